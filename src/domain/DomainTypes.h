@@ -1,0 +1,333 @@
+#pragma once
+
+// Plain value records and enumerations shared by every layer. Records are copied
+// by value; lists are ordered QVectors. Enumerations are stored and exchanged as
+// their German texts (see DomainTexts.h), never as numbers.
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <stdexcept>
+
+// Local-time day count since 1899-12-30; the fraction is the time of day. 0 = no date.
+using TDateTime = double;
+
+// Raised by the ISO date readers for text that is not ISO 8601.
+class EConvertError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum TStandardType { stITGrundschutz, stISO27001 };
+enum TAssessmentStatus { asOpen, asPartial, asFulfilled, asNotApplicable };
+enum TApplicabilityStatus { apUndefined, apRequired, apPossible, apNotApplicable };
+enum TProtectionNeed { pnBasisOnly, pnNormal, pnElevated };
+enum TCiaLevel { clNormal, clHigh, clVeryHigh };
+enum TTargetObjectType { totScope, totProcess, totApplication, totITSystem, totNetwork, totInfrastructure };
+enum TRequirementLevel { rlUnknown, rlBasis, rlStandard, rlErhoeht };
+enum TMeasureStatus { msOpen, msInProgress, msDone };
+enum TCockpitKind { ckAssessment, ckMeasure };
+enum TCockpitKindFilter { ckfAll, ckfAssessments, ckfMeasures };
+enum TCockpitDueFilter { cdfAll, cdfOverdue, cdfThisWeek, cdfHasDate, cdfNoDate };
+enum TCockpitReviewFilter { crfAll, crfSubmitted, crfReturned, crfAssignedToMe, crfUnassigned };
+enum TBausteinRecommendationTier { brtCore, brtSupplementary };
+enum TAssessmentSaveStatus { assOk, assVersionConflict, assForbidden, assReviewLocked, assFailed };
+enum TMeasureSaveStatus { mssOk, mssVersionConflict, mssForbidden, mssReviewLocked, mssFailed };
+enum TReviewSaveStatus { rssOk, rssForbidden, rssNoteRequired, rssInvalid, rssFailed };
+
+struct TProject
+{
+    int Id = 0;
+    QString Name;
+    QString Description;
+    QString CatalogVersion;
+    QString Visibility;
+    QString Role;
+    bool IsMember = false;
+    bool WorkflowEnabled = false;
+    TDateTime CreatedAt = 0;
+    TDateTime UpdatedAt = 0;
+};
+
+struct TTargetObject
+{
+    int Id = 0;
+    int ProjectId = 0;
+    int ParentId = 0;
+    TTargetObjectType ObjType = totScope;
+    TProtectionNeed ProtectionNeed = pnBasisOnly;
+    TCiaLevel Confidentiality = clNormal;
+    TCiaLevel Integrity = clNormal;
+    TCiaLevel Availability = clNormal;
+    bool InheritProtectionNeed = false;
+    QString ProtectionNeedNote;
+    QString Name;
+    QString Description;
+    bool ModelLocked = false;
+};
+
+struct TTargetMoveDestination
+{
+    int ParentId = 0;
+    QString Caption;
+};
+
+struct TBaustein
+{
+    int Id = 0;
+    TStandardType Standard = stITGrundschutz;
+    QString ExternalId;
+    QString Title;
+    QString GroupName;
+    QString CatalogVersion;
+};
+
+struct TRequirement
+{
+    int Id = 0;
+    int BausteinDbId = 0;
+    TStandardType Standard = stITGrundschutz;
+    QString ExternalId;
+    QString BausteinExternalId;
+    QString Title;
+    QString Text;
+    TRequirementLevel Level = rlUnknown;
+    QString ResponsibleRole;
+    bool Withdrawn = false;
+};
+
+struct TRequirementAssessment
+{
+    int Id = 0;
+    int ProjectId = 0;
+    int TargetObjectId = 0;
+    int RequirementDbId = 0;
+    TAssessmentStatus Status = asOpen;
+    QString Note;
+    QString Responsible;
+    TDateTime DueDate = 0;
+    int MeasureCount = 0;
+    int Version = 0;
+};
+
+struct TMeasure
+{
+    int Id = 0;
+    int ProjectId = 0;
+    int TargetObjectId = 0;
+    int RequirementDbId = 0;
+    QString Title;
+    QString Description;
+    QString Responsible;
+    TDateTime DueDate = 0;
+    TMeasureStatus Status = msOpen;
+    int Version = 0;
+};
+
+struct TBausteinApplicability
+{
+    int ProjectId = 0;
+    int TargetObjectId = 0;
+    int BausteinDbId = 0;
+    TApplicabilityStatus Status = apUndefined;
+};
+
+struct TInheritedBaustein
+{
+    int BausteinDbId = 0;
+    TApplicabilityStatus Status = apUndefined;
+    int SourceTargetId = 0;
+    QString SourceCaption;
+};
+
+struct TGrundschutzImportResult
+{
+    QString CatalogVersion;
+    QVector<TBaustein> Bausteine;
+    QVector<TRequirement> Requirements;
+    QString ErrorMessage;
+    bool Success = false;
+};
+
+struct TReportRow
+{
+    int TargetObjectId = 0;
+    QString TargetObjectName;
+    int BausteinDbId = 0;
+    QString BausteinExternalId;
+    QString BausteinTitle;
+    int RequirementDbId = 0;
+    QString RequirementExternalId;
+    QString RequirementTitle;
+    QString Level;
+    TApplicabilityStatus Applicability = apUndefined;
+    TAssessmentStatus Status = asOpen;
+    QString Responsible;
+    TDateTime DueDate = 0;
+    int MeasureCount = 0;
+    bool Overdue = false;
+};
+
+struct TReportSummary
+{
+    int TotalRequirements = 0;
+    int OpenCount = 0;
+    int PartialCount = 0;
+    int FulfilledCount = 0;
+    int NotApplicableCount = 0;
+    int OverdueCount = 0;
+    int MeasureCount = 0;
+};
+
+struct TCockpitItem
+{
+    TCockpitKind Kind = ckAssessment;
+    int TargetObjectId = 0;
+    QString TargetObjectName;
+    int BausteinDbId = 0;
+    QString BausteinExternalId;
+    int RequirementDbId = 0;
+    QString RequirementExternalId;
+    QString Title;
+    QString StatusText;
+    QString Responsible;
+    TDateTime DueDate = 0;
+    bool Overdue = false;
+    int MeasureId = 0;
+    TAssessmentStatus AssessmentStatus = asOpen;
+    TMeasureStatus MeasureStatus = msOpen;
+    QString ReviewState;
+    int AssignedReviewerId = 0;
+    QString AssignedReviewerName;
+};
+
+struct TCockpitFilter
+{
+    TCockpitKindFilter Kind = ckfAll;
+    TCockpitDueFilter Due = cdfAll;
+    TCockpitReviewFilter Review = crfAll;
+    bool HideDone = false;
+    bool MineOnly = false;
+    int CurrentUserId = 0;
+    QString CurrentUserName;
+    QString CurrentUserEmail;
+    QString ResponsibleNeedle;
+};
+
+struct TCockpitSummary
+{
+    int TotalCount = 0;
+    int AssessmentCount = 0;
+    int MeasureCount = 0;
+    int OverdueCount = 0;
+    int DueThisWeekCount = 0;
+    int SubmittedCount = 0;
+    int ReturnedCount = 0;
+};
+
+struct TBausteinRecommendation
+{
+    int BausteinDbId = 0;
+    QString ExternalId;
+    QString Title;
+    QString GroupName;
+    TBausteinRecommendationTier Tier = brtCore;
+    TApplicabilityStatus SuggestedStatus = apUndefined;
+    QString Reason;
+};
+
+struct TBausteinRecommendationSelection
+{
+    int BausteinDbId = 0;
+    TApplicabilityStatus Status = apUndefined;
+};
+
+struct TSessionSelection
+{
+    int TargetObjectId = 0;
+    int BausteinId = 0;
+    int RequirementId = 0;
+};
+
+struct TAssessmentSaveResult
+{
+    TAssessmentSaveStatus Status = assFailed;
+    TRequirementAssessment Assessment;
+};
+
+struct TMeasureSaveResult
+{
+    TMeasureSaveStatus Status = mssFailed;
+    TMeasure Measure;
+};
+
+struct TBausteinReview
+{
+    int ProjectId = 0;
+    int TargetObjectId = 0;
+    int BausteinId = 0;
+    QString State;
+    QString ReviewNote;
+    QVector<int> ReturnedRequirementIds;
+    int AssignedReviewerId = 0;
+    QString AssignedReviewerName;
+};
+
+struct TBausteinReviewEvent
+{
+    int Id = 0;
+    int ProjectId = 0;
+    int TargetObjectId = 0;
+    int BausteinId = 0;
+    QString Action;
+    QString FromState;
+    QString ToState;
+    QString Note;
+    QVector<int> ReturnedRequirementIds;
+    int ActorId = 0;
+    QString ActorName;
+    TDateTime CreatedAt = 0;
+};
+
+struct TReviewSaveResult
+{
+    TReviewSaveStatus Status = rssFailed;
+    TBausteinReview Review;
+};
+
+struct TServerUser
+{
+    int Id = 0;
+    QString Email;
+    QString DisplayName;
+    bool IsAdmin = false;
+};
+
+struct TProjectMember
+{
+    int UserId = 0;
+    QString Email;
+    QString DisplayName;
+    QString Role;
+};
+
+struct TNotification
+{
+    int Id = 0;
+    int UserId = 0;
+    int ProjectId = 0;
+    QString ProjectName;
+    int TargetObjectId = 0;
+    int BausteinId = 0;
+    QString Kind;
+    QString Title;
+    QString Body;
+    QString LinkPath;
+    TDateTime ReadAt = 0;
+    TDateTime CreatedAt = 0;
+    bool Unread = false;
+};
+
+using TTargetObjectList = QVector<TTargetObject>;

@@ -1,0 +1,33 @@
+#pragma once
+
+// Rules of a project's target-object tree: which type may stand under which,
+// move validation and destinations, captions, and the protection need derived
+// from confidentiality, integrity and availability, including levels taken over
+// from ancestors. Objects are passed as arrays in any order; every walk up the
+// parent chain stops after 64 steps so that corrupt (cyclic) data cannot hang.
+
+#include "DomainTypes.h"
+
+QVector<TTargetObjectType> AllowedChildTypes(TTargetObjectType AParentType);
+bool CanHaveChildren(TTargetObjectType AType);
+bool IsAllowedChildType(TTargetObjectType AParentType, TTargetObjectType AChildType);
+TTargetObjectType DefaultChildType(TTargetObjectType AParentType);
+bool IsScopeRoot(const TTargetObject &AObject);
+TTargetObject FindTargetObject(const TTargetObjectList &AObjects, int AId);
+TTargetObject FindRootScope(const TTargetObjectList &AObjects);
+bool IsSelfOrDescendant(const TTargetObjectList &AObjects, int AAncestorId, int ACandidateId);
+QString ValidateMove(const TTargetObjectList &AObjects, const TTargetObject &AMoving, int ANewParentId);
+bool CanMoveTo(const TTargetObjectList &AObjects, const TTargetObject &AMoving, int ANewParentId);
+QVector<TTargetMoveDestination> MoveDestinations(const TTargetObjectList &AObjects, const TTargetObject &AMoving);
+QVector<TTargetObjectType> LayerTypes();
+QString LayerCaption(TTargetObjectType AType);
+
+QString CiaSummaryText(const TTargetObject &AObject);
+QString TargetObjectCaption(const TTargetObject &AObject);
+
+TCiaLevel MaxCiaLevel(TCiaLevel A, TCiaLevel B);
+TProtectionNeed ProtectionNeedFromCia(TCiaLevel AConfidentiality, TCiaLevel AIntegrity, TCiaLevel AAvailability);
+void RecalcProtectionNeed(TTargetObject &AObject);
+void CopyCiaFrom(TTargetObject &AObject, const TTargetObject &ASource);
+void ApplyParentProtection(TTargetObject &AObject, const TTargetObject &AParent);
+void ResolveInheritedProtection(TTargetObjectList &AObjects);
