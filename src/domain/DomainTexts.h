@@ -39,18 +39,28 @@ bool SameTextAscii(const QString &A, const QString &B);
 bool IsLevelRequired(TRequirementLevel ALevel, TProtectionNeed ANeed);
 
 // Date helpers. Day counts are local time; conversions use the UTC offset in force
-// at the moment converted, so daylight saving time is right in both directions.
+// at the moment converted, so daylight saving time is right in both directions. A local
+// time in the hour skipped in spring is read with the offset before the switch, one in
+// the hour repeated in autumn as its first occurrence.
 bool IsValidDate(TDateTime AValue);
 TDateTime Now();
 TDateTime Today();
+// 0 (no date) for a day or time that does not exist.
 TDateTime EncodeDate(int AYear, int AMonth, int ADay);
 TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond);
+// Millisecond precision; an invalid QDateTime and 0 stand for each other's "none".
 QDateTime DateTimeToQDateTime(TDateTime AValue);
 TDateTime QDateTimeToDateTime(const QDateTime &AValue);
+// "yyyy-MM-dd", or empty unless IsValidDate.
 QString DateToIsoDate(TDateTime AValue);
-// Throw EConvertError for text that is not ISO 8601.
+// Empty or blank text gives 0. A date alone is local midnight; a time stamp is an instant
+// (UTC without zone designator) converted to local time.
+// Throws EConvertError for text that is not ISO 8601.
 TDateTime IsoDateToDate(const QString &AText);
+// "yyyy-MM-ddTHH:mm:ssZ", rounded to the nearest second.
 QString DateTimeToIsoUtc(TDateTime AValue);
+// Trimmed; empty gives 0. Fractions of a second are cut off; a text without zone designator
+// counts as UTC. Throws EConvertError for text that is not ISO 8601.
 TDateTime IsoUtcToDateTime(const QString &AText);
 
 int SummaryProgressPercent(const TReportSummary &ASummary);
