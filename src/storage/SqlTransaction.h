@@ -1,0 +1,21 @@
+#pragma once
+
+// One explicit transaction on a connection. It rolls back on destruction unless
+// Commit succeeded, so every early exit, also by exception, leaves the store as it
+// was before. Begin and commit failures throw EDatabaseError.
+
+#include <QSqlDatabase>
+
+class TSqlTransaction
+{
+  public:
+    explicit TSqlTransaction(const QSqlDatabase &AConnection);
+    ~TSqlTransaction();
+    Q_DISABLE_COPY_MOVE(TSqlTransaction)
+
+    void Commit();
+
+  private:
+    QSqlDatabase FConnection;
+    bool FPending = false;
+};

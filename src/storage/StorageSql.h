@@ -1,0 +1,46 @@
+#pragma once
+
+// Helpers shared by the database and the local repositories. Every failing
+// statement becomes an EDatabaseError carrying the database's message, so that
+// load operations simply let it pass and write operations report it in one place
+// (RunReported).
+
+#include "RepositoryBase.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <exception>
+
+// The database's own message; Qt's text when the driver gave none.
+QString DatabaseMessage(const QSqlError &AError);
+
+// Prepares a statement once; bind and run it as often as needed with ExecPrepared.
+QSqlQuery PrepareStatement(const QSqlDatabase &AConnection, const QString &ASql);
+void ExecPrepared(QSqlQuery &AQuery);
+// Runs a statement without parameters; a query is left before its first row.
+QSqlQuery ExecStatement(const QSqlDatabase &AConnection, const QString &ASql);
+int LastInsertRowId(const QSqlDatabase &AConnection);
+
+// A text is bound as text even when empty: a null QString would be stored as NULL
+// and violate the NOT NULL columns.
+QVariant TextParam(const QString &AText);
+QVariant FlagParam(bool AValue);
+// "yyyy-mm-dd", or NULL when the date is not set.
+QVariant DateParam(TDateTime ADate);
+// 0 for NULL or an empty text; throws EConvertError for a text that is not ISO 8601.
+TDateTime DateColumn(const QVariant &AValue);
+
+// Runs AAction; any failure is kept in ALastError and turns into false.
+template <typename TAction> bool RunReported(QString &ALastError, TAction &&AAction)
+{
+    try {
+        AAction();
+        return true;
+    } catch (const std::exception &E) {
+        ALastError = QString::fromUtf8(E.what());
+        return false;
+    }
+}

@@ -1,0 +1,274 @@
+#include "CatalogRepository.h"
+#include "IsmsDatabase.h"
+#include "MeasureRepository.h"
+#include "ProjectRepository.h"
+#include "StorageTestSupport.h"
+#include "TargetObjectRepository.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The first catalog: OLD.1, OLD.2 and UNUSED.1 and the requirements SYS.1.1.A8 and
+// SYS.1.1.A9 are gone from the second one. X.9.A1 names a Baustein that is not imported.
+TGrundschutzImportResult FirstCatalog()
+{
+    return MakeImport({MakeBaustein(u"SYS.1.1"_s, u"Allgemeiner Server"_s, u"SYS.1 Server"_s),
+                       MakeBaustein(u"APP.1.1"_s, u"Office-Produkte"_s, u"APP.1 Client-Anwendungen"_s),
+                       MakeBaustein(u"OLD.1"_s, u"Veraltet"_s, u"OLD"_s),
+                       MakeBaustein(u"OLD.2"_s, u"Veraltet mit Maßnahme"_s, u"OLD"_s),
+                       MakeBaustein(u"UNUSED.1"_s, u"Ungenutzt"_s, u"OLD"_s)},
+                      {MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"Zugriffsschutz"_s),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A2"_s, u"Authentisierung"_s, rlStandard),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A10"_s, u"ENTFALLEN"_s, rlErhoeht),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A8"_s, u"Bewertet, später entfallen"_s),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A9"_s, u"Unbenutzt, später entfallen"_s),
+                       MakeRequirement(u"APP.1.1"_s, u"APP.1.1.A1"_s, u"Sicherstellen"_s),
+                       MakeRequirement(u"OLD.1"_s, u"OLD.1.A1"_s, u"Alt"_s),
+                       MakeRequirement(u"OLD.2"_s, u"OLD.2.A1"_s, u"Alt mit Maßnahme"_s),
+                       MakeRequirement(u"UNUSED.1"_s, u"UNUSED.1.A1"_s, u"Alt, unbenutzt"_s),
+                       MakeRequirement(u"X.9"_s, u"X.9.A1"_s, u"Ohne Baustein"_s)});
+}
+
+TGrundschutzImportResult SecondCatalog()
+{
+    return MakeImport({MakeBaustein(u"SYS.1.1"_s, u"Allgemeiner Server (neu)"_s, u"SYS.1 Server"_s),
+                       MakeBaustein(u"APP.1.1"_s, u"Office-Produkte"_s, u"APP.1 Client-Anwendungen"_s),
+                       MakeBaustein(u"NEW.1"_s, u"Neu"_s, u"NEW"_s)},
+                      {MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"Zugriffsschutz (neu)"_s),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A2"_s, u"Authentisierung"_s, rlStandard),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A10"_s, u"ENTFALLEN"_s, rlErhoeht),
+                       MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A3"_s, u"Neu hinzugekommen"_s),
+                       MakeRequirement(u"APP.1.1"_s, u"APP.1.1.A1"_s, u"Sicherstellen"_s),
+                       MakeRequirement(u"NEW.1"_s, u"NEW.1.A1"_s, u"Neu"_s)});
+}
+
+// Row ids by identifier over both tables.
+QHash<QString, int> RowIds(const QSqlDatabase &AConnection)
+{
+    QHash<QString, int> Ids;
+    for (const QString &Row : QueryRows(AConnection, u"SELECT external_id, id FROM bausteine UNION ALL "
+                                                     "SELECT external_id, id FROM requirements"_s)) {
+        const QStringList Parts = Row.split(u'|');
+        Ids.insert(Parts.at(0), Parts.at(1).toInt());
+    }
+    return Ids;
+}
+
+QStringList CatalogAndProjectRows(const QSqlDatabase &AConnection)
+{
+    QStringList Rows;
+    for (const QString &Table :
+         {u"catalog_meta"_s, u"bausteine"_s, u"requirements"_s, u"baustein_applicability"_s,
+          u"baustein_deviations"_s, u"requirement_assessments"_s, u"measures"_s})
+        Rows << Table << QueryRows(AConnection, u"SELECT * FROM %1 ORDER BY 1"_s.arg(Table));
+    return Rows;
+}
+
+} // namespace
+
+class TestCatalogRepository : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loadsImportedCatalog();
+    void reimportKeepsProjectData();
+    void replaceIsAllOrNothing_data();
+    void replaceIsAllOrNothing();
+    void duplicateIdentifiersLaterWins();
+
+  private:
+    void AddProjectData();
+    int IdOf(const QString &AExternalId) const { return RowIds(FDatabase->Connection()).value(AExternalId); }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TIsmsDatabase> FDatabase;
+    std::unique_ptr<TCatalogRepository> FCatalog;
+};
+
+void TestCatalogRepository::init()
+{
+    QFile::remove(FDir.filePath(u"isms.db"_s));
+    FDatabase = std::make_unique<TIsmsDatabase>(FDir.filePath(u"isms.db"_s));
+    QVERIFY2(FDatabase->Open(), qPrintable(FDatabase->LastError()));
+    FCatalog = std::make_unique<TCatalogRepository>(FDatabase->Connection());
+}
+
+void TestCatalogRepository::cleanup()
+{
+    FCatalog.reset();
+    FDatabase.reset();
+}
+
+void TestCatalogRepository::loadsImportedCatalog()
+{
+    QVERIFY(!FCatalog->HasGrundschutzCatalog(u"2023"_s));
+
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()),
+             qPrintable(FCatalog->GetLastError()));
+
+    QVERIFY(FCatalog->HasGrundschutzCatalog(u"2023"_s));
+    QVERIFY(!FCatalog->HasGrundschutzCatalog(u"2024"_s));
+    QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT key, value FROM catalog_meta"_s),
+             QStringList{u"grundschutz_version|2023"_s});
+
+    QStringList Bausteine;
+    for (const TBaustein &Baustein : FCatalog->LoadBausteine(stITGrundschutz, u"2023"_s)) {
+        QCOMPARE(Baustein.CatalogVersion, u"2023"_s);
+        Bausteine << Baustein.ExternalId;
+    }
+    QCOMPARE(Bausteine, QStringList({u"APP.1.1"_s, u"OLD.1"_s, u"OLD.2"_s, u"UNUSED.1"_s, u"SYS.1.1"_s}));
+
+    const QVector<TRequirement> Requirements = FCatalog->LoadRequirements(IdOf(u"SYS.1.1"_s));
+    QStringList Ids;
+    for (const TRequirement &Requirement : Requirements)
+        Ids << Requirement.ExternalId;
+    // Plain text order: A10 before A2.
+    QCOMPARE(Ids, QStringList({u"SYS.1.1.A1"_s, u"SYS.1.1.A10"_s, u"SYS.1.1.A2"_s, u"SYS.1.1.A8"_s,
+                               u"SYS.1.1.A9"_s}));
+    const TRequirement Elevated = Requirements.at(1);
+    QCOMPARE(Elevated.BausteinDbId, IdOf(u"SYS.1.1"_s));
+    QCOMPARE(Elevated.BausteinExternalId, u"SYS.1.1"_s);
+    QCOMPARE(Elevated.Standard, stITGrundschutz);
+    QCOMPARE(Elevated.Level, rlErhoeht);
+    QCOMPARE(Elevated.Text, u"ENTFALLEN – Text"_s);
+
+    // The requirement of the Baustein that was not imported is left out.
+    QCOMPARE(FCatalog->LoadAllRequirements(stITGrundschutz, u"2023"_s).size(), 9);
+    QVERIFY(FCatalog->LoadRequirements(9999).isEmpty());
+    QVERIFY(FCatalog->GetLastError().isEmpty());
+}
+
+// Project data on catalog rows of every kind: kept ones, obsolete ones and obsolete
+// ones whose Baustein is referenced only through a measure of its requirement.
+void TestCatalogRepository::AddProjectData()
+{
+    TProjectRepository Projects(FDatabase->Connection());
+    TTargetObjectRepository Targets(FDatabase->Connection());
+    TMeasureRepository Measures(FDatabase->Connection());
+    const TProject Project = Projects.CreateProject(u"Werk Nord"_s, QString(), u"2023"_s, QString());
+    const TTargetObject Scope = Targets.CreateDefaultScope(Project.Id, Project.Name);
+    QVERIFY(Scope.Id > 0);
+    QVERIFY(Targets.SaveApplicability({Project.Id, Scope.Id, IdOf(u"SYS.1.1"_s), apRequired}));
+    QVERIFY(Targets.SaveApplicability({Project.Id, Scope.Id, IdOf(u"OLD.1"_s), apPossible}));
+    QVERIFY(Targets.SaveDeviation(Project.Id, Scope.Id, IdOf(u"SYS.1.1"_s), u"Abweichung"_s));
+    for (const QString &Requirement : {u"SYS.1.1.A1"_s, u"SYS.1.1.A8"_s, u"OLD.1.A1"_s}) {
+        TRequirementAssessment Assessment;
+        Assessment.ProjectId = Project.Id;
+        Assessment.TargetObjectId = Scope.Id;
+        Assessment.RequirementDbId = IdOf(Requirement);
+        Assessment.Status = asFulfilled;
+        QCOMPARE(Projects.SaveAssessment(Assessment).Status, assOk);
+    }
+    for (const QString &Requirement : {u"SYS.1.1.A2"_s, u"OLD.2.A1"_s}) {
+        TMeasure Measure;
+        Measure.ProjectId = Project.Id;
+        Measure.TargetObjectId = Scope.Id;
+        Measure.RequirementDbId = IdOf(Requirement);
+        Measure.Title = u"Maßnahme"_s;
+        QVERIFY(Measures.CreateMeasure(Measure).Id > 0);
+    }
+}
+
+void TestCatalogRepository::reimportKeepsProjectData()
+{
+    QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
+    AddProjectData();
+    const QHash<QString, int> IdsBefore = RowIds(FDatabase->Connection());
+    const QString ProjectRows =
+        u"SELECT project_id, target_object_id, baustein_id, status FROM baustein_applicability UNION ALL "
+        "SELECT project_id, target_object_id, baustein_id, note FROM baustein_deviations UNION ALL SELECT "
+        "project_id, target_object_id, requirement_id, status FROM requirement_assessments UNION ALL SELECT "
+        "project_id, target_object_id, requirement_id, title FROM measures ORDER BY 1, 2, 3, 4"_s;
+    const QStringList ProjectDataBefore = QueryRows(FDatabase->Connection(), ProjectRows);
+    QCOMPARE(ProjectDataBefore.size(), 8);
+
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(SecondCatalog(), QString()),
+             qPrintable(FCatalog->GetLastError()));
+
+    QCOMPARE(QueryRows(FDatabase->Connection(), ProjectRows), ProjectDataBefore);
+    const QHash<QString, int> IdsAfter = RowIds(FDatabase->Connection());
+    for (const QString &Unchanged :
+         {u"SYS.1.1"_s, u"APP.1.1"_s, u"SYS.1.1.A1"_s, u"SYS.1.1.A2"_s, u"SYS.1.1.A10"_s, u"APP.1.1.A1"_s})
+        QCOMPARE(IdsAfter.value(Unchanged), IdsBefore.value(Unchanged));
+    for (const QString &Added : {u"NEW.1"_s, u"NEW.1.A1"_s, u"SYS.1.1.A3"_s})
+        QVERIFY2(IdsAfter.value(Added) > 0, qPrintable(Added));
+    for (const QString &Deleted : {u"UNUSED.1"_s, u"UNUSED.1.A1"_s, u"SYS.1.1.A9"_s})
+        QVERIFY2(!IdsAfter.contains(Deleted), qPrintable(Deleted));
+    QCOMPARE(FCatalog->KeptObsoleteIds(),
+             QStringList({u"OLD.1"_s, u"OLD.1.A1"_s, u"OLD.2"_s, u"OLD.2.A1"_s, u"SYS.1.1.A8"_s}));
+
+    // Updated in place, and the kept requirement is still reachable through its Baustein.
+    QCOMPARE(
+        QueryValue(FDatabase->Connection(), u"SELECT title FROM bausteine WHERE external_id = 'SYS.1.1'"_s),
+        QVariant(u"Allgemeiner Server (neu)"_s));
+    QStringList SysRequirements;
+    for (const TRequirement &Requirement : FCatalog->LoadRequirements(IdsAfter.value(u"SYS.1.1"_s)))
+        SysRequirements << Requirement.ExternalId + u' ' + Requirement.Title;
+    QCOMPARE(SysRequirements, QStringList({u"SYS.1.1.A1 Zugriffsschutz (neu)"_s, u"SYS.1.1.A10 ENTFALLEN"_s,
+                                           u"SYS.1.1.A2 Authentisierung"_s, u"SYS.1.1.A3 Neu hinzugekommen"_s,
+                                           u"SYS.1.1.A8 Bewertet, später entfallen"_s}));
+}
+
+void TestCatalogRepository::replaceIsAllOrNothing_data()
+{
+    QTest::addColumn<bool>("Success");
+    QTest::addColumn<QString>("ExpectedError");
+
+    QTest::newRow("import-not-successful") << false << QString();
+    // The trigger fires on the last requirement of the import, after every other row was written.
+    QTest::newRow("failure-half-way") << true << u"Testfehler"_s;
+}
+
+void TestCatalogRepository::replaceIsAllOrNothing()
+{
+    QFETCH(bool, Success);
+    QFETCH(QString, ExpectedError);
+    QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
+    AddProjectData();
+    ExecSql(FDatabase->Connection(),
+            {u"CREATE TRIGGER fail_late BEFORE INSERT ON requirements WHEN NEW.external_id = 'NEW.1.A1' "
+             "BEGIN SELECT RAISE(ABORT, 'Testfehler'); END"_s});
+    const QStringList Before = CatalogAndProjectRows(FDatabase->Connection());
+    TGrundschutzImportResult Import = SecondCatalog();
+    Import.CatalogVersion = u"2024"_s;
+    Import.Success = Success;
+
+    QVERIFY(!FCatalog->ReplaceGrundschutzCatalog(Import, QString()));
+
+    QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), Before);
+    QCOMPARE(FCatalog->GetLastError(), ExpectedError);
+    QVERIFY(FCatalog->KeptObsoleteIds().isEmpty());
+    // The connection is usable afterwards: no transaction was left open.
+    QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
+    QCOMPARE(FCatalog->GetLastError(), ExpectedError);
+}
+
+void TestCatalogRepository::duplicateIdentifiersLaterWins()
+{
+    const TGrundschutzImportResult Import =
+        MakeImport({MakeBaustein(u"SYS.1.1"_s, u"Erster"_s, u"SYS"_s),
+                    MakeBaustein(u"SYS.1.1"_s, u"Zweiter"_s, u"SYS"_s)},
+                   {MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"alt"_s),
+                    MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"neu"_s)});
+
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(Import, QString()), qPrintable(FCatalog->GetLastError()));
+    const QHash<QString, int> IdsFirst = RowIds(FDatabase->Connection());
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(Import, QString()), qPrintable(FCatalog->GetLastError()));
+
+    QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT title FROM bausteine"_s), QStringList{u"Zweiter"_s});
+    QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT title FROM requirements"_s), QStringList{u"neu"_s});
+    QCOMPARE(RowIds(FDatabase->Connection()), IdsFirst);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogRepository)
+#include "tst_catalog_repository.moc"

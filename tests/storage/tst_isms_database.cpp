@@ -1,0 +1,343 @@
+#include "IsmsDatabase.h"
+#include "StorageTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList ExpectedTables = {
+    u"baustein_applicability"_s,
+    u"baustein_deviations"_s,
+    u"bausteine"_s,
+    u"catalog_meta"_s,
+    u"measures"_s,
+    u"projects"_s,
+    u"requirement_assessments"_s,
+    u"requirements"_s,
+    u"target_objects"_s,
+};
+
+const QStringList ExpectedIndexes = {
+    u"idx_applicability_target"_s,       u"idx_assessments_project"_s,  u"idx_assessments_target"_s,
+    u"idx_baustein_deviations_target"_s, u"idx_measures_requirement"_s, u"idx_requirements_baustein"_s,
+    u"idx_target_objects_project"_s,
+};
+
+const QStringList CurrentTargetObjectColumns = {
+    u"id"_s,
+    u"project_id"_s,
+    u"parent_id"_s,
+    u"type"_s,
+    u"protection_need"_s,
+    u"confidentiality"_s,
+    u"integrity"_s,
+    u"availability"_s,
+    u"inherit_protection_need"_s,
+    u"protection_need_note"_s,
+    u"name"_s,
+    u"description"_s,
+    u"model_locked"_s,
+};
+
+QStringList SchemaNames(const QSqlDatabase &AConnection, const QString &AType)
+{
+    return QueryRows(AConnection, u"SELECT name FROM sqlite_master WHERE type = '%1' AND name NOT LIKE "
+                                  "'sqlite_%' ORDER BY name"_s.arg(AType));
+}
+
+QByteArray ReadFile(const QString &APath)
+{
+    QFile File(APath);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestIsmsDatabase : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+
+    void openCreatesSchemaOnMissingFile();
+    void reopenChangesNothing();
+    void openWhenOpenRunsNothing();
+    void migratesOldAssessmentTable();
+    void migratesTargetObjects_data();
+    void migratesTargetObjects();
+    void failingStepNamesItself_data();
+    void failingStepNamesItself();
+    void refusesFileThatIsNoDatabase();
+    void reportsFolderThatCannotBeWritten_data();
+    void reportsFolderThatCannotBeWritten();
+
+  private:
+    QString DatabasePath() const { return FDir.filePath(u"isms.db"_s); }
+
+    QTemporaryDir FDir;
+};
+
+void TestIsmsDatabase::init()
+{
+    QFile::remove(DatabasePath());
+}
+
+void TestIsmsDatabase::openCreatesSchemaOnMissingFile()
+{
+    TIsmsDatabase Database(DatabasePath());
+    QVERIFY(!QFile::exists(DatabasePath()));
+    QVERIFY(!Database.IsOpen());
+
+    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+
+    QVERIFY(Database.IsOpen());
+    QVERIFY(QFile::exists(DatabasePath()));
+    QCOMPARE(SchemaNames(Database.Connection(), u"table"_s), ExpectedTables);
+    QCOMPARE(SchemaNames(Database.Connection(), u"index"_s), ExpectedIndexes);
+    QCOMPARE(QueryValue(Database.Connection(), u"PRAGMA foreign_keys"_s).toInt(), 1);
+    QCOMPARE(QueryValue(Database.Connection(), u"PRAGMA encoding"_s).toString(), u"UTF-8"_s);
+    QCOMPARE(ColumnNames(Database.Connection(), u"target_objects"_s), CurrentTargetObjectColumns);
+    QVERIFY(Database.LastError().isEmpty());
+
+    Database.Close();
+    QVERIFY(!Database.IsOpen());
+}
+
+void TestIsmsDatabase::reopenChangesNothing()
+{
+    QStringList SchemaBefore;
+    {
+        TIsmsDatabase Database(DatabasePath());
+        QVERIFY(Database.Open());
+        ExecSql(Database.Connection(),
+                {u"INSERT INTO projects (name, catalog_version, created_at, updated_at) VALUES ('P', '2023', "
+                 "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z')"_s,
+                 u"INSERT INTO target_objects (project_id, type, protection_need, confidentiality, name) "
+                 "VALUES (1, 'IT-System', 'Erhöht (Basis + Standard + Erhöht)', 'sehr hoch', 'Server')"_s});
+        SchemaBefore = SchemaSnapshot(Database.Connection());
+    }
+    const QString RowsQuery = u"SELECT * FROM target_objects"_s;
+    TRawConnection Raw(DatabasePath());
+    const QStringList RowsBefore = QueryRows(Raw.Connection(), RowsQuery);
+
+    TIsmsDatabase Database(DatabasePath());
+    QVERIFY(Database.Open());
+
+    QCOMPARE(SchemaSnapshot(Database.Connection()), SchemaBefore);
+    QCOMPARE(QueryRows(Raw.Connection(), RowsQuery), RowsBefore);
+}
+
+void TestIsmsDatabase::openWhenOpenRunsNothing()
+{
+    TIsmsDatabase Database(DatabasePath());
+    QVERIFY(Database.Open());
+    ExecSql(Database.Connection(), {u"DROP TABLE catalog_meta"_s});
+
+    QVERIFY(Database.Open());
+
+    QVERIFY(!SchemaNames(Database.Connection(), u"table"_s).contains(u"catalog_meta"_s));
+}
+
+// A file of the oldest layout: assessments without target object and due date, and
+// a rebuilt table left behind by an interrupted earlier migration.
+void TestIsmsDatabase::migratesOldAssessmentTable()
+{
+    {
+        TRawConnection Raw(DatabasePath());
+        ExecSql(
+            Raw.Connection(),
+            {u"CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description "
+             "TEXT, catalog_version TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"_s,
+             u"CREATE TABLE bausteine (id INTEGER PRIMARY KEY AUTOINCREMENT, standard TEXT NOT NULL, "
+             "external_id TEXT NOT NULL, title TEXT NOT NULL, group_name TEXT, catalog_version TEXT NOT "
+             "NULL)"_s,
+             u"CREATE TABLE requirements (id INTEGER PRIMARY KEY AUTOINCREMENT, baustein_id INTEGER NOT "
+             "NULL, standard TEXT NOT NULL, external_id TEXT NOT NULL, baustein_external_id TEXT NOT NULL, "
+             "title TEXT NOT NULL, text TEXT, level TEXT NOT NULL, responsible_role TEXT, withdrawn INTEGER "
+             "NOT NULL DEFAULT 0)"_s,
+             u"CREATE TABLE requirement_assessments (id INTEGER PRIMARY KEY AUTOINCREMENT, project_id "
+             "INTEGER NOT NULL, requirement_id INTEGER NOT NULL, status TEXT NOT NULL, note TEXT, "
+             "responsible TEXT, UNIQUE(project_id, requirement_id))"_s,
+             u"CREATE TABLE requirement_assessments_new (leftover TEXT)"_s,
+             u"INSERT INTO projects VALUES (1, 'Alt', NULL, '2023', '2020-01-01T00:00:00Z', "
+             "'2020-01-01T00:00:00Z')"_s,
+             u"INSERT INTO bausteine VALUES (1, 'IT-Grundschutz', 'SYS.1.1', 'Server', 'SYS', '2023')"_s,
+             u"INSERT INTO requirements VALUES (3, 1, 'IT-Grundschutz', 'SYS.1.1.A1', 'SYS.1.1', 'Titel', "
+             "'Text', 'Basis', NULL, 0)"_s,
+             u"INSERT INTO requirements VALUES (4, 1, 'IT-Grundschutz', 'SYS.1.1.A2', 'SYS.1.1', 'Titel', "
+             "'Text', 'Standard', NULL, 0)"_s,
+             u"INSERT INTO requirement_assessments VALUES (5, 1, 3, 'Erfüllt', 'Notiz', 'Anna')"_s,
+             u"INSERT INTO requirement_assessments VALUES (9, 1, 4, 'Teilweise', NULL, NULL)"_s});
+    }
+
+    TIsmsDatabase Database(DatabasePath());
+    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+
+    QCOMPARE(ColumnNames(Database.Connection(), u"requirement_assessments"_s),
+             QStringList({u"id"_s, u"project_id"_s, u"target_object_id"_s, u"requirement_id"_s, u"status"_s,
+                          u"note"_s, u"responsible"_s, u"due_date"_s}));
+    QCOMPARE(QueryRows(Database.Connection(),
+                       u"SELECT id, project_id, target_object_id, requirement_id, status, note, responsible, "
+                       "due_date FROM requirement_assessments ORDER BY id"_s),
+             QStringList({u"5|1|0|3|Erfüllt|Notiz|Anna|NULL"_s, u"9|1|0|4|Teilweise|NULL|NULL|NULL"_s}));
+    QVERIFY(!SchemaNames(Database.Connection(), u"table"_s).contains(u"requirement_assessments_new"_s));
+    // The deviations table and its index come with the same open.
+    QCOMPARE(SchemaNames(Database.Connection(), u"table"_s), ExpectedTables);
+    QCOMPARE(SchemaNames(Database.Connection(), u"index"_s), ExpectedIndexes);
+}
+
+void TestIsmsDatabase::migratesTargetObjects_data()
+{
+    QTest::addColumn<QString>("CreateTable");
+    QTest::addColumn<QString>("InsertRow");
+    QTest::addColumn<QString>("Expected");
+
+    const QString Prefix =
+        u"CREATE TABLE target_objects (id INTEGER PRIMARY KEY AUTOINCREMENT, project_id INTEGER NOT NULL, "
+        "parent_id INTEGER NOT NULL DEFAULT 0, type TEXT NOT NULL, name TEXT NOT NULL, description TEXT"_s;
+    const QString WithNeed =
+        Prefix + u", protection_need TEXT NOT NULL DEFAULT 'Normal (Basis + Standard)')"_s;
+    const QString Current = Prefix + u", protection_need TEXT, confidentiality TEXT, integrity TEXT, "
+                                     "availability TEXT, inherit_protection_need INTEGER, "
+                                     "protection_need_note TEXT, model_locked INTEGER)"_s;
+
+    QTest::newRow("without-protection-need")
+        << Prefix + u")"_s
+        << u"INSERT INTO target_objects (project_id, type, name) VALUES (1, 'Netz', 'LAN')"_s
+        << u"Normal (Basis + Standard)|normal|normal|normal|0||0"_s;
+    QTest::newRow("elevated-before-levels-gets-hoch")
+        << WithNeed
+        << u"INSERT INTO target_objects (project_id, type, name, protection_need) VALUES (1, 'Netz', 'LAN', "
+           "'Erhöht (Basis + Standard + Erhöht)')"_s
+        << u"Erhöht (Basis + Standard + Erhöht)|hoch|hoch|hoch|0||0"_s;
+    QTest::newRow("normal-before-levels-stays-normal")
+        << WithNeed
+        << u"INSERT INTO target_objects (project_id, type, name, protection_need) VALUES (1, 'Netz', 'LAN', "
+           "'Normal (Basis + Standard)')"_s
+        << u"Normal (Basis + Standard)|normal|normal|normal|0||0"_s;
+    QTest::newRow("elevated-with-own-level-unchanged")
+        << Current
+        << u"INSERT INTO target_objects VALUES (1, 1, 0, 'Netz', 'LAN', NULL, 'Erhöht (Basis + Standard + "
+           "Erhöht)', 'sehr hoch', 'normal', 'normal', 1, 'weil', 1)"_s
+        << u"Erhöht (Basis + Standard + Erhöht)|sehr hoch|normal|normal|1|weil|1"_s;
+}
+
+void TestIsmsDatabase::migratesTargetObjects()
+{
+    QFETCH(QString, CreateTable);
+    QFETCH(QString, InsertRow);
+    QFETCH(QString, Expected);
+    {
+        TRawConnection Raw(DatabasePath());
+        ExecSql(Raw.Connection(),
+                {u"CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+                 "description TEXT, catalog_version TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT "
+                 "NOT NULL)"_s,
+                 u"INSERT INTO projects VALUES (1, 'Alt', NULL, '2023', '2020-01-01T00:00:00Z', "
+                 "'2020-01-01T00:00:00Z')"_s,
+                 CreateTable, InsertRow});
+    }
+
+    TIsmsDatabase Database(DatabasePath());
+    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+
+    QVERIFY(ColumnNames(Database.Connection(), u"target_objects"_s).size() ==
+            CurrentTargetObjectColumns.size());
+    QCOMPARE(
+        QueryRows(
+            Database.Connection(),
+            u"SELECT protection_need, confidentiality, integrity, availability, inherit_protection_need, "
+            "protection_need_note, model_locked FROM target_objects"_s),
+        QStringList{Expected});
+}
+
+void TestIsmsDatabase::failingStepNamesItself_data()
+{
+    QTest::addColumn<QStringList>("Setup");
+    QTest::addColumn<QString>("ExpectedError");
+
+    QTest::newRow("schema") << QStringList{u"CREATE TABLE t (a)"_s, u"CREATE INDEX catalog_meta ON t(a)"_s}
+                            << u"Schema: there is already an index named catalog_meta"_s;
+    QTest::newRow("deviations-migration")
+        << QStringList{u"CREATE VIEW baustein_deviations AS SELECT 1 AS a"_s}
+        << u"Migration (Abweichungen): view baustein_deviations already exists"_s;
+    QTest::newRow("index") << QStringList{u"CREATE TABLE idx_measures_requirement (a)"_s}
+                           << u"Index: there is already a table named idx_measures_requirement"_s;
+}
+
+void TestIsmsDatabase::failingStepNamesItself()
+{
+    QFETCH(QStringList, Setup);
+    QFETCH(QString, ExpectedError);
+    {
+        TRawConnection Raw(DatabasePath());
+        ExecSql(Raw.Connection(), Setup);
+    }
+
+    TIsmsDatabase Database(DatabasePath());
+
+    QVERIFY(!Database.Open());
+    QCOMPARE(Database.LastError(), ExpectedError);
+    QVERIFY(!Database.IsOpen());
+}
+
+void TestIsmsDatabase::refusesFileThatIsNoDatabase()
+{
+    const QByteArray Content = QByteArray("Das ist eine Textdatei, keine Datenbank.\n").repeated(50);
+    {
+        QFile File(DatabasePath());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+    }
+    TIsmsDatabase Database(DatabasePath());
+
+    QVERIFY(!Database.Open());
+
+    QCOMPARE(Database.LastError(),
+             u"Die Datenbank „%1“ kann nicht geöffnet werden: file is not a database"_s.arg(
+                 QDir::toNativeSeparators(DatabasePath())));
+    QVERIFY(!Database.IsOpen());
+    QCOMPARE(ReadFile(DatabasePath()), Content);
+    QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), QStringList{u"isms.db"_s});
+}
+
+void TestIsmsDatabase::reportsFolderThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("ReadOnlyFolder");
+
+    QTest::newRow("missing-folder") << false;
+    QTest::newRow("read-only-folder") << true;
+}
+
+void TestIsmsDatabase::reportsFolderThatCannotBeWritten()
+{
+    QFETCH(bool, ReadOnlyFolder);
+    const QString Folder = FDir.filePath(ReadOnlyFolder ? u"readonly"_s : u"missing/sub"_s);
+    if (ReadOnlyFolder) {
+        QVERIFY(QDir().mkpath(Folder));
+        QVERIFY(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile Probe(Folder + u"/probe"_s);
+        if (Probe.open(QIODevice::WriteOnly)) {
+            Probe.remove();
+            QSKIP("This user may write into read-only folders (root); the missing folder covers the case.");
+        }
+    }
+    const QString Path = Folder + u"/isms.db"_s;
+    TIsmsDatabase Database(Path);
+
+    QVERIFY(!Database.Open());
+
+    QCOMPARE(Database.LastError(),
+             u"Die Datenbank „%1“ kann nicht geöffnet werden: unable to open database file"_s.arg(
+                 QDir::toNativeSeparators(Path)));
+    QVERIFY(!Database.IsOpen());
+    QVERIFY(!QFile::exists(Path));
+}
+
+QTEST_GUILESS_MAIN(TestIsmsDatabase)
+#include "tst_isms_database.moc"
