@@ -10,6 +10,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libcpp-httplib-dev libssl-dev libsodium-dev
   fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()

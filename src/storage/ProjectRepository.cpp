@@ -93,14 +93,38 @@ TRequirementAssessment TProjectRepository::LoadAssessment(int AProjectId, int AT
     Query.bindValue(u":tid"_s, ATargetObjectId);
     Query.bindValue(u":rid"_s, ARequirementDbId);
     ExecPrepared(Query);
-    if (Query.next()) {
-        Assessment.Id = Query.value(u"id"_s).toInt();
-        Assessment.Status = TextToAssessmentStatus(Query.value(u"status"_s).toString());
-        Assessment.Note = Query.value(u"note"_s).toString();
-        Assessment.Responsible = Query.value(u"responsible"_s).toString();
-        Assessment.DueDate = DateColumn(Query.value(u"due_date"_s));
-    }
+    if (Query.next())
+        ReadAssessmentColumns(Query, Assessment);
     return Assessment;
+}
+
+QHash<int, TRequirementAssessment> TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId)
+{
+    QSqlQuery Query = PrepareStatement(
+        FConnection, u"SELECT id, requirement_id, status, note, responsible, due_date FROM "
+                     "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid"_s);
+    Query.bindValue(u":pid"_s, AProjectId);
+    Query.bindValue(u":tid"_s, ATargetObjectId);
+    ExecPrepared(Query);
+    QHash<int, TRequirementAssessment> Assessments;
+    while (Query.next()) {
+        TRequirementAssessment Assessment;
+        Assessment.ProjectId = AProjectId;
+        Assessment.TargetObjectId = ATargetObjectId;
+        Assessment.RequirementDbId = Query.value(u"requirement_id"_s).toInt();
+        ReadAssessmentColumns(Query, Assessment);
+        Assessments.insert(Assessment.RequirementDbId, Assessment);
+    }
+    return Assessments;
+}
+
+void TProjectRepository::ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment)
+{
+    AAssessment.Id = AQuery.value(u"id"_s).toInt();
+    AAssessment.Status = TextToAssessmentStatus(AQuery.value(u"status"_s).toString());
+    AAssessment.Note = AQuery.value(u"note"_s).toString();
+    AAssessment.Responsible = AQuery.value(u"responsible"_s).toString();
+    AAssessment.DueDate = DateColumn(AQuery.value(u"due_date"_s));
 }
 
 TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAssessment &AAssessment)

@@ -12,6 +12,7 @@
 #include "RepositoryBase.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 class TProjectRepository : public TProjectRepositoryBase
 {
@@ -30,10 +31,12 @@ class TProjectRepository : public TProjectRepositoryBase
     // Upsert, then marks the project as changed and reads the row back; no transaction,
     // so a failure after the upsert leaves the assessment stored.
     [[nodiscard]] TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) override;
+    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override;
     QString GetLastError() const override;
 
   private:
     void TouchProject(int AProjectId);
+    static void ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment);
 
     QSqlDatabase FConnection;
     QString FLastError;

@@ -64,6 +64,10 @@ class TProjectRepositoryBase
                                                   int ARequirementDbId) = 0;
     // Inserts or updates the one assessment per project, target object and requirement.
     [[nodiscard]] virtual TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) = 0;
+    // All stored assessments of one target object at once, keyed by requirement row id, so
+    // that a whole-project report needs one load per target object instead of one per row.
+    // A requirement never assessed has no entry; LoadAssessment's defaults stand for it.
+    virtual QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) = 0;
     virtual QString GetLastError() const = 0;
 };
 

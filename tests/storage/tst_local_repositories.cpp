@@ -238,6 +238,18 @@ void TestLocalRepositories::assessmentIsUpserted()
     QCOMPARE(Second.Assessment.Status, asPartial);
     QCOMPARE(Second.Assessment.DueDate, EncodeDate(2024, 3, 14));
     QCOMPARE(QueryRows(Connection(), DueQuery), QStringList{u"2024-03-14"_s});
+
+    // The bulk load sees the same stored state, and only this target object's rows.
+    const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
+    QVERIFY(FProjects->LoadAssessments(FProject.Id, Process.Id).isEmpty());
+    const QHash<int, TRequirementAssessment> All = FProjects->LoadAssessments(FProject.Id, FScope.Id);
+    QCOMPARE(All.size(), 1);
+    const TRequirementAssessment Bulk = All.value(FRequirementId);
+    QCOMPARE(Bulk.Id, Second.Assessment.Id);
+    QCOMPARE(Bulk.Status, asPartial);
+    QCOMPARE(Bulk.Note, u"  umgesetzt  "_s);
+    QCOMPARE(Bulk.DueDate, EncodeDate(2024, 3, 14));
+    QCOMPARE(Bulk.TargetObjectId, FScope.Id);
 }
 
 void TestLocalRepositories::deleteProjectRemovesEverything()

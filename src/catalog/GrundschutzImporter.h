@@ -1,0 +1,19 @@
+#pragma once
+
+// Reads the IT-Grundschutz-Kompendium in its published XML edition (root element
+// "book") into two flat lists in document order: the Bausteine and their
+// requirements. Requirements refer to their Baustein by its identifier only;
+// database ids are left 0. Stores nothing; holds no state.
+
+#include "IsmsDomain.h"
+
+class TGrundschutzImporter
+{
+  public:
+    TGrundschutzImporter() = delete;
+
+    // Never throws. On failure Success is false, ErrorMessage says why in German
+    // and both lists are empty. CatalogVersion is "2023" in every case.
+    // Entities declared in a DTD are refused; external entities are never read.
+    [[nodiscard]] static TGrundschutzImportResult ImportFromFile(const QString &AFilePath);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// The project-wide task list: every assessment row of the Soll-Ist report and every
+// measure becomes one item, with the review state of its Baustein in server mode.
+// Created per use over the four repositories, which it uses but does not own.
+// Failed repository loads come back empty and simply give fewer items; local load
+// operations throw EDatabaseError, which passes through.
+
+#include "RepositoryBase.h"
+
+class TCockpitService
+{
+  public:
+    TCockpitService(TCatalogRepositoryBase *ACatalog, TProjectRepositoryBase *AProject,
+                    TTargetObjectRepositoryBase *ATarget, TMeasureRepositoryBase *AMeasure);
+
+    // All items of the project, sorted with SortItems.
+    QVector<TCockpitItem> BuildItems(int AProjectId, const QString &ACatalogVersion);
+
+    // Overdue first, then by due day (no date last), target-object name, Baustein
+    // identifier, assessments before measures, requirement identifier and title; texts
+    // compared ignoring the case of ASCII letters.
+    static void SortItems(QVector<TCockpitItem> &AItems);
+    // The items that pass every test of the filter, in their input order. HideDone only
+    // applies while the review filter is crfAll.
+    static QVector<TCockpitItem> ApplyFilter(const QVector<TCockpitItem> &AItems,
+                                             const TCockpitFilter &AFilter);
+    // Submitted and returned count distinct Bausteine per target object, not items.
+    static TCockpitSummary Summarize(const QVector<TCockpitItem> &AItems);
+    // "3 Einträge – 2 Bewertungen, 1 Maßnahmen", or "Keine offenen Aufgaben" without items.
+    static QString FormatSummary(const TCockpitSummary &ASummary);
+
+  private:
+    struct TBuildContext;
+
+    void AppendAssessmentItems(TBuildContext &AContext, int AProjectId, const QString &ACatalogVersion);
+    void AppendMeasureItems(TBuildContext &AContext, int AProjectId, const QString &ACatalogVersion);
+    void ApplyReviews(TBuildContext &AContext, int AProjectId);
+
+    TCatalogRepositoryBase *FCatalog;
+    TProjectRepositoryBase *FProject;
+    TTargetObjectRepositoryBase *FTarget;
+    TMeasureRepositoryBase *FMeasure;
+};

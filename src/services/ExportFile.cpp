@@ -1,0 +1,29 @@
+#include "ExportFile.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace {
+
+QString FileErrorMessage(const QString &AFormat, const QString &AFilePath, const QSaveFile &AFile)
+{
+    return AFormat.arg(QDir::toNativeSeparators(AFilePath), AFile.errorString());
+}
+
+} // namespace
+
+bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent, QString &AErrorMessage)
+{
+    QSaveFile file(AFilePath);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        AErrorMessage = FileErrorMessage(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2"), AFilePath, file);
+        return false;
+    }
+    if (file.write(AContent) != AContent.size() || !file.commit())
+    {
+        AErrorMessage = FileErrorMessage(QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2"), AFilePath, file);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// Writing an export file in one step. The content goes to a temporary file beside the
+// target that replaces the target only when complete, so a failed export never leaves
+// a truncated file or destroys the previous one.
+
+#include <QByteArray>
+#include <QString>
+
+// On failure returns false with a German message that names the file and carries the
+// system's error text.
+[[nodiscard]] bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent, QString &AErrorMessage);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The Soll-Ist report: every requirement that applies to the target objects of a
+// project, with its assessment, measures and overdue flag, and the progress counts
+// and texts built from it. Created per use over the four repositories, which it
+// uses but does not own; it keeps nothing between calls.
+//
+// Failed repository loads come back as empty results, so they simply yield fewer
+// rows. Local load operations throw EDatabaseError, which passes through.
+
+#include "RepositoryBase.h"
+
+class TReportService
+{
+  public:
+    TReportService(TCatalogRepositoryBase *ACatalog, TProjectRepositoryBase *AProject,
+                   TTargetObjectRepositoryBase *ATarget, TMeasureRepositoryBase *AMeasure);
+
+    // ATargetObjectId 0 means every target object of the project. Only assignments stored
+    // on a target object itself (required or possible) give rows, narrowed to the levels its
+    // protection need calls for; withdrawn requirements never appear. Sorted by target-object
+    // name, Baustein identifier and requirement identifier in UTF-16 order.
+    QVector<TReportRow> BuildSollIstReport(int AProjectId, int ATargetObjectId,
+                                           const QString &ACatalogVersion);
+    QHash<int, TReportSummary> SummarizeByTargetObjectForProject(int AProjectId,
+                                                                 const QString &ACatalogVersion);
+
+    static TReportSummary Summarize(const QVector<TReportRow> &ARows);
+    // Target-object id -> summary of its rows; objects without rows have no entry.
+    static QHash<int, TReportSummary> SummarizeByTargetObject(const QVector<TReportRow> &ARows);
+    static int ProgressPercent(const TReportSummary &ASummary);
+    // "75% abgeschlossen (6/8 Anforderungen) — 1 offen, 1 teilweise", or
+    // "Keine anwendbaren Anforderungen" without requirements.
+    static QString FormatSummaryText(const TReportSummary &ASummary);
+    // " · 75%, 1 überfällig" for the target-object tree; empty without requirements.
+    static QString FormatTreeProgressSuffix(const TReportSummary &ASummary);
+    // A set due date lies before AToday (a day count without time). Due today is not past.
+    static bool IsPastDue(TDateTime ADueDate, TDateTime AToday);
+
+  private:
+    struct TReportContext;
+
+    void AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
+    const QVector<TRequirement> &RequirementsOf(TReportContext &AContext, int ABausteinId);
+
+    TCatalogRepositoryBase *FCatalog;
+    TProjectRepositoryBase *FProject;
+    TTargetObjectRepositoryBase *FTarget;
+    TMeasureRepositoryBase *FMeasure;
+};

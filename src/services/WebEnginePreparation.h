@@ -1,0 +1,9 @@
+#pragma once
+
+// Settings Qt WebEngine reads once, when it starts. Every program that may export a
+// PDF calls this in main() before it creates its QGuiApplication or QApplication.
+//
+// The engine only prints, so it renders in software: that works offscreen and on
+// machines without a usable GPU. Chromium refuses to run its sandbox as root, so the
+// sandbox is switched off for a process running as root, and only then.
+void PrepareWebEngineForProcess();

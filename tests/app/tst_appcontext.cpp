@@ -1,0 +1,139 @@
+#include "AppContext.h"
+#include "AppPaths.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString RealKompendium()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+}
+} // namespace
+
+class TestAppContext : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void createdContextIsLocalWithDefaultVersionAndNoBackEnd();
+    void initializeLocalOpensTheDatabaseInTheDataFolder();
+    void ensureCatalogImportsTheKompendiumOnce();
+    void ensureCatalogWithoutFileFailsButKeepsTheContextUsable();
+    void unreadableKompendiumReportsTheImporterMessage();
+    void lastErrorSurvivesALaterSuccess();
+    void databaseThatCannotBeCreatedFailsWithTheReason();
+    void destroyingTheContextClosesTheDatabase();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TestAppContext::init()
+{
+    QVERIFY(FDir.isValid());
+    QFile::remove(DatabasePath());
+}
+
+void TestAppContext::createdContextIsLocalWithDefaultVersionAndNoBackEnd()
+{
+    TAppContext context;
+    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+    QVERIFY(!context.IsRemote());
+    QVERIFY(context.CatalogRepository() == nullptr);
+    QVERIFY(context.ProjectRepository() == nullptr);
+    QVERIFY(context.LastError().isEmpty());
+}
+
+void TestAppContext::initializeLocalOpensTheDatabaseInTheDataFolder()
+{
+    TAppContext context;
+    QVERIFY2(context.InitializeLocal(), qPrintable(context.LastError()));
+    QVERIFY(QFile::exists(DatabasePath()));
+    QVERIFY(context.CatalogRepository() && context.ProjectRepository());
+    QVERIFY(context.TargetObjectRepository() && context.MeasureRepository());
+    QVERIFY(!context.Settings().UseRemote);
+    QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
+}
+
+void TestAppContext::ensureCatalogImportsTheKompendiumOnce()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
+    QVERIFY2(context.EnsureGrundschutzCatalog(RealKompendium()), qPrintable(context.LastError()));
+    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+    const QVector<TBaustein> bausteine =
+        context.CatalogRepository()->LoadBausteine(stITGrundschutz, context.CatalogVersion());
+    QVERIFY(bausteine.size() > 100);
+
+    // Present now: a missing file no longer matters.
+    QVERIFY(context.EnsureGrundschutzCatalog(FDir.filePath(QStringLiteral("fehlt.xml"))));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, QStringLiteral("2023")).size(),
+             bausteine.size());
+}
+
+void TestAppContext::ensureCatalogWithoutFileFailsButKeepsTheContextUsable()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY(!context.EnsureGrundschutzCatalog(FDir.filePath(QStringLiteral("fehlt.xml"))));
+    QCOMPARE(context.LastError(), QStringLiteral("IT-Grundschutz-Katalog nicht gefunden."));
+    QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
+}
+
+void TestAppContext::unreadableKompendiumReportsTheImporterMessage()
+{
+    const QString path = FDir.filePath(QStringLiteral("kaputt.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<book><chapter><title>Abgebrochen");
+    file.close();
+
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY(!context.EnsureGrundschutzCatalog(path));
+    QVERIFY(!context.LastError().isEmpty());
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
+    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+}
+
+void TestAppContext::lastErrorSurvivesALaterSuccess()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY(!context.ImportCatalogFile(FDir.filePath(QStringLiteral("fehlt.xml"))));
+    const QString failure = context.LastError();
+    QVERIFY(failure.startsWith(QStringLiteral("Datei konnte nicht geöffnet werden: ")));
+    QVERIFY(context.ImportCatalogFile(RealKompendium()));
+    QCOMPARE(context.LastError(), failure);
+}
+
+void TestAppContext::databaseThatCannotBeCreatedFailsWithTheReason()
+{
+    // A regular file where the folder should be: no rights (not even root's) can create the database.
+    const QString blocker = FDir.filePath(QStringLiteral("keine-ordner"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    TAppContext context;
+    QVERIFY(!context.InitializeLocalAt(blocker + QStringLiteral("/isms.db")));
+    QVERIFY(!context.LastError().isEmpty());
+    QVERIFY(context.CatalogRepository() == nullptr);
+}
+
+void TestAppContext::destroyingTheContextClosesTheDatabase()
+{
+    {
+        TAppContext context;
+        QVERIFY(context.InitializeLocal());
+        QVERIFY(!QSqlDatabase::connectionNames().isEmpty());
+    }
+    QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAppContext)
+#include "tst_appcontext.moc"

@@ -1,0 +1,211 @@
+#include "BausteinRecommendationService.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TTargetObject MakeTarget(TTargetObjectType AType, TProtectionNeed ANeed)
+{
+    TTargetObject Target;
+    Target.Id = 1;
+    Target.ObjType = AType;
+    Target.ProtectionNeed = ANeed;
+    return Target;
+}
+
+TBaustein MakeBaustein(int AId, const QString &AExternalId, const QString &AGroupName = u"Gruppe"_s)
+{
+    TBaustein Baustein;
+    Baustein.Id = AId;
+    Baustein.ExternalId = AExternalId;
+    Baustein.Title = u"Titel "_s + AExternalId;
+    Baustein.GroupName = AGroupName;
+    return Baustein;
+}
+
+// A slice of the catalog with one or two Bausteine per group, deliberately unsorted.
+QVector<TBaustein> SampleCatalog()
+{
+    return {MakeBaustein(1, u"SYS.1.1"_s),   MakeBaustein(2, u"APP.2"_s), MakeBaustein(3, u"APP.10"_s),
+            MakeBaustein(4, u"OPS.1.1.2"_s), MakeBaustein(5, u"CON.3"_s), MakeBaustein(6, u"DER.1"_s),
+            MakeBaustein(7, u"NET.1.1"_s),   MakeBaustein(8, u"INF.2"_s), MakeBaustein(9, u"ISMS.1"_s),
+            MakeBaustein(10, u"ORP.4"_s),    MakeBaustein(11, u"IND.1"_s)};
+}
+
+// "ExternalId:Tier:SuggestedStatus" per recommendation, in result order.
+QStringList Describe(const QVector<TBausteinRecommendation> &ARecommendations)
+{
+    QStringList Lines;
+    for (const TBausteinRecommendation &Recommendation : ARecommendations)
+        Lines << u"%1:%2:%3"_s.arg(Recommendation.ExternalId, RecommendationTierToText(Recommendation.Tier),
+                                   ApplicabilityStatusToText(Recommendation.SuggestedStatus));
+    return Lines;
+}
+
+} // namespace
+
+class TestRecommendation : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void bausteinPrefix_data();
+    void bausteinPrefix();
+    void buildRecommendations_data();
+    void buildRecommendations();
+    void duplicateBausteinKeepsCoreRecommendation();
+    void reasonNamesGroup();
+    void tierAndRecommended_data();
+    void tierAndRecommended();
+    void recommendationHint_data();
+    void recommendationHint();
+};
+
+void TestRecommendation::bausteinPrefix_data()
+{
+    QTest::addColumn<QString>("ExternalId");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("lower-case-id") << u"sys.1.1"_s << u"SYS"_s;
+    QTest::newRow("blank-before-prefix-kept") << u" SYS.1"_s << u" SYS"_s;
+    QTest::newRow("no-dot-trimmed") << u" ISMS "_s << u"ISMS"_s;
+    QTest::newRow("dot-first-whole-id") << u".sys "_s << u".SYS"_s;
+    QTest::newRow("umlaut-not-upper-cased") << u"bär.1"_s << u"BäR"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestRecommendation::bausteinPrefix()
+{
+    QFETCH(QString, ExternalId);
+    QFETCH(QString, Expected);
+    QCOMPARE(TBausteinRecommendationService::BausteinPrefix(ExternalId), Expected);
+}
+
+void TestRecommendation::buildRecommendations_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<int>("Need");
+    QTest::addColumn<QStringList>("Expected");
+
+    QTest::newRow("application-normal")
+        << int(totApplication) << int(pnNormal)
+        << QStringList{u"APP.10:Kern:Benötigt"_s, u"APP.2:Kern:Benötigt"_s,
+                       u"CON.3:Ergänzend:Möglicherweise"_s, u"OPS.1.1.2:Ergänzend:Möglicherweise"_s};
+    QTest::newRow("application-elevated-adds-der-and-sys-as-possible")
+        << int(totApplication) << int(pnElevated)
+        << QStringList{u"APP.10:Kern:Benötigt"_s,
+                       u"APP.2:Kern:Benötigt"_s,
+                       u"CON.3:Ergänzend:Möglicherweise"_s,
+                       u"DER.1:Ergänzend:Möglicherweise"_s,
+                       u"OPS.1.1.2:Ergänzend:Möglicherweise"_s,
+                       u"SYS.1.1:Ergänzend:Möglicherweise"_s};
+    QTest::newRow("scope-elevated-der-required")
+        << int(totScope) << int(pnElevated)
+        << QStringList{u"CON.3:Kern:Benötigt"_s, u"ISMS.1:Kern:Benötigt"_s, u"ORP.4:Kern:Benötigt"_s,
+                       u"DER.1:Ergänzend:Benötigt"_s, u"OPS.1.1.2:Ergänzend:Möglicherweise"_s};
+    QTest::newRow("basis-only-counts-as-not-elevated")
+        << int(totNetwork) << int(pnBasisOnly)
+        << QStringList{u"NET.1.1:Kern:Benötigt"_s, u"CON.3:Ergänzend:Möglicherweise"_s,
+                       u"INF.2:Ergänzend:Möglicherweise"_s, u"OPS.1.1.2:Ergänzend:Möglicherweise"_s};
+    QTest::newRow("type-outside-enumeration") << 42 << int(pnElevated) << QStringList{};
+}
+
+void TestRecommendation::buildRecommendations()
+{
+    QFETCH(int, Type);
+    QFETCH(int, Need);
+    QFETCH(QStringList, Expected);
+    const TTargetObject Target =
+        MakeTarget(static_cast<TTargetObjectType>(Type), static_cast<TProtectionNeed>(Need));
+    QCOMPARE(Describe(TBausteinRecommendationService::BuildRecommendations(SampleCatalog(), Target)),
+             Expected);
+    QVERIFY(TBausteinRecommendationService::BuildRecommendations({}, Target).isEmpty());
+}
+
+void TestRecommendation::duplicateBausteinKeepsCoreRecommendation()
+{
+    // The same row id under a supplementary and then a core prefix: the core one replaces it;
+    // a third, supplementary occurrence does not take over again.
+    const QVector<TBaustein> Bausteine = {MakeBaustein(5, u"OPS.1"_s), MakeBaustein(5, u"APP.1"_s),
+                                          MakeBaustein(5, u"CON.1"_s), MakeBaustein(6, u"APP.2"_s),
+                                          MakeBaustein(6, u"APP.2"_s)};
+    const QVector<TBausteinRecommendation> Result =
+        TBausteinRecommendationService::BuildRecommendations(Bausteine, MakeTarget(totApplication, pnNormal));
+    QCOMPARE(Describe(Result), (QStringList{u"APP.1:Kern:Benötigt"_s, u"APP.2:Kern:Benötigt"_s}));
+}
+
+void TestRecommendation::reasonNamesGroup()
+{
+    const QVector<TBaustein> Bausteine = {MakeBaustein(1, u"SYS.1.1"_s, u"SYS: IT-Systeme"_s),
+                                          MakeBaustein(2, u"NET.1.1"_s, QString())};
+    const QVector<TBausteinRecommendation> Result =
+        TBausteinRecommendationService::BuildRecommendations(Bausteine, MakeTarget(totITSystem, pnNormal));
+    QCOMPARE(Result.size(), 2);
+    QCOMPARE(Result.at(0).Reason, u"System- und Betriebsbausteine für IT-Systeme (SYS: IT-Systeme)"_s);
+    QCOMPARE(Result.at(0).Title, u"Titel SYS.1.1"_s);
+    QCOMPARE(Result.at(0).GroupName, u"SYS: IT-Systeme"_s);
+    QCOMPARE(Result.at(1).Reason, u"Einbindung in Konfiguration und Netzwerk"_s);
+}
+
+void TestRecommendation::tierAndRecommended_data()
+{
+    QTest::addColumn<QString>("ExternalId");
+    QTest::addColumn<int>("Need");
+    QTest::addColumn<bool>("Recommended");
+    QTest::addColumn<int>("Tier");
+
+    QTest::newRow("core") << u"sys.1.1"_s << int(pnNormal) << true << int(brtCore);
+    QTest::newRow("supplementary") << u"IND.2"_s << int(pnNormal) << true << int(brtSupplementary);
+    QTest::newRow("elevated-only-rule-absent") << u"DER.1"_s << int(pnNormal) << false << int(brtCore);
+    QTest::newRow("elevated-only-rule-present")
+        << u"DER.1"_s << int(pnElevated) << true << int(brtSupplementary);
+    QTest::newRow("no-rule-gives-core") << u"APP.1"_s << int(pnElevated) << false << int(brtCore);
+    QTest::newRow("blank-before-prefix") << u" SYS.1"_s << int(pnNormal) << false << int(brtCore);
+}
+
+void TestRecommendation::tierAndRecommended()
+{
+    QFETCH(QString, ExternalId);
+    QFETCH(int, Need);
+    QFETCH(bool, Recommended);
+    QFETCH(int, Tier);
+    const TBaustein Baustein = MakeBaustein(1, ExternalId);
+    const TTargetObject Target = MakeTarget(totITSystem, static_cast<TProtectionNeed>(Need));
+    QCOMPARE(TBausteinRecommendationService::IsRecommended(Baustein, Target), Recommended);
+    QCOMPARE(int(TBausteinRecommendationService::RecommendationTier(Baustein, Target)), Tier);
+}
+
+void TestRecommendation::recommendationHint_data()
+{
+    QTest::addColumn<int>("Type");
+    QTest::addColumn<int>("Need");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("itsystem-elevated")
+        << int(totITSystem) << int(pnElevated)
+        << u"Kern-Bausteine: OPS,SYS\r\nErgänzende Bausteine: CON,DER,IND,NET\r\n"
+           "Schutzbedarf: Erhöht (Basis + Standard + Erhöht)\r\n"
+           "Bei erhöhtem Schutzbedarf werden zusätzliche Bausteine (z. B. DER) empfohlen."_s;
+    QTest::newRow("scope-basis-only")
+        << int(totScope) << int(pnBasisOnly)
+        << u"Kern-Bausteine: CON,ISMS,ORP\r\nErgänzende Bausteine: OPS\r\nSchutzbedarf: Basis-Anforderungen"_s;
+    QTest::newRow("process-normal")
+        << int(totProcess) << int(pnNormal)
+        << u"Kern-Bausteine: OPS,ORP\r\nErgänzende Bausteine: CON\r\nSchutzbedarf: Normal (Basis + Standard)"_s;
+    QTest::newRow("no-rules") << 42 << int(pnElevated) << QString();
+}
+
+void TestRecommendation::recommendationHint()
+{
+    QFETCH(int, Type);
+    QFETCH(int, Need);
+    QFETCH(QString, Expected);
+    QCOMPARE(TBausteinRecommendationService::RecommendationHint(
+                 MakeTarget(static_cast<TTargetObjectType>(Type), static_cast<TProtectionNeed>(Need))),
+             Expected);
+}
+
+QTEST_GUILESS_MAIN(TestRecommendation)
+#include "tst_recommendation.moc"

@@ -1,0 +1,141 @@
+#include "RequirementTextFormatter.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TCharFormat
+{
+    TRgbColor Color = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Set = false;
+
+    bool operator==(const TCharFormat &) const = default;
+};
+
+// What the reader sees: the ranges laid over the text in their order, then every run of
+// equally formatted characters as "text=RRGGBB b" (bold) or "text=RRGGBB i" (italic). Unformatted text is
+// left out.
+QStringList VisibleRuns(const QString &AText)
+{
+    QVector<TCharFormat> Formats(AText.size());
+    for (const THighlightRange &Range : TRequirementTextFormatter::HighlightRanges(AText)) {
+        for (qsizetype Index = Range.Start; Index < Range.Start + Range.Length; ++Index)
+            Formats[Index] = {Range.Color, Range.Bold, Range.Italic, true};
+    }
+    QStringList Runs;
+    for (qsizetype Start = 0; Start < AText.size();) {
+        qsizetype End = Start + 1;
+        while (End < AText.size() && Formats.at(End) == Formats.at(Start))
+            ++End;
+        const TCharFormat &Format = Formats.at(Start);
+        if (Format.Set)
+            Runs << u"%1=%2 %3"_s.arg(AText.mid(Start, End - Start),
+                                      QString::number(Format.Color, 16).rightJustified(6, u'0').toUpper(),
+                                      Format.Bold ? u"b"_s : u"i"_s);
+        Start = End;
+    }
+    return Runs;
+}
+
+QVector<qsizetype> Starts(const QVector<THighlightRange> &ARanges)
+{
+    QVector<qsizetype> Result;
+    for (const THighlightRange &Range : ARanges)
+        Result.append(Range.Start);
+    return Result;
+}
+
+} // namespace
+
+class TestTextFormatter : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void visibleRuns_data();
+    void visibleRuns();
+    void longerFormIsMatchedOnlyByItsOwnRule();
+    void documentPositions_data();
+    void documentPositions();
+};
+
+void TestTextFormatter::visibleRuns_data()
+{
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QStringList>("Expected");
+
+    QTest::newRow("empty") << QString() << QStringList{};
+    QTest::newRow("lower-case-in-running-text")
+        << u"Der Server muss gehärtet werden."_s << QStringList{u"muss=C64028 b"_s};
+    QTest::newRow("muss-nicht-keeps-dark-red-only-on-nicht")
+        << u"Es MUSS NICHT sein."_s << QStringList{u"MUSS=C64028 b"_s, u" NICHT=B71C1C b"_s};
+    QTest::newRow("darf-nicht-green-over-whole-phrase")
+        << u"Er DARF NICHT."_s << QStringList{u"DARF NICHT=2E7D28 b"_s};
+    QTest::newRow("kann-nicht-grey-italic") << u"KANN NICHT"_s << QStringList{u"KANN NICHT=616161 i"_s};
+    QTest::newRow("start-end-full-stop-line-break")
+        << u"SOLLTE.\nDARF"_s << QStringList{u"SOLLTE=E65100 b"_s, u"DARF=2E7D28 b"_s};
+    QTest::newRow("umlaut-forms-case-insensitive")
+        << u"Sie können, dürfen, MÜSSEN"_s
+        << QStringList{u"können=616161 i"_s, u"dürfen=2E7D28 b"_s, u"MÜSSEN=C64028 b"_s};
+    QTest::newRow("past-and-plural-forms") << u"MUSSTEN KONNTE DURFTEN SOLLEN"_s
+                                           << QStringList{u"MUSSTEN=C64028 b"_s, u"KONNTE=616161 i"_s,
+                                                          u"DURFTEN=2E7D28 b"_s, u"SOLLEN=E65100 b"_s};
+    QTest::newRow("glued-to-umlaut") << u"MUSSÄ ÄMUSS ßKANN"_s << QStringList{};
+    QTest::newRow("inside-longer-word") << u"DARFST SOLLBRUCH UMKANN"_s << QStringList{};
+    QTest::newRow("digits-and-underscore-delimit")
+        << u"1MUSS2 _SOLL_"_s << QStringList{u"MUSS=C64028 b"_s, u"SOLL=E65100 b"_s};
+    QTest::newRow("every-paragraph") << u"Erstens SOLL.\r\n\r\nZweitens KANN.\r\nDrittens DARF"_s
+                                     << QStringList{u"SOLL=E65100 b"_s, u"KANN=616161 i"_s,
+                                                    u"DARF=2E7D28 b"_s};
+}
+
+void TestTextFormatter::visibleRuns()
+{
+    QFETCH(QString, Text);
+    QFETCH(QStringList, Expected);
+    QCOMPARE(VisibleRuns(Text), Expected);
+}
+
+void TestTextFormatter::longerFormIsMatchedOnlyByItsOwnRule()
+{
+    const QVector<THighlightRange> Ranges =
+        TRequirementTextFormatter::HighlightRanges(u"Er MUSSTE, SOLLTEN"_s);
+    QCOMPARE(Ranges.size(), 2);
+    QCOMPARE(Ranges.at(0).Start, 3);
+    QCOMPARE(Ranges.at(0).Length, 6);
+    QCOMPARE(Ranges.at(1).Start, 11);
+    QCOMPARE(Ranges.at(1).Length, 7);
+}
+
+void TestTextFormatter::documentPositions_data()
+{
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QVector<qsizetype>>("TextStarts");
+    QTest::addColumn<QVector<qsizetype>>("DocumentStarts");
+
+    QTest::newRow("no-line-break") << u"A MUSS"_s << QVector<qsizetype>{2} << QVector<qsizetype>{2};
+    QTest::newRow("lf-stays") << u"A\nMUSS\nSOLL"_s << QVector<qsizetype>{2, 7} << QVector<qsizetype>{2, 7};
+    QTest::newRow("crlf-counts-once")
+        << u"A\r\nMUSS\r\n\r\nB SOLL"_s << QVector<qsizetype>{3, 13} << QVector<qsizetype>{2, 10};
+    QTest::newRow("lone-cr-stays") << u"A\rMUSS"_s << QVector<qsizetype>{2} << QVector<qsizetype>{2};
+}
+
+void TestTextFormatter::documentPositions()
+{
+    QFETCH(QString, Text);
+    QFETCH(QVector<qsizetype>, TextStarts);
+    QFETCH(QVector<qsizetype>, DocumentStarts);
+    const QVector<THighlightRange> Ranges = TRequirementTextFormatter::HighlightRanges(Text);
+    QCOMPARE(Starts(Ranges), TextStarts);
+    const QVector<THighlightRange> Mapped = TRequirementTextFormatter::ToDocumentPositions(Text, Ranges);
+    QCOMPARE(Starts(Mapped), DocumentStarts);
+    for (qsizetype Index = 0; Index < Ranges.size(); ++Index)
+        QCOMPARE(Mapped.at(Index).Length, Ranges.at(Index).Length);
+}
+
+QTEST_GUILESS_MAIN(TestTextFormatter)
+#include "tst_textformatter.moc"
