@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-webengine-dev libgl-dev
   qtkeychain-qt6-dev
   libcpp-httplib-dev libssl-dev libsodium-dev
-  fonts-dejavu-core
+  fonts-dejavu-core openssl
   poppler-utils
 )
 
