@@ -1,0 +1,553 @@
+// report_model XML DB
+//
+// Builds a large model in a new database file DB (kept afterwards) with the Kompendium
+// XML: one project whose information domain holds 300 target objects of all five layers,
+// nested, with mixed protection needs, 8 assigned Bausteine each, assessments on two
+// thirds of the report rows and 2,000 measures. Then it times the whole-project Soll-Ist
+// report and the cockpit's BuildItems, and prints how much of each went into repository
+// loads. The baseline, measured in the same run on the same connection, is one SQL query
+// that joins the same rows (target objects x assignments x requirements of the right
+// levels, with their assessments and measure counts), read into report rows. The last
+// line is the ratio of the report time to that baseline.
+//
+// The machine may be busy with other work, so every measurement runs several times,
+// alternately, and the fastest run of each counts.
+
+#include "CatalogRepository.h"
+#include "CockpitService.h"
+#include "GrundschutzImporter.h"
+#include "IsmsDatabase.h"
+#include "MeasureRepository.h"
+#include "ProjectRepository.h"
+#include "ReportService.h"
+#include "TargetObjectRepository.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int Repeats = 5;
+constexpr int TargetCount = 300;
+constexpr int BausteinePerTarget = 8;
+constexpr int MeasureCount = 2000;
+const QString CatalogVersion = u"2023"_s;
+
+double Milliseconds(qint64 ANanoseconds)
+{
+    return double(ANanoseconds) / 1e6;
+}
+
+// Sums the time spent in the repository loads that the services call.
+class TLoadClock
+{
+  public:
+    template <typename TFunction> auto Time(TFunction AFunction)
+    {
+        QElapsedTimer Timer;
+        Timer.start();
+        auto Result = AFunction();
+        FNanoseconds += Timer.nsecsElapsed();
+        return Result;
+    }
+    void Reset() { FNanoseconds = 0; }
+    double Ms() const { return Milliseconds(FNanoseconds); }
+
+  private:
+    qint64 FNanoseconds = 0;
+};
+
+// The local repositories with a clock around every load that the report or the cockpit uses.
+class TTimedCatalogRepository : public TCatalogRepository
+{
+  public:
+    TTimedCatalogRepository(const QSqlDatabase &AConnection, TLoadClock &AClock)
+        : TCatalogRepository(AConnection), FClock(AClock)
+    {
+    }
+    QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) override
+    {
+        return FClock.Time([&] { return TCatalogRepository::LoadBausteine(AStandard, ACatalogVersion); });
+    }
+    QVector<TRequirement> LoadRequirements(int ABausteinDbId) override
+    {
+        return FClock.Time([&] { return TCatalogRepository::LoadRequirements(ABausteinDbId); });
+    }
+    QVector<TRequirement> LoadAllRequirements(TStandardType AStandard,
+                                              const QString &ACatalogVersion) override
+    {
+        return FClock.Time(
+            [&] { return TCatalogRepository::LoadAllRequirements(AStandard, ACatalogVersion); });
+    }
+
+  private:
+    TLoadClock &FClock;
+};
+
+class TTimedProjectRepository : public TProjectRepository
+{
+  public:
+    TTimedProjectRepository(const QSqlDatabase &AConnection, TLoadClock &AClock)
+        : TProjectRepository(AConnection), FClock(AClock)
+    {
+    }
+    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override
+    {
+        return FClock.Time([&] { return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId); });
+    }
+
+  private:
+    TLoadClock &FClock;
+};
+
+class TTimedTargetObjectRepository : public TTargetObjectRepository
+{
+  public:
+    TTimedTargetObjectRepository(const QSqlDatabase &AConnection, TLoadClock &AClock)
+        : TTargetObjectRepository(AConnection), FClock(AClock)
+    {
+    }
+    QVector<TTargetObject> LoadTargetObjects(int AProjectId) override
+    {
+        return FClock.Time([&] { return TTargetObjectRepository::LoadTargetObjects(AProjectId); });
+    }
+    QHash<int, TApplicabilityStatus> LoadApplicabilityMap(int AProjectId, int ATargetObjectId) override
+    {
+        return FClock.Time(
+            [&] { return TTargetObjectRepository::LoadApplicabilityMap(AProjectId, ATargetObjectId); });
+    }
+    QVector<TBausteinReview> LoadProjectReviews(int AProjectId) override
+    {
+        return FClock.Time([&] { return TTargetObjectRepository::LoadProjectReviews(AProjectId); });
+    }
+
+  private:
+    TLoadClock &FClock;
+};
+
+class TTimedMeasureRepository : public TMeasureRepository
+{
+  public:
+    TTimedMeasureRepository(const QSqlDatabase &AConnection, TLoadClock &AClock)
+        : TMeasureRepository(AConnection), FClock(AClock)
+    {
+    }
+    QVector<TMeasure> LoadProjectMeasures(int AProjectId) override
+    {
+        return FClock.Time([&] { return TMeasureRepository::LoadProjectMeasures(AProjectId); });
+    }
+    QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) override
+    {
+        return FClock.Time([&] { return TMeasureRepository::MeasureCounts(AProjectId, ATargetObjectId); });
+    }
+
+  private:
+    TLoadClock &FClock;
+};
+
+struct TRepositories
+{
+    explicit TRepositories(const QSqlDatabase &AConnection)
+        : Catalog(AConnection, Clock), Project(AConnection, Clock), Target(AConnection, Clock),
+          Measure(AConnection, Clock)
+    {
+    }
+    TLoadClock Clock;
+    TTimedCatalogRepository Catalog;
+    TTimedProjectRepository Project;
+    TTimedTargetObjectRepository Target;
+    TTimedMeasureRepository Measure;
+};
+
+// One row of the report as the model builder foresees it.
+struct TPlannedRow
+{
+    int TargetObjectId = 0;
+    int RequirementId = 0;
+};
+
+struct TModel
+{
+    int ProjectId = 0;
+    int Assignments = 0;
+    int Assessments = 0;
+    QVector<TPlannedRow> Rows;
+};
+
+// Every fifth object takes the next layer; every third of them goes below the newest
+// earlier object that may hold it, so that the tree is nested several levels deep.
+int ParentFor(const QVector<TTargetObject> &ACreated, const TTargetObject &AScope, TTargetObjectType AType,
+              int AIndex)
+{
+    if (AIndex % 3 != 1)
+        return AScope.Id;
+    for (auto Object = ACreated.crbegin(); Object != ACreated.crend(); ++Object) {
+        if (IsAllowedChildType(Object->ObjType, AType))
+            return Object->Id;
+    }
+    return AScope.Id;
+}
+
+// Basis only, normal and elevated in turn; elevated needs a raised level to hold.
+void SetProtectionNeed(TTargetObject &AObject, int AIndex)
+{
+    static const TProtectionNeed Needs[] = {pnBasisOnly, pnNormal, pnElevated};
+    AObject.ProtectionNeed = Needs[AIndex % 3];
+    if (AObject.ProtectionNeed == pnElevated)
+        AObject.Availability = clHigh;
+}
+
+bool CreateTargets(TTargetObjectRepositoryBase &ATargets, const TTargetObject &AScope,
+                   QVector<TTargetObject> &ACreated, QString &AError)
+{
+    const QVector<TTargetObjectType> Layers = LayerTypes();
+    for (int Index = 0; Index < TargetCount; ++Index) {
+        TTargetObject Object;
+        Object.ProjectId = AScope.ProjectId;
+        Object.ObjType = Layers.at(Index % Layers.size());
+        Object.ParentId = ParentFor(ACreated, AScope, Object.ObjType, Index);
+        Object.Name =
+            u"%1 %2"_s.arg(TargetObjectTypeToText(Object.ObjType)).arg(Index + 1, 3, 10, QLatin1Char('0'));
+        SetProtectionNeed(Object, Index);
+        const TTargetObject Stored = ATargets.CreateTargetObject(Object);
+        if (Stored.Id == 0) {
+            AError = ATargets.GetLastError();
+            return false;
+        }
+        ACreated.append(Stored);
+    }
+    return true;
+}
+
+// Eight different Bausteine per object, spread over the whole catalog; the last one as
+// possibly relevant. Returns the rows the report will give for them.
+bool AssignBausteine(TTargetObjectRepositoryBase &ATargets, const QVector<TTargetObject> &AObjects,
+                     const QVector<TBaustein> &ABausteine,
+                     const QHash<int, QVector<TRequirement>> &ARequirements, TModel &AModel, QString &AError)
+{
+    for (int Index = 0; Index < AObjects.size(); ++Index) {
+        const TTargetObject &Object = AObjects.at(Index);
+        for (int Slot = 0; Slot < BausteinePerTarget; ++Slot) {
+            const TBaustein &Baustein =
+                ABausteine.at((Index * BausteinePerTarget + Slot * 13) % ABausteine.size());
+            const TApplicabilityStatus Status = Slot == BausteinePerTarget - 1 ? apPossible : apRequired;
+            if (!ATargets.SaveApplicability({AModel.ProjectId, Object.Id, Baustein.Id, Status})) {
+                AError = ATargets.GetLastError();
+                return false;
+            }
+            ++AModel.Assignments;
+            for (const TRequirement &Requirement : ARequirements.value(Baustein.Id)) {
+                if (!Requirement.Withdrawn && IsLevelRequired(Requirement.Level, Object.ProtectionNeed))
+                    AModel.Rows.append({Object.Id, Requirement.Id});
+            }
+        }
+    }
+    return true;
+}
+
+// Some past (overdue unless settled), some ahead, a third without a date.
+TDateTime DueDateFor(int AIndex)
+{
+    switch (AIndex % 3) {
+    case 0: return Today() - 1 - AIndex % 40;
+    case 1: return Today() + AIndex % 60;
+    default: return 0;
+    }
+}
+
+QString ResponsibleFor(int AIndex)
+{
+    static const QStringList Names = {u"Meier"_s, u"Schulz"_s, u"Öztürk"_s, u"IT-Betrieb"_s, QString()};
+    return Names.at(AIndex % Names.size());
+}
+
+bool AssessTwoThirds(TProjectRepositoryBase &AProjects, TModel &AModel, QString &AError)
+{
+    static const TAssessmentStatus Statuses[] = {asOpen, asPartial, asFulfilled, asNotApplicable};
+    for (int Index = 0; Index < AModel.Rows.size(); ++Index) {
+        if (Index % 3 == 2)
+            continue;
+        TRequirementAssessment Assessment;
+        Assessment.ProjectId = AModel.ProjectId;
+        Assessment.TargetObjectId = AModel.Rows.at(Index).TargetObjectId;
+        Assessment.RequirementDbId = AModel.Rows.at(Index).RequirementId;
+        Assessment.Status = Statuses[Index % 4];
+        Assessment.Responsible = ResponsibleFor(Index);
+        Assessment.DueDate = DueDateFor(Index);
+        Assessment.Note = u"Bewertung %1"_s.arg(Index);
+        if (AProjects.SaveAssessment(Assessment).Status != assOk) {
+            AError = AProjects.GetLastError();
+            return false;
+        }
+        ++AModel.Assessments;
+    }
+    return true;
+}
+
+// Spread over the rows with a prime step, so that some rows get several measures.
+bool PlanMeasures(TMeasureRepositoryBase &AMeasures, const TModel &AModel, QString &AError)
+{
+    static const TMeasureStatus Statuses[] = {msOpen, msInProgress, msDone};
+    for (int Index = 0; Index < MeasureCount; ++Index) {
+        const TPlannedRow &Row = AModel.Rows.at(qsizetype(Index) * 7919 % AModel.Rows.size());
+        TMeasure Measure;
+        Measure.ProjectId = AModel.ProjectId;
+        Measure.TargetObjectId = Row.TargetObjectId;
+        Measure.RequirementDbId = Row.RequirementId;
+        Measure.Title = u"Maßnahme %1"_s.arg(Index + 1);
+        Measure.Responsible = ResponsibleFor(Index + 1);
+        Measure.DueDate = DueDateFor(Index + 1);
+        Measure.Status = Statuses[Index % 3];
+        if (AMeasures.CreateMeasure(Measure).Id == 0) {
+            AError = AMeasures.GetLastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FillModel(TRepositories &ARepositories, TModel &AModel, QString &AError)
+{
+    AModel.ProjectId =
+        ARepositories.Project.CreateProject(u"Rechenzentrum Benchmark"_s, {}, CatalogVersion, {}).Id;
+    const TTargetObject Scope =
+        ARepositories.Target.CreateDefaultScope(AModel.ProjectId, u"Rechenzentrum Benchmark"_s);
+    if (AModel.ProjectId == 0 || Scope.Id == 0) {
+        AError = u"Projekt oder Informationsverbund nicht angelegt."_s;
+        return false;
+    }
+    const QVector<TBaustein> Bausteine = ARepositories.Catalog.LoadBausteine(stITGrundschutz, CatalogVersion);
+    QHash<int, QVector<TRequirement>> Requirements;
+    for (const TRequirement &Requirement :
+         ARepositories.Catalog.LoadAllRequirements(stITGrundschutz, CatalogVersion))
+        Requirements[Requirement.BausteinDbId].append(Requirement);
+    QVector<TTargetObject> Objects;
+    return CreateTargets(ARepositories.Target, Scope, Objects, AError) &&
+           AssignBausteine(ARepositories.Target, Objects, Bausteine, Requirements, AModel, AError) &&
+           AssessTwoThirds(ARepositories.Project, AModel, AError) &&
+           PlanMeasures(ARepositories.Measure, AModel, AError);
+}
+
+// The whole model in one transaction: thousands of single commits would only measure the disk.
+bool BuildModel(QSqlDatabase AConnection, TRepositories &ARepositories, TModel &AModel, QString &AError)
+{
+    if (!AConnection.transaction()) {
+        AError = u"Transaktion lässt sich nicht beginnen."_s;
+        return false;
+    }
+    if (!FillModel(ARepositories, AModel, AError)) {
+        AConnection.rollback();
+        return false;
+    }
+    return AConnection.commit();
+}
+
+bool ImportCatalog(const QString &AXmlPath, TCatalogRepository &ACatalog, QString &AError)
+{
+    const TGrundschutzImportResult Result = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    if (!Result.Success) {
+        AError = Result.ErrorMessage;
+        return false;
+    }
+    if (!ACatalog.ReplaceGrundschutzCatalog(Result, QString())) {
+        AError = ACatalog.GetLastError();
+        return false;
+    }
+    return true;
+}
+
+// The report's rows in one statement: the same joins, the same level and withdrawn filter,
+// the same order, every value read into a report row as the repositories read them.
+QString BaselineSql()
+{
+    return u"SELECT t.id AS target_id, t.name AS target_name, b.id AS baustein_id, "
+           "r.baustein_external_id, b.title AS baustein_title, r.id AS requirement_id, "
+           "r.external_id AS requirement_external_id, r.title AS requirement_title, r.level, "
+           "a.status AS applicability, ra.status, ra.responsible, ra.due_date, mc.cnt AS measure_count "
+           "FROM target_objects t "
+           "JOIN baustein_applicability a ON a.project_id = t.project_id AND a.target_object_id = t.id "
+           "AND a.status IN (:required, :possible) "
+           "JOIN bausteine b ON b.id = a.baustein_id AND b.standard = :std AND b.catalog_version = :ver "
+           "JOIN requirements r ON r.baustein_id = b.id AND r.withdrawn = 0 "
+           "LEFT JOIN requirement_assessments ra ON ra.project_id = t.project_id "
+           "AND ra.target_object_id = t.id AND ra.requirement_id = r.id "
+           "LEFT JOIN (SELECT target_object_id, requirement_id, COUNT(*) AS cnt FROM measures "
+           "WHERE project_id = :pid GROUP BY target_object_id, requirement_id) mc "
+           "ON mc.target_object_id = t.id AND mc.requirement_id = r.id "
+           "WHERE t.project_id = :pid AND (r.level NOT IN (:standard, :elevated) "
+           "OR (r.level = :standard AND t.protection_need <> :basisOnly) "
+           "OR (r.level = :elevated AND t.protection_need = :elevatedNeed)) "
+           "ORDER BY t.name, r.baustein_external_id, r.external_id"_s;
+}
+
+TReportRow BaselineRow(const QSqlQuery &AQuery, TDateTime AToday)
+{
+    TReportRow Row;
+    Row.TargetObjectId = AQuery.value(0).toInt();
+    Row.TargetObjectName = AQuery.value(1).toString();
+    Row.BausteinDbId = AQuery.value(2).toInt();
+    Row.BausteinExternalId = AQuery.value(3).toString();
+    Row.BausteinTitle = AQuery.value(4).toString();
+    Row.RequirementDbId = AQuery.value(5).toInt();
+    Row.RequirementExternalId = AQuery.value(6).toString();
+    Row.RequirementTitle = AQuery.value(7).toString();
+    Row.Level = RequirementLevelToText(TextToRequirementLevel(AQuery.value(8).toString()));
+    Row.Applicability = TextToApplicabilityStatus(AQuery.value(9).toString());
+    Row.Status = TextToAssessmentStatus(AQuery.value(10).toString());
+    Row.Responsible = AQuery.value(11).toString();
+    const QString Due = AQuery.value(12).toString();
+    Row.DueDate = Due.isEmpty() ? 0 : IsoDateToDate(Due);
+    Row.MeasureCount = AQuery.value(13).toInt();
+    Row.Overdue = TReportService::IsPastDue(Row.DueDate, AToday) && Row.Status != asFulfilled &&
+                  Row.Status != asNotApplicable;
+    return Row;
+}
+
+QVector<TReportRow> RunBaseline(const QSqlDatabase &AConnection, int AProjectId)
+{
+    QSqlQuery Query(AConnection);
+    Query.setForwardOnly(true);
+    Query.prepare(BaselineSql());
+    Query.bindValue(u":required"_s, ApplicabilityStatusToText(apRequired));
+    Query.bindValue(u":possible"_s, ApplicabilityStatusToText(apPossible));
+    Query.bindValue(u":std"_s, StandardTypeToText(stITGrundschutz));
+    Query.bindValue(u":ver"_s, CatalogVersion);
+    Query.bindValue(u":pid"_s, AProjectId);
+    Query.bindValue(u":standard"_s, RequirementLevelToText(rlStandard));
+    Query.bindValue(u":elevated"_s, RequirementLevelToText(rlErhoeht));
+    Query.bindValue(u":basisOnly"_s, ProtectionNeedToText(pnBasisOnly));
+    Query.bindValue(u":elevatedNeed"_s, ProtectionNeedToText(pnElevated));
+    QVector<TReportRow> Rows;
+    if (!Query.exec())
+        return Rows;
+    const TDateTime CurrentDay = Today();
+    while (Query.next())
+        Rows.append(BaselineRow(Query, CurrentDay));
+    return Rows;
+}
+
+struct TFigures
+{
+    double BaselineMs = std::numeric_limits<double>::max();
+    double ReportMs = std::numeric_limits<double>::max();
+    double ReportLoadMs = 0;
+    double CockpitMs = std::numeric_limits<double>::max();
+    double CockpitLoadMs = 0;
+    qsizetype BaselineRows = 0;
+    qsizetype ReportRows = 0;
+    qsizetype CockpitItems = 0;
+};
+
+double TimeMs(const QElapsedTimer &ATimer)
+{
+    return Milliseconds(ATimer.nsecsElapsed());
+}
+
+// Run 0 only warms the caches; the fastest of the others counts, with its load share.
+void MeasureServices(const QSqlDatabase &AConnection, TRepositories &ARepositories, int AProjectId,
+                     TFigures &AFigures)
+{
+    for (int Run = 0; Run <= Repeats; ++Run) {
+        QElapsedTimer Timer;
+        Timer.start();
+        AFigures.BaselineRows = RunBaseline(AConnection, AProjectId).size();
+        const double BaselineMs = TimeMs(Timer);
+
+        TReportService Report(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
+                              &ARepositories.Measure);
+        ARepositories.Clock.Reset();
+        Timer.restart();
+        AFigures.ReportRows = Report.BuildSollIstReport(AProjectId, 0, CatalogVersion).size();
+        const double ReportMs = TimeMs(Timer);
+        const double ReportLoadMs = ARepositories.Clock.Ms();
+
+        TCockpitService Cockpit(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
+                                &ARepositories.Measure);
+        ARepositories.Clock.Reset();
+        Timer.restart();
+        AFigures.CockpitItems = Cockpit.BuildItems(AProjectId, CatalogVersion).size();
+        const double CockpitMs = TimeMs(Timer);
+        const double CockpitLoadMs = ARepositories.Clock.Ms();
+        if (Run == 0)
+            continue;
+
+        AFigures.BaselineMs = std::min(AFigures.BaselineMs, BaselineMs);
+        if (ReportMs < AFigures.ReportMs) {
+            AFigures.ReportMs = ReportMs;
+            AFigures.ReportLoadMs = ReportLoadMs;
+        }
+        if (CockpitMs < AFigures.CockpitMs) {
+            AFigures.CockpitMs = CockpitMs;
+            AFigures.CockpitLoadMs = CockpitLoadMs;
+        }
+    }
+}
+
+void PrintFigures(const TModel &AModel, double ABuildMs, const TFigures &AFigures)
+{
+    std::printf("target_objects=%d assignments=%d report_rows=%lld assessments=%d measures=%d\n", TargetCount,
+                AModel.Assignments, qlonglong(AFigures.ReportRows), AModel.Assessments, MeasureCount);
+    std::printf("model_build_ms=%.1f\n", ABuildMs);
+    std::printf("report_ms=%.2f\n", AFigures.ReportMs);
+    std::printf("report_load_ms=%.2f\n", AFigures.ReportLoadMs);
+    std::printf("report_compute_ms=%.2f\n", AFigures.ReportMs - AFigures.ReportLoadMs);
+    std::printf("cockpit_items=%lld\n", qlonglong(AFigures.CockpitItems));
+    std::printf("cockpit_ms=%.2f\n", AFigures.CockpitMs);
+    std::printf("cockpit_load_ms=%.2f\n", AFigures.CockpitLoadMs);
+    std::printf("cockpit_compute_ms=%.2f\n", AFigures.CockpitMs - AFigures.CockpitLoadMs);
+    std::printf("baseline_rows=%lld\n", qlonglong(AFigures.BaselineRows));
+    std::printf("baseline_query_ms=%.2f\n", AFigures.BaselineMs);
+    std::printf("ratio=%.2f\n", AFigures.ReportMs / AFigures.BaselineMs);
+}
+
+int Fail(const QString &AMessage)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(AMessage));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication App(argc, argv);
+    const QStringList Arguments = App.arguments();
+    if (Arguments.size() != 3)
+        return Fail(u"Aufruf: report_model XML DB"_s);
+    const QString XmlPath = Arguments.at(1);
+    const QString DbPath = Arguments.at(2);
+    if (QFile::exists(DbPath))
+        return Fail(u"Die Datenbank gibt es schon, bitte einen neuen Pfad angeben: "_s + DbPath);
+
+    TIsmsDatabase Database(DbPath);
+    if (!Database.Open())
+        return Fail(Database.LastError());
+    TRepositories Repositories(Database.Connection());
+    TModel Model;
+    QString Error;
+    if (!ImportCatalog(XmlPath, Repositories.Catalog, Error))
+        return Fail(Error);
+    QElapsedTimer BuildTimer;
+    BuildTimer.start();
+    if (!BuildModel(Database.Connection(), Repositories, Model, Error))
+        return Fail(Error);
+    const double BuildMs = TimeMs(BuildTimer);
+
+    TFigures Figures;
+    MeasureServices(Database.Connection(), Repositories, Model.ProjectId, Figures);
+    // A baseline over other rows than the report's would compare nothing.
+    if (Figures.BaselineRows != Figures.ReportRows || Figures.ReportRows != Model.Rows.size())
+        return Fail(u"Zeilenzahl weicht ab: Bericht %1, Abfrage %2, Modell %3"_s.arg(Figures.ReportRows)
+                        .arg(Figures.BaselineRows)
+                        .arg(Model.Rows.size()));
+    PrintFigures(Model, BuildMs, Figures);
+    return 0;
+}

@@ -1,0 +1,385 @@
+#include "CliOptions.h"
+
+#include <QUrl>
+#include <QVector>
+
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TOptionSpec
+{
+    QString Name;
+    bool TakesValue = false;
+    // ccNone: allowed with every command.
+    TCliCommand OnlyFor = ccNone;
+};
+
+const QVector<TOptionSpec> &OptionSpecs()
+{
+    static const QVector<TOptionSpec> Specs = {
+        {u"--db"_s, true, ccNone},
+        {u"--server"_s, true, ccNone},
+        {u"--email"_s, true, ccNone},
+        {u"--insecure"_s, false, ccNone},
+        {u"--target"_s, true, ccReport},
+        {u"--csv"_s, true, ccReport},
+        {u"--html"_s, true, ccReport},
+        {u"--pdf"_s, true, ccReport},
+        {u"--kind"_s, true, ccCockpit},
+        {u"--due"_s, true, ccCockpit},
+        {u"--show-done"_s, false, ccCockpit},
+        {u"--person"_s, true, ccCockpit},
+    };
+    return Specs;
+}
+
+const TOptionSpec *FindOption(const QString &AName)
+{
+    for (const TOptionSpec &Spec : OptionSpecs()) {
+        if (Spec.Name == AName)
+            return &Spec;
+    }
+    return nullptr;
+}
+
+struct TCommandSpec
+{
+    QString Name;
+    TCliCommand Command = ccNone;
+    // What the one positional argument is, in the words of the error message; empty for none.
+    QString Argument;
+};
+
+const QVector<TCommandSpec> &CommandSpecs()
+{
+    static const QVector<TCommandSpec> Specs = {
+        {u"import-catalog"_s, ccImportCatalog, u"eine Kompendium-Datei"_s},
+        {u"projects"_s, ccProjects, {}},
+        {u"report"_s, ccReport, u"eine Projekt-ID"_s},
+        {u"cockpit"_s, ccCockpit, u"eine Projekt-ID"_s},
+    };
+    return Specs;
+}
+
+const TCommandSpec *FindCommand(const QString &AName)
+{
+    for (const TCommandSpec &Spec : CommandSpecs()) {
+        if (Spec.Name == AName)
+            return &Spec;
+    }
+    return nullptr;
+}
+
+// The call split into options and positional arguments, before any meaning is given to them.
+struct TRawCall
+{
+    QVector<std::pair<QString, QString>> Options;
+    QStringList Positional;
+
+    bool Has(const QString &AName) const
+    {
+        for (const auto &Option : Options) {
+            if (Option.first == AName)
+                return true;
+        }
+        return false;
+    }
+
+    QString Value(const QString &AName) const
+    {
+        for (const auto &Option : Options) {
+            if (Option.first == AName)
+                return Option.second;
+        }
+        return {};
+    }
+};
+
+const QString EndOfOptions = u"--"_s;
+
+// "-5" counts as a (bad) number rather than an option, so that the message names the number.
+bool LooksLikeOption(const QString &AToken)
+{
+    return AToken.size() > 1 && AToken.startsWith(u'-') && !AToken.at(1).isDigit();
+}
+
+bool IsHelpOption(const QString &AToken)
+{
+    return AToken == u"-h"_s || AToken == u"--help"_s;
+}
+
+// Help wins over every other mistake on the line, as long as it stands among the options.
+bool HelpRequested(const QStringList &AArguments)
+{
+    for (const QString &Token : AArguments) {
+        if (Token == EndOfOptions)
+            return false;
+        if (IsHelpOption(Token))
+            return true;
+    }
+    return false;
+}
+
+bool ReadOption(const QStringList &AArguments, qsizetype &AIndex, TRawCall &ACall, QString &AError)
+{
+    const QString &Token = AArguments.at(AIndex);
+    const qsizetype Equals = Token.indexOf(u'=');
+    const QString Name = Equals < 0 ? Token : Token.left(Equals);
+    const TOptionSpec *Spec = FindOption(Name);
+    if (!Spec) {
+        AError = u"Unbekannte Option: %1"_s.arg(Name);
+        return false;
+    }
+    if (ACall.Has(Name)) {
+        AError = u"Die Option %1 ist mehrfach angegeben."_s.arg(Name);
+        return false;
+    }
+    if (!Spec->TakesValue && Equals >= 0) {
+        AError = u"Die Option %1 nimmt keinen Wert an."_s.arg(Name);
+        return false;
+    }
+    QString Value;
+    if (Spec->TakesValue) {
+        if (Equals >= 0)
+            Value = Token.mid(Equals + 1);
+        else if (AIndex + 1 < AArguments.size())
+            Value = AArguments.at(++AIndex);
+        if (Value.isEmpty()) {
+            AError = u"Die Option %1 braucht einen Wert."_s.arg(Name);
+            return false;
+        }
+    }
+    ACall.Options.append({Name, Value});
+    return true;
+}
+
+bool SplitArguments(const QStringList &AArguments, TRawCall &ACall, QString &AError)
+{
+    bool OptionsEnded = false;
+    for (qsizetype Index = 0; Index < AArguments.size(); ++Index) {
+        const QString &Token = AArguments.at(Index);
+        if (!OptionsEnded && Token == EndOfOptions)
+            OptionsEnded = true;
+        else if (OptionsEnded || !LooksLikeOption(Token))
+            ACall.Positional.append(Token);
+        else if (!ReadOption(AArguments, Index, ACall, AError))
+            return false;
+    }
+    return true;
+}
+
+bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    if (ACall.Positional.isEmpty()) {
+        AError = u"Kein Befehl angegeben."_s;
+        return false;
+    }
+    const TCommandSpec *Spec = FindCommand(ACall.Positional.first());
+    if (!Spec) {
+        AError = u"Unbekannter Befehl: „%1“"_s.arg(ACall.Positional.first());
+        return false;
+    }
+    AOptions.Command = Spec->Command;
+    const qsizetype Expected = Spec->Argument.isEmpty() ? 1 : 2;
+    if (ACall.Positional.size() < Expected) {
+        AError = u"Der Befehl %1 braucht %2."_s.arg(Spec->Name, Spec->Argument);
+        return false;
+    }
+    if (ACall.Positional.size() > Expected) {
+        AError = u"Überzähliges Argument: „%1“"_s.arg(ACall.Positional.at(Expected));
+        return false;
+    }
+    for (const auto &Option : ACall.Options) {
+        const TCliCommand OnlyFor = FindOption(Option.first)->OnlyFor;
+        if (OnlyFor != ccNone && OnlyFor != Spec->Command) {
+            AError = u"Die Option %1 gilt nicht für den Befehl %2."_s.arg(Option.first, Spec->Name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsServerUrl(const QString &AText)
+{
+    const QUrl Url(AText, QUrl::StrictMode);
+    return Url.isValid() && (Url.scheme() == u"http"_s || Url.scheme() == u"https"_s) &&
+           !Url.host().isEmpty();
+}
+
+bool IsEmailAddress(const QString &AText)
+{
+    const qsizetype At = AText.indexOf(u'@');
+    return At > 0 && At < AText.size() - 1 && AText.count(u'@') == 1 && !AText.contains(u' ');
+}
+
+bool ReadMode(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    const bool Server = ACall.Has(u"--server"_s);
+    if (Server && ACall.Has(u"--db"_s)) {
+        AError = u"--db und --server schließen einander aus."_s;
+        return false;
+    }
+    if (!Server && (ACall.Has(u"--email"_s) || ACall.Has(u"--insecure"_s))) {
+        AError = u"Die Optionen --email und --insecure gelten nur mit --server."_s;
+        return false;
+    }
+    AOptions.DatabasePath = ACall.Value(u"--db"_s);
+    if (!Server)
+        return true;
+    AOptions.ServerUrl = ACall.Value(u"--server"_s);
+    AOptions.Email = ACall.Value(u"--email"_s).trimmed();
+    AOptions.Insecure = ACall.Has(u"--insecure"_s);
+    if (!IsServerUrl(AOptions.ServerUrl)) {
+        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(
+            AOptions.ServerUrl);
+        return false;
+    }
+    if (!ACall.Has(u"--email"_s)) {
+        AError = u"Für den Server-Modus fehlt --email."_s;
+        return false;
+    }
+    if (!IsEmailAddress(AOptions.Email)) {
+        AError = u"Ungültige E-Mail-Adresse: „%1“"_s.arg(AOptions.Email);
+        return false;
+    }
+    return true;
+}
+
+// Ids are row ids: positive decimal numbers that fit into 32 bits, without sign or blanks.
+bool ReadId(const QString &AText, const QString &AWhat, int &AId, QString &AError)
+{
+    bool Ok = !AText.isEmpty();
+    for (const QChar Char : AText)
+        Ok = Ok && Char >= u'0' && Char <= u'9';
+    const int Id = Ok ? AText.toInt(&Ok) : 0;
+    if (!Ok || Id <= 0) {
+        AError = u"Ungültige %1: „%2“ (erwartet wird eine positive ganze Zahl)"_s.arg(AWhat, AText);
+        return false;
+    }
+    AId = Id;
+    return true;
+}
+
+template <typename TValue>
+bool ReadChoice(const TRawCall &ACall, const QString &AOption,
+                const QVector<std::pair<QString, TValue>> &AChoices, TValue &AValue, QString &AError)
+{
+    if (!ACall.Has(AOption))
+        return true;
+    const QString Text = ACall.Value(AOption);
+    QStringList Allowed;
+    for (const auto &Choice : AChoices) {
+        if (Choice.first == Text) {
+            AValue = Choice.second;
+            return true;
+        }
+        Allowed.append(Choice.first);
+    }
+    AError = u"Ungültiger Wert für %1: „%2“ (erlaubt: %3)"_s.arg(AOption, Text, Allowed.join(u", "_s));
+    return false;
+}
+
+bool ReadReportOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    if (!ReadId(ACall.Positional.at(1), u"Projekt-ID"_s, AOptions.ProjectId, AError))
+        return false;
+    if (ACall.Has(u"--target"_s) &&
+        !ReadId(ACall.Value(u"--target"_s), u"Zielobjekt-ID"_s, AOptions.TargetId, AError))
+        return false;
+    AOptions.CsvPath = ACall.Value(u"--csv"_s);
+    AOptions.HtmlPath = ACall.Value(u"--html"_s);
+    AOptions.PdfPath = ACall.Value(u"--pdf"_s);
+    return true;
+}
+
+bool ReadCockpitOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    if (!ReadId(ACall.Positional.at(1), u"Projekt-ID"_s, AOptions.ProjectId, AError))
+        return false;
+    const QVector<std::pair<QString, TCockpitKindFilter>> Kinds = {
+        {u"all"_s, ckfAll}, {u"assessments"_s, ckfAssessments}, {u"measures"_s, ckfMeasures}};
+    const QVector<std::pair<QString, TCockpitDueFilter>> Dues = {{u"all"_s, cdfAll},
+                                                                 {u"overdue"_s, cdfOverdue},
+                                                                 {u"week"_s, cdfThisWeek},
+                                                                 {u"dated"_s, cdfHasDate},
+                                                                 {u"undated"_s, cdfNoDate}};
+    if (!ReadChoice(ACall, u"--kind"_s, Kinds, AOptions.Filter.Kind, AError) ||
+        !ReadChoice(ACall, u"--due"_s, Dues, AOptions.Filter.Due, AError))
+        return false;
+    AOptions.Filter.HideDone = !ACall.Has(u"--show-done"_s);
+    AOptions.Filter.ResponsibleNeedle = ACall.Value(u"--person"_s).trimmed();
+    return true;
+}
+
+bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    switch (AOptions.Command) {
+    case ccImportCatalog: AOptions.CatalogFile = ACall.Positional.at(1); return true;
+    case ccReport: return ReadReportOptions(ACall, AOptions, AError);
+    case ccCockpit: return ReadCockpitOptions(ACall, AOptions, AError);
+    case ccProjects:
+    case ccNone: return true;
+    }
+    return true;
+}
+
+} // namespace
+
+TCliParseResult ParseCliArguments(const QStringList &AArguments)
+{
+    TCliParseResult Result;
+    if (HelpRequested(AArguments)) {
+        Result.Status = cpsHelp;
+        return Result;
+    }
+    TRawCall Call;
+    if (SplitArguments(AArguments, Call, Result.Error) && ReadCommand(Call, Result.Options, Result.Error) &&
+        ReadMode(Call, Result.Options, Result.Error) &&
+        ReadCommandOptions(Call, Result.Options, Result.Error))
+        Result.Status = cpsRun;
+    return Result;
+}
+
+QString CliHelpText()
+{
+    return u"Aufruf: isms-cli [--db PFAD] BEFEHL [ARGUMENT] [OPTIONEN]\n"
+           "        isms-cli --server URL --email E-MAIL [--insecure] BEFEHL [ARGUMENT] [OPTIONEN]\n"
+           "\n"
+           "Kommandozeile des ISMS nach IT-Grundschutz. Ohne --db und --server arbeitet sie\n"
+           "auf der Datenbank des Desktop-Clients.\n"
+           "\n"
+           "Befehle:\n"
+           "  import-catalog DATEI   Kompendium-XML importieren; gibt die Zahl der Bausteine\n"
+           "                         und Anforderungen aus\n"
+           "  projects               Projekte auflisten: ID, Name, letzte Änderung\n"
+           "                         (durch Tabulatoren getrennt)\n"
+           "  report PROJEKT-ID      Soll-Ist-Bericht: gibt die Zusammenfassung aus und\n"
+           "                         schreibt die verlangten Dateien\n"
+           "      --target ID        nur dieses Zielobjekt des Projekts\n"
+           "      --csv DATEI        als CSV-Datei schreiben\n"
+           "      --html DATEI       als HTML-Datei schreiben\n"
+           "      --pdf DATEI        als PDF-Datei schreiben\n"
+           "  cockpit PROJEKT-ID     offene Aufgaben, eine je Zeile (Art, Zielobjekt, Baustein,\n"
+           "                         Anforderung, Titel, Status, Verantwortlich, Frist,\n"
+           "                         überfällig; durch Tabulatoren getrennt), dann die Summe\n"
+           "      --kind all|assessments|measures\n"
+           "                         nur Bewertungen oder nur Maßnahmen (Standard: all)\n"
+           "      --due all|overdue|week|dated|undated\n"
+           "                         nach Frist: überfällig, in den nächsten sieben Tagen,\n"
+           "                         mit oder ohne Frist (Standard: all)\n"
+           "      --show-done        auch erledigte Einträge\n"
+           "      --person TEXT      nur Einträge, deren Verantwortliche(r) TEXT enthält\n"
+           "\n"
+           "Allgemeine Optionen:\n"
+           "  --db PFAD              lokale Datenbankdatei (Standard: die des Desktop-Clients)\n"
+           "  --server URL           am ISMS-Server arbeiten; das Passwort wird von der\n"
+           "                         Standardeingabe gelesen\n"
+           "  --email E-MAIL         Anmeldename am Server\n"
+           "  --insecure             TLS-Zertifikat des Servers nicht prüfen\n"
+           "  -h, --help             diese Hilfe\n"
+           "\n"
+           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n"_s;
+}

@@ -1,0 +1,417 @@
+// isms-cli end to end: the real program started through QProcess on a local database
+// in a temporary folder, with a small model built through the application context.
+//
+// Model (real Kompendium, catalog "2023"):
+//   "Rechenzentrum Nord": the information domain (same name, pnNormal) with CON.2 required
+//     -> CON.2.A1; "Server S1" (IT system, Basis only) with SYS.1.1 required -> the six
+//     Basis requirements A1, A10, A2, A5, A6, A9 (A3, A4, A7, A8 are withdrawn).
+//     A1 fulfilled by Meier (done, no due date); A2 partial by Schulz, due two days ago
+//     (overdue); one open measure on A5 by Meier, due in three days, with a line break
+//     in its title.
+//   "Zweigstelle Süd": "Client C1" without any assignment.
+
+#include "AppContext.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+
+QString Kompendium()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+}
+
+struct TCliRun
+{
+    bool Finished = false;
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+// Generous: printing a PDF starts a browser engine, which takes seconds on a busy machine.
+TCliRun RunCli(const QStringList &AArguments)
+{
+    QProcess Process;
+    Process.start(QStringLiteral(ISMS_CLI_PATH), AArguments);
+    Process.closeWriteChannel();
+    TCliRun Run;
+    Run.Finished = Process.waitForFinished(180000) && Process.exitStatus() == QProcess::NormalExit;
+    Run.ExitCode = Process.exitCode();
+    Run.Out = QString::fromUtf8(Process.readAllStandardOutput());
+    Run.Err = QString::fromUtf8(Process.readAllStandardError());
+    return Run;
+}
+
+QStringList OutputLines(const TCliRun &ARun)
+{
+    return ARun.Out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString DayText(int ADaysFromToday)
+{
+    return QDate::currentDate().addDays(ADaysFromToday).toString(u"dd.MM.yyyy"_s);
+}
+
+QByteArray FileStart(const QString &APath, qsizetype ASize)
+{
+    QFile File(APath);
+    return File.open(QIODevice::ReadOnly) ? File.read(ASize) : QByteArray();
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void helpWinsOverTheRestOfTheLine();
+    void importCatalogPrintsTheStoredCounts();
+    void projectsListsIdNameAndLastChange();
+    void reportPrintsTheSummary_data();
+    void reportPrintsTheSummary();
+    void reportWritesCsvHtmlAndPdf();
+    void cockpitFilters_data();
+    void cockpitFilters();
+    void cockpitLinesCarryTheColumnsOfTheWindow();
+    void failures_data();
+    void failures();
+
+  private:
+    QStringList Local(const QStringList &AArguments) const;
+    bool BuildModel(TAppContext &AContext);
+    int RequirementId(TAppContext &AContext, const QString &AExternalId) const;
+    bool Assess(TAppContext &AContext, const QString &ARequirement, TAssessmentStatus AStatus,
+                const QString &AResponsible, TDateTime ADueDate);
+
+    QTemporaryDir FDir;
+    QString FDbPath;
+    qsizetype FStoredRequirements = 0;
+    int FProjectId = 0;
+    int FServerId = 0;
+    int FOtherProjectId = 0;
+    int FOtherTargetId = 0;
+};
+
+QStringList TestCli::Local(const QStringList &AArguments) const
+{
+    return QStringList{u"--db"_s, FDbPath} + AArguments;
+}
+
+void TestCli::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    FDbPath = FDir.filePath(u"isms.db"_s);
+    TAppContext Context;
+    QVERIFY2(Context.InitializeLocalAt(FDbPath), qPrintable(Context.LastError()));
+    QVERIFY2(Context.ImportCatalogFile(Kompendium()), qPrintable(Context.LastError()));
+    FStoredRequirements =
+        Context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, Context.CatalogVersion()).size();
+    QVERIFY(BuildModel(Context));
+}
+
+int TestCli::RequirementId(TAppContext &AContext, const QString &AExternalId) const
+{
+    for (const TRequirement &Requirement :
+         AContext.CatalogRepository()->LoadAllRequirements(stITGrundschutz, AContext.CatalogVersion())) {
+        if (Requirement.ExternalId == AExternalId)
+            return Requirement.Id;
+    }
+    return 0;
+}
+
+bool TestCli::Assess(TAppContext &AContext, const QString &ARequirement, TAssessmentStatus AStatus,
+                     const QString &AResponsible, TDateTime ADueDate)
+{
+    TRequirementAssessment Assessment;
+    Assessment.ProjectId = FProjectId;
+    Assessment.TargetObjectId = FServerId;
+    Assessment.RequirementDbId = RequirementId(AContext, ARequirement);
+    Assessment.Status = AStatus;
+    Assessment.Responsible = AResponsible;
+    Assessment.DueDate = ADueDate;
+    return AContext.ProjectRepository()->SaveAssessment(Assessment).Status == assOk;
+}
+
+bool TestCli::BuildModel(TAppContext &AContext)
+{
+    TProjectRepositoryBase *Projects = AContext.ProjectRepository();
+    TTargetObjectRepositoryBase *Targets = AContext.TargetObjectRepository();
+    QHash<QString, int> BausteinIds;
+    for (const TBaustein &Baustein :
+         AContext.CatalogRepository()->LoadBausteine(stITGrundschutz, AContext.CatalogVersion()))
+        BausteinIds.insert(Baustein.ExternalId, Baustein.Id);
+
+    FProjectId = Projects->CreateProject(u"Rechenzentrum Nord"_s, {}, u"2023"_s, {}).Id;
+    const int ScopeId = Targets->CreateDefaultScope(FProjectId, u"Rechenzentrum Nord"_s).Id;
+    TTargetObject Server;
+    Server.ProjectId = FProjectId;
+    Server.ParentId = ScopeId;
+    Server.ObjType = totITSystem;
+    Server.ProtectionNeed = pnBasisOnly;
+    Server.Name = u"Server S1"_s;
+    FServerId = Targets->CreateTargetObject(Server).Id;
+    if (FProjectId == 0 || ScopeId == 0 || FServerId == 0 ||
+        !Targets->SaveApplicability({FProjectId, ScopeId, BausteinIds.value(u"CON.2"_s), apRequired}) ||
+        !Targets->SaveApplicability({FProjectId, FServerId, BausteinIds.value(u"SYS.1.1"_s), apRequired}))
+        return false;
+
+    if (!Assess(AContext, u"SYS.1.1.A1"_s, asFulfilled, u"Meier"_s, 0) ||
+        !Assess(AContext, u"SYS.1.1.A2"_s, asPartial, u"Schulz"_s, Today() - 2))
+        return false;
+    TMeasure Measure;
+    Measure.ProjectId = FProjectId;
+    Measure.TargetObjectId = FServerId;
+    Measure.RequirementDbId = RequirementId(AContext, u"SYS.1.1.A5"_s);
+    Measure.Title = u"Härtung\r\nplanen"_s;
+    Measure.Responsible = u"Meier"_s;
+    Measure.DueDate = Today() + 3;
+    if (AContext.MeasureRepository()->CreateMeasure(Measure).Id == 0)
+        return false;
+
+    FOtherProjectId = Projects->CreateProject(u"Zweigstelle Süd"_s, {}, u"2023"_s, {}).Id;
+    TTargetObject Client = Server;
+    Client.ProjectId = FOtherProjectId;
+    Client.ParentId = Targets->CreateDefaultScope(FOtherProjectId, u"Zweigstelle Süd"_s).Id;
+    Client.Name = u"Client C1"_s;
+    FOtherTargetId = Targets->CreateTargetObject(Client).Id;
+    return FOtherProjectId > 0 && FOtherTargetId > 0;
+}
+
+void TestCli::helpWinsOverTheRestOfTheLine()
+{
+    const TCliRun Run = RunCli({u"report"_s, u"kein-projekt"_s, u"--help"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, 0);
+    QVERIFY2(Run.Out.startsWith(u"Aufruf: isms-cli [--db PFAD] BEFEHL"_s), qPrintable(Run.Out));
+    QVERIFY(Run.Err.isEmpty());
+}
+
+void TestCli::importCatalogPrintsTheStoredCounts()
+{
+    const QString NewDb = FDir.filePath(u"import.db"_s);
+    const TCliRun Import = RunCli({u"--db"_s, NewDb, u"import-catalog"_s, Kompendium()});
+    QVERIFY2(Import.Finished && Import.ExitCode == 0, qPrintable(Import.Err));
+    QCOMPARE(Import.Out,
+             u"Katalog 2023 importiert: 111 Bausteine, %1 Anforderungen\n"_s.arg(FStoredRequirements));
+    QVERIFY(Import.Err.isEmpty());
+
+    // A database that holds only the catalog has no projects yet.
+    const TCliRun Projects = RunCli({u"--db"_s, NewDb, u"projects"_s});
+    QCOMPARE(Projects.ExitCode, 0);
+    QCOMPARE(Projects.Out, u"Keine Projekte vorhanden.\n"_s);
+}
+
+void TestCli::projectsListsIdNameAndLastChange()
+{
+    TAppContext Context;
+    QVERIFY(Context.InitializeLocalAt(FDbPath));
+    QStringList Expected;
+    for (const TProject &Project : Context.ProjectRepository()->LoadProjects())
+        Expected << u"%1\t%2\t%3"_s.arg(
+            QString::number(Project.Id), Project.Name,
+            DateTimeToQDateTime(Project.UpdatedAt).toString(u"dd.MM.yyyy HH:mm"_s));
+    QCOMPARE(Expected.size(), 2);
+
+    const TCliRun Run = RunCli(Local({u"projects"_s}));
+    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    QCOMPARE(OutputLines(Run), Expected);
+}
+
+void TestCli::reportPrintsTheSummary_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("summary");
+    const QString Project = QString::number(FProjectId);
+    QTest::newRow("whole-project") << QStringList{u"report"_s, Project}
+                                   << u"14% abgeschlossen (1/7 Anforderungen) — 5 offen, 1 teilweise, "
+                                      "1 überfällig, 1 Maßnahmen"_s;
+    QTest::newRow("one-target") << QStringList{u"report"_s, Project, u"--target"_s,
+                                               QString::number(FServerId)}
+                                << u"17% abgeschlossen (1/6 Anforderungen) — 4 offen, 1 teilweise, "
+                                   "1 überfällig, 1 Maßnahmen"_s;
+    QTest::newRow("target-without-assignments")
+        << QStringList{u"report"_s, QString::number(FOtherProjectId), u"--target=%1"_s.arg(FOtherTargetId)}
+        << u"Keine anwendbaren Anforderungen"_s;
+}
+
+void TestCli::reportPrintsTheSummary()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, summary);
+    const TCliRun Run = RunCli(Local(arguments));
+    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    QCOMPARE(Run.Out, summary + u'\n');
+}
+
+void TestCli::reportWritesCsvHtmlAndPdf()
+{
+    const QString Csv = FDir.filePath(u"bericht.csv"_s);
+    const QString Html = FDir.filePath(u"bericht.html"_s);
+    const QString Pdf = FDir.filePath(u"bericht.pdf"_s);
+    const TCliRun Run = RunCli(Local(
+        {u"report"_s, QString::number(FProjectId), u"--csv"_s, Csv, u"--html"_s, Html, u"--pdf"_s, Pdf}));
+    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    QCOMPARE(OutputLines(Run).mid(1),
+             (QStringList{u"CSV-Datei geschrieben: "_s + Csv, u"HTML-Datei geschrieben: "_s + Html,
+                          u"PDF-Datei geschrieben: "_s + Pdf}));
+
+    QFile CsvFile(Csv);
+    QVERIFY(CsvFile.open(QIODevice::ReadOnly));
+    const QByteArray CsvContent = CsvFile.readAll();
+    QVERIFY(CsvContent.startsWith(ByteOrderMark + "Zielobjekt;Baustein;Baustein-Titel;Anforderung;Titel;"));
+    QCOMPARE(CsvContent.count("\r\n"), 1 + 7);
+    QVERIFY(CsvContent.contains("Server S1;SYS.1.1;"));
+    QCOMPARE(FileStart(Html, 3 + 34), ByteOrderMark + R"(<html><head><meta charset="utf-8">)");
+    QCOMPARE(FileStart(Pdf, 5), QByteArray("%PDF-"));
+}
+
+void TestCli::cockpitFilters_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("summary");
+
+    const QString A2 = u"Bewertung SYS.1.1.A2"_s;
+    const QString MeasureA5 = u"Maßnahme SYS.1.1.A5"_s;
+    const QStringList Undated = {u"Bewertung CON.2.A1"_s, u"Bewertung SYS.1.1.A10"_s,
+                                 u"Bewertung SYS.1.1.A5"_s, u"Bewertung SYS.1.1.A6"_s,
+                                 u"Bewertung SYS.1.1.A9"_s};
+    QTest::newRow("default-hides-done")
+        << QStringList{} << QStringList{A2, MeasureA5} + Undated
+        << u"7 Einträge – 6 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
+    QTest::newRow("show-done") << QStringList{u"--show-done"_s}
+                               << QStringList{A2, MeasureA5, Undated.at(0), u"Bewertung SYS.1.1.A1"_s} +
+                                      Undated.mid(1)
+                               << u"8 Einträge – 7 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
+    QTest::newRow("measures") << QStringList{u"--kind"_s, u"measures"_s} << QStringList{MeasureA5}
+                              << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("assessments-undated")
+        << QStringList{u"--kind"_s, u"assessments"_s, u"--due"_s, u"undated"_s} << Undated
+        << u"5 Einträge – 5 Bewertungen"_s;
+    QTest::newRow("overdue") << QStringList{u"--due"_s, u"overdue"_s} << QStringList{A2}
+                             << u"1 Einträge – 1 Bewertungen, 1 überfällig"_s;
+    QTest::newRow("week") << QStringList{u"--due"_s, u"week"_s} << QStringList{MeasureA5}
+                          << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("dated") << QStringList{u"--due=dated"_s} << QStringList{A2, MeasureA5}
+                           << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
+    QTest::newRow("person-ignores-ascii-case")
+        << QStringList{u"--person"_s, u"MEIER"_s} << QStringList{MeasureA5}
+        << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("person-with-done") << QStringList{u"--person"_s, u"meier"_s, u"--show-done"_s}
+                                      << QStringList{MeasureA5, u"Bewertung SYS.1.1.A1"_s}
+                                      << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("nobody") << QStringList{u"--person"_s, u"Niemand"_s} << QStringList{}
+                            << u"Keine offenen Aufgaben"_s;
+}
+
+void TestCli::cockpitFilters()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, items);
+    QFETCH(QString, summary);
+    const TCliRun Run = RunCli(Local(QStringList{u"cockpit"_s, QString::number(FProjectId)} + options));
+    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    QStringList Lines = OutputLines(Run);
+    QVERIFY(!Lines.isEmpty());
+    QCOMPARE(Lines.takeLast(), summary);
+    QStringList Shown;
+    for (const QString &Line : Lines) {
+        const QStringList Columns = Line.split(u'\t');
+        Shown << Columns.value(0) + u' ' + Columns.value(3);
+    }
+    QCOMPARE(Shown, items);
+}
+
+void TestCli::cockpitLinesCarryTheColumnsOfTheWindow()
+{
+    const TCliRun Run = RunCli(Local({u"cockpit"_s, QString::number(FProjectId), u"--due"_s, u"dated"_s}));
+    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    // The line break of the measure title must not split its line.
+    QCOMPARE(
+        OutputLines(Run).mid(0, 2),
+        (QStringList{u"Bewertung\tServer S1\tSYS.1.1\tSYS.1.1.A2\tAuthentisierung an Servern (B)\tTeilweise\t"
+                     "Schulz\t%1\tüberfällig"_s.arg(DayText(-2)),
+                     u"Maßnahme\tServer S1\tSYS.1.1\tSYS.1.1.A5\tHärtung planen\tOffen\tMeier\t%1\t"_s.arg(
+                         DayText(3))}));
+}
+
+void TestCli::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString Project = QString::number(FProjectId);
+    const QString MissingDb = FDir.filePath(u"fehlt.db"_s);
+
+    QTest::newRow("no-command") << Local({}) << 2 << u"Kein Befehl angegeben."_s;
+    QTest::newRow("unknown-command") << Local({u"frobnicate"_s}) << 2
+                                     << u"Unbekannter Befehl: „frobnicate“"_s;
+    QTest::newRow("unknown-option") << Local({u"projects"_s, u"--verbose"_s}) << 2
+                                    << u"Unbekannte Option: --verbose"_s;
+    QTest::newRow("option-of-another-command") << Local({u"projects"_s, u"--csv"_s, u"x.csv"_s}) << 2
+                                               << u"Die Option --csv gilt nicht für den Befehl projects."_s;
+    QTest::newRow("option-without-value")
+        << Local({u"report"_s, Project, u"--csv"_s}) << 2 << u"Die Option --csv braucht einen Wert."_s;
+    QTest::newRow("missing-project-id")
+        << Local({u"cockpit"_s}) << 2 << u"Der Befehl cockpit braucht eine Projekt-ID."_s;
+    QTest::newRow("bad-project-id")
+        << Local({u"report"_s, u"zwölf"_s}) << 2
+        << u"Ungültige Projekt-ID: „zwölf“ (erwartet wird eine positive ganze Zahl)"_s;
+    QTest::newRow("negative-project-id")
+        << Local({u"report"_s, u"-3"_s}) << 2 << u"Ungültige Projekt-ID: „-3“"_s;
+    QTest::newRow("project-id-beyond-32-bits")
+        << Local({u"report"_s, u"4294967297"_s}) << 2 << u"Ungültige Projekt-ID: „4294967297“"_s;
+    QTest::newRow("bad-target-id") << Local({u"report"_s, Project, u"--target"_s, u"1x"_s}) << 2
+                                   << u"Ungültige Zielobjekt-ID: „1x“"_s;
+    QTest::newRow("bad-due-filter")
+        << Local({u"cockpit"_s, Project, u"--due"_s, u"tomorrow"_s}) << 2
+        << u"Ungültiger Wert für --due: „tomorrow“ (erlaubt: all, overdue, week, dated, undated)"_s;
+    QTest::newRow("db-and-server") << Local({u"--server"_s, u"https://isms.example"_s, u"projects"_s}) << 2
+                                   << u"--db und --server schließen einander aus."_s;
+    QTest::newRow("server-without-email")
+        << QStringList{u"--server"_s, u"https://isms.example"_s, u"projects"_s} << 2
+        << u"Für den Server-Modus fehlt --email."_s;
+    QTest::newRow("server-mode-not-built")
+        << QStringList{u"--server"_s, u"https://isms.example"_s, u"--email"_s, u"a@example.org"_s,
+                       u"projects"_s}
+        << 1 << u"Server-Modus ist in dieser Version noch nicht verfügbar."_s;
+    QTest::newRow("missing-project") << Local({u"report"_s, u"9999"_s}) << 1
+                                     << u"Projekt 9999 nicht gefunden."_s;
+    QTest::newRow("cockpit-of-missing-project")
+        << Local({u"cockpit"_s, u"9999"_s}) << 1 << u"Projekt 9999 nicht gefunden."_s;
+    QTest::newRow("target-of-another-project")
+        << Local({u"report"_s, Project, u"--target"_s, QString::number(FOtherTargetId)}) << 1
+        << u"Zielobjekt %1 gehört nicht zum Projekt %2."_s.arg(FOtherTargetId).arg(FProjectId);
+    QTest::newRow("unreadable-catalog-file") << Local({u"import-catalog"_s, FDir.filePath(u"fehlt.xml"_s)})
+                                             << 1 << u"Katalogimport fehlgeschlagen: "_s;
+    QTest::newRow("missing-database-is-not-created") << QStringList{u"--db"_s, MissingDb, u"projects"_s} << 1
+                                                     << u"Datenbank nicht gefunden: "_s + MissingDb;
+    QTest::newRow("unwritable-export-file")
+        << Local({u"report"_s, Project, u"--csv"_s, FDir.filePath(u"kein/ordner/x.csv"_s)}) << 1
+        << u"CSV-Export fehlgeschlagen: "_s;
+}
+
+void TestCli::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const TCliRun Run = RunCli(arguments);
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, exitCode);
+    QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s) && Run.Err.contains(message), qPrintable(Run.Err));
+    QVERIFY(!QFile::exists(FDir.filePath(u"fehlt.db"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
