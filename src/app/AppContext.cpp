@@ -1,17 +1,25 @@
 #include "AppContext.h"
 
+#include "ApiClient.h"
 #include "AppPaths.h"
 #include "CatalogRepository.h"
 #include "GrundschutzImporter.h"
+#include "HttpCatalogRepository.h"
+#include "HttpMeasureRepository.h"
+#include "HttpProjectRepository.h"
+#include "HttpTargetObjectRepository.h"
+#include "HttpTeamService.h"
 #include "IsmsDatabase.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
 #include "TargetObjectRepository.h"
+#include "TokenStore.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString CDefaultCatalogVersion = QStringLiteral("2023");
+const QString CCatalogUploadPath = QStringLiteral("/api/v1/admin/catalog/import");
 }
 
 TAppContext::TAppContext()
@@ -31,6 +39,7 @@ void TAppContext::ReleaseServices()
     FTargetRepo.reset();
     FProjectRepo.reset();
     FCatalogRepo.reset();
+    FApiClient.reset();
     FDatabase.reset();
     FRemote = false;
     FRemoteUser = TServerUser();
@@ -82,6 +91,105 @@ bool TAppContext::InitializeLocalAt(const QString &ADatabasePath)
     return true;
 }
 
+bool TAppContext::InitializeRemote(const TAppSettings &ASettings)
+{
+    ReleaseServices();
+    FRemote = true;
+    FSettings = ASettings;
+    FApiClient = std::make_unique<TApiClient>(ASettings.ServerUrl);
+    ApplySessionToClient(ASettings);
+    FCatalogRepo = std::make_unique<THttpCatalogRepository>(FApiClient.get());
+    FProjectRepo = std::make_unique<THttpProjectRepository>(FApiClient.get());
+    FTargetRepo = std::make_unique<THttpTargetObjectRepository>(FApiClient.get());
+    FMeasureRepo = std::make_unique<THttpMeasureRepository>(FApiClient.get());
+    if (FetchRemoteUser())
+        return true;
+    ReleaseServices();
+    return false;
+}
+
+bool TAppContext::UpdateRemoteSession(const TAppSettings &ASettings)
+{
+    if (!FRemote || !FApiClient)
+        return false;
+    FApiClient->SetBaseUrl(ASettings.ServerUrl);
+    ApplySessionToClient(ASettings);
+    FSettings = ASettings;
+    TTokenStore::SaveSettings(FSettings);
+    return FetchRemoteUser();
+}
+
+void TAppContext::ApplySessionToClient(const TAppSettings &ASettings)
+{
+    FApiClient->SetAccessToken(ASettings.AccessToken);
+    FApiClient->SetTokenExpiresAt(ASettings.TokenExpiresAt);
+    FApiClient->SetInsecureSkipTlsVerify(ASettings.InsecureSkipTlsVerify);
+}
+
+bool TAppContext::FetchRemoteUser()
+{
+    THttpTeamService team(FApiClient.get());
+    TServerUser user;
+    if (!team.FetchCurrentUser(user)) {
+        FLastError = team.GetLastError();
+        return false;
+    }
+    FRemoteUser = user;
+    return true;
+}
+
+bool TAppContext::PromptRelogin()
+{
+    if (!FRemote || !FLoginPrompter)
+        return false;
+    const std::optional<TAppSettings> chosen = FLoginPrompter(lpmRelogin, FSettings);
+    if (!chosen)
+        return false;
+    return UpdateRemoteSession(*chosen);
+}
+
+bool TAppContext::PromptSwitchUser()
+{
+    if (!FLoginPrompter)
+        return false;
+    TAppSettings initial = TTokenStore::LoadSettings();
+    // The dialog must not slip back into the session being left.
+    initial.AccessToken.clear();
+    initial.TokenExpiresAt = 0;
+    const std::optional<TAppSettings> chosen = FLoginPrompter(lpmSwitchUser, initial);
+    if (!chosen)
+        return false;
+    TTokenStore::SaveSettings(*chosen);
+    if (InitializeInChosenMode(*chosen))
+        return true;
+    RestoreFromSettings();
+    return false;
+}
+
+bool TAppContext::InitializeInChosenMode(const TAppSettings &ASettings)
+{
+    return ASettings.UseRemote ? InitializeRemote(ASettings) : InitializeLocal();
+}
+
+void TAppContext::RestoreFromSettings()
+{
+    // The settings just saved are the user's choice; a second failure leaves no back end.
+    const QString failure = FLastError;
+    const TAppSettings stored = TTokenStore::LoadSettings();
+    ReleaseServices();
+    if (stored.UseRemote && stored.HasStoredRemoteSession())
+        (void)InitializeRemote(stored);
+    else
+        (void)InitializeLocal();
+    FLastError = failure;
+}
+
+void TAppContext::SetReloginHandler(TContextReloginHandler AHandler)
+{
+    if (FApiClient)
+        FApiClient->SetReloginHandler(std::move(AHandler));
+}
+
 bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
 {
     if (!FCatalogRepo) {
@@ -90,6 +198,11 @@ bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
     }
     if (FCatalogRepo->HasGrundschutzCatalog(FCatalogVersion))
         return true;
+    if (FRemote) {
+        FLastError = QStringLiteral("Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
+                                    "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin.");
+        return false;
+    }
     if (QFileInfo(AXmlPath).isFile())
         return ImportCatalogFile(AXmlPath);
     FLastError = QStringLiteral("IT-Grundschutz-Katalog nicht gefunden.");
@@ -102,7 +215,22 @@ bool TAppContext::ImportCatalogFile(const QString &AXmlPath)
         FLastError = QStringLiteral("Kein Datenspeicher geöffnet.");
         return false;
     }
-    return ImportCatalogFileLocal(AXmlPath);
+    return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath);
+}
+
+bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
+{
+    // The server parses the file itself; the client only checks that there is one.
+    if (!QFileInfo(AXmlPath).isFile()) {
+        FLastError = QStringLiteral("Datei nicht gefunden: ") + AXmlPath;
+        return false;
+    }
+    int status = 0;
+    (void)FApiClient->UploadFile(CCatalogUploadPath, QStringLiteral("file"), AXmlPath, status);
+    if (status == 200)
+        return true;
+    FLastError = FApiClient->GetLastError();
+    return false;
 }
 
 bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath)

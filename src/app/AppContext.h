@@ -11,9 +11,23 @@
 #include "IsmsDomain.h"
 #include "RepositoryBase.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class TApiClient;
 class TIsmsDatabase;
+
+// Why the context asks for a login while the program runs.
+enum TLoginPromptMode { lpmRelogin, lpmSwitchUser };
+
+// Shows the login dialog (the GUI) or asks otherwise (the command line) and returns the
+// settings of the new session, or nothing when the user cancelled. AInitial are the
+// settings to start from. Called on the caller's thread, possibly from within a request.
+using TLoginPrompter =
+    std::function<std::optional<TAppSettings>(TLoginPromptMode AMode, const TAppSettings &AInitial)>;
+// Handed to the REST client: true when a new session is in place (see TApiClient).
+using TContextReloginHandler = std::function<bool()>;
 
 class TAppContext
 {
@@ -27,6 +41,23 @@ public:
     [[nodiscard]] bool InitializeLocal();
     // Same, on the given database file (used by the command line and tests).
     [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath);
+
+    // Switches to server mode with these settings and asks the server for the signed-in
+    // user. On failure nothing of server mode is left and LastError says why.
+    [[nodiscard]] bool InitializeRemote(const TAppSettings &ASettings);
+    // Gives the existing client a new address, token and expiry, saves the settings and
+    // asks for the user again; the repositories stay.
+    [[nodiscard]] bool UpdateRemoteSession(const TAppSettings &ASettings);
+    // Asks the login prompter for a new login of the same session (server mode only).
+    [[nodiscard]] bool PromptRelogin();
+    // Asks the login prompter for another user or mode and initialises in that mode; when
+    // that fails, restores a usable mode from the stored settings.
+    [[nodiscard]] bool PromptSwitchUser();
+    void SetLoginPrompter(TLoginPrompter APrompter) { FLoginPrompter = std::move(APrompter); }
+    // Handed to the current client; must be set again after every InitializeRemote.
+    void SetReloginHandler(TContextReloginHandler AHandler);
+    bool IsRemoteAdmin() const { return FRemote && FRemoteUser.IsAdmin; }
+    TApiClient *ApiClient() const { return FApiClient.get(); }
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
@@ -46,9 +77,15 @@ public:
 private:
     void ReleaseServices();
     bool ImportCatalogFileLocal(const QString &AXmlPath);
+    bool ImportCatalogFileRemote(const QString &AXmlPath);
+    bool FetchRemoteUser();
+    void ApplySessionToClient(const TAppSettings &ASettings);
+    bool InitializeInChosenMode(const TAppSettings &ASettings);
+    void RestoreFromSettings();
     static TAppSettings LoadSettingsForLocalMode();
 
     std::unique_ptr<TIsmsDatabase> FDatabase;
+    std::unique_ptr<TApiClient> FApiClient;
     std::unique_ptr<TCatalogRepositoryBase> FCatalogRepo;
     std::unique_ptr<TProjectRepositoryBase> FProjectRepo;
     std::unique_ptr<TTargetObjectRepositoryBase> FTargetRepo;
@@ -58,4 +95,5 @@ private:
     bool FRemote = false;
     TServerUser FRemoteUser;
     TAppSettings FSettings;
+    TLoginPrompter FLoginPrompter;
 };

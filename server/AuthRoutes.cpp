@@ -1,0 +1,98 @@
+#include "ApiRouter.h"
+#include "HttpJson.h"
+#include "ServerRoutes.h"
+#include "ServerStore.h"
+#include "UserStore.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TApiAnswer Health(const TApiRequest &)
+{
+    return JsonAnswer(QJsonObject{{u"status"_s, u"ok"_s}});
+}
+
+TApiAnswer LoginNeedsPost(const TApiRequest &)
+{
+    return ErrorAnswer(405, u"method_not_allowed"_s, u"Anmeldung nur mit POST."_s);
+}
+
+// A wrong address and a wrong password get the same answer.
+TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
+{
+    QJsonObject Body;
+    if (auto Refusal =
+            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"password", mkText, true}}, Body))
+        return *Refusal;
+    TUserStore Users(ARequest.Db);
+    const TServerUser User =
+        Users.Authenticate(Body.value(u"email"_s).toString(), Body.value(u"password"_s).toString());
+    if (User.Id <= 0)
+        return ErrorAnswer(401, u"invalid_credentials"_s, u"E-Mail-Adresse oder Passwort ist falsch."_s);
+    TIssuedToken Token;
+    {
+        const std::lock_guard Lock(TServerStore::WriteMutex());
+        Token = Users.IssueToken(User.Id, ATokenTtlSeconds);
+    }
+    return JsonAnswer(QJsonObject{{u"accessToken"_s, Token.Token},
+                                  {u"expiresAt"_s, Token.ExpiresAt.toString(Qt::ISODate)},
+                                  {u"user"_s, ServerUserToAnswerJson(User)}});
+}
+
+TApiAnswer CurrentUser(const TApiRequest &ARequest)
+{
+    return JsonAnswer(ServerUserToAnswerJson(ARequest.User));
+}
+
+TApiAnswer ListUsers(const TApiRequest &ARequest)
+{
+    if (!ARequest.User.IsAdmin)
+        return ForbiddenAnswer();
+    return JsonAnswer(RecordsToAnswerJson(TUserStore(ARequest.Db).ListUsers(), &ServerUserToAnswerJson));
+}
+
+TApiAnswer CreateUser(const TApiRequest &ARequest)
+{
+    if (!ARequest.User.IsAdmin)
+        return ForbiddenAnswer();
+    QJsonObject Body;
+    if (auto Refusal = ParseJsonBody(ARequest.Http.body,
+                                     {{u"email", mkText, true},
+                                      {u"displayName", mkText, true},
+                                      {u"password", mkText, true},
+                                      {u"isAdmin", mkBoolean}},
+                                     Body))
+        return *Refusal;
+    const TCreateUserResult Result =
+        TUserStore(ARequest.Db)
+            .CreateUser(Body.value(u"email"_s).toString(), Body.value(u"displayName"_s).toString(),
+                        Body.value(u"password"_s).toString(), Body.value(u"isAdmin"_s).toBool());
+    switch (Result.Status) {
+    case cusOk: return JsonAnswer(ServerUserToAnswerJson(Result.User), 201);
+    case cusInvalidEmail: return ErrorAnswer(400, u"invalid_email"_s, u"Ungültige E-Mail-Adresse."_s);
+    case cusInvalidName: return ErrorAnswer(400, u"invalid_name"_s, u"Der Anzeigename fehlt."_s);
+    case cusPasswordTooShort:
+        return ErrorAnswer(400, u"password_too_short"_s,
+                           u"Das Passwort muss mindestens 8 Zeichen lang sein."_s);
+    case cusDuplicateEmail:
+        return ErrorAnswer(409, u"email_exists"_s, u"Diese E-Mail-Adresse ist bereits vergeben."_s);
+    case cusFailed: break;
+    }
+    return ErrorAnswer(500, u"internal_error"_s, u"Der Benutzer konnte nicht angelegt werden."_s);
+}
+
+} // namespace
+
+void RegisterAuthRoutes(TApiRouter &ARouter)
+{
+    ARouter.Get("/health", &Health);
+    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost);
+    ARouter.Post(
+        "/api/v1/auth/login",
+        [Ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, Ttl); },
+        true);
+    ARouter.Get("/api/v1/auth/me", &CurrentUser);
+    ARouter.Get("/api/v1/admin/users", &ListUsers);
+    ARouter.Post("/api/v1/admin/users", &CreateUser);
+}

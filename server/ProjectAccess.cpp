@@ -1,0 +1,153 @@
+#include "ProjectAccess.h"
+
+#include "ApiRouter.h"
+#include "ServerStore.h"
+#include "StorageSql.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString ProjectSelect =
+    u"SELECT p.id, p.name, p.description, p.catalog_version, p.visibility, p.workflow_enabled, p.created_at, "
+    "p.updated_at, m.role FROM projects p LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id = :uid "_s;
+
+// Without the time stamps: every request checks access, and reading local time is slow.
+const QString AccessSelect =
+    u"SELECT p.id, p.name, p.description, p.catalog_version, p.visibility, p.workflow_enabled, m.role FROM "
+    u"projects "
+    "p LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id = :uid WHERE p.id = :pid"_s;
+
+TProject ReadAccess(const QSqlQuery &AQuery)
+{
+    TProject Project;
+    Project.Id = AQuery.value(u"id"_s).toInt();
+    Project.Name = AQuery.value(u"name"_s).toString();
+    Project.Description = AQuery.value(u"description"_s).toString();
+    Project.CatalogVersion = AQuery.value(u"catalog_version"_s).toString();
+    Project.Visibility = NormalizeVisibility(AQuery.value(u"visibility"_s).toString());
+    Project.WorkflowEnabled = AQuery.value(u"workflow_enabled"_s).toInt() != 0;
+    const QString Role = AQuery.value(u"role"_s).toString();
+    Project.IsMember = !Role.isEmpty();
+    Project.Role = Project.IsMember ? Role : u"viewer"_s;
+    return Project;
+}
+
+TProject ReadProject(const QSqlQuery &AQuery)
+{
+    TProject Project = ReadAccess(AQuery);
+    Project.CreatedAt = IsoUtcToDateTime(AQuery.value(u"created_at"_s).toString());
+    Project.UpdatedAt = IsoUtcToDateTime(AQuery.value(u"updated_at"_s).toString());
+    return Project;
+}
+
+int SingleInteger(const QSqlDatabase &AConnection, const QString &ASql, int AId)
+{
+    TPreparedStatement Statement(AConnection, ASql);
+    QSqlQuery &Query = Statement.Query();
+    Query.bindValue(u":id"_s, AId);
+    ExecPrepared(Query);
+    return Query.next() ? Query.value(0).toInt() : 0;
+}
+
+std::optional<TProject> LoadVisible(const QSqlDatabase &AConnection, int AUserId, int AProjectId,
+                                    bool AWithTimes)
+{
+    TPreparedStatement Statement(AConnection,
+                                 AWithTimes ? ProjectSelect + u"WHERE p.id = :pid"_s : AccessSelect);
+    QSqlQuery &Query = Statement.Query();
+    Query.bindValue(u":uid"_s, AUserId);
+    Query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(Query);
+    if (!Query.next())
+        return std::nullopt;
+    const TProject Project = AWithTimes ? ReadProject(Query) : ReadAccess(Query);
+    if (!Project.IsMember && !IsPublicProject(Project))
+        return std::nullopt;
+    return Project;
+}
+
+} // namespace
+
+std::optional<TProject> LoadVisibleProject(const QSqlDatabase &AConnection, int AUserId, int AProjectId)
+{
+    return LoadVisible(AConnection, AUserId, AProjectId, true);
+}
+
+QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUserId)
+{
+    QSqlQuery Query = PrepareStatement(
+        AConnection, ProjectSelect +
+                         u"WHERE m.role IS NOT NULL OR p.visibility = 'public' ORDER BY p.updated_at "
+                         "DESC, p.id DESC"_s);
+    Query.bindValue(u":uid"_s, AUserId);
+    ExecPrepared(Query);
+    QVector<TProject> Projects;
+    while (Query.next())
+        Projects.append(ReadProject(Query));
+    return Projects;
+}
+
+TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
+{
+    const std::optional<TProject> Project = LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
+    if (!Project)
+        return NotFoundAnswer();
+    AProject = *Project;
+    return std::nullopt;
+}
+
+TRefusal RequireMember(const TProject &AProject)
+{
+    return AProject.IsMember ? TRefusal{} : ForbiddenAnswer();
+}
+
+TRefusal RequireEditor(const TProject &AProject)
+{
+    return AProject.IsMember && CanEditRole(AProject.Role) ? TRefusal{} : ForbiddenAnswer();
+}
+
+TRefusal RequireOwner(const TProject &AProject)
+{
+    return AProject.IsMember && AProject.Role == u"owner"_s ? TRefusal{} : ForbiddenAnswer();
+}
+
+int ProjectOfTargetObject(const QSqlDatabase &AConnection, int ATargetObjectId)
+{
+    return SingleInteger(AConnection, u"SELECT project_id FROM target_objects WHERE id = :id"_s,
+                         ATargetObjectId);
+}
+
+int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId)
+{
+    return SingleInteger(AConnection, u"SELECT project_id FROM measures WHERE id = :id"_s, AMeasureId);
+}
+
+TRefusal RequireTargetInProject(const QSqlDatabase &AConnection, int AProjectId, int ATargetObjectId)
+{
+    return ProjectOfTargetObject(AConnection, ATargetObjectId) == AProjectId && AProjectId > 0
+               ? TRefusal{}
+               : NotFoundAnswer();
+}
+
+TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId)
+{
+    return SingleInteger(AConnection, u"SELECT id FROM bausteine WHERE id = :id"_s, ABausteinId) > 0
+               ? TRefusal{}
+               : NotFoundAnswer();
+}
+
+int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
+{
+    return SingleInteger(AConnection, u"SELECT baustein_id FROM requirements WHERE id = :id"_s,
+                         ARequirementId);
+}
+
+void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
+{
+    QSqlQuery Query =
+        PrepareStatement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
+    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    Query.bindValue(u":id"_s, AProjectId);
+    ExecPrepared(Query);
+}

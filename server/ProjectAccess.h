@@ -1,0 +1,40 @@
+#pragma once
+
+// Who may see and change what in a project. A project is visible to its members and,
+// when public, to every signed-in user as a reader ("viewer", not a member). A private
+// project does not exist for anybody else: every path into it, also one that names
+// only a target object or a measure, answers 404, so nothing about it leaks.
+//
+// The checks return a refusal to send, or nothing when the request may go on.
+
+#include "ApiAnswer.h"
+#include "IsmsDomain.h"
+
+#include <QSqlDatabase>
+
+struct TApiRequest;
+
+// Role and IsMember are those of AUserId; Role is "viewer" for a public project's non-member.
+std::optional<TProject> LoadVisibleProject(const QSqlDatabase &AConnection, int AUserId, int AProjectId);
+// Most recently changed first.
+QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUserId);
+
+// The project without its time stamps, which access checks do not need.
+[[nodiscard]] TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject);
+[[nodiscard]] TRefusal RequireMember(const TProject &AProject);
+[[nodiscard]] TRefusal RequireEditor(const TProject &AProject);
+[[nodiscard]] TRefusal RequireOwner(const TProject &AProject);
+
+// The project of a stored target object or measure; 0 when there is none.
+int ProjectOfTargetObject(const QSqlDatabase &AConnection, int ATargetObjectId);
+int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId);
+// 404 unless the target object belongs to the project.
+[[nodiscard]] TRefusal RequireTargetInProject(const QSqlDatabase &AConnection, int AProjectId,
+                                              int ATargetObjectId);
+// 404 unless the Baustein or requirement is in the catalog.
+[[nodiscard]] TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId);
+// The Baustein of a requirement, 0 when the requirement does not exist.
+int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId);
+
+// Marks the project as changed.
+void TouchProject(const QSqlDatabase &AConnection, int AProjectId);

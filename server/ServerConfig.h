@@ -1,0 +1,36 @@
+#pragma once
+
+// The server's settings: command-line flags first, then the environment, then the
+// defaults. Port 0 asks the system for a free port.
+
+#include <QString>
+#include <QStringList>
+
+struct TServerConfig
+{
+    QString Host = QStringLiteral("127.0.0.1");
+    int Port = 8080;
+    QString DatabasePath = QStringLiteral("ismsd.db");
+    // Empty, or a path such as "/isms" below which the whole API and /health are served.
+    QString Prefix;
+    int TokenTtlSeconds = 28800;
+    QString CatalogXmlPath;
+    QString TlsCertFile;
+    QString TlsKeyFile;
+    QString AdminEmail;
+    QString AdminPassword;
+};
+
+struct TCreateAdminArguments
+{
+    QString DatabasePath;
+    QString Email;
+    QString DisplayName;
+};
+
+// AArguments without the program name. False with a German reason in AError for an
+// unknown flag, a flag without value or a value that cannot be used.
+[[nodiscard]] bool ParseServerConfig(const QStringList &AArguments, TServerConfig &AConfig, QString &AError);
+[[nodiscard]] bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArguments &AResult,
+                                             QString &AError);
+QString ServerUsageText();

@@ -1,0 +1,18 @@
+#pragma once
+
+// The route groups of the REST interface; each registers its endpoints on the router.
+
+class TApiRouter;
+
+// /health, sign-in, the signed-in user and the administrators' user directory.
+void RegisterAuthRoutes(TApiRouter &ARouter);
+// Catalog versions, Bausteine, requirements and the administrators' upload.
+void RegisterCatalogRoutes(TApiRouter &ARouter);
+// Projects and their members.
+void RegisterProjectRoutes(TApiRouter &ARouter);
+// Target objects, Baustein assignments and deviations.
+void RegisterTargetRoutes(TApiRouter &ARouter);
+// Assessments and measures with their versions.
+void RegisterAssessmentRoutes(TApiRouter &ARouter);
+// The review workflow, its history and the notifications.
+void RegisterReviewRoutes(TApiRouter &ARouter);

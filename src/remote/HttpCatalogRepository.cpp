@@ -1,0 +1,61 @@
+#include "HttpCatalogRepository.h"
+
+#include "HttpJson.h"
+#include "RemoteCall.h"
+
+using namespace Qt::StringLiterals;
+
+THttpCatalogRepository::THttpCatalogRepository(TApiClient *AClient) : FClient(AClient) {}
+
+bool THttpCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &,
+                                                       const QString &ASourceXmlPath)
+{
+    if (ASourceXmlPath.isEmpty()) {
+        FLastError = u"Kein Importpfad gesetzt."_s;
+        return false;
+    }
+    const TRemoteCall call =
+        TRemoteCall::Upload(*FClient, u"/api/v1/admin/catalog/import"_s, u"file"_s, ASourceXmlPath);
+    if (call.HasStatus(200))
+        return true;
+    // The server explains a refused import in "message"; its "error" is only a code.
+    const std::optional<QJsonObject> refusal = call.Object();
+    FLastError =
+        refusal && refusal->contains(u"message") ? ReadJsonText(*refusal, u"message") : call.FailureText();
+    return false;
+}
+
+bool THttpCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)
+{
+    const std::optional<QJsonArray> versions =
+        FetchArray(*FClient, u"/api/v1/catalog/versions"_s, FLastError);
+    return versions && CatalogVersionsFromJson(*versions).contains(ACatalogVersion);
+}
+
+QVector<TBaustein> THttpCatalogRepository::LoadBausteine(TStandardType, const QString &ACatalogVersion)
+{
+    const std::optional<QJsonArray> bausteine =
+        FetchArray(*FClient, u"/api/v1/catalog/%1/bausteine"_s.arg(ACatalogVersion), FLastError);
+    return bausteine ? BausteineFromJson(*bausteine) : QVector<TBaustein>();
+}
+
+QVector<TRequirement> THttpCatalogRepository::LoadRequirements(int ABausteinDbId)
+{
+    const std::optional<QJsonArray> requirements =
+        FetchArray(*FClient, u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(ABausteinDbId), FLastError);
+    return requirements ? RequirementsFromJson(*requirements) : QVector<TRequirement>();
+}
+
+QVector<TRequirement> THttpCatalogRepository::LoadAllRequirements(TStandardType AStandard,
+                                                                  const QString &ACatalogVersion)
+{
+    QVector<TRequirement> all;
+    for (const TBaustein &baustein : LoadBausteine(AStandard, ACatalogVersion))
+        all += LoadRequirements(baustein.Id);
+    return all;
+}
+
+QString THttpCatalogRepository::GetLastError() const
+{
+    return OwnOrClientError(FLastError, FClient);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Measures in server mode. The server numbers and versions them and refuses changes
+// while their Baustein is under review: a stale update comes back as mssVersionConflict
+// with the server's record, a refused one as mssForbidden or mssReviewLocked. The client
+// is shared and not owned. Loads never throw: a failure gives an empty result and its
+// reason in GetLastError.
+
+#include "RepositoryBase.h"
+
+class TApiClient;
+
+class THttpMeasureRepository : public TMeasureRepositoryBase
+{
+  public:
+    explicit THttpMeasureRepository(TApiClient *AClient);
+
+    // In the server's order.
+    QVector<TMeasure> LoadMeasures(int AProjectId, int ATargetObjectId, int ARequirementDbId) override;
+    QVector<TMeasure> LoadProjectMeasures(int AProjectId) override;
+    QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) override;
+    // The created measure carries its Id and first Version.
+    [[nodiscard]] TMeasure CreateMeasure(const TMeasure &AMeasure) override;
+    // Sends the Version the measure was loaded with.
+    [[nodiscard]] TMeasureSaveResult UpdateMeasure(const TMeasure &AMeasure) override;
+    [[nodiscard]] bool DeleteMeasure(int AMeasureId) override;
+    // The own text of the last failure, else the client's.
+    QString GetLastError() const override;
+
+  private:
+    QVector<TMeasure> FetchMeasures(const QString &APath);
+    TMeasure ReadMeasure(const QJsonObject &AObject);
+
+    TApiClient *FClient;
+    QString FLastError;
+};

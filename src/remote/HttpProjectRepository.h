@@ -1,0 +1,39 @@
+#pragma once
+
+// Projects and assessments in server mode. The server checks versions: a save with a
+// stale version comes back as assVersionConflict carrying the record the server holds
+// now (its Version is the one to send next); the repository neither retries nor merges.
+// The client is shared and not owned. Loads never throw: a failure gives an empty result
+// and its reason in GetLastError.
+
+#include "RepositoryBase.h"
+
+class TApiClient;
+
+class THttpProjectRepository : public TProjectRepositoryBase
+{
+  public:
+    explicit THttpProjectRepository(TApiClient *AClient);
+
+    // In the server's order.
+    QVector<TProject> LoadProjects() override;
+    // Sends the visibility normalised ("public" or "private").
+    [[nodiscard]] TProject CreateProject(const QString &AName, const QString &ADescription,
+                                         const QString &ACatalogVersion, const QString &AVisibility) override;
+    // Name, description, visibility and workflow switch; the catalog version stays as created.
+    [[nodiscard]] bool UpdateProject(const TProject &AProject) override;
+    [[nodiscard]] bool DeleteProject(int AProjectId) override;
+    TRequirementAssessment LoadAssessment(int AProjectId, int ATargetObjectId, int ARequirementDbId) override;
+    // 403, 409 with "current", 409 "review_locked" become assForbidden, assVersionConflict
+    // and assReviewLocked.
+    [[nodiscard]] TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) override;
+    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override;
+    // The own text of the last failure, else the client's.
+    QString GetLastError() const override;
+
+  private:
+    TRequirementAssessment ReadAssessment(const QJsonObject &AObject);
+
+    TApiClient *FClient;
+    QString FLastError;
+};

@@ -1,0 +1,99 @@
+#include "HttpTeamService.h"
+
+#include "HttpJson.h"
+#include "RemoteCall.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString MembersPath(int AProjectId)
+{
+    return u"/api/v1/projects/%1/members"_s.arg(AProjectId);
+}
+
+QString MemberPath(int AProjectId, int AUserId)
+{
+    return MembersPath(AProjectId) + u"/%1"_s.arg(AUserId);
+}
+
+} // namespace
+
+THttpTeamService::THttpTeamService(TApiClient *AClient) : FClient(AClient) {}
+
+bool THttpTeamService::FetchCurrentUser(TServerUser &AUser)
+{
+    const TRemoteCall call = TRemoteCall::Get(*FClient, u"/api/v1/auth/me"_s);
+    const std::optional<QJsonObject> user = call.ObjectOn(200);
+    if (!user) {
+        FLastError = call.ServerErrorText();
+        AUser = {};
+        return false;
+    }
+    AUser = ServerUserFromJson(*user);
+    return true;
+}
+
+QVector<TServerUser> THttpTeamService::ListUsers()
+{
+    const std::optional<QJsonArray> users = FetchServiceArray(*FClient, u"/api/v1/admin/users"_s, FLastError);
+    return users ? ServerUsersFromJson(*users) : QVector<TServerUser>();
+}
+
+QVector<TProjectMember> THttpTeamService::ListMembers(int AProjectId)
+{
+    const std::optional<QJsonArray> members =
+        FetchServiceArray(*FClient, MembersPath(AProjectId), FLastError);
+    return members ? ProjectMembersFromJson(*members) : QVector<TProjectMember>();
+}
+
+TProjectMember THttpTeamService::AddMember(int AProjectId, const QString &AEmail, const QString &ARole)
+{
+    TJsonObjectWriter body;
+    body.AddText(u"email", AEmail.trimmed()).AddText(u"role", ARole);
+    const TRemoteCall call = TRemoteCall::Post(*FClient, MembersPath(AProjectId), body);
+    if (const std::optional<QJsonObject> member = call.ObjectOn(201))
+        return ProjectMemberFromJson(*member);
+    FLastError = call.ServerErrorText();
+    return {};
+}
+
+TProjectMember THttpTeamService::UpdateMemberRole(int AProjectId, int AUserId, const QString &ARole)
+{
+    TJsonObjectWriter body;
+    body.AddText(u"role", ARole);
+    const TRemoteCall call = TRemoteCall::Patch(*FClient, MemberPath(AProjectId, AUserId), body);
+    if (const std::optional<QJsonObject> member = call.ObjectOn(200))
+        return ProjectMemberFromJson(*member);
+    FLastError = call.ServerErrorText();
+    return {};
+}
+
+bool THttpTeamService::RemoveMember(int AProjectId, int AUserId)
+{
+    const TRemoteCall call = TRemoteCall::Delete(*FClient, MemberPath(AProjectId, AUserId));
+    if (call.HasStatus(204))
+        return true;
+    FLastError = call.FailureText();
+    return false;
+}
+
+TServerUser THttpTeamService::CreateUser(const QString &AEmail, const QString &ADisplayName,
+                                         const QString &APassword, bool AIsAdmin)
+{
+    TJsonObjectWriter body;
+    body.AddText(u"email", AEmail.trimmed())
+        .AddText(u"displayName", ADisplayName.trimmed())
+        .AddText(u"password", APassword)
+        .AddBoolean(u"isAdmin", AIsAdmin);
+    const TRemoteCall call = TRemoteCall::Post(*FClient, u"/api/v1/admin/users"_s, body);
+    if (const std::optional<QJsonObject> user = call.ObjectOn(201))
+        return ServerUserFromJson(*user);
+    FLastError = call.ServerErrorText();
+    return {};
+}
+
+QString THttpTeamService::GetLastError() const
+{
+    return OwnOrClientError(FLastError, FClient);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// What every implementation of the four repository interfaces must do, whatever store is
+// behind it. A subclass supplies the store (the local SQLite file, or ismsd over the REST
+// client) and inherits every test; the windows and services rely on exactly these
+// assertions in both modes.
+//
+// The catalog is the real Kompendium, replaced through the catalog repository itself.
+// Every test function gets a fresh project with its information domain (FProject,
+// FScope), removed again afterwards through the project repository.
+
+#include "RepositoryBase.h"
+
+#include <QObject>
+
+class TRepositoryContractTest : public QObject
+{
+    Q_OBJECT
+
+  protected:
+    // Steps a back end may not serve yet; see ExpectGap.
+    enum TContractStep { csBulkAssessmentLoad };
+
+    // A fresh, empty store behind the four repositories; fails the test case when it cannot.
+    virtual void OpenStore() = 0;
+    virtual void CloseStore() = 0;
+    virtual TCatalogRepositoryBase &Catalog() = 0;
+    virtual TProjectRepositoryBase &Projects() = 0;
+    virtual TTargetObjectRepositoryBase &Targets() = 0;
+    virtual TMeasureRepositoryBase &Measures() = 0;
+    // What ReplaceGrundschutzCatalog is handed with the Kompendium's path: the local store
+    // needs the parsed records, the server parses the uploaded file itself.
+    virtual TGrundschutzImportResult ImportFor(const QString &AXmlPath) = 0;
+    // Called right before a step; a back end that is known not to serve it yet marks the
+    // following comparison with QEXPECT_FAIL. Nothing by default.
+    virtual void ExpectGap(TContractStep AStep) { Q_UNUSED(AStep) }
+
+    // A child of the information domain with every field set from the arguments.
+    TTargetObject NewTarget(const QString &AName, TTargetObjectType AType, int AParentId) const;
+
+    TProject FProject;
+    TTargetObject FScope;
+    // ISMS.1 "Sicherheitsmanagement" and its first requirement.
+    TBaustein FBaustein;
+    TRequirement FRequirement;
+
+  private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void catalogFromKompendium();
+    void projectRoundTrip_data();
+    void projectRoundTrip();
+    void defaultScope();
+    void targetObjectRoundTrip_data();
+    void targetObjectRoundTrip();
+    void deleteRemovesSubtree();
+    void applicabilityRoundTrip();
+    void deviationRoundTrip_data();
+    void deviationRoundTrip();
+    void assessmentRoundTrip_data();
+    void assessmentRoundTrip();
+    void measureRoundTrip_data();
+    void measureRoundTrip();
+
+  private:
+    void FindIsms1();
+};
+
+// Every field of a record as "Name=value" lines, so that a mismatch names the field.
+QStringList Fields(const TProject &AProject);
+QStringList Fields(const TTargetObject &ATarget);
+QStringList Fields(const TRequirementAssessment &AAssessment);
+QStringList Fields(const TMeasure &AMeasure);
