@@ -1,0 +1,114 @@
+// Renders the main window with a small sample project into a PNG file, offscreen, for
+// the README. Used by scripts/screenshot.sh, which gives it a private HOME, so that
+// the sample database never mixes with a user's data.
+//
+// isms-screenshot <Kompendium XML> <PNG file>
+
+#include "AppContext.h"
+#include "ModalSeam.h"
+#include "f_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+
+namespace {
+bool Fail(const QString &AText)
+{
+    QTextStream(stderr) << AText << Qt::endl;
+    return false;
+}
+
+void AnswerProjectDialog(const QString &AName)
+{
+    TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
+        ADialog.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(AName);
+        ADialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+}
+
+TTargetObject AddTarget(TAppContext &AContext, int AProjectId, int AParentId, TTargetObjectType AType,
+                        const QString &AName)
+{
+    TTargetObject target;
+    target.ProjectId = AProjectId;
+    target.ParentId = AParentId;
+    target.ObjType = AType;
+    target.Name = AName;
+    return AContext.TargetObjectRepository()->CreateTargetObject(target);
+}
+
+// Assigns the Baustein and assesses every other of its requirements as fulfilled.
+bool AssignAndAssess(TAppContext &AContext, int AProjectId, int ATargetId, const TBaustein &ABaustein)
+{
+    if (!AContext.TargetObjectRepository()->SaveApplicability(
+            {AProjectId, ATargetId, ABaustein.Id, apRequired}))
+        return false;
+    const QVector<TRequirement> requirements = AContext.CatalogRepository()->LoadRequirements(ABaustein.Id);
+    for (qsizetype index = 0; index < requirements.size(); index += 2) {
+        TRequirementAssessment assessment;
+        assessment.ProjectId = AProjectId;
+        assessment.TargetObjectId = ATargetId;
+        assessment.RequirementDbId = requirements.at(index).Id;
+        assessment.Status = asFulfilled;
+        if (AContext.ProjectRepository()->SaveAssessment(assessment).Status != assOk)
+            return false;
+    }
+    return true;
+}
+
+bool BuildSampleProject(TAppContext &AContext, TMainForm &AWindow)
+{
+    AnswerProjectDialog(QStringLiteral("Musterverbund GmbH"));
+    AWindow.DoCreateProject();
+    const int projectId = AWindow.ActiveProject().Id;
+    const int scopeId = AWindow.ActiveTarget().Id;
+    if (projectId <= 0 || scopeId <= 0)
+        return Fail(QStringLiteral("Projekt konnte nicht angelegt werden."));
+    const TTargetObject process =
+        AddTarget(AContext, projectId, scopeId, totProcess, QStringLiteral("Personalverwaltung"));
+    const TTargetObject application =
+        AddTarget(AContext, projectId, scopeId, totApplication, QStringLiteral("E-Mail"));
+    AddTarget(AContext, projectId, scopeId, totITSystem, QStringLiteral("Mailserver"));
+    const QVector<TBaustein> bausteine =
+        AContext.CatalogRepository()->LoadBausteine(stITGrundschutz, AContext.CatalogVersion());
+    if (bausteine.size() < 4)
+        return Fail(QStringLiteral("Der Katalog enthält zu wenige Bausteine."));
+    if (!AssignAndAssess(AContext, projectId, process.Id, bausteine.at(0)) ||
+        !AssignAndAssess(AContext, projectId, process.Id, bausteine.at(1)) ||
+        !AssignAndAssess(AContext, projectId, application.Id, bausteine.at(3)))
+        return Fail(QStringLiteral("Zuweisungen konnten nicht gespeichert werden."));
+    AWindow.DoRefreshProject();
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        Fail(QStringLiteral("Aufruf: isms-screenshot <Kompendium-XML> <PNG-Datei>"));
+        return 2;
+    }
+    TAppContext context;
+    if (!context.InitializeLocal() || !context.ImportCatalogFile(arguments.at(1))) {
+        Fail(context.LastError());
+        return 1;
+    }
+    TModalSeam::StartScript();
+    TMainForm window;
+    window.SetAppContext(&context);
+    window.resize(1400, 850);
+    window.show();
+    if (!BuildSampleProject(context, window))
+        return 1;
+    QApplication::processEvents();
+    if (!window.grab().save(arguments.at(2))) {
+        Fail(QStringLiteral("Bild konnte nicht gespeichert werden: ") + arguments.at(2));
+        return 1;
+    }
+    return 0;
+}

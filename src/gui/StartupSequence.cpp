@@ -1,0 +1,82 @@
+#include "StartupSequence.h"
+
+#include "AppContext.h"
+#include "AppPaths.h"
+#include "ModalSeam.h"
+#include "f_login.h"
+#include "f_main.h"
+
+#include <QApplication>
+
+namespace {
+const QString CLineBreak = QStringLiteral("\r\n");
+
+// The path for the message also when the data folder itself is what failed.
+QString DatabasePathForMessage()
+{
+    try {
+        return DatabasePath();
+    } catch (const std::exception &) {
+        return JoinPath(SpecialFolderPath(sfRoamingAppData), QStringLiteral("Velmora-Tools/ISMS/isms.db"));
+    }
+}
+
+bool InitializeRemoteContext(TAppContext &AContext, const TAppSettings &ASettings)
+{
+    if (AContext.InitializeRemote(ASettings))
+        return true;
+    TModalSeam::ShowError(nullptr, QStringLiteral("Verbindung zum Server fehlgeschlagen:") + CLineBreak +
+                                       AContext.LastError());
+    return false;
+}
+
+bool InitializeLocalContext(TAppContext &AContext)
+{
+    if (AContext.InitializeLocal())
+        return true;
+    TModalSeam::ShowError(nullptr, QStringLiteral("Datenbank konnte nicht geöffnet werden:") + CLineBreak +
+                                       AContext.LastError() + CLineBreak + CLineBreak +
+                                       QStringLiteral("Datei: ") + DatabasePathForMessage());
+    return false;
+}
+
+void EnsureCatalog(TAppContext &AContext)
+{
+    if (AContext.EnsureGrundschutzCatalog(DefaultKompendiumPath()))
+        return;
+    const QString hint =
+        AContext.IsRemote()
+            ? QStringLiteral("Bitte den Katalog als Admin über \"Datei → IT-Grundschutz XML importieren\" "
+                             "auf den Server laden.")
+            : QStringLiteral(
+                  "Sie können den Katalog später über \"Datei → IT-Grundschutz XML importieren\" laden.");
+    TModalSeam::ShowWarning(nullptr, AContext.LastError() + CLineBreak + CLineBreak + hint);
+}
+} // namespace
+
+std::unique_ptr<TAppContext> TStartupSequence::PrepareContext()
+{
+    TAppSettings settings;
+    if (!TLoginForm::ExecuteStartup(settings))
+        return nullptr;
+    auto context = std::make_unique<TAppContext>();
+    context->SetLoginPrompter(&TLoginForm::PromptLogin);
+    const bool initialized =
+        settings.UseRemote ? InitializeRemoteContext(*context, settings) : InitializeLocalContext(*context);
+    if (!initialized)
+        return nullptr;
+    EnsureCatalog(*context);
+    return context;
+}
+
+int TStartupSequence::Run()
+{
+    const std::unique_ptr<TAppContext> context = PrepareContext();
+    if (!context)
+        return 0;
+    // The window goes before the context it uses.
+    TMainForm window;
+    window.SetAppContext(context.get());
+    window.show();
+    return QApplication::exec();
+}

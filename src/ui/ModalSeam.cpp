@@ -1,0 +1,159 @@
+#include "ModalSeam.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace {
+struct TScript
+{
+    bool Active = false;
+    QQueue<bool> Confirmations;
+    QQueue<QString> Files;
+    QQueue<TModalSeam::TDialogAnswer> Dialogs;
+    QVector<TRecordedMessage> Messages;
+    int Unanswered = 0;
+};
+
+TScript &Script()
+{
+    static TScript script;
+    return script;
+}
+
+QMessageBox::Icon IconOf(TMessageKind AKind)
+{
+    switch (AKind) {
+    case mkError: return QMessageBox::Critical;
+    case mkWarning: return QMessageBox::Warning;
+    case mkInformation:
+    case mkConfirmation: break;
+    }
+    return QMessageBox::Information;
+}
+
+QString TitleOf(TMessageKind AKind)
+{
+    switch (AKind) {
+    case mkError: return QStringLiteral("Fehler");
+    case mkWarning: return QStringLiteral("Warnung");
+    case mkInformation:
+    case mkConfirmation: break;
+    }
+    return QStringLiteral("Information");
+}
+} // namespace
+
+void TModalSeam::ShowMessage(QWidget *AParent, TMessageKind AKind, const QString &AText)
+{
+    if (Script().Active) {
+        Script().Messages.append({AKind, AText});
+        return;
+    }
+    QMessageBox box(IconOf(AKind), TitleOf(AKind), AText, QMessageBox::Ok, AParent);
+    box.exec();
+}
+
+void TModalSeam::ShowError(QWidget *AParent, const QString &AText)
+{
+    ShowMessage(AParent, mkError, AText);
+}
+
+void TModalSeam::ShowWarning(QWidget *AParent, const QString &AText)
+{
+    ShowMessage(AParent, mkWarning, AText);
+}
+
+void TModalSeam::ShowInformation(QWidget *AParent, const QString &AText)
+{
+    ShowMessage(AParent, mkInformation, AText);
+}
+
+bool TModalSeam::Confirm(QWidget *AParent, const QString &AText)
+{
+    if (Script().Active) {
+        Script().Messages.append({mkConfirmation, AText});
+        if (Script().Confirmations.isEmpty()) {
+            ++Script().Unanswered;
+            return false;
+        }
+        return Script().Confirmations.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), AText,
+                    QMessageBox::Yes | QMessageBox::No, AParent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString TModalSeam::GetOpenFileName(QWidget *AParent, const QString &AFilter, const QString &APresetPath)
+{
+    if (Script().Active) {
+        if (Script().Files.isEmpty()) {
+            ++Script().Unanswered;
+            return QString();
+        }
+        return Script().Files.dequeue();
+    }
+    return QFileDialog::getOpenFileName(AParent, QString(), APresetPath, AFilter);
+}
+
+int TModalSeam::ExecDialog(QDialog &ADialog)
+{
+    if (!Script().Active)
+        return ADialog.exec();
+    if (Script().Dialogs.isEmpty()) {
+        ++Script().Unanswered;
+        return QDialog::Rejected;
+    }
+    // The answer may show further prompts (warnings of the dialog), which the
+    // script records like any other.
+    const TDialogAnswer answer = Script().Dialogs.dequeue();
+    ADialog.setResult(QDialog::Rejected);
+    answer(ADialog);
+    return ADialog.result();
+}
+
+void TModalSeam::StartScript()
+{
+    Script() = TScript();
+    Script().Active = true;
+}
+
+void TModalSeam::StopScript()
+{
+    Script() = TScript();
+}
+
+bool TModalSeam::IsScripted()
+{
+    return Script().Active;
+}
+
+void TModalSeam::AnswerNextConfirmation(bool AYes)
+{
+    Script().Confirmations.enqueue(AYes);
+}
+
+void TModalSeam::AnswerNextFile(const QString &APath)
+{
+    Script().Files.enqueue(APath);
+}
+
+void TModalSeam::AnswerNextDialog(TDialogAnswer AAnswer)
+{
+    Script().Dialogs.enqueue(std::move(AAnswer));
+}
+
+QVector<TRecordedMessage> TModalSeam::TakeMessages()
+{
+    return std::exchange(Script().Messages, {});
+}
+
+int TModalSeam::UnansweredCount()
+{
+    return Script().Unanswered;
+}

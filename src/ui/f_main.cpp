@@ -1,0 +1,100 @@
+#include "f_main.h"
+
+#include "AppContext.h"
+#include "ModalSeam.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTimer>
+
+TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
+{
+    setObjectName(QStringLiteral("f_main"));
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FDestroying = true;
+}
+
+void TMainForm::FormCreate()
+{
+    FStatusTimer = new QTimer(this);
+    FStatusTimer->setObjectName(QStringLiteral("FStatusTimer"));
+    FStatusTimer->setInterval(5000);
+    connect(FStatusTimer, &QTimer::timeout, this, &TMainForm::StatusTimerFired);
+    BuildWindow();
+    UpdateProjectStatus();
+    FStatusMode->setText(QStringLiteral("Lokaler Modus"));
+    UpdateUiState();
+}
+
+void TMainForm::SetAppContext(TAppContext *AContext)
+{
+    FContext = AContext;
+    if (FContext && !FDestroying)
+        RunCommand([this] { ActivateWithContext(); });
+}
+
+void TMainForm::ActivateWithContext()
+{
+    if (IsRemote()) {
+        // Every new server session has a new client, which needs the handler again.
+        FContext->SetReloginHandler([this] { return ReloginAndReactivate(); });
+        // The minute's session check (CheckRemoteSession) is connected by the
+        // server-session commands of the window.
+        if (!FSessionTimer) {
+            FSessionTimer = new QTimer(this);
+            FSessionTimer->setObjectName(QStringLiteral("FSessionTimer"));
+            FSessionTimer->setInterval(60000);
+        }
+        FSessionTimer->start();
+    } else if (FSessionTimer) {
+        FSessionTimer->stop();
+    }
+    UpdateModeStatus();
+    ReloadCatalog();
+    UpdateUiState();
+}
+
+bool TMainForm::ReloginAndReactivate()
+{
+    const bool renewed = FContext->PromptRelogin();
+    if (renewed)
+        ActivateWithContext();
+    return renewed;
+}
+
+void TMainForm::RunCommand(const std::function<void()> &ACommand)
+{
+    try {
+        ACommand();
+    } catch (const std::exception &error) {
+        TModalSeam::ShowError(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void TMainForm::BindCommand(QAction *AAction, void (TMainForm::*ACommand)())
+{
+    connect(AAction, &QAction::triggered, this,
+            [this, ACommand] { RunCommand([this, ACommand] { (this->*ACommand)(); }); });
+}
+
+void TMainForm::closeEvent(QCloseEvent *AEvent)
+{
+    RunCommand([this] { FormCloseQuery(); });
+    // Closing is always allowed: nothing must keep the user in the program.
+    AEvent->accept();
+}
+
+void TMainForm::FormCloseQuery()
+{
+    SaveSessionState();
+}
+
+void TMainForm::endProgramm()
+{
+    close();
+}

@@ -1,0 +1,166 @@
+#include "f_project.h"
+
+#include "ModalSeam.h"
+#include "UiFonts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+struct TProjectLayout
+{
+    int WorkflowTop;
+    int ButtonTop;
+};
+
+// Rows: visibility shown or not, workflow shown or not.
+TProjectLayout LayoutFor(bool AShowVisibility, bool AShowWorkflow)
+{
+    if (AShowVisibility)
+        return AShowWorkflow ? TProjectLayout{286, 320} : TProjectLayout{0, 290};
+    return AShowWorkflow ? TProjectLayout{180, 230} : TProjectLayout{0, 200};
+}
+
+QRadioButton *AddVisibilityItem(QGroupBox *AGroup, QButtonGroup *AButtons, const QString &AName,
+                                const QString &AText, int AIndex)
+{
+    auto *button = new QRadioButton(AText, AGroup);
+    button->setObjectName(AName);
+    AGroup->layout()->addWidget(button);
+    AButtons->addButton(button, AIndex);
+    return button;
+}
+} // namespace
+
+TProjectForm::TProjectForm(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("f_project"));
+    BuildControls();
+}
+
+void TProjectForm::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Projekt"));
+    setFont(DefaultUiFont());
+    setFixedSize(420, 330);
+
+    lblName = new QLabel(QStringLiteral("Name"), this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->move(16, 16);
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setGeometry(16, 34, 388, edtName->sizeHint().height());
+    lblDescription = new QLabel(QStringLiteral("Beschreibung"), this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->move(16, 64);
+    memDescription = new QPlainTextEdit(this);
+    memDescription->setObjectName(QStringLiteral("memDescription"));
+    memDescription->setGeometry(16, 82, 388, 90);
+    memDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    rgVisibility = new QGroupBox(QStringLiteral("Sichtbarkeit"), this);
+    rgVisibility->setObjectName(QStringLiteral("rgVisibility"));
+    rgVisibility->setGeometry(16, 180, 388, 100);
+    rgVisibility->setLayout(new QVBoxLayout);
+    FVisibilityButtons = new QButtonGroup(this);
+    AddVisibilityItem(rgVisibility, FVisibilityButtons, QStringLiteral("rbVisibilityPrivate"),
+                      QStringLiteral("Privat — nur Projektmitglieder"), 0)
+        ->setChecked(true);
+    AddVisibilityItem(rgVisibility, FVisibilityButtons, QStringLiteral("rbVisibilityPublic"),
+                      QStringLiteral("Öffentlich — ohne Anmeldung sichtbar"), 1);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOk, &QPushButton::clicked, this, &TProjectForm::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow)
+{
+    if (!chkWorkflow) {
+        chkWorkflow =
+            new QCheckBox(QStringLiteral("Prüfkreislauf (Einreichen und Abnehmen von Bausteinen)"), this);
+        chkWorkflow->setObjectName(QStringLiteral("chkWorkflow"));
+        chkWorkflow->setToolTip(
+            QStringLiteral("Wenn eingeschaltet, müssen Bausteine eingereicht und abgenommen "
+                           "werden. Ausgeschaltet bleibt der freie Bearbeitungsmodus."));
+    }
+    const TProjectLayout layout = LayoutFor(AShowVisibility, AShowWorkflow);
+    rgVisibility->setVisible(AShowVisibility);
+    chkWorkflow->setVisible(AShowWorkflow);
+    if (AShowWorkflow)
+        chkWorkflow->setGeometry(16, layout.WorkflowTop, 388, 17);
+    btnOk->setGeometry(228, layout.ButtonTop, 85, 30);
+    btnCancel->setGeometry(319, layout.ButtonTop, 85, 30);
+    setFixedSize(420, layout.ButtonTop + 40);
+}
+
+QString TProjectForm::VisibilityValue() const
+{
+    return FVisibilityButtons->checkedId() == 1 ? QStringLiteral("public") : QStringLiteral("private");
+}
+
+void TProjectForm::btnOkClick()
+{
+    const QString name = edtName->text().trimmed();
+    if (name.isEmpty()) {
+        TModalSeam::ShowWarning(this, QStringLiteral("Bitte einen Projektnamen eingeben."));
+        return;
+    }
+    const QString description = memDescription->toPlainText().trimmed();
+    if (FEditMode) {
+        FProject.Name = name;
+        FProject.Description = description;
+        if (!rgVisibility->isHidden())
+            FProject.Visibility = VisibilityValue();
+        if (!chkWorkflow->isHidden())
+            FProject.WorkflowEnabled = chkWorkflow->isChecked();
+    } else {
+        FProject = TProject();
+        FProject.Name = name;
+        FProject.Description = description;
+        FProject.CatalogVersion = QStringLiteral("2023");
+        FProject.Visibility = VisibilityValue();
+    }
+    accept();
+}
+
+bool TProjectForm::ExecuteCreate(TProject &AProject, bool AShowVisibility)
+{
+    TProjectForm form;
+    form.FEditMode = false;
+    form.setWindowTitle(QStringLiteral("Neues Projekt"));
+    form.ApplyLayout(AShowVisibility, false);
+    if (TModalSeam::ExecDialog(form) != QDialog::Accepted)
+        return false;
+    AProject = form.FProject;
+    return true;
+}
+
+bool TProjectForm::ExecuteEdit(TProject &AProject, bool AShowVisibility, bool AShowWorkflow)
+{
+    TProjectForm form;
+    form.FEditMode = true;
+    form.setWindowTitle(QStringLiteral("Projekt bearbeiten"));
+    form.FProject = AProject;
+    form.edtName->setText(AProject.Name);
+    form.memDescription->setPlainText(AProject.Description);
+    form.FVisibilityButtons->button(IsPublicProject(AProject) ? 1 : 0)->setChecked(true);
+    form.ApplyLayout(AShowVisibility, AShowWorkflow);
+    if (AShowWorkflow)
+        form.chkWorkflow->setChecked(AProject.WorkflowEnabled);
+    if (TModalSeam::ExecDialog(form) != QDialog::Accepted)
+        return false;
+    AProject = form.FProject;
+    return true;
+}

@@ -1,0 +1,200 @@
+#include "ApiClient.h"
+#include "AppContext.h"
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "IsmsdProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString CAdminEmail = QStringLiteral("admin@example.org");
+const QString CAdminPassword = QStringLiteral("geheim-und-lang");
+
+QString RealKompendium()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+}
+} // namespace
+
+// The server mode of the context against a real ismsd: one server for the whole test,
+// started without a catalog so that the provisioning paths can be seen.
+class TestAppContextRemote : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void initializeRemoteFetchesTheSignedInUser();
+    void rejectedSessionLeavesNoBackEnd();
+    void missingServerCatalogIsReportedWithoutUpload();
+    void importUploadsTheKompendiumAsAdministrator();
+    void importOfAMissingFileSendsNothing();
+    void promptReloginAdoptsTheNewSession();
+    void promptReloginInLocalModeAsksNobody();
+    void switchToLocalModeClearsTheServerSession();
+    void cancelledSwitchChangesNothing();
+
+private:
+    TAppSettings SignedInSettings() const;
+
+    QTemporaryDir FDir;
+    TIsmsdProcess FServer;
+};
+
+void TestAppContextRemote::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QString error;
+    QVERIFY2(FServer.Start(FDir.filePath(QStringLiteral("server.db")), CAdminEmail, CAdminPassword, {}, error),
+             qPrintable(error));
+}
+
+void TestAppContextRemote::init()
+{
+    QFile::remove(SettingsPath());
+    QFile::remove(DatabasePath());
+}
+
+TAppSettings TestAppContextRemote::SignedInSettings() const
+{
+    TApiClient client(FServer.Url());
+    QString error;
+    if (!client.Login(CAdminEmail, CAdminPassword, error))
+        qFatal("login failed: %s", qPrintable(error));
+    TAppSettings settings;
+    settings.UseRemote = true;
+    settings.ServerUrl = FServer.Url();
+    settings.AccessToken = client.GetAccessToken();
+    settings.TokenExpiresAt = client.GetTokenExpiresAt();
+    settings.UserEmail = CAdminEmail;
+    return settings;
+}
+
+void TestAppContextRemote::initializeRemoteFetchesTheSignedInUser()
+{
+    TAppContext context;
+    QVERIFY2(context.InitializeRemote(SignedInSettings()), qPrintable(context.LastError()));
+    QVERIFY(context.IsRemote());
+    QVERIFY(context.IsRemoteAdmin());
+    QCOMPARE(context.RemoteUser().Email, CAdminEmail);
+    QVERIFY(context.ApiClient() != nullptr);
+    QVERIFY(context.ProjectRepository() != nullptr);
+    QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
+}
+
+void TestAppContextRemote::rejectedSessionLeavesNoBackEnd()
+{
+    TAppSettings settings = SignedInSettings();
+    settings.AccessToken = QStringLiteral("abgelaufen");
+    TAppContext context;
+    QVERIFY(!context.InitializeRemote(settings));
+    QVERIFY(!context.LastError().isEmpty());
+    QVERIFY(!context.IsRemote());
+    QVERIFY(context.ApiClient() == nullptr);
+    QVERIFY(context.CatalogRepository() == nullptr);
+    QCOMPARE(context.RemoteUser().Id, 0);
+}
+
+void TestAppContextRemote::missingServerCatalogIsReportedWithoutUpload()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    if (context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")))
+        QSKIP("the upload test ran first and the server has a catalog now");
+    QVERIFY(!context.EnsureGrundschutzCatalog(RealKompendium()));
+    QCOMPARE(context.LastError(),
+             QStringLiteral("Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
+                            "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."));
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
+}
+
+void TestAppContextRemote::importUploadsTheKompendiumAsAdministrator()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
+    QVERIFY(context.EnsureGrundschutzCatalog(QString()));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, QStringLiteral("2023")).size(), 111);
+}
+
+void TestAppContextRemote::importOfAMissingFileSendsNothing()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    const QString path = FDir.filePath(QStringLiteral("fehlt.xml"));
+    QVERIFY(!context.ImportCatalogFile(path));
+    QCOMPARE(context.LastError(), QStringLiteral("Datei nicht gefunden: ") + path);
+}
+
+void TestAppContextRemote::promptReloginAdoptsTheNewSession()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    const TAppSettings renewed = SignedInSettings();
+    TLoginPromptMode askedMode = lpmSwitchUser;
+    context.SetLoginPrompter([&](TLoginPromptMode AMode, const TAppSettings &) {
+        askedMode = AMode;
+        return std::optional<TAppSettings>(renewed);
+    });
+    QVERIFY2(context.PromptRelogin(), qPrintable(context.LastError()));
+    QCOMPARE(askedMode, lpmRelogin);
+    QCOMPARE(context.Settings().AccessToken, renewed.AccessToken);
+    QCOMPARE(context.ApiClient()->GetAccessToken(), renewed.AccessToken);
+    QVERIFY(TAppSettings::Load().UseRemote);
+}
+
+void TestAppContextRemote::promptReloginInLocalModeAsksNobody()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    bool asked = false;
+    context.SetLoginPrompter([&](TLoginPromptMode, const TAppSettings &) {
+        asked = true;
+        return std::optional<TAppSettings>();
+    });
+    QVERIFY(!context.PromptRelogin());
+    QVERIFY(!asked);
+    context.SetReloginHandler([] { return true; });
+    QVERIFY(context.ApiClient() == nullptr);
+}
+
+void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
+{
+    TAppContext context;
+    const TAppSettings signedIn = SignedInSettings();
+    signedIn.Save();
+    QVERIFY(context.InitializeRemote(signedIn));
+    TAppSettings offered;
+    context.SetLoginPrompter([&](TLoginPromptMode AMode, const TAppSettings &AInitial) {
+        offered = AInitial;
+        TAppSettings local = AInitial;
+        local.UseRemote = false;
+        return AMode == lpmSwitchUser ? std::optional<TAppSettings>(local) : std::nullopt;
+    });
+    QVERIFY2(context.PromptSwitchUser(), qPrintable(context.LastError()));
+    QVERIFY(offered.AccessToken.isEmpty());
+    QCOMPARE(offered.TokenExpiresAt, 0.0);
+    QVERIFY(!context.IsRemote());
+    QVERIFY(!context.IsRemoteAdmin());
+    QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
+    QVERIFY(QFile::exists(DatabasePath()));
+    const TAppSettings stored = TAppSettings::Load();
+    QVERIFY(!stored.UseRemote);
+    QVERIFY(stored.AccessToken.isEmpty());
+}
+
+void TestAppContextRemote::cancelledSwitchChangesNothing()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    context.SetLoginPrompter([](TLoginPromptMode, const TAppSettings &) { return std::optional<TAppSettings>(); });
+    const QString before = context.LastError();
+    QVERIFY(!context.PromptSwitchUser());
+    QVERIFY(context.IsRemote());
+    QCOMPARE(context.LastError(), before);
+}
+
+QTEST_GUILESS_MAIN(TestAppContextRemote)
+#include "tst_appcontext_remote.moc"

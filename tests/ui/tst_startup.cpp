@@ -1,0 +1,96 @@
+#include "AppContext.h"
+#include "AppPaths.h"
+#include "StartupSequence.h"
+#include "UiTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+void ChooseLocalMode()
+{
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnOk")); });
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cancelledLoginEndsSilentlyWithoutDatabase();
+    void databaseThatCannotBeCreatedShowsReasonAndPath();
+    void missingCatalogWarnsAndContinues();
+    void kompendiumInTheDocumentsFolderIsImported();
+};
+
+void TestStartup::init()
+{
+    QFile::remove(SettingsPath());
+    QFile::remove(DefaultKompendiumPath());
+    QDir(DatabasePath()).removeRecursively();
+    QFile::remove(DatabasePath());
+    TModalSeam::StartScript();
+}
+
+void TestStartup::cleanup()
+{
+    QCOMPARE(TModalSeam::UnansweredCount(), 0);
+    TModalSeam::StopScript();
+}
+
+void TestStartup::cancelledLoginEndsSilentlyWithoutDatabase()
+{
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnCancel")); });
+    QVERIFY(!TStartupSequence::PrepareContext());
+    QVERIFY(TModalSeam::TakeMessages().isEmpty());
+    QVERIFY(!QFile::exists(DatabasePath()));
+    QVERIFY(!QFile::exists(SettingsPath()));
+}
+
+void TestStartup::databaseThatCannotBeCreatedShowsReasonAndPath()
+{
+    // A folder where the database file belongs: SQLite cannot create the file, also
+    // for a test that runs as root, whom a read-only folder would not stop.
+    QVERIFY(QDir().mkpath(DatabasePath()));
+    ChooseLocalMode();
+    QVERIFY(!TStartupSequence::PrepareContext());
+    const QVector<TRecordedMessage> messages = TModalSeam::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().Kind, mkError);
+    const QString text = messages.first().Text;
+    QVERIFY2(text.startsWith(QStringLiteral("Datenbank konnte nicht geöffnet werden:\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\r\n\r\nDatei: ") + DatabasePath()), qPrintable(text));
+    const QString reason = text.section(QStringLiteral("\r\n"), 1, 1);
+    QVERIFY2(!reason.trimmed().isEmpty(), qPrintable(text));
+}
+
+void TestStartup::missingCatalogWarnsAndContinues()
+{
+    ChooseLocalMode();
+    const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
+    QVERIFY(context);
+    QVERIFY(!context->IsRemote());
+    QVERIFY(context->ProjectRepository());
+    QCOMPARE(MessageTexts(),
+             QStringList{QStringLiteral(
+                 "IT-Grundschutz-Katalog nicht gefunden.\r\n\r\nSie können den Katalog später über "
+                 "\"Datei → IT-Grundschutz XML importieren\" laden.")});
+}
+
+void TestStartup::kompendiumInTheDocumentsFolderIsImported()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(DefaultKompendiumPath()).absolutePath()));
+    QVERIFY(
+        QFile::copy(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"), DefaultKompendiumPath()));
+    ChooseLocalMode();
+    const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
+    QVERIFY(context);
+    QVERIFY(TModalSeam::TakeMessages().isEmpty());
+    QVERIFY(context->CatalogRepository()->HasGrundschutzCatalog(context->CatalogVersion()));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
