@@ -11,10 +11,10 @@
 //   "Zweigstelle Süd": "Client C1" without any assignment.
 
 #include "AppContext.h"
+#include "CliTestSupport.h"
 
 #include <QDate>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,28 +27,6 @@ const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 QString Kompendium()
 {
     return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
-}
-
-struct TCliRun
-{
-    bool Finished = false;
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-// Generous: printing a PDF starts a browser engine, which takes seconds on a busy machine.
-TCliRun RunCli(const QStringList &AArguments)
-{
-    QProcess Process;
-    Process.start(QStringLiteral(ISMS_CLI_PATH), AArguments);
-    Process.closeWriteChannel();
-    TCliRun Run;
-    Run.Finished = Process.waitForFinished(180000) && Process.exitStatus() == QProcess::NormalExit;
-    Run.ExitCode = Process.exitCode();
-    Run.Out = QString::fromUtf8(Process.readAllStandardOutput());
-    Run.Err = QString::fromUtf8(Process.readAllStandardError());
-    return Run;
 }
 
 QStringList OutputLines(const TCliRun &ARun)
@@ -381,10 +359,10 @@ void TestCli::failures_data()
     QTest::newRow("server-without-email")
         << QStringList{u"--server"_s, u"https://isms.example"_s, u"projects"_s} << 2
         << u"Für den Server-Modus fehlt --email."_s;
-    QTest::newRow("server-mode-not-built")
+    QTest::newRow("server-without-password")
         << QStringList{u"--server"_s, u"https://isms.example"_s, u"--email"_s, u"a@example.org"_s,
                        u"projects"_s}
-        << 1 << u"Server-Modus ist in dieser Version noch nicht verfügbar."_s;
+        << 1 << u"Kein Passwort auf der Standardeingabe."_s;
     QTest::newRow("missing-project") << Local({u"report"_s, u"9999"_s}) << 1
                                      << u"Projekt 9999 nicht gefunden."_s;
     QTest::newRow("cockpit-of-missing-project")

@@ -1,0 +1,116 @@
+// isms-cli in server mode against a real ismsd: the password comes on standard input,
+// the catalog is uploaded, and projects, report and cockpit come from the server.
+
+#include "ApiClient.h"
+#include "AppContext.h"
+#include "CliTestSupport.h"
+#include "IsmsdProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString CAdminEmail = u"admin@example.org"_s;
+const QByteArray CAdminPassword = "geheim-und-lang";
+} // namespace
+
+class TestCliServer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void importUploadsTheCatalog();
+    void projectsReportAndCockpitComeFromTheServer();
+    void wrongPasswordFailsTheLogin();
+
+private:
+    QStringList Server(const QStringList &ACommand) const;
+    int CreateProjectWithAssignment();
+
+    QTemporaryDir FDir;
+    TIsmsdProcess FServer;
+};
+
+void TestCliServer::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QString error;
+    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, QString::fromUtf8(CAdminPassword), {},
+                           error),
+             qPrintable(error));
+}
+
+QStringList TestCliServer::Server(const QStringList &ACommand) const
+{
+    return QStringList{u"--server"_s, FServer.Url(), u"--email"_s, CAdminEmail} + ACommand;
+}
+
+int TestCliServer::CreateProjectWithAssignment()
+{
+    TApiClient client(FServer.Url());
+    QString error;
+    if (!client.Login(CAdminEmail, QString::fromUtf8(CAdminPassword), error))
+        return 0;
+    TAppSettings settings;
+    settings.UseRemote = true;
+    settings.ServerUrl = FServer.Url();
+    settings.AccessToken = client.GetAccessToken();
+    settings.TokenExpiresAt = client.GetTokenExpiresAt();
+    TAppContext context;
+    if (!context.InitializeRemote(settings))
+        return 0;
+    const TProject project =
+        context.ProjectRepository()->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, u"private"_s);
+    const TTargetObject scope = context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
+    for (const TBaustein &baustein : context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s)) {
+        if (baustein.ExternalId == u"ISMS.1"_s &&
+            context.TargetObjectRepository()->SaveApplicability({project.Id, scope.Id, baustein.Id, apRequired}))
+            return project.Id;
+    }
+    return 0;
+}
+
+void TestCliServer::importUploadsTheCatalog()
+{
+    const TCliRun run = RunCli(Server({u"import-catalog"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")}),
+                               CAdminPassword + '\n');
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QVERIFY2(run.Out.contains(u"111 Bausteine"_s), qPrintable(run.Out));
+}
+
+void TestCliServer::projectsReportAndCockpitComeFromTheServer()
+{
+    const int projectId = CreateProjectWithAssignment();
+    QVERIFY(projectId > 0);
+
+    const TCliRun projects = RunCli(Server({u"projects"_s}), CAdminPassword + '\n');
+    QVERIFY2(projects.ExitCode == 0, qPrintable(projects.Err));
+    QVERIFY(projects.Out.startsWith(u"%1\tWerk Süd\t"_s.arg(projectId)));
+
+    const QString csv = FDir.filePath(u"bericht.csv"_s);
+    const TCliRun report =
+        RunCli(Server({u"report"_s, QString::number(projectId), u"--csv"_s, csv}), CAdminPassword + '\n');
+    QVERIFY2(report.ExitCode == 0, qPrintable(report.Err));
+    QVERIFY2(report.Out.startsWith(u"0% abgeschlossen (0/"_s), qPrintable(report.Out));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("ISMS.1.A1"));
+
+    const TCliRun cockpit = RunCli(Server({u"cockpit"_s, QString::number(projectId)}), CAdminPassword + '\n');
+    QVERIFY2(cockpit.ExitCode == 0, qPrintable(cockpit.Err));
+    QVERIFY(cockpit.Out.contains(u"ISMS.1.A1"_s));
+}
+
+void TestCliServer::wrongPasswordFailsTheLogin()
+{
+    const TCliRun run = RunCli(Server({u"projects"_s}), "falsch\n");
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.startsWith(u"isms-cli: Anmeldung fehlgeschlagen: "_s), qPrintable(run.Err));
+}
+
+QTEST_GUILESS_MAIN(TestCliServer)
+#include "tst_cli_server.moc"
