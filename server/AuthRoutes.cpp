@@ -18,7 +18,10 @@ TApiAnswer LoginNeedsPost(const TApiRequest &)
     return ErrorAnswer(405, u"method_not_allowed"_s, u"Anmeldung nur mit POST."_s);
 }
 
-// A wrong address and a wrong password get the same answer.
+const QString CWrongCredentials = u"E-Mail-Adresse oder Passwort ist falsch."_s;
+
+// A wrong address and a wrong password get the same answer. Its "error" carries the German
+// sentence, not a code: the client shows a login failure's "error" text as it stands.
 TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
 {
     QJsonObject Body;
@@ -29,7 +32,7 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
     const TServerUser User =
         Users.Authenticate(Body.value(u"email"_s).toString(), Body.value(u"password"_s).toString());
     if (User.Id <= 0)
-        return ErrorAnswer(401, u"invalid_credentials"_s, u"E-Mail-Adresse oder Passwort ist falsch."_s);
+        return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     TIssuedToken Token;
     {
         const std::lock_guard Lock(TServerStore::WriteMutex());

@@ -292,6 +292,7 @@ void TServerApiTest::wrongEmailAndWrongPasswordLookAlike()
     QCOMPARE(WrongPassword.Status, 401);
     QCOMPARE(WrongEmail.Status, 401);
     QCOMPARE(WrongEmail.Body, WrongPassword.Body);
+    QCOMPARE(WrongPassword.Object().value(u"error"_s).toString(), u"E-Mail-Adresse oder Passwort ist falsch."_s);
 
     const THttpResult Ok = Attempt(u"  VIEWER@example.org "_s, UserPassword);
     QCOMPARE(Ok.Status, 200);
