@@ -166,45 +166,41 @@ bool TApiClient::ValidateSession(QString &AError)
 
 TJsonAnswer TApiClient::Get(const QString &APath, int &AStatus)
 {
-    const TOutcome outcome = Request({"GET", AbsolutePath(APath), std::nullopt}, true);
-    AStatus = outcome.Status;
-    return outcome.Value;
+    return Finish(Request({"GET", AbsolutePath(APath), std::nullopt}, true), AStatus);
 }
 
 TJsonAnswer TApiClient::PostJson(const QString &APath, const TJsonObjectWriter &ABody, int &AStatus)
 {
-    const TOutcome outcome = SendJsonBody("POST", APath, ABody);
-    AStatus = outcome.Status;
-    return outcome.Value;
+    return Finish(SendJsonBody("POST", APath, ABody), AStatus);
 }
 
 TJsonAnswer TApiClient::PutJson(const QString &APath, const TJsonObjectWriter &ABody, int &AStatus)
 {
-    const TOutcome outcome = SendJsonBody("PUT", APath, ABody);
-    AStatus = outcome.Status;
-    return outcome.Value;
+    return Finish(SendJsonBody("PUT", APath, ABody), AStatus);
 }
 
 TJsonAnswer TApiClient::PatchJson(const QString &APath, const TJsonObjectWriter &ABody, int &AStatus)
 {
-    const TOutcome outcome = SendJsonBody("PATCH", APath, ABody);
-    AStatus = outcome.Status;
-    return outcome.Value;
+    return Finish(SendJsonBody("PATCH", APath, ABody), AStatus);
 }
 
 bool TApiClient::Delete(const QString &APath, int &AStatus)
 {
-    const TOutcome outcome = Request({"DELETE", AbsolutePath(APath), std::nullopt}, true);
-    AStatus = outcome.Status;
+    (void)Finish(Request({"DELETE", AbsolutePath(APath), std::nullopt}, true), AStatus);
     return AStatus >= 200 && AStatus <= 299;
 }
 
 TJsonAnswer TApiClient::UploadFile(const QString &APath, const QString &AFieldName, const QString &AFilePath,
                                    int &AStatus)
 {
-    const TOutcome outcome = Upload(AbsolutePath(APath), AFieldName, AFilePath, true);
-    AStatus = outcome.Status;
-    return outcome.Value;
+    return Finish(Upload(AbsolutePath(APath), AFieldName, AFilePath, true), AStatus);
+}
+
+TJsonAnswer TApiClient::Finish(const TOutcome &AOutcome, int &AStatus)
+{
+    AStatus = AOutcome.Status;
+    FExchangeError = AOutcome.Error;
+    return AOutcome.Value;
 }
 
 TApiClient::TOutcome TApiClient::SendJsonBody(const QByteArray &AMethod, const QString &APath,
@@ -330,6 +326,10 @@ TApiClient::TOutcome TApiClient::ReadOutcome(const THttpAnswer &AAnswer, TBodyRu
     if (!AAnswer.Body.isEmpty()) {
         outcome.Value = ParseJsonAnswer(AAnswer.Body);
         if (!outcome.Value && ARule == TBodyRule::brJsonRequired) {
+            // Bytes that are no UTF-8 break the reading like a broken connection does,
+            // so they say nothing about the login either.
+            if (!AAnswer.Body.isValidUtf8())
+                FLastAuthFailure = false;
             RecordFailure(outcome, u"Ungültige JSON-Antwort vom Server."_s);
             return outcome;
         }

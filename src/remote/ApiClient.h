@@ -97,6 +97,10 @@ public:
                                          const QString &AFilePath, int &AStatus);
 
     QString GetLastError() const { return FLastError; }
+    // The failure text of the latest Get, PostJson, PutJson, PatchJson, Delete or
+    // UploadFile alone; empty when that exchange recorded none, for example for a
+    // well-formed answer with a status its caller did not expect.
+    QString GetExchangeError() const { return FExchangeError; }
     // The latest failure was a rejected or expired login.
     bool GetLastAuthFailure() const { return FLastAuthFailure; }
 
@@ -121,6 +125,7 @@ private:
     TOutcome Request(const TApiRequest &ARequest, bool AReloginAllowed);
     TOutcome Upload(const QString &APath, const QString &AFieldName, const QString &AFilePath,
                     bool AReloginAllowed);
+    TJsonAnswer Finish(const TOutcome &AOutcome, int &AStatus);
     TOutcome SendJsonBody(const QByteArray &AMethod, const QString &APath, const TJsonObjectWriter &ABody);
     bool TakeToken(const QJsonObject &AAnswer, QString &AError);
     static QString LoginFailureText(const TOutcome &AOutcome);
@@ -139,6 +144,7 @@ private:
     bool FInsecureSkipTls = false;
     TReloginHandler FReloginHandler;
     QString FLastError;
+    QString FExchangeError;
     bool FLastAuthFailure = false;
     bool FBaseUrlResolved = false;
     TApiTimeouts FTimeouts;

@@ -16,7 +16,7 @@ QString UnrepairedText(const QJsonValue &AValue)
 } // namespace
 
 TRemoteCall::TRemoteCall(const TApiClient &AClient, TJsonAnswer AValue, int AStatus)
-    : FValue(std::move(AValue)), FStatus(AStatus), FClientError(AClient.GetLastError())
+    : FValue(std::move(AValue)), FStatus(AStatus), FExchangeError(AClient.GetExchangeError())
 {
 }
 
@@ -92,8 +92,9 @@ std::optional<QJsonObject> TRemoteCall::ConflictObject() const
 
 QString TRemoteCall::FailureText() const
 {
-    if (FStatus <= 0 || FStatus >= 400)
-        return FClientError;
+    // An error answer keeps its own text, even the empty one of an "error": null.
+    if (!FExchangeError.isEmpty() || FStatus <= 0 || FStatus >= 400)
+        return FExchangeError;
     return u"Unerwartete Antwort vom Server (HTTP %1)."_s.arg(FStatus);
 }
 

@@ -37,11 +37,11 @@ class TRemoteCall
     // A 409 whose body is an object, the form of version conflicts and locks.
     std::optional<QJsonObject> ConflictObject() const;
 
-    // Why the call failed. For no answer or an error status it is the client's text of this
-    // exchange (the server's "error" or "message", "HTTP %d", a transport message). A
-    // success status other than the expected one, or a body of the wrong kind, leaves no
-    // text in the client, so the call names the status itself instead of showing an older,
-    // unrelated failure.
+    // Why the call failed: the client's text of this exchange (the server's "error" or
+    // "message", "HTTP %d", "Ungültige JSON-Antwort vom Server.", a transport message).
+    // A well-formed answer with a success status other than the expected one, or of the
+    // wrong JSON kind, leaves no text there, so the call names the status itself instead
+    // of showing an older, unrelated failure.
     QString FailureText() const;
     // The team services' reading of a failure: the answer's "error" member, else its
     // "message", each as the server wrote it (no repair of double encoding), else
@@ -53,7 +53,7 @@ class TRemoteCall
 
     TJsonAnswer FValue;
     int FStatus = 0;
-    QString FClientError;
+    QString FExchangeError;
 };
 
 // A versioned save (assessment or measure) as the server answered it, in the order the

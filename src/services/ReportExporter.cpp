@@ -30,7 +30,8 @@ QString DueDateText(TDateTime ADueDate)
 {
     if (ADueDate <= 0)
         return {};
-    return QDate::fromString(DateToIsoDate(ADueDate), Qt::ISODate).toString(u"dd.MM.yyyy"_s);
+    // Every positive day is written, also 31.12.9999, which IsValidDate counts as no date.
+    return DateTimeToQDateTime(ADueDate).toString(u"dd.MM.yyyy"_s);
 }
 
 // Doubles the quotes; quotes the field when a quote, a semicolon or a line feed would

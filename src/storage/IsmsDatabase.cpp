@@ -4,7 +4,6 @@
 
 #include "IsmsDomain.h"
 
-#include <QDir>
 
 #include <atomic>
 #include <utility>
@@ -128,17 +127,14 @@ QString TIsmsDatabase::LastError() const
 
 void TIsmsDatabase::Connect()
 {
-    const auto OpenFailure = [this](const QSqlError &AError) {
-        return EDatabaseError(u"Die Datenbank „%1“ kann nicht geöffnet werden: %2"_s.arg(
-            QDir::toNativeSeparators(FConnection.databaseName()), DatabaseMessage(AError)));
-    };
+    // The callers name the file themselves; the reason is the database's own message.
     if (!FConnection.open())
-        throw OpenFailure(FConnection.lastError());
+        throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
     // SQLite reads the file only on first use. Reading the catalog here stops a file
     // that is no database before any statement could write to it.
     QSqlQuery Probe(FConnection);
     if (!Probe.exec(u"SELECT COUNT(*) FROM sqlite_master"_s))
-        throw OpenFailure(Probe.lastError());
+        throw EDatabaseError(DatabaseMessage(Probe.lastError()));
     Probe.finish();
     ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
 }

@@ -125,6 +125,8 @@ bool TTargetObjectRepository::UpdateTargetObject(const TTargetObject &ATargetObj
     TTargetObject Object = ATargetObject;
     RecalcProtectionNeed(Object);
     return RunReported(FLastError, [&] {
+        // One transaction: a failed refresh must not leave the object written while its
+        // inheriting descendants still carry the old levels.
         TSqlTransaction Transaction(FConnection);
         QSqlQuery Query = PrepareStatement(
             FConnection,

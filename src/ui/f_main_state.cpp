@@ -168,7 +168,10 @@ void TMainForm::ClearRequirementView()
 
 void TMainForm::UpdateWindowTitle()
 {
-    const QString version = FContext ? FContext->CatalogVersion() : QStringLiteral("2023");
+    // Until a context is bound there is no catalog to count: the window keeps its caption.
+    if (!FContext)
+        return;
+    const QString version = FContext->CatalogVersion();
     const QString count = QString::number(FCatalogRequirements.size());
     if (!HasProject()) {
         setWindowTitle(QStringLiteral("ISMS Werkzeug – IT-Grundschutz %1 (%2 Anforderungen im Katalog)")

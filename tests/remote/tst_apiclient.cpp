@@ -435,7 +435,7 @@ void TApiClientTest::answers_data()
     QTest::newRow("200-json-with-trailing-garbage") << Json(200, "[1] [2]") << 200 << QString() << InvalidJsonText
                                                     << true;
     QTest::newRow("200-invalid-utf8") << Json(200, "{\"name\":\"\xC3\x28\"}") << 200 << QString() << InvalidJsonText
-                                      << true;
+                                      << false;
     QTest::newRow("200-array") << Json(200, R"([{"id":1}])") << 200 << u"[{\"id\":1}]"_s << u"token_expired"_s
                                << false;
     QTest::newRow("200-scalar") << Json(200, "42") << 200 << u"42"_s << u"token_expired"_s << false;

@@ -516,7 +516,7 @@ void TRemoteRepositoriesTest::projects_data()
            load, u"#1 Müller GmbH public owner | #2 private"_s, EarlierFailure);
     AddRow("load-html-500", "GET /api/v1/projects", Html(500), load, QString(), InvalidJson);
     AddRow("load-malformed-json", "GET /api/v1/projects", Json(200, R"([{"id":1)"), load, QString(),
-           Unexpected(200));
+           InvalidJson);
     AddRow("load-bad-time-stamp-keeps-the-record", "GET /api/v1/projects",
            Json(200, R"([{"id":1,"name":"A","createdAt":"gestern"}])"), load, u"#1 A private"_s,
            u"Ungültiges ISO-8601-Datum: 'gestern' (Feld \"createdAt\")"_s);
@@ -624,7 +624,7 @@ void TRemoteRepositoriesTest::versionedSaves_data()
         row("500-html", Html(500), 4, kind.Empty, InvalidJson);
         row("500-empty", Empty(500), 4, kind.Empty, u"HTTP 500"_s);
         row("201-instead-of-200", Json(201, kind.Record(4)), 4, kind.Empty, Unexpected(201));
-        row("200-malformed-json", Json(200, R"({"id":)"), 4, kind.Empty, Unexpected(200));
+        row("200-malformed-json", Json(200, R"({"id":)"), 4, kind.Empty, InvalidJson);
         row("200-array", Json(200, "[]"), 4, kind.Empty, Unexpected(200));
     }
 }
@@ -920,6 +920,8 @@ void TRemoteRepositoriesTest::teamService_data()
            u"true #1 admin@example.de Jörg Ärger admin"_s, EarlierFailure);
     AddRow("me-401", "GET /api/v1/auth/me", Error(401, "invalid_token"), me, u"false #0"_s,
            u"invalid_token"_s);
+    AddRow("me-200-malformed", "GET /api/v1/auth/me", Json(200, R"({"id":)"), me, u"false #0"_s, InvalidJson);
+    AddRow("me-200-array", "GET /api/v1/auth/me", Json(200, "[]"), me, u"false #0"_s, Unexpected(200));
 
     const auto users = On(&TRemoteSet::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
     AddRow("users", "GET /api/v1/admin/users", Json(200, R"([{"id":1,"email":"a@b.de"},3])"), users,

@@ -143,8 +143,8 @@ class TestReportExport : public QObject
     void initTestCase();
     void csvMatchesGoldenFile();
     void csvOfNoRowsIsHeaderOnly();
-    void csvEscapesFields_data();
-    void csvEscapesFields();
+    void csvRowFields_data();
+    void csvRowFields();
     void htmlMatchesGoldenFile();
     void fileErrorsAreReported_data();
     void fileErrorsAreReported();
@@ -191,33 +191,42 @@ void TestReportExport::csvOfNoRowsIsHeaderOnly()
     QCOMPARE(ReadFile(path), ByteOrderMark + CsvHeader);
 }
 
-void TestReportExport::csvEscapesFields_data()
+void TestReportExport::csvRowFields_data()
 {
     QTest::addColumn<QString>("responsible");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<TDateTime>("dueDate");
+    QTest::addColumn<QString>("fields");
 
-    QTest::newRow("plain-umlauts") << u"Jörg Größe"_s << u"Jörg Größe"_s;
-    QTest::newRow("comma-apostrophe") << u"O'Brien, Jr."_s << u"O'Brien, Jr."_s;
-    QTest::newRow("semicolon") << u"Meier;Schulz"_s << u"\"Meier;Schulz\""_s;
-    QTest::newRow("quotes-doubled") << u"Sag \"Ja\""_s << u"\"Sag \"\"Ja\"\"\""_s;
-    QTest::newRow("crlf-inside-quotes") << u"Zeile 1\r\nZeile 2"_s << u"\"Zeile 1\r\nZeile 2\""_s;
-    QTest::newRow("lf-inside-quotes") << u"Zeile 1\nZeile 2"_s << u"\"Zeile 1\nZeile 2\""_s;
-    QTest::newRow("lone-cr-unquoted") << u"Zeile 1\rZeile 2"_s << u"Zeile 1\rZeile 2"_s;
+    // Escaping, shown on the responsible person's field.
+    QTest::newRow("plain-umlauts") << u"Jörg Größe"_s << TDateTime(0) << u"Jörg Größe;"_s;
+    QTest::newRow("comma-apostrophe") << u"O'Brien, Jr."_s << TDateTime(0) << u"O'Brien, Jr.;"_s;
+    QTest::newRow("semicolon") << u"Meier;Schulz"_s << TDateTime(0) << u"\"Meier;Schulz\";"_s;
+    QTest::newRow("quotes-doubled") << u"Sag \"Ja\""_s << TDateTime(0) << u"\"Sag \"\"Ja\"\"\";"_s;
+    QTest::newRow("crlf-inside-quotes")
+        << u"Zeile 1\r\nZeile 2"_s << TDateTime(0) << u"\"Zeile 1\r\nZeile 2\";"_s;
+    QTest::newRow("lf-inside-quotes") << u"Zeile 1\nZeile 2"_s << TDateTime(0) << u"\"Zeile 1\nZeile 2\";"_s;
+    QTest::newRow("lone-cr-unquoted") << u"Zeile 1\rZeile 2"_s << TDateTime(0) << u"Zeile 1\rZeile 2;"_s;
+    // The due date: empty only for 0 or less.
+    QTest::newRow("negative-date") << QString() << TDateTime(-3) << u";"_s;
+    QTest::newRow("first-day-with-time") << QString() << TDateTime(0.5) << u";30.12.1899"_s;
+    QTest::newRow("last-day") << QString() << EncodeDate(9999, 12, 31) << u";31.12.9999"_s;
 }
 
-void TestReportExport::csvEscapesFields()
+void TestReportExport::csvRowFields()
 {
     QFETCH(QString, responsible);
-    QFETCH(QString, field);
+    QFETCH(TDateTime, dueDate);
+    QFETCH(QString, fields);
 
     TReportRow row = Row(u"Server"_s, u"SYS.1.1"_s, u"Server"_s, u"SYS.1.1.A1"_s, u"Titel"_s, u"Basis"_s);
     row.Responsible = responsible;
-    const QString path = FFolder.filePath(u"escaped.csv"_s);
+    row.DueDate = dueDate;
+    const QString path = FFolder.filePath(u"row.csv"_s);
     QString errorMessage;
     QVERIFY(TReportExporter::ExportCsv(path, {row}, errorMessage));
 
     const QString line =
-        u"Server;SYS.1.1;Server;SYS.1.1.A1;Titel;Basis;Benötigt;Offen;"_s + field + u";;0;Nein\r\n"_s;
+        u"Server;SYS.1.1;Server;SYS.1.1.A1;Titel;Basis;Benötigt;Offen;"_s + fields + u";0;Nein\r\n"_s;
     QCOMPARE(ReadFile(path), ByteOrderMark + CsvHeader + line.toUtf8());
 }
 

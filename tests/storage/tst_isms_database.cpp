@@ -298,9 +298,7 @@ void TestIsmsDatabase::refusesFileThatIsNoDatabase()
 
     QVERIFY(!Database.Open());
 
-    QCOMPARE(Database.LastError(),
-             u"Die Datenbank „%1“ kann nicht geöffnet werden: file is not a database"_s.arg(
-                 QDir::toNativeSeparators(DatabasePath())));
+    QCOMPARE(Database.LastError(), u"file is not a database"_s);
     QVERIFY(!Database.IsOpen());
     QCOMPARE(ReadFile(DatabasePath()), Content);
     QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), QStringList{u"isms.db"_s});
@@ -332,9 +330,7 @@ void TestIsmsDatabase::reportsFolderThatCannotBeWritten()
 
     QVERIFY(!Database.Open());
 
-    QCOMPARE(Database.LastError(),
-             u"Die Datenbank „%1“ kann nicht geöffnet werden: unable to open database file"_s.arg(
-                 QDir::toNativeSeparators(Path)));
+    QCOMPARE(Database.LastError(), u"unable to open database file"_s);
     QVERIFY(!Database.IsOpen());
     QVERIFY(!QFile::exists(Path));
 }

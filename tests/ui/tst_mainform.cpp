@@ -36,6 +36,7 @@ class TestMainForm : public QObject
     void initTestCase();
     void init();
     void cleanup();
+    void unboundWindowKeepsItsCaption();
     void boundWindowShowsCatalogWithoutProject();
     void createMakesTheInformationDomainAndOpensTheProject();
     void openWithoutProjectsSaysSo();
@@ -113,6 +114,15 @@ QString TestMainForm::StatusText(const QString &APanel) const
 QString TestMainForm::CatalogTitle() const
 {
     return QStringLiteral("%1 Anforderungen im Katalog").arg(FCatalogRequirementCount);
+}
+
+void TestMainForm::unboundWindowKeepsItsCaption()
+{
+    const TMainForm window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("ISMS Werkzeug"));
+    QCOMPARE(Find<QLabel>(&window, QStringLiteral("pnlStatusProject"))->text(),
+             QStringLiteral("Kein Projekt geöffnet"));
+    QCOMPARE(Find<QLabel>(&window, QStringLiteral("pnlStatusMode"))->text(), QStringLiteral("Lokaler Modus"));
 }
 
 void TestMainForm::boundWindowShowsCatalogWithoutProject()
