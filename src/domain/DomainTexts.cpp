@@ -1,5 +1,7 @@
 #include "DomainTexts.h"
 
+#include "Clock.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -457,12 +459,12 @@ bool IsValidDate(TDateTime AValue)
 
 TDateTime Now()
 {
-    return QDateTimeToDateTime(QDateTime::currentDateTime());
+    return QDateTimeToDateTime(TClock::CurrentDateTime());
 }
 
 TDateTime Today()
 {
-    return static_cast<double>(DayCountOrigin().daysTo(QDate::currentDate()));
+    return static_cast<double>(DayCountOrigin().daysTo(TClock::CurrentDate()));
 }
 
 TDateTime EncodeDate(int AYear, int AMonth, int ADay)

@@ -1,5 +1,6 @@
 #include "ReportExporter.h"
 
+#include "Clock.h"
 #include "DomainTexts.h"
 #include "ExportFile.h"
 #include "HtmlToPdfExporter.h"
@@ -121,7 +122,7 @@ void AppendHtmlRow(QStringList &ALines, const TReportRow &ARow)
 
 QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary, const QVector<TReportRow> &ARows)
 {
-    const QString createdAt = QDateTime::currentDateTime().toString(u"dd.MM.yyyy HH:mm"_s);
+    const QString createdAt = TClock::CurrentDateTime().toString(u"dd.MM.yyyy HH:mm"_s);
     QStringList lines = {
         u"<html><head><meta charset=\"utf-8\"><style>"_s,
         u"body{font-family:Arial,sans-serif;font-size:10pt;}"_s,

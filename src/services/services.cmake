@@ -7,4 +7,4 @@ add_library(IsmsServices STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CockpitService.h ${CMAKE_CURRENT_LIST_DIR}/CockpitService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RequirementTextFormatter.h ${CMAKE_CURRENT_LIST_DIR}/RequirementTextFormatter.cpp)
 target_include_directories(IsmsServices PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(IsmsServices PUBLIC IsmsStorage IsmsDomain Qt6::Core)
+target_link_libraries(IsmsServices PUBLIC IsmsRepository IsmsDomain Qt6::Core)

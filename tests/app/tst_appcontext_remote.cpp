@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "IsmsdProcess.h"
+#include "RemoteSignIn.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,17 +60,7 @@ void TestAppContextRemote::init()
 
 TAppSettings TestAppContextRemote::SignedInSettings() const
 {
-    TApiClient client(FServer.Url());
-    QString error;
-    if (!client.Login(CAdminEmail, CAdminPassword, error))
-        qFatal("login failed: %s", qPrintable(error));
-    TAppSettings settings;
-    settings.UseRemote = true;
-    settings.ServerUrl = FServer.Url();
-    settings.AccessToken = client.GetAccessToken();
-    settings.TokenExpiresAt = client.GetTokenExpiresAt();
-    settings.UserEmail = CAdminEmail;
-    return settings;
+    return ::SignedInSettings(FServer.Url(), CAdminEmail, CAdminPassword);
 }
 
 void TestAppContextRemote::initializeRemoteFetchesTheSignedInUser()

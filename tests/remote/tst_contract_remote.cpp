@@ -4,13 +4,8 @@
 // login when the token runs out.
 
 #include "ApiClient.h"
+#include "RemoteSession.h"
 #include "DomainTexts.h"
-#include "HttpCatalogRepository.h"
-#include "HttpMeasureRepository.h"
-#include "HttpNotificationService.h"
-#include "HttpProjectRepository.h"
-#include "HttpTargetObjectRepository.h"
-#include "HttpTeamService.h"
 #include "IsmsdProcess.h"
 #include "RepositoryContract.h"
 #include "ReviewRules.h"
@@ -30,24 +25,6 @@ const QString AdminPassword = u"Admin-Passwort 1"_s;
 const QString MemberPassword = u"Mitglied-Passwort 1"_s;
 const QString ReviewLocked =
     u"Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden."_s;
-
-// One signed-in user with every remote repository and service over a client of their own.
-struct TRemoteSession
-{
-    explicit TRemoteSession(const QString &AUrl)
-        : Client(AUrl), Catalog(&Client), Projects(&Client), Targets(&Client), Measures(&Client),
-          Team(&Client), Notifications(&Client)
-    {
-    }
-
-    TApiClient Client;
-    THttpCatalogRepository Catalog;
-    THttpProjectRepository Projects;
-    THttpTargetObjectRepository Targets;
-    THttpMeasureRepository Measures;
-    THttpTeamService Team;
-    THttpNotificationService Notifications;
-};
 
 QVector<TNotification> OfProject(const QVector<TNotification> &ANotifications, int AProjectId)
 {
@@ -473,7 +450,10 @@ void TRemoteContractTest::relogin()
     QString error;
     const QString database =
         FDir.filePath(u"relogin-%1.db"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
-    QVERIFY2(server.Start(database, AdminEmail, AdminPassword, {u"--token-ttl"_s, u"2"_s}, error),
+    // Two seconds count as expired for a client that knows it (it keeps a minute's margin);
+    // the server-side case ages its token in the server's store instead of waiting.
+    const QString tokenTtl = clientKnowsExpiry ? u"2"_s : u"600"_s;
+    QVERIFY2(server.Start(database, AdminEmail, AdminPassword, {u"--token-ttl"_s, tokenTtl}, error),
              qPrintable(error));
     TRemoteSession session(server.Url());
     QVERIFY2(session.Client.Login(AdminEmail, AdminPassword, error), qPrintable(error));
@@ -484,11 +464,10 @@ void TRemoteContractTest::relogin()
         session.Projects.CreateProject(u"Kurzlebig – ä"_s, QString(), u"2023"_s, QString());
     QVERIFY2(project.Id > 0, qPrintable(session.Projects.GetLastError()));
 
-    // Two seconds from now counts as expired already: the client keeps a minute's margin.
     if (clientKnowsExpiry)
         session.Client.SetTokenExpiresAt(expiry);
     else
-        QTest::qWait(3000);
+        QVERIFY2(server.ExpireAllTokens(error), qPrintable(error));
     QVERIFY(session.Projects.LoadProjects().isEmpty());
     QVERIFY(session.Client.GetLastAuthFailure());
     if (clientKnowsExpiry)

@@ -4,13 +4,8 @@
 // status other than the endpoint's one). The real server is tested in tst_contract_remote.
 
 #include "ApiClient.h"
+#include "RemoteSession.h"
 #include "DomainTexts.h"
-#include "HttpCatalogRepository.h"
-#include "HttpMeasureRepository.h"
-#include "HttpNotificationService.h"
-#include "HttpProjectRepository.h"
-#include "HttpTargetObjectRepository.h"
-#include "HttpTeamService.h"
 #include "ReviewRules.h"
 #include "ScriptedPeer.h"
 
@@ -26,24 +21,6 @@ using TRoutes = TScriptedPeer::TRoutes;
 
 namespace {
 
-// All remote repositories and services over one client, as the application context holds them.
-struct TRemoteSet
-{
-    explicit TRemoteSet(const QString &AUrl)
-        : Client(AUrl), Catalog(&Client), Projects(&Client), Targets(&Client), Measures(&Client),
-          Team(&Client), Notifications(&Client)
-    {
-    }
-
-    TApiClient Client;
-    THttpCatalogRepository Catalog;
-    THttpProjectRepository Projects;
-    THttpTargetObjectRepository Targets;
-    THttpMeasureRepository Measures;
-    THttpTeamService Team;
-    THttpNotificationService Notifications;
-};
-
 // What one operation gave: its result as text, and GetLastError of the object that ran it.
 struct TOutcome
 {
@@ -51,7 +28,7 @@ struct TOutcome
     QString Error;
 };
 
-using TOperation = std::function<TOutcome(TRemoteSet &)>;
+using TOperation = std::function<TOutcome(TRemoteSession &)>;
 
 } // namespace
 
@@ -245,9 +222,9 @@ template <typename TValue> QString Text(const QHash<int, TValue> &AMap)
 }
 
 // An operation on one member of the set: its result as text and that member's error.
-template <typename TTarget, typename TCall> TOperation On(TTarget TRemoteSet::*AMember, TCall ACall)
+template <typename TTarget, typename TCall> TOperation On(TTarget TRemoteSession::*AMember, TCall ACall)
 {
-    return [AMember, ACall](TRemoteSet &ASet) {
+    return [AMember, ACall](TRemoteSession &ASet) {
         TTarget &target = ASet.*AMember;
         const QString value = Text(ACall(target));
         return TOutcome{value, target.GetLastError()};
@@ -435,7 +412,7 @@ void TRemoteRepositoriesTest::RunScenario()
 
     TScriptedPeer peer(TScriptedPeer::WithHealth(routes));
     QVERIFY(peer.IsListening());
-    TRemoteSet set(peer.Url());
+    TRemoteSession set(peer.Url());
     PrepareClient(set.Client);
     if (QTest::currentTestFailed())
         return;
@@ -454,7 +431,7 @@ void TRemoteRepositoriesTest::catalog_data()
     AddScenarioColumns();
     const std::string versions = "GET /api/v1/catalog/versions";
     const auto has = [](const QString &AVersion) {
-        return On(&TRemoteSet::Catalog, [AVersion](THttpCatalogRepository &ARepo) {
+        return On(&TRemoteSession::Catalog, [AVersion](THttpCatalogRepository &ARepo) {
             return ARepo.HasGrundschutzCatalog(AVersion);
         });
     };
@@ -466,7 +443,7 @@ void TRemoteRepositoriesTest::catalog_data()
     AddRow("versions-object", versions, Json(200, R"({"versions":["2023"]})"), has(u"2023"_s), u"false"_s,
            Unexpected(200));
 
-    const auto bausteine = On(&TRemoteSet::Catalog, [](THttpCatalogRepository &ARepo) {
+    const auto bausteine = On(&TRemoteSession::Catalog, [](THttpCatalogRepository &ARepo) {
         return ARepo.LoadBausteine(stITGrundschutz, u"2023"_s);
     });
     AddRow("bausteine", "GET /api/v1/catalog/2023/bausteine",
@@ -475,7 +452,7 @@ void TRemoteRepositoriesTest::catalog_data()
     AddRow("bausteine-html", "GET /api/v1/catalog/2023/bausteine", Html(502), bausteine, QString(),
            InvalidJson);
 
-    const auto all = On(&TRemoteSet::Catalog, [](THttpCatalogRepository &ARepo) {
+    const auto all = On(&TRemoteSession::Catalog, [](THttpCatalogRepository &ARepo) {
         return ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
     });
     AddScenario("all-requirements-go-on-after-a-failure",
@@ -490,7 +467,7 @@ void TRemoteRepositoriesTest::catalog_data()
     const std::string upload = "POST /api/v1/admin/catalog/import";
     const QString file = FCatalogFile;
     const auto replace = [](const QString &APath) {
-        return On(&TRemoteSet::Catalog, [APath](THttpCatalogRepository &ARepo) {
+        return On(&TRemoteSession::Catalog, [APath](THttpCatalogRepository &ARepo) {
             return ARepo.ReplaceGrundschutzCatalog({}, APath);
         });
     };
@@ -510,7 +487,7 @@ void TRemoteRepositoriesTest::projects_data()
 {
     AddScenarioColumns();
     const auto load =
-        On(&TRemoteSet::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadProjects(); });
+        On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadProjects(); });
     AddRow("load", "GET /api/v1/projects",
            Json(200, R"([{"id":1,"name":"Müller GmbH","visibility":" Public ","role":"owner"},{"id":2}])"),
            load, u"#1 Müller GmbH public owner | #2 private"_s, EarlierFailure);
@@ -521,7 +498,7 @@ void TRemoteRepositoriesTest::projects_data()
            Json(200, R"([{"id":1,"name":"A","createdAt":"gestern"}])"), load, u"#1 A private"_s,
            u"Ungültiges ISO-8601-Datum: 'gestern' (Feld \"createdAt\")"_s);
 
-    const auto create = On(&TRemoteSet::Projects, [](THttpProjectRepository &ARepo) {
+    const auto create = On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) {
         return ARepo.CreateProject(u"Müller GmbH"_s, QString(), u"2023"_s, u"Public"_s);
     });
     AddRow("create-201", "POST /api/v1/projects",
@@ -531,7 +508,7 @@ void TRemoteRepositoriesTest::projects_data()
            Unexpected(200));
     AddRow("create-403", "POST /api/v1/projects", Error(403, "forbidden"), create, u"#0"_s, u"forbidden"_s);
 
-    const auto update = On(&TRemoteSet::Projects, [](THttpProjectRepository &ARepo) {
+    const auto update = On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) {
         TProject project;
         project.Id = 1;
         return ARepo.UpdateProject(project);
@@ -543,14 +520,14 @@ void TRemoteRepositoriesTest::projects_data()
            u"name_taken"_s);
 
     const auto remove =
-        On(&TRemoteSet::Projects, [](THttpProjectRepository &ARepo) { return ARepo.DeleteProject(1); });
+        On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.DeleteProject(1); });
     AddRow("delete-204", "DELETE /api/v1/projects/1", Empty(204), remove, u"true"_s, EarlierFailure);
     AddRow("delete-200-instead-of-204", "DELETE /api/v1/projects/1", Json(200, "{}"), remove, u"false"_s,
            Unexpected(200));
     AddRow("delete-404-empty", "DELETE /api/v1/projects/1", Empty(404), remove, u"false"_s, u"HTTP 404"_s);
 
     const std::string loadAssessment = "GET " + AssessmentRoute;
-    const auto assessment = On(&TRemoteSet::Projects,
+    const auto assessment = On(&TRemoteSession::Projects,
                                [](THttpProjectRepository &ARepo) { return ARepo.LoadAssessment(1, 2, 4); });
     AddRow("load-assessment", loadAssessment, Json(200, AssessmentJson(4)), assessment, AssessmentText(4),
            EarlierFailure);
@@ -561,7 +538,7 @@ void TRemoteRepositoriesTest::projects_data()
 
     const std::string loadAll = "GET /api/v1/projects/1/target-objects/2/assessments";
     const auto assessments =
-        On(&TRemoteSet::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadAssessments(1, 2); });
+        On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadAssessments(1, 2); });
     AddRow("load-assessments-keyed-by-requirement", loadAll,
            Json(200, "[" + AssessmentJson(4) + R"(,{"id":3,"requirementId":0},7])"), assessments,
            u"4="_s + AssessmentText(4), EarlierFailure);
@@ -585,7 +562,7 @@ void TRemoteRepositoriesTest::versionedSaves_data()
     const TKind kinds[] = {
         {"assessment",
          "PUT " + AssessmentRoute,
-         On(&TRemoteSet::Projects,
+         On(&TRemoteSession::Projects,
             [](THttpProjectRepository &ARepo) { return ARepo.SaveAssessment(StoredAssessment()); }),
          AssessmentJson,
          AssessmentText,
@@ -593,7 +570,7 @@ void TRemoteRepositoriesTest::versionedSaves_data()
          u"#0 0/0/0 Offen v0"_s},
         {"measure",
          "PATCH /api/v1/measures/5",
-         On(&TRemoteSet::Measures,
+         On(&TRemoteSession::Measures,
             [](THttpMeasureRepository &ARepo) { return ARepo.UpdateMeasure(StoredMeasure()); }),
          MeasureJson,
          MeasureText,
@@ -635,14 +612,14 @@ void TRemoteRepositoriesTest::targetObjects_data()
 {
     AddScenarioColumns();
     const std::string list = "GET /api/v1/projects/1/target-objects";
-    const auto load = On(&TRemoteSet::Targets,
+    const auto load = On(&TRemoteSession::Targets,
                          [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadTargetObjects(1); });
     AddRow("load", list, Json(200, R"([{"id":2,"projectId":1,"type":"IT-System","name":"Server Süd"},5])"),
            load, u"#2 IT-System Server Süd | #0 Informationsverbund"_s, EarlierFailure);
     AddRow("load-403", list, Error(403, "forbidden"), load, QString(), u"forbidden"_s);
 
     const std::string post = "POST /api/v1/projects/1/target-objects";
-    const auto create = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto create = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         TTargetObject target = ServerSued();
         target.Id = 0;
         return ARepo.CreateTargetObject(target);
@@ -657,7 +634,7 @@ void TRemoteRepositoriesTest::targetObjects_data()
            u"#0 Informationsverbund"_s, u"review_locked"_s);
 
     const std::string patch = "PATCH /api/v1/target-objects/2";
-    const auto update = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto update = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.UpdateTargetObject(ServerSued());
     });
     AddRow("update-200", patch, Empty(200), update, u"true"_s, EarlierFailure);
@@ -669,14 +646,14 @@ void TRemoteRepositoriesTest::targetObjects_data()
 
     const std::string remove = "DELETE /api/v1/target-objects/2";
     const auto removeTarget = On(
-        &TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.DeleteTargetObject(2); });
+        &TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.DeleteTargetObject(2); });
     AddRow("delete-204", remove, Empty(204), removeTarget, u"true"_s, EarlierFailure);
     AddRow("delete-200-instead-of-204", remove, Empty(200), removeTarget, u"false"_s, Unexpected(200));
     AddRow("delete-model-locked", remove, Error(409, "model_locked"), removeTarget, u"false"_s, ModelLocked);
     AddRow("delete-review-locked-is-not-mapped", remove, Error(409, "review_locked"), removeTarget,
            u"false"_s, u"review_locked"_s);
 
-    const auto scope = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto scope = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.CreateDefaultScope(1, u"Müller GmbH"_s);
     });
     AddScenario("default-scope-found-sends-nothing-more",
@@ -695,7 +672,7 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
 {
     AddScenarioColumns();
     const std::string mapRoute = "GET /api/v1/projects/1/target-objects/2/applicability";
-    const auto map = On(&TRemoteSet::Targets,
+    const auto map = On(&TRemoteSession::Targets,
                         [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadApplicabilityMap(1, 2); });
     const TCannedAnswer twoMembers = Json(200, R"({"12":"Möglicherweise","abc":"Benötigt","-3":"Benötigt"})");
     AddRow("map-skips-names-that-are-no-id", mapRoute, twoMembers, map, u"12=Möglicherweise"_s,
@@ -706,7 +683,7 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
            u"Ungültige Applicability-Antwort vom Server."_s);
     AddRow("map-404", mapRoute, Error(404, "not_found"), map, QString(), u"not_found"_s);
     const auto lookup = [](int ABausteinId) {
-        return On(&TRemoteSet::Targets, [ABausteinId](THttpTargetObjectRepository &ARepo) {
+        return On(&TRemoteSession::Targets, [ABausteinId](THttpTargetObjectRepository &ARepo) {
             return ARepo.Applicability(1, 2, ABausteinId);
         });
     };
@@ -716,7 +693,7 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
     const std::string put = "PUT " + BausteinRoute + "/applicability";
     const std::string remove = "DELETE " + BausteinRoute + "/applicability";
     const auto save = [](TApplicabilityStatus AStatus) {
-        return On(&TRemoteSet::Targets, [AStatus](THttpTargetObjectRepository &ARepo) {
+        return On(&TRemoteSession::Targets, [AStatus](THttpTargetObjectRepository &ARepo) {
             return ARepo.SaveApplicability(Assignment(AStatus));
         });
     };
@@ -734,7 +711,7 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
 
     const std::string deviationGet = "GET " + BausteinRoute + "/deviation";
     const std::string deviationPut = "PUT " + BausteinRoute + "/deviation";
-    const auto loadDeviation = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto loadDeviation = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.LoadDeviation(1, 2, 3);
     });
     AddRow("deviation", deviationGet, Json(200, R"({"note":"Abweichung – „begründet“"})"), loadDeviation,
@@ -742,7 +719,7 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
     AddRow("deviation-null-note", deviationGet, Json(200, R"({"note":null})"), loadDeviation, QString(),
            EarlierFailure);
     AddRow("deviation-404", deviationGet, Error(404, "not_found"), loadDeviation, QString(), u"not_found"_s);
-    const auto saveDeviation = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto saveDeviation = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.SaveDeviation(1, 2, 3, QString());
     });
     AddRow("save-deviation", deviationPut, Json(200, R"({"note":""})"), saveDeviation, u"true"_s,
@@ -764,19 +741,19 @@ void TRemoteRepositoriesTest::reviews_data()
     const std::string targetReviews = "GET /api/v1/projects/1/target-objects/2/reviews";
     AddRow(
         "target-reviews-later-one-wins", targetReviews, Json(200, reviewList),
-        On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
+        On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
         u"3=B3 returned [4,9,0], 8=B8 in_progress"_s, EarlierFailure);
     AddRow(
         "target-reviews-html", targetReviews, Html(500),
-        On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
+        On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
         QString(), InvalidJson);
     AddRow("project-reviews-in-answer-order", "GET /api/v1/projects/1/reviews", Json(200, reviewList),
-           On(&TRemoteSet::Targets,
+           On(&TRemoteSession::Targets,
               [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadProjectReviews(1); }),
            u"B3 submitted | B3 returned [4,9,0] | B8 in_progress"_s, EarlierFailure);
 
     const std::string apply = "POST " + BausteinRoute + "/review";
-    const auto returnReview = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto returnReview = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.ApplyReview(1, 2, 3, u"return"_s, QString(), {});
     });
     AddRow("apply-200", apply, Json(200, ReviewJson), returnReview, u"rssOk B3 submitted r6 Jörg"_s,
@@ -815,7 +792,7 @@ void TRemoteRepositoriesTest::reviews_data()
         AddRow(failure.Name, apply, failure.Answer, returnReview, failure.Expected + u" B0"_s, failure.Error);
 
     const std::string reviewer = "PUT " + BausteinRoute + "/reviewer";
-    const auto assign = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto assign = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.AssignReviewer(1, 2, 3, 6);
     });
     AddRow("assign-200", reviewer, Json(200, ReviewJson), assign, u"rssOk B3 submitted r6 Jörg"_s,
@@ -830,7 +807,7 @@ void TRemoteRepositoriesTest::reviews_data()
            u"Dafür fehlt die Berechtigung."_s);
 
     const std::string history = "GET " + BausteinRoute + "/review/history";
-    const auto loadHistory = On(&TRemoteSet::Targets, [](THttpTargetObjectRepository &ARepo) {
+    const auto loadHistory = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.LoadReviewHistory(1, 2, 3);
     });
     AddRow("history-skips-non-objects", history,
@@ -844,7 +821,7 @@ void TRemoteRepositoriesTest::reviews_data()
     // again, not the repository's failure from before.
     AddScenario("history-clears-own-error",
                 {{"DELETE /api/v1/target-objects/2", {Empty(200)}}, {history, {Json(200, "[]")}}},
-                [](TRemoteSet &ASet) {
+                [](TRemoteSession &ASet) {
                     const bool deleted = ASet.Targets.DeleteTargetObject(2);
                     const QString before = ASet.Targets.GetLastError();
                     (void)ASet.Targets.LoadReviewHistory(1, 2, 3);
@@ -861,7 +838,7 @@ void TRemoteRepositoriesTest::measures_data()
     AddScenarioColumns();
     const std::string list = "GET " + MeasuresRoute;
     const auto load =
-        On(&TRemoteSet::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadMeasures(1, 2, 4); });
+        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadMeasures(1, 2, 4); });
     AddRow("load", list, Json(200, "[" + MeasureJson(2) + R"(,"x"])"), load,
            MeasureText(2) + u" | #0 0/0/0 Offen v0"_s, EarlierFailure);
     AddRow("load-bad-due-date-keeps-the-measure", list,
@@ -869,19 +846,19 @@ void TRemoteRepositoriesTest::measures_data()
            u"#5 0/0/0 Härtung Offen v0"_s, u"Ungültiges ISO-8601-Datum: '01.03.2024' (Feld \"dueDate\")"_s);
     AddRow(
         "load-project-measures", "GET /api/v1/projects/1/measures", Json(200, "[" + MeasureJson(2) + "]"),
-        On(&TRemoteSet::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadProjectMeasures(1); }),
+        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadProjectMeasures(1); }),
         MeasureText(2), EarlierFailure);
 
     const std::string countsRoute = "GET /api/v1/projects/1/target-objects/2/measure-counts";
     const auto counts =
-        On(&TRemoteSet::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.MeasureCounts(1, 2); });
+        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.MeasureCounts(1, 2); });
     AddRow("counts-name-not-an-id-gives-key-0", countsRoute, Json(200, R"({"17":2,"x":5,"18":"3"})"), counts,
            u"0=5, 17=2, 18=3"_s, EarlierFailure);
     AddRow("counts-array", countsRoute, Json(200, "[2]"), counts, QString(), Unexpected(200));
     AddRow("counts-401", countsRoute, Error(401, "invalid_token"), counts, QString(), u"invalid_token"_s);
 
     const std::string post = "POST " + MeasuresRoute;
-    const auto create = On(&TRemoteSet::Measures, [](THttpMeasureRepository &ARepo) {
+    const auto create = On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) {
         TMeasure measure = StoredMeasure();
         measure.Id = 0;
         return ARepo.CreateMeasure(measure);
@@ -896,7 +873,7 @@ void TRemoteRepositoriesTest::measures_data()
 
     const std::string remove = "DELETE /api/v1/measures/5";
     const auto removeMeasure =
-        On(&TRemoteSet::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.DeleteMeasure(5); });
+        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.DeleteMeasure(5); });
     AddRow("delete-204", remove, Empty(204), removeMeasure, u"true"_s, EarlierFailure);
     AddRow("delete-200-instead-of-204", remove, Empty(200), removeMeasure, u"false"_s, Unexpected(200));
     AddRow("delete-review-locked", remove, Error(409, "review_locked"), removeMeasure, u"false"_s,
@@ -909,7 +886,7 @@ void TRemoteRepositoriesTest::measures_data()
 void TRemoteRepositoriesTest::teamService_data()
 {
     AddScenarioColumns();
-    const auto me = On(&TRemoteSet::Team, [](THttpTeamService &AService) {
+    const auto me = On(&TRemoteSession::Team, [](THttpTeamService &AService) {
         TServerUser user;
         user.Id = 99;
         const bool found = AService.FetchCurrentUser(user);
@@ -923,7 +900,7 @@ void TRemoteRepositoriesTest::teamService_data()
     AddRow("me-200-malformed", "GET /api/v1/auth/me", Json(200, R"({"id":)"), me, u"false #0"_s, InvalidJson);
     AddRow("me-200-array", "GET /api/v1/auth/me", Json(200, "[]"), me, u"false #0"_s, Unexpected(200));
 
-    const auto users = On(&TRemoteSet::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
+    const auto users = On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
     AddRow("users", "GET /api/v1/admin/users", Json(200, R"([{"id":1,"email":"a@b.de"},3])"), users,
            u"#1 a@b.de | #0"_s, EarlierFailure);
     AddRow("users-of-non-admin", "GET /api/v1/admin/users", Error(403, "forbidden"), users, QString(),
@@ -934,9 +911,9 @@ void TRemoteRepositoriesTest::teamService_data()
 
     const std::string members = "/api/v1/projects/1/members";
     AddRow("members", "GET " + members, Json(200, R"([{"userId":6,"email":"j@b.de","role":"reviewer"}])"),
-           On(&TRemoteSet::Team, [](THttpTeamService &AService) { return AService.ListMembers(1); }),
+           On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListMembers(1); }),
            u"#6 j@b.de reviewer"_s, EarlierFailure);
-    const auto add = On(&TRemoteSet::Team, [](THttpTeamService &AService) {
+    const auto add = On(&TRemoteSession::Team, [](THttpTeamService &AService) {
         return AService.AddMember(1, u" j@b.de "_s, u"reviewer"_s);
     });
     AddRow("add-201", "POST " + members, Json(201, R"({"userId":6,"email":"j@b.de","role":"reviewer"})"), add,
@@ -950,7 +927,7 @@ void TRemoteRepositoriesTest::teamService_data()
            u"GeschÃ¤ft"_s);
     AddRow("add-error-number", "POST " + members, Json(400, R"({"error":42})"), add, u"#0"_s, u"42"_s);
 
-    const auto role = On(&TRemoteSet::Team, [](THttpTeamService &AService) {
+    const auto role = On(&TRemoteSession::Team, [](THttpTeamService &AService) {
         return AService.UpdateMemberRole(1, 6, u"editor"_s);
     });
     AddRow("role-200", "PATCH " + members + "/6", Json(200, R"({"userId":6,"role":"editor"})"), role,
@@ -959,14 +936,14 @@ void TRemoteRepositoriesTest::teamService_data()
            u"last_owner"_s);
 
     const auto remove =
-        On(&TRemoteSet::Team, [](THttpTeamService &AService) { return AService.RemoveMember(1, 6); });
+        On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.RemoveMember(1, 6); });
     AddRow("remove-204", "DELETE " + members + "/6", Empty(204), remove, u"true"_s, EarlierFailure);
     AddRow("remove-200-instead-of-204", "DELETE " + members + "/6", Empty(200), remove, u"false"_s,
            Unexpected(200));
     AddRow("remove-404", "DELETE " + members + "/6", Error(404, "not_found"), remove, u"false"_s,
            u"not_found"_s);
 
-    const auto createUser = On(&TRemoteSet::Team, [](THttpTeamService &AService) {
+    const auto createUser = On(&TRemoteSession::Team, [](THttpTeamService &AService) {
         return AService.CreateUser(u"neu@b.de"_s, u"Neu"_s, u"geheim123"_s, false);
     });
     AddRow("create-user-201", "POST /api/v1/admin/users", Json(201, R"({"id":12,"email":"neu@b.de"})"),
@@ -979,7 +956,7 @@ void TRemoteRepositoriesTest::notificationService_data()
 {
     AddScenarioColumns();
     const auto list =
-        On(&TRemoteSet::Notifications, [](THttpNotificationService &AService) { return AService.List(); });
+        On(&TRemoteSession::Notifications, [](THttpNotificationService &AService) { return AService.List(); });
     AddRow("list", "GET /api/v1/notifications",
            Json(200, R"([{"id":7,"kind":"review_submitted","title":"Zur Prüfung: ISMS.1","readAt":null},)"
                      R"({"id":8,"kind":"custom","readAt":"2024-03-01T10:00:00Z"},{"id":9,"readAt":""}])"),
@@ -988,7 +965,7 @@ void TRemoteRepositoriesTest::notificationService_data()
     AddRow("list-500-empty", "GET /api/v1/notifications", Empty(500), list, QString(), u"HTTP 500"_s);
 
     const auto markRead = [](int AId) {
-        return On(&TRemoteSet::Notifications,
+        return On(&TRemoteSession::Notifications,
                   [AId](THttpNotificationService &AService) { return AService.MarkRead(AId); });
     };
     AddRow("read-204", "POST /api/v1/notifications/7/read", Empty(204), markRead(7), u"true"_s,
@@ -998,7 +975,7 @@ void TRemoteRepositoriesTest::notificationService_data()
     AddRow("read-404", "POST /api/v1/notifications/7/read", Error(404, "not_found"), markRead(7), u"false"_s,
            u"not_found"_s);
     AddScenario("read-id-0-sends-nothing", {}, markRead(0), u"false"_s, EarlierFailure, {});
-    const auto markAll = On(&TRemoteSet::Notifications,
+    const auto markAll = On(&TRemoteSession::Notifications,
                             [](THttpNotificationService &AService) { return AService.MarkAllRead(); });
     AddRow("read-all-200", "POST /api/v1/notifications/read-all", Empty(200), markAll, u"true"_s,
            EarlierFailure);
@@ -1020,19 +997,19 @@ void TRemoteRepositoriesTest::requestBodies_data()
         QTest::newRow(AName) << AOperation << QString::fromStdString(ARoute) << ABody;
     };
     row("create-project-normalises-visibility", "POST /api/v1/projects",
-        On(&TRemoteSet::Projects,
+        On(&TRemoteSession::Projects,
            [](THttpProjectRepository &ARepo) {
                return ARepo.CreateProject(u"Müller GmbH"_s, QString(), u"2023"_s, u"Public"_s);
            }),
         R"({"name":"M\u00FCller GmbH","description":"","catalogVersion":"2023","visibility":"public"})");
     row("create-project-unknown-visibility-is-private", "POST /api/v1/projects",
-        On(&TRemoteSet::Projects,
+        On(&TRemoteSession::Projects,
            [](THttpProjectRepository &ARepo) {
                return ARepo.CreateProject(u"A"_s, u"B"_s, u"2023"_s, QString());
            }),
         R"({"name":"A","description":"B","catalogVersion":"2023","visibility":"private"})");
     row("update-project-without-catalog-version", "PATCH /api/v1/projects/1",
-        On(&TRemoteSet::Projects,
+        On(&TRemoteSession::Projects,
            [](THttpProjectRepository &ARepo) {
                TProject project;
                project.Id = 1;
@@ -1044,17 +1021,17 @@ void TRemoteRepositoriesTest::requestBodies_data()
            }),
         R"({"name":"Neu","description":"","visibility":"public","workflowEnabled":true})");
     row("save-assessment-without-due-date", "PUT " + AssessmentRoute,
-        On(&TRemoteSet::Projects,
+        On(&TRemoteSession::Projects,
            [](THttpProjectRepository &ARepo) { return ARepo.SaveAssessment(StoredAssessment()); }),
         R"({"status":"Teilweise","note":"Gepr\u00FCft","responsible":"","version":3})");
     row("default-scope-is-basis-only", "POST /api/v1/projects/1/target-objects",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) { return ARepo.CreateDefaultScope(1, u"Müller"_s); }),
         R"({"parentId":0,"type":"Informationsverbund","protectionNeed":"Basis-Anforderungen",)"
         R"("confidentiality":"normal","integrity":"normal","availability":"normal","inheritProtectionNeed":false,)"
         R"("protectionNeedNote":"","name":"M\u00FCller","description":""})");
     row("update-target-with-model-lock", "PATCH /api/v1/target-objects/2",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) {
                TTargetObject target = ServerSued();
                target.ModelLocked = true;
@@ -1064,37 +1041,37 @@ void TRemoteRepositoriesTest::requestBodies_data()
         R"("integrity":"normal","availability":"normal","inheritProtectionNeed":false,"protectionNeedNote":"",)"
         R"("name":"Server S\u00FCd","description":"","modelLocked":true})");
     row("assign-baustein", "PUT " + BausteinRoute + "/applicability",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) {
                return ARepo.SaveApplicability(Assignment(apRequired));
            }),
         R"({"status":"Ben\u00F6tigt"})");
     row("empty-deviation-is-sent", "PUT " + BausteinRoute + "/deviation",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) { return ARepo.SaveDeviation(1, 2, 3, QString()); }),
         R"({"note":""})");
     row("return-with-requirements", "POST " + BausteinRoute + "/review",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) {
                return ARepo.ApplyReview(1, 2, 3, u"return"_s, u"Bitte prüfen"_s, {9, 4});
            }),
         R"({"action":"return","note":"Bitte pr\u00FCfen","requirementIds":[9,4]})");
     row("submit-without-requirements", "POST " + BausteinRoute + "/review",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) {
                return ARepo.ApplyReview(1, 2, 3, u"submit"_s, QString(), {});
            }),
         R"({"action":"submit","note":""})");
     row("unassign-reviewer", "PUT " + BausteinRoute + "/reviewer",
-        On(&TRemoteSet::Targets,
+        On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) { return ARepo.AssignReviewer(1, 2, 3, 0); }),
         R"({"assignedReviewerId":0})");
     row("create-measure-without-due-date", "POST " + MeasuresRoute,
-        On(&TRemoteSet::Measures,
+        On(&TRemoteSession::Measures,
            [](THttpMeasureRepository &ARepo) { return ARepo.CreateMeasure(StoredMeasure()); }),
         R"({"title":"H\u00E4rtung","description":"","responsible":"","status":"In Bearbeitung"})");
     row("update-measure-with-version", "PATCH /api/v1/measures/5",
-        On(&TRemoteSet::Measures,
+        On(&TRemoteSession::Measures,
            [](THttpMeasureRepository &ARepo) {
                TMeasure measure = StoredMeasure();
                measure.DueDate = EncodeDate(2024, 12, 31);
@@ -1103,25 +1080,25 @@ void TRemoteRepositoriesTest::requestBodies_data()
         R"({"title":"H\u00E4rtung","description":"","responsible":"","dueDate":"2024-12-31",)"
         R"("status":"In Bearbeitung","version":3})");
     row("add-member-trims-email-only", "POST /api/v1/projects/1/members",
-        On(&TRemoteSet::Team,
+        On(&TRemoteSession::Team,
            [](THttpTeamService &AService) { return AService.AddMember(1, u"  j@b.de\t"_s, u" reviewer"_s); }),
         R"({"email":"j@b.de","role":" reviewer"})");
     row("change-role", "PATCH /api/v1/projects/1/members/6",
-        On(&TRemoteSet::Team,
+        On(&TRemoteSession::Team,
            [](THttpTeamService &AService) { return AService.UpdateMemberRole(1, 6, u"editor"_s); }),
         R"({"role":"editor"})");
     row("create-user-keeps-password", "POST /api/v1/admin/users",
-        On(&TRemoteSet::Team,
+        On(&TRemoteSession::Team,
            [](THttpTeamService &AService) {
                return AService.CreateUser(u" neu@b.de "_s, u" Jörg "_s, u" geheim 1 "_s, true);
            }),
         R"({"email":"neu@b.de","displayName":"J\u00F6rg","password":" geheim 1 ","isAdmin":true})");
     row("mark-read", "POST /api/v1/notifications/7/read",
-        On(&TRemoteSet::Notifications,
+        On(&TRemoteSession::Notifications,
            [](THttpNotificationService &AService) { return AService.MarkRead(7); }),
         "{}");
     row("mark-all-read", "POST /api/v1/notifications/read-all",
-        On(&TRemoteSet::Notifications,
+        On(&TRemoteSession::Notifications,
            [](THttpNotificationService &AService) { return AService.MarkAllRead(); }),
         "{}");
 }
@@ -1134,7 +1111,7 @@ void TRemoteRepositoriesTest::requestBodies()
 
     TScriptedPeer peer(TScriptedPeer::WithHealth(
         {{"GET /api/v1/projects/1/target-objects", {Json(200, "[]")}}, {route.toStdString(), {Empty(500)}}}));
-    TRemoteSet set(peer.Url());
+    TRemoteSession set(peer.Url());
     PrepareClient(set.Client);
     (void)operation(set);
     const std::vector<TPeerRequest> sent = peer.RequestsTo(route.toStdString());
@@ -1151,7 +1128,7 @@ void TRemoteRepositoriesTest::ownErrorSurvivesLaterSuccess()
     TScriptedPeer peer(TScriptedPeer::WithHealth({{"PUT " + AssessmentRoute, {Error(403, "forbidden")}},
                                                   {"GET /api/v1/projects", {Json(200, "[]")}},
                                                   {"DELETE /api/v1/measures/5", {Error(404, "not_found")}}}));
-    TRemoteSet set(peer.Url());
+    TRemoteSession set(peer.Url());
     PrepareClient(set.Client);
     QCOMPARE(set.Projects.SaveAssessment(StoredAssessment()).Status, assForbidden);
     QVERIFY(set.Projects.LoadProjects().isEmpty());

@@ -2,7 +2,7 @@
 // real Kompendium: roles, review workflow, versions, locks, access across projects,
 // malformed input, token expiry, the catalog upload and concurrent writers.
 
-#include "ServerTestSupport.h"
+#include "RawHttpClient.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -119,8 +119,8 @@ class TServerApiTest : public QObject
                        const QString &AAction, const QString &ANote = {}, const QJsonArray &AIds = {});
 
     QTemporaryDir FFolder;
-    TServerProcess FServer;
-    std::unique_ptr<TApiClient> FApi;
+    TIsmsdProcess FServer;
+    std::unique_ptr<TRawHttpClient> FApi;
     QHash<QString, QString> FTokens;
     QHash<QString, int> FUserIds;
     int FBausteinId = 0;
@@ -138,11 +138,11 @@ void TServerApiTest::initTestCase()
     QString Error;
     const QString Kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;
     QVERIFY2(
-        FServer.Start(FFolder.path(), {u"--catalog-xml"_s, Kompendium, u"--prefix"_s, u"/isms"_s}, Error),
+        FServer.StartInFolder(FFolder.path(), {u"--catalog-xml"_s, Kompendium, u"--prefix"_s, u"/isms"_s}, Error),
         qPrintable(Error));
-    QVERIFY(FServer.BaseUrl().endsWith(u"/isms"_s));
-    FApi = std::make_unique<TApiClient>(FServer);
-    FTokens.insert(u"admin"_s, FApi->Login(TServerProcess::AdminEmail(), TServerProcess::AdminPassword()));
+    QVERIFY(FServer.Url().endsWith(u"/isms"_s));
+    FApi = std::make_unique<TRawHttpClient>(FServer);
+    FTokens.insert(u"admin"_s, FApi->Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
     QVERIFY(!Token(u"admin"_s).isEmpty());
     for (const QString &Role : MemberRoles + QStringList{u"outsider"_s}) {
         FUserIds.insert(Role, CreateUser(Role + u"@example.org"_s, Role));
@@ -950,13 +950,21 @@ void TServerApiTest::malformedBodies()
 void TServerApiTest::expiredToken()
 {
     QTemporaryDir Folder;
-    TServerProcess ShortLived;
+    TIsmsdProcess ShortLived;
     QString Error;
-    QVERIFY2(ShortLived.Start(Folder.path(), {u"--token-ttl"_s, u"1"_s}, Error), qPrintable(Error));
-    const TApiClient Api(ShortLived);
-    const QString AccessToken = Api.Login(TServerProcess::AdminEmail(), TServerProcess::AdminPassword());
+    QVERIFY2(ShortLived.StartInFolder(Folder.path(), {u"--token-ttl"_s, u"120"_s}, Error), qPrintable(Error));
+    const TRawHttpClient Api(ShortLived);
+    const THttpResult Login = Api.SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
+                                           QJsonObject{{u"email"_s, TIsmsdProcess::DefaultAdminEmail()},
+                                                       {u"password"_s, TIsmsdProcess::DefaultAdminPassword()}});
+    const QString AccessToken = Login.Object().value(u"accessToken"_s).toString();
+    const QDateTime ExpiresAt =
+        QDateTime::fromString(Login.Object().value(u"expiresAt"_s).toString(), Qt::ISODate);
+    const qint64 Lifetime = QDateTime::currentDateTimeUtc().secsTo(ExpiresAt);
+    QVERIFY2(Lifetime > 100 && Lifetime <= 120, qPrintable(QString::number(Lifetime)));
     QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, AccessToken).Status, 200);
-    QTest::qWait(2100);
+    // The server checks the stored expiry on every request; age the token in its store.
+    QVERIFY2(ShortLived.ExpireAllTokens(Error), qPrintable(Error));
     QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, AccessToken).Status, 401);
     QCOMPARE(Api.Get(u"/api/v1/projects"_s, AccessToken).Status, 401);
 }

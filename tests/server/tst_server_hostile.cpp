@@ -2,7 +2,7 @@
 // server must stay responsive afterwards, and its log must not carry forged lines,
 // tokens or passwords.
 
-#include "ServerTestSupport.h"
+#include "RawHttpClient.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,20 +100,20 @@ class TServerHostileTest : public QObject
     void VerifyStillServing();
 
     QTemporaryDir FFolder;
-    TServerProcess FServer;
+    TIsmsdProcess FServer;
 };
 
 void TServerHostileTest::initTestCase()
 {
     QString Error;
-    QVERIFY2(FServer.Start(FFolder.path(), {}, Error), qPrintable(Error));
+    QVERIFY2(FServer.StartInFolder(FFolder.path(), {}, Error), qPrintable(Error));
 }
 
 void TServerHostileTest::VerifyStillServing()
 {
     QElapsedTimer Timer;
     Timer.start();
-    QCOMPARE(TApiClient(FServer).Get(u"/health"_s, {}).Status, 200);
+    QCOMPARE(TRawHttpClient(FServer).Get(u"/health"_s, {}).Status, 200);
     QVERIFY(Timer.elapsed() < 2000);
 }
 
@@ -195,19 +195,19 @@ void TServerHostileTest::slowClientIsCutOffWhileOthersAreServed()
 
 void TServerHostileTest::logHoldsNoSecretsAndNoForgedLines()
 {
-    const TApiClient Api(FServer);
-    const QString AccessToken = Api.Login(TServerProcess::AdminEmail(), TServerProcess::AdminPassword());
+    const TRawHttpClient Api(FServer);
+    const QString AccessToken = Api.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword());
     QVERIFY(!AccessToken.isEmpty());
     QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, AccessToken).Status, 200);
     // The line is written after the answer went out.
     const auto ReadLog = [this] {
-        QFile Log(FFolder.filePath(u"ismsd.log"_s));
+        QFile Log(FServer.LogPath());
         return Log.open(QIODevice::ReadOnly) ? Log.readAll() : QByteArray();
     };
     QTRY_VERIFY(ReadLog().contains("GET /api/v1/auth/me 200"));
     const QByteArray Text = ReadLog();
     QVERIFY(!Text.contains(AccessToken.toLatin1()));
-    QVERIFY(!Text.contains(TServerProcess::AdminPassword().toLatin1()));
+    QVERIFY(!Text.contains(TIsmsdProcess::DefaultAdminPassword().toLatin1()));
     for (const QByteArray &Line : Text.split('\n'))
         QVERIFY2(!Line.startsWith("X-Injected"), Line.constData());
 }

@@ -1,7 +1,7 @@
 // Starting ismsd: flags and their environment fallbacks, the first administrator
 // from the environment or from "ismsd create-admin", the path prefix and TLS.
 
-#include "ServerTestSupport.h"
+#include "RawHttpClient.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@ namespace {
 int RunToEnd(const QStringList &AArguments, const QByteArray &AInput, QByteArray *AOutput = nullptr)
 {
     QProcess Process;
-    Process.start(QStringLiteral(ISMSD_PATH), AArguments);
+    Process.start(TIsmsdProcess::ProgramPath(), AArguments);
     Process.write(AInput);
     Process.closeWriteChannel();
     if (!Process.waitForFinished(60000)) {
@@ -67,14 +67,14 @@ void TServerStartTest::refusedArguments()
 void TServerStartTest::noBuiltInAccount()
 {
     QTemporaryDir Folder;
-    TServerProcess Server;
+    TIsmsdProcess Server;
     Server.SetEnvironment(u"ISMS_ADMIN_EMAIL"_s, {});
     Server.SetEnvironment(u"ISMS_ADMIN_PASSWORD"_s, {});
     QString Error;
-    QVERIFY2(Server.Start(Folder.path(), {}, Error), qPrintable(Error));
-    const TApiClient Api(Server);
+    QVERIFY2(Server.StartInFolder(Folder.path(), {}, Error), qPrintable(Error));
+    const TRawHttpClient Api(Server);
     for (const QString &Email : {u"admin"_s, u"admin@example.org"_s, u"root"_s})
-        for (const QString &Password : {u"admin"_s, u""_s, TServerProcess::AdminPassword()})
+        for (const QString &Password : {u"admin"_s, u""_s, TIsmsdProcess::DefaultAdminPassword()})
             QVERIFY(Api.Login(Email, Password).isEmpty());
 }
 
@@ -89,25 +89,25 @@ void TServerStartTest::createAdminReadsPasswordFromStandardInput()
     QCOMPARE(RunToEnd(Arguments, "Chef-Passwort-2\n"), 1);
 
     // With users present the administrator from the environment is not created.
-    TServerProcess Server;
+    TIsmsdProcess Server;
     QString Error;
-    QVERIFY2(Server.Start(Folder.path(), {}, Error), qPrintable(Error));
-    const TApiClient Api(Server);
+    QVERIFY2(Server.StartInFolder(Folder.path(), {}, Error), qPrintable(Error));
+    const TRawHttpClient Api(Server);
     const QString Token = Api.Login(u"chef@example.org"_s, u"Chef-Passwort-1"_s);
     QVERIFY(!Token.isEmpty());
     QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, Token).Object().value(u"isAdmin"_s).toBool(), true);
-    QVERIFY(Api.Login(TServerProcess::AdminEmail(), TServerProcess::AdminPassword()).isEmpty());
+    QVERIFY(Api.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()).isEmpty());
 }
 
 void TServerStartTest::prefixFromEnvironment()
 {
     QTemporaryDir Folder;
-    TServerProcess Server;
+    TIsmsdProcess Server;
     Server.SetEnvironment(u"ISMS_PREFIX"_s, u"isms/"_s);
     QString Error;
-    QVERIFY2(Server.Start(Folder.path(), {}, Error), qPrintable(Error));
-    QVERIFY2(Server.BaseUrl().endsWith(u"/isms"_s), qPrintable(Server.BaseUrl()));
-    const TApiClient Api(Server);
+    QVERIFY2(Server.StartInFolder(Folder.path(), {}, Error), qPrintable(Error));
+    QVERIFY2(Server.Url().endsWith(u"/isms"_s), qPrintable(Server.Url()));
+    const TRawHttpClient Api(Server);
     QCOMPARE(Api.Get(u"/health"_s, {}).Status, 200);
     QCOMPARE(Api.Get(u"/api/v1/auth/login"_s, {}).Status, 405);
     httplib::Client Bare(Server.Host().toStdString(), Server.Port());
@@ -125,11 +125,11 @@ void TServerStartTest::tlsServesHttps()
                                {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
                                 Key, u"-out"_s, Cert, u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s}),
              0);
-    TServerProcess Server;
+    TIsmsdProcess Server;
     QString Error;
-    QVERIFY2(Server.Start(Folder.path(), {u"--tls-cert"_s, Cert, u"--tls-key"_s, Key}, Error),
+    QVERIFY2(Server.StartInFolder(Folder.path(), {u"--tls-cert"_s, Cert, u"--tls-key"_s, Key}, Error),
              qPrintable(Error));
-    QVERIFY(Server.BaseUrl().startsWith(u"https://"_s));
+    QVERIFY(Server.Url().startsWith(u"https://"_s));
 
     httplib::SSLClient Client(Server.Host().toStdString(), Server.Port());
     Client.enable_server_certificate_verification(false);
@@ -138,7 +138,7 @@ void TServerStartTest::tlsServesHttps()
     QCOMPARE(Health->status, 200);
     const auto Login = Client.Post("/api/v1/auth/login",
                                    (u"{\"email\":\"%1\",\"password\":\"%2\"}"_s.arg(
-                                        TServerProcess::AdminEmail(), TServerProcess::AdminPassword()))
+                                        TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()))
                                        .toStdString(),
                                    "application/json");
     QVERIFY(Login);

@@ -3,7 +3,7 @@ isms_add_test(NAME tst_recommendation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reco
 isms_add_test(NAME tst_textformatter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textformatter.cpp LIBS IsmsServices)
 isms_add_test(NAME tst_reportservice
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_reportservice.cpp ${CMAKE_CURRENT_LIST_DIR}/ServicesTestFixture.h
-  LIBS IsmsServices)
+  LIBS IsmsServices IsmsStorage)
 isms_add_test(NAME tst_cockpit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cockpit.cpp ${CMAKE_CURRENT_LIST_DIR}/ServicesTestFixture.h
-  LIBS IsmsServices)
+  LIBS IsmsServices IsmsStorage)

@@ -1,7 +1,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "TokenStore.h"
-#include "UiTestSupport.h"
+#include "WidgetLookup.h"
 #include "f_login.h"
 
 #include <QCheckBox>

@@ -1,12 +1,13 @@
 #include "AppContext.h"
 #include "AppPaths.h"
 #include "AppSession.h"
-#include "UiTestSupport.h"
+#include "WidgetLookup.h"
 #include "f_main.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -280,8 +281,8 @@ void TestMainForm::secondTransientMessageRestoresTheFirst()
     FWindow->ShowTransientStatus(QStringLiteral("Zweite"), 60);
     QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Zweite"));
     QTRY_COMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Erste"));
-    QTest::qWait(200);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Erste"));
+    // Nothing is left to fire that could take the restored text away again.
+    QVERIFY(!Find<QTimer>(FWindow.get(), QStringLiteral("FStatusTimer"))->isActive());
     FWindow->ShowTransientStatus(QString(), 60);
     QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Erste"));
 }

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "WidgetLookup.h"
 #include "f_project.h"
 #include "f_projectopen.h"
 

@@ -1,7 +1,7 @@
 #include "AppContext.h"
 #include "AppPaths.h"
 #include "StartupSequence.h"
-#include "UiTestSupport.h"
+#include "WidgetLookup.h"
 
 #include <QDir>
 #include <QFile>

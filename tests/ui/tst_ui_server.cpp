@@ -8,7 +8,8 @@
 #include "StartupSequence.h"
 #include "TargetTree.h"
 #include "TokenStore.h"
-#include "UiTestSupport.h"
+#include "RemoteSignIn.h"
+#include "WidgetLookup.h"
 #include "f_login.h"
 #include "f_main.h"
 
@@ -22,6 +23,8 @@
 // The login dialog, the start-up and the main window in server mode against a real
 // ismsd: one server with the Kompendium for the whole run, an administrator who owns
 // the projects and two further users who join them as viewer or editor.
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString CAdminEmail = QStringLiteral("admin@example.org");
 // Leading blanks belong to the password: the login dialog must send them.
@@ -37,17 +40,7 @@ QByteArray SettingsFileBytes()
 
 TAppSettings SignIn(const QString &AServerUrl, const QString &AEmail)
 {
-    TApiClient client(AServerUrl);
-    QString error;
-    if (!client.Login(AEmail, CPassword, error))
-        qFatal("login of %s failed: %s", qPrintable(AEmail), qPrintable(error));
-    TAppSettings settings;
-    settings.UseRemote = true;
-    settings.ServerUrl = client.GetBaseUrl();
-    settings.AccessToken = client.GetAccessToken();
-    settings.TokenExpiresAt = client.GetTokenExpiresAt();
-    settings.UserEmail = AEmail;
-    return settings;
+    return SignedInSettings(AServerUrl, AEmail, CPassword);
 }
 
 void Type(const QObject *AParent, const QString &AName, const QString &AText)
@@ -132,7 +125,7 @@ class TestUiServer : public QObject
     void memberSeesTheRightsOfTheirRole();
 
   private:
-    void OpenWindowAs(const QString &AEmail);
+    [[nodiscard]] bool OpenWindowAs(const QString &AEmail);
     // A project of the administrator, with its information domain when AWithScope.
     TProject CreateAdminProject(const QString &AName, bool AWithScope, int &AScopeId);
     QString StatusText(const QString &APanel) const;
@@ -182,17 +175,20 @@ void TestUiServer::cleanup()
     TModalSeam::StopScript();
 }
 
-void TestUiServer::OpenWindowAs(const QString &AEmail)
+bool TestUiServer::OpenWindowAs(const QString &AEmail)
 {
     // As after the login dialog: the session is in the settings file, so the session
     // store keeps this user's selections apart.
     const TAppSettings settings = SignIn(FServer.Url(), AEmail);
     TTokenStore::SaveSettings(settings);
     FContext = std::make_unique<TAppContext>();
-    if (!FContext->InitializeRemote(settings))
-        qFatal("server mode failed: %s", qPrintable(FContext->LastError()));
+    if (!FContext->InitializeRemote(settings)) {
+        QTest::qFail(qPrintable(u"server mode failed: "_s + FContext->LastError()), __FILE__, __LINE__);
+        return false;
+    }
     FWindow = std::make_unique<TMainForm>();
     FWindow->SetAppContext(FContext.get());
+    return true;
 }
 
 TProject TestUiServer::CreateAdminProject(const QString &AName, bool AWithScope, int &AScopeId)
@@ -200,7 +196,7 @@ TProject TestUiServer::CreateAdminProject(const QString &AName, bool AWithScope,
     const TProject project = FAdmin->ProjectRepository()->CreateProject(
         AName, QString(), FAdmin->CatalogVersion(), QStringLiteral("private"));
     if (project.Id == 0)
-        qFatal("project: %s", qPrintable(FAdmin->ProjectRepository()->GetLastError()));
+        QTest::qFail(qPrintable(u"project: "_s + FAdmin->ProjectRepository()->GetLastError()), __FILE__, __LINE__);
     AScopeId = AWithScope ? FAdmin->TargetObjectRepository()->CreateDefaultScope(project.Id, AName).Id : 0;
     return project;
 }
@@ -358,7 +354,7 @@ void TestUiServer::serverWithoutCatalogWarnsWithTheAdminHint()
 
 void TestUiServer::createMakesTheInformationDomainAndOpensTheProject()
 {
-    OpenWindowAs(CAdminEmail);
+    QVERIFY(OpenWindowAs(CAdminEmail));
     QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")),
              CAdminEmail + QStringLiteral(" · ") + FServer.Url());
     QCOMPARE(FWindow->windowTitle(),
@@ -420,7 +416,7 @@ void TestUiServer::openRestoresTheSelection()
     QVERIFY(FAdmin->TargetObjectRepository()->SaveApplicability(
         {project.Id, application.Id, baustein.Id, apRequired}));
 
-    OpenWindowAs(CAdminEmail);
+    QVERIFY(OpenWindowAs(CAdminEmail));
     TAppSessionStore::SaveTargetSelection(project.Id, application.Id, baustein.Id, 0);
     TAppSessionStore::SaveSession(project.Id, {application.Id, baustein.Id, 0});
     AnswerOpenDialogWith(project.Id);
@@ -438,7 +434,7 @@ void TestUiServer::openRestoresTheSelection()
 
 void TestUiServer::editStoresNameAndWorkflowOnTheServer()
 {
-    OpenWindowAs(CAdminEmail);
+    QVERIFY(OpenWindowAs(CAdminEmail));
     AnswerProjectDialog(QStringLiteral("Altname"));
     Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
     const int projectId = FWindow->ActiveProject().Id;
@@ -464,7 +460,7 @@ void TestUiServer::editStoresNameAndWorkflowOnTheServer()
 
 void TestUiServer::deleteAsksAndClosesOnlyOnYes()
 {
-    OpenWindowAs(CAdminEmail);
+    QVERIFY(OpenWindowAs(CAdminEmail));
     AnswerProjectDialog(QStringLiteral("Kurzlebig"));
     Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
     const int projectId = FWindow->ActiveProject().Id;
@@ -502,7 +498,7 @@ void TestUiServer::refreshShowsWhatOthersAdded()
 {
     int scopeId = 0;
     const TProject project = CreateAdminProject(QStringLiteral("Gemeinsam"), true, scopeId);
-    OpenWindowAs(CAdminEmail);
+    QVERIFY(OpenWindowAs(CAdminEmail));
     AnswerOpenDialogWith(project.Id);
     Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
     auto *tree = Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"));
@@ -588,7 +584,7 @@ void TestUiServer::memberSeesTheRightsOfTheirRole()
     THttpTeamService team(FAdmin->ApiClient());
     QVERIFY2(team.AddMember(project.Id, email, role).UserId > 0, qPrintable(team.GetLastError()));
 
-    OpenWindowAs(email);
+    QVERIFY(OpenWindowAs(email));
     QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")), email + QStringLiteral(" · ") + FServer.Url());
     AnswerOpenDialogWith(project.Id, QStringLiteral("  [%1]").arg(RoleToText(role)));
     Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));

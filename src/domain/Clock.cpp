@@ -1,0 +1,30 @@
+#include "Clock.h"
+
+#include <atomic>
+
+namespace {
+
+// Atomic because the team server reads the clock from its worker threads.
+std::atomic<qint64> clockOffsetMs{0};
+
+} // namespace
+
+QDateTime TClock::CurrentDateTime()
+{
+    return QDateTime::currentDateTime().addMSecs(clockOffsetMs.load());
+}
+
+QDate TClock::CurrentDate()
+{
+    return CurrentDateTime().date();
+}
+
+void TClock::SetOffsetForTesting(qint64 AOffsetMs)
+{
+    clockOffsetMs.store(AOffsetMs);
+}
+
+qint64 TClock::OffsetForTesting()
+{
+    return clockOffsetMs.load();
+}

@@ -1,0 +1,152 @@
+#include "IsmsdProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A busy two-core machine may take a while to open the store and import a catalog.
+constexpr int StartTimeoutMs = 120000;
+
+QProcessEnvironment ServerEnvironment(const QHash<QString, QString> &AOverrides, const QString &AAdminEmail,
+                                      const QString &AAdminPassword)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ISMS_ADMIN_EMAIL"_s, AAdminEmail);
+    environment.insert(u"ISMS_ADMIN_PASSWORD"_s, AAdminPassword);
+    for (auto entry = AOverrides.cbegin(); entry != AOverrides.cend(); ++entry) {
+        if (entry.value().isEmpty())
+            environment.remove(entry.key());
+        else
+            environment.insert(entry.key(), entry.value());
+    }
+    return environment;
+}
+
+} // namespace
+
+TIsmsdProcess::~TIsmsdProcess()
+{
+    Stop();
+}
+
+QString TIsmsdProcess::ProgramPath()
+{
+    return QStringLiteral(ISMSD_PATH);
+}
+
+QString TIsmsdProcess::DefaultAdminEmail()
+{
+    return u"admin@example.org"_s;
+}
+
+QString TIsmsdProcess::DefaultAdminPassword()
+{
+    return u"Admin-Passwort-1"_s;
+}
+
+void TIsmsdProcess::SetEnvironment(const QString &AName, const QString &AValue)
+{
+    FEnvironment.insert(AName, AValue);
+}
+
+bool TIsmsdProcess::Start(const QString &ADatabasePath, const QString &AAdminEmail,
+                          const QString &AAdminPassword, const QStringList &AExtraArguments, QString &AError)
+{
+    FDatabasePath = ADatabasePath;
+    FUrl.clear();
+    FProcess.setProcessEnvironment(ServerEnvironment(FEnvironment, AAdminEmail, AAdminPassword));
+    FProcess.setStandardErrorFile(LogPath(), QIODevice::Append);
+    FProcess.start(ProgramPath(),
+                   QStringList{u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabasePath} + AExtraArguments);
+    const QByteArray prefix = "listening on ";
+    QDeadlineTimer deadline(StartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (FProcess.canReadLine()) {
+            const QByteArray line = FProcess.readLine().trimmed();
+            if (line.startsWith(prefix)) {
+                FUrl = QString::fromUtf8(line.mid(prefix.size()));
+                return true;
+            }
+            continue;
+        }
+        if (FProcess.state() == QProcess::NotRunning)
+            break;
+        FProcess.waitForReadyRead(100);
+    }
+    AError = u"ismsd did not start: "_s + LogText();
+    Stop();
+    return false;
+}
+
+bool TIsmsdProcess::StartInFolder(const QString &AFolder, const QStringList &AExtraArguments, QString &AError)
+{
+    return Start(QDir(AFolder).filePath(u"ismsd.db"_s), DefaultAdminEmail(), DefaultAdminPassword(),
+                 AExtraArguments, AError);
+}
+
+void TIsmsdProcess::Stop()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(10000)) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+QString TIsmsdProcess::Host() const
+{
+    return QUrl(FUrl).host();
+}
+
+int TIsmsdProcess::Port() const
+{
+    return QUrl(FUrl).port();
+}
+
+QString TIsmsdProcess::Prefix() const
+{
+    return QUrl(FUrl).path();
+}
+
+bool TIsmsdProcess::ExpireAllTokens(QString &AError) const
+{
+    const QString connectionName = u"expire-"_s + QUuid::createUuid().toString();
+    bool done = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
+        database.setDatabaseName(FDatabasePath);
+        database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        if (database.open()) {
+            QSqlQuery query(database);
+            done = query.exec(u"UPDATE access_tokens SET expires_at = 1"_s);
+            if (!done)
+                AError = query.lastError().text();
+        } else {
+            AError = database.lastError().text();
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return done;
+}
+
+QString TIsmsdProcess::LogText() const
+{
+    QFile log(LogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return FProcess.errorString();
+    return QString::fromLocal8Bit(log.readAll());
+}

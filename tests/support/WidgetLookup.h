@@ -1,0 +1,83 @@
+#pragma once
+
+// Finding controls by their documented names, and the record of modal prompts. A
+// missing or disabled control fails the running test function with its name
+// ("missing: btnOk") at the caller's line. The lookup then hands out a hidden stand-in
+// owned by the searched window, so the rest of the function runs harmlessly and one
+// broken test never aborts the whole run.
+
+#include "ModalSeam.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QStringList>
+#include <QtTest>
+
+#include <source_location>
+#include <type_traits>
+
+// The concrete class that stands in for a control type that cannot be created itself.
+template <typename TControl> struct TStandInOf
+{
+    using Type = TControl;
+};
+template <> struct TStandInOf<QAbstractButton>
+{
+    using Type = QPushButton;
+};
+
+inline void FailAt(const QString &AMessage, const std::source_location &ALocation)
+{
+    QTest::qFail(qPrintable(AMessage), ALocation.file_name(), static_cast<int>(ALocation.line()));
+}
+
+template <typename TControl> TControl *NewStandIn(const QObject *AOwner)
+{
+    using TConcrete = typename TStandInOf<TControl>::Type;
+    auto *owner = const_cast<QObject *>(AOwner);
+    if constexpr (std::is_base_of_v<QWidget, TConcrete>) {
+        auto *standIn = new TConcrete(qobject_cast<QWidget *>(owner));
+        standIn->hide();
+        return standIn;
+    } else {
+        return new TConcrete(owner);
+    }
+}
+
+template <typename TControl>
+TControl *Find(const QObject *AParent, const QString &AName,
+               std::source_location ALocation = std::source_location::current())
+{
+    if (auto *control = AParent->findChild<TControl *>(AName))
+        return control;
+    FailAt(QStringLiteral("missing: ") + AName, ALocation);
+    return NewStandIn<TControl>(AParent);
+}
+
+inline void Click(const QObject *AParent, const QString &AName,
+                  std::source_location ALocation = std::source_location::current())
+{
+    QTest::mouseClick(Find<QAbstractButton>(AParent, AName, ALocation), Qt::LeftButton);
+}
+
+inline void Trigger(const QObject *AParent, const QString &AName,
+                    std::source_location ALocation = std::source_location::current())
+{
+    QAction *action = Find<QAction>(AParent, AName, ALocation);
+    if (!action->isEnabled()) {
+        FailAt(QStringLiteral("disabled: ") + AName, ALocation);
+        return;
+    }
+    action->trigger();
+}
+
+// The texts of the recorded messages, in order.
+inline QStringList MessageTexts()
+{
+    QStringList texts;
+    for (const TRecordedMessage &message : TModalSeam::TakeMessages())
+        texts.append(message.Text);
+    return texts;
+}
