@@ -359,10 +359,9 @@ void TestCli::failures_data()
     QTest::newRow("server-without-email")
         << QStringList{u"--server"_s, u"https://isms.example"_s, u"projects"_s} << 2
         << u"Für den Server-Modus fehlt --email."_s;
-    QTest::newRow("server-without-password")
-        << QStringList{u"--server"_s, u"https://isms.example"_s, u"--email"_s, u"a@example.org"_s,
-                       u"projects"_s}
-        << 1 << u"Kein Passwort auf der Standardeingabe."_s;
+    QTest::newRow("server-without-password") << QStringList{u"--server"_s, u"https://isms.example"_s,
+                                                            u"--email"_s, u"a@example.org"_s, u"projects"_s}
+                                             << 1 << u"Kein Passwort auf der Standardeingabe."_s;
     QTest::newRow("missing-project") << Local({u"report"_s, u"9999"_s}) << 1
                                      << u"Projekt 9999 nicht gefunden."_s;
     QTest::newRow("cockpit-of-missing-project")

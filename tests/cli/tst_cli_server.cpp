@@ -20,13 +20,13 @@ const QByteArray CAdminPassword = "geheim-und-lang";
 class TestCliServer : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void importUploadsTheCatalog();
     void projectsReportAndCockpitComeFromTheServer();
     void wrongPasswordFailsTheLogin();
 
-private:
+  private:
     QStringList Server(const QStringList &ACommand) const;
     int CreateProjectWithAssignment();
 
@@ -64,10 +64,11 @@ int TestCliServer::CreateProjectWithAssignment()
         return 0;
     const TProject project =
         context.ProjectRepository()->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, u"private"_s);
-    const TTargetObject scope = context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
+    const TTargetObject scope =
+        context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
     for (const TBaustein &baustein : context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s)) {
-        if (baustein.ExternalId == u"ISMS.1"_s &&
-            context.TargetObjectRepository()->SaveApplicability({project.Id, scope.Id, baustein.Id, apRequired}))
+        if (baustein.ExternalId == u"ISMS.1"_s && context.TargetObjectRepository()->SaveApplicability(
+                                                      {project.Id, scope.Id, baustein.Id, apRequired}))
             return project.Id;
     }
     return 0;
@@ -75,8 +76,9 @@ int TestCliServer::CreateProjectWithAssignment()
 
 void TestCliServer::importUploadsTheCatalog()
 {
-    const TCliRun run = RunCli(Server({u"import-catalog"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")}),
-                               CAdminPassword + '\n');
+    const TCliRun run =
+        RunCli(Server({u"import-catalog"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")}),
+               CAdminPassword + '\n');
     QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
     QVERIFY2(run.Out.contains(u"111 Bausteine"_s), qPrintable(run.Out));
 }
