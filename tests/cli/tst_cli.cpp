@@ -288,6 +288,8 @@ void TestCli::cockpitFilters_data()
     QTest::newRow("person-with-done") << QStringList{u"--person"_s, u"meier"_s, u"--show-done"_s}
                                       << QStringList{MeasureA5, u"Bewertung SYS.1.1.A1"_s}
                                       << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("person-starting-with-a-dash")
+        << QStringList{u"--person"_s, u"-x"_s} << QStringList{} << u"Keine offenen Aufgaben"_s;
     QTest::newRow("nobody") << QStringList{u"--person"_s, u"Niemand"_s} << QStringList{}
                             << u"Keine offenen Aufgaben"_s;
 }
@@ -336,6 +338,15 @@ void TestCli::failures_data()
                                      << u"Unbekannter Befehl: „frobnicate“"_s;
     QTest::newRow("unknown-option") << Local({u"projects"_s, u"--verbose"_s}) << 2
                                     << u"Unbekannte Option: --verbose"_s;
+    QTest::newRow("single-dash-word") << Local({u"projects"_s, u"-db"_s}) << 2 << u"Unbekannte Option: -db"_s;
+    QTest::newRow("value-for-a-switch") << Local({u"projects"_s, u"--insecure=ja"_s}) << 2
+                                        << u"Die Option --insecure nimmt keinen Wert an."_s;
+    QTest::newRow("repeated-option") << Local({u"--db=x"_s, u"projects"_s}) << 2
+                                     << u"Die Option --db ist mehrfach angegeben."_s;
+    QTest::newRow("first-mistake-wins") << Local({u"report"_s, Project, u"--csv="_s, u"--verbose"_s}) << 2
+                                        << u"Die Option --csv braucht einen Wert."_s;
+    QTest::newRow("options-end-at-double-dash")
+        << Local({u"--"_s, u"projects"_s, u"--verbose"_s}) << 2 << u"Überzähliges Argument: „--verbose“"_s;
     QTest::newRow("option-of-another-command") << Local({u"projects"_s, u"--csv"_s, u"x.csv"_s}) << 2
                                                << u"Die Option --csv gilt nicht für den Befehl projects."_s;
     QTest::newRow("option-without-value")
@@ -351,6 +362,8 @@ void TestCli::failures_data()
         << Local({u"report"_s, u"4294967297"_s}) << 2 << u"Ungültige Projekt-ID: „4294967297“"_s;
     QTest::newRow("bad-target-id") << Local({u"report"_s, Project, u"--target"_s, u"1x"_s}) << 2
                                    << u"Ungültige Zielobjekt-ID: „1x“"_s;
+    QTest::newRow("negative-target-id")
+        << Local({u"report"_s, Project, u"--target"_s, u"-5"_s}) << 2 << u"Ungültige Zielobjekt-ID: „-5“"_s;
     QTest::newRow("bad-due-filter")
         << Local({u"cockpit"_s, Project, u"--due"_s, u"tomorrow"_s}) << 2
         << u"Ungültiger Wert für --due: „tomorrow“ (erlaubt: all, overdue, week, dated, undated)"_s;
