@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "BaseUrlDiscovery.h"
+
 #include <QCommandLineParser>
 #include <QUrl>
 #include <QVector>
@@ -266,9 +268,11 @@ bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
     return true;
 }
 
-bool IsServerUrl(const QString &AText)
+// Takes an address as the API client normalised it (blanks, trailing "/" and "/api/v1"
+// gone), so that the command line accepts every address the client does.
+bool IsServerUrl(const QString &ANormalizedUrl)
 {
-    const QUrl Url(AText, QUrl::StrictMode);
+    const QUrl Url(ANormalizedUrl, QUrl::StrictMode);
     return Url.isValid() && (Url.scheme() == u"http"_s || Url.scheme() == u"https"_s) &&
            !Url.host().isEmpty();
 }
@@ -293,12 +297,12 @@ bool ReadMode(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
     AOptions.DatabasePath = ACall.Value(u"--db"_s);
     if (!Server)
         return true;
-    AOptions.ServerUrl = ACall.Value(u"--server"_s);
+    const QString TypedUrl = ACall.Value(u"--server"_s);
+    AOptions.ServerUrl = NormalizeBaseUrl(TypedUrl);
     AOptions.Email = ACall.Value(u"--email"_s).trimmed();
     AOptions.Insecure = ACall.Has(u"--insecure"_s);
     if (!IsServerUrl(AOptions.ServerUrl)) {
-        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(
-            AOptions.ServerUrl);
+        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(TypedUrl);
         return false;
     }
     if (!ACall.Has(u"--email"_s)) {

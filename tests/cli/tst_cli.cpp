@@ -63,6 +63,8 @@ class TestCli : public QObject
     void cockpitLinesCarryTheColumnsOfTheWindow();
     void failures_data();
     void failures();
+    void serverAddressesFollowTheApiClient_data();
+    void serverAddressesFollowTheApiClient();
 
   private:
     QStringList Local(const QStringList &AArguments) const;
@@ -401,6 +403,38 @@ void TestCli::failures()
     QCOMPARE(Run.ExitCode, exitCode);
     QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s) && Run.Err.contains(message), qPrintable(Run.Err));
     QVERIFY(!QFile::exists(FDir.filePath(u"fehlt.db"_s)));
+}
+
+void TestCli::serverAddressesFollowTheApiClient_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("blanks-and-api-path") << u"  http://host:8080/api/v1/ "_s << true;
+    QTest::newRow("trailing-slash") << u"http://host:8080/"_s << true;
+    QTest::newRow("api-path") << u"http://host:8080/api/v1"_s << true;
+    QTest::newRow("https-with-api-path-and-slash") << u"https://isms.example/api/v1/"_s << true;
+    QTest::newRow("prefix-path") << u"https://isms.example/isms"_s << true;
+    QTest::newRow("prefix-path-with-api-in-capitals") << u"https://isms.example/isms/API/V1"_s << true;
+    QTest::newRow("ipv6-between-tab-and-line-break") << u"\thttp://[::1]:8080\n"_s << true;
+    QTest::newRow("other-scheme") << u"ftp://isms.example"_s << false;
+    QTest::newRow("without-scheme") << u"isms.example:8080"_s << false;
+    QTest::newRow("without-host") << u"http:///api/v1"_s << false;
+    QTest::newRow("api-path-only") << u" /api/v1 "_s << false;
+    QTest::newRow("blank-in-host") << u"http://isms example"_s << false;
+}
+
+void TestCli::serverAddressesFollowTheApiClient()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    // Without a password on standard input an accepted call ends before it connects.
+    const TCliRun Run = RunCli({u"--server"_s, address, u"--email"_s, u"a@example.org"_s, u"projects"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, accepted ? 1 : 2);
+    const QString Message =
+        accepted ? u"Kein Passwort auf der Standardeingabe."_s
+                 : u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(address);
+    QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s + Message + u'\n'), qPrintable(Run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

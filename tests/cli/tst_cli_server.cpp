@@ -25,6 +25,7 @@ class TestCliServer : public QObject
     void importUploadsTheCatalog();
     void projectsReportAndCockpitComeFromTheServer();
     void wrongPasswordFailsTheLogin();
+    void addressWithBlanksAndApiPathSignsIn();
 
   private:
     QStringList Server(const QStringList &ACommand) const;
@@ -112,6 +113,15 @@ void TestCliServer::wrongPasswordFailsTheLogin()
     QVERIFY(run.Finished);
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.startsWith(u"isms-cli: Anmeldung fehlgeschlagen: "_s), qPrintable(run.Err));
+}
+
+void TestCliServer::addressWithBlanksAndApiPathSignsIn()
+{
+    const TCliRun run = RunCli(
+        {u"--server"_s, u"  %1/api/v1/ "_s.arg(FServer.Url()), u"--email"_s, CAdminEmail, u"projects"_s},
+        CAdminPassword + '\n');
+    QVERIFY(run.Finished);
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)
