@@ -1,5 +1,8 @@
 #include "CliOptions.h"
 
+#include "BaseUrlDiscovery.h"
+
+#include <QCommandLineParser>
 #include <QUrl>
 #include <QVector>
 
@@ -100,12 +103,6 @@ struct TRawCall
 
 const QString EndOfOptions = u"--"_s;
 
-// "-5" counts as a (bad) number rather than an option, so that the message names the number.
-bool LooksLikeOption(const QString &AToken)
-{
-    return AToken.size() > 1 && AToken.startsWith(u'-') && !AToken.at(1).isDigit();
-}
-
 bool IsHelpOption(const QString &AToken)
 {
     return AToken == u"-h"_s || AToken == u"--help"_s;
@@ -123,51 +120,120 @@ bool HelpRequested(const QStringList &AArguments)
     return false;
 }
 
-bool ReadOption(const QStringList &AArguments, qsizetype &AIndex, TRawCall &ACall, QString &AError)
+// "--name" of one of our options, or "--name=value" of one that takes a value.
+bool IsValidOptionUse(const QString &AToken)
 {
-    const QString &Token = AArguments.at(AIndex);
-    const qsizetype Equals = Token.indexOf(u'=');
-    const QString Name = Equals < 0 ? Token : Token.left(Equals);
-    const TOptionSpec *Spec = FindOption(Name);
-    if (!Spec) {
-        AError = u"Unbekannte Option: %1"_s.arg(Name);
+    if (!AToken.startsWith(EndOfOptions))
+        return false;
+    const qsizetype Equals = AToken.indexOf(u'=');
+    const TOptionSpec *Spec = FindOption(AToken.left(Equals));
+    return Spec && (Equals < 0 || Spec->TakesValue);
+}
+
+// "-5" counts as a (bad) number rather than an option, so that the message names the number.
+bool LooksLikeNumber(const QString &AToken)
+{
+    return AToken.size() > 1 && AToken.startsWith(u'-') && AToken.at(1).isDigit();
+}
+
+// QCommandLineParser reads "-5" and "-db" as short options, takes a value for a switch as
+// an error without naming the switch, and names unknown options without their dashes.
+// So every token starting with "-" that is not a valid use of our options reaches it in
+// disguise: a number as a plain argument, anything else as an option of its own whose
+// name is the token as typed. Arguments from the operating system cannot hold a NUL, so
+// the disguise never meets a typed character.
+const QString Disguise = u"\0"_s;
+
+QString Disguised(const QString &AToken)
+{
+    if (AToken.size() < 2 || !AToken.startsWith(u'-') || AToken == EndOfOptions || IsValidOptionUse(AToken))
+        return AToken;
+    return LooksLikeNumber(AToken) ? Disguise + AToken : EndOfOptions + Disguise + AToken;
+}
+
+// Gives back the typed text of a value, an argument or a misused option.
+QString Revealed(const QString &AText)
+{
+    const qsizetype Start = AText.indexOf(Disguise);
+    return Start < 0 ? AText : AText.mid(Start + 1);
+}
+
+// The option name QCommandLineParser reads from "--name" or "--name=value".
+QString ParserName(const QString &AToken)
+{
+    return AToken.mid(EndOfOptions.size()).section(u'=', 0, 0);
+}
+
+void AddOurOptions(QCommandLineParser &AParser)
+{
+    for (const TOptionSpec &Spec : OptionSpecs())
+        AParser.addOption(QCommandLineOption(ParserName(Spec.Name), {},
+                                             Spec.TakesValue ? ParserName(Spec.Name) : QString()));
+}
+
+// A misused option known to the parser as a switch shows up among ours in the order of
+// the call, so the first mistake on the line is the one reported.
+void AddMisusedOptions(QCommandLineParser &AParser, const QStringList &AParserArguments)
+{
+    QStringList Names;
+    for (const QString &Token : AParserArguments) {
+        if (Token.startsWith(EndOfOptions + Disguise))
+            Names.append(ParserName(Token));
+    }
+    // The parser warns on stderr about an option added twice.
+    Names.removeDuplicates();
+    for (const QString &Name : Names)
+        AParser.addOption(QCommandLineOption(Name));
+}
+
+QString MisusedOptionMessage(const QString &AName)
+{
+    return FindOption(AName) ? u"Die Option %1 nimmt keinen Wert an."_s.arg(AName)
+                             : u"Unbekannte Option: %1"_s.arg(AName);
+}
+
+bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, TRawCall &ACall,
+                QString &AError)
+{
+    if (AParserName.startsWith(Disguise)) {
+        AError = MisusedOptionMessage(Revealed(AParserName));
         return false;
     }
+    const QString Name = EndOfOptions + AParserName;
     if (ACall.Has(Name)) {
         AError = u"Die Option %1 ist mehrfach angegeben."_s.arg(Name);
         return false;
     }
-    if (!Spec->TakesValue && Equals >= 0) {
-        AError = u"Die Option %1 nimmt keinen Wert an."_s.arg(Name);
+    // The first use of the option: a second one has just failed as repeated.
+    const QString Value = Revealed(AParser.values(AParserName).value(0));
+    if (FindOption(Name)->TakesValue && Value.isEmpty()) {
+        AError = u"Die Option %1 braucht einen Wert."_s.arg(Name);
         return false;
-    }
-    QString Value;
-    if (Spec->TakesValue) {
-        if (Equals >= 0)
-            Value = Token.mid(Equals + 1);
-        else if (AIndex + 1 < AArguments.size())
-            Value = AArguments.at(++AIndex);
-        if (Value.isEmpty()) {
-            AError = u"Die Option %1 braucht einen Wert."_s.arg(Name);
-            return false;
-        }
     }
     ACall.Options.append({Name, Value});
     return true;
 }
 
+// The parser's own verdict is English and names no position; the mistakes are read from
+// the options it found instead.
 bool SplitArguments(const QStringList &AArguments, TRawCall &ACall, QString &AError)
 {
-    bool OptionsEnded = false;
-    for (qsizetype Index = 0; Index < AArguments.size(); ++Index) {
-        const QString &Token = AArguments.at(Index);
-        if (!OptionsEnded && Token == EndOfOptions)
-            OptionsEnded = true;
-        else if (OptionsEnded || !LooksLikeOption(Token))
-            ACall.Positional.append(Token);
-        else if (!ReadOption(AArguments, Index, ACall, AError))
+    QStringList ParserArguments{u"isms-cli"_s};
+    for (const QString &Token : AArguments)
+        ParserArguments.append(Disguised(Token));
+    QCommandLineParser Parser;
+    // Options may stand before or after the command (the default, stated for the reader).
+    Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    AddOurOptions(Parser);
+    AddMisusedOptions(Parser, ParserArguments);
+    Parser.parse(ParserArguments);
+
+    for (const QString &Name : Parser.optionNames()) {
+        if (!TakeOption(Parser, Name, ACall, AError))
             return false;
     }
+    for (const QString &Argument : Parser.positionalArguments())
+        ACall.Positional.append(Revealed(Argument));
     return true;
 }
 
@@ -202,9 +268,11 @@ bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
     return true;
 }
 
-bool IsServerUrl(const QString &AText)
+// Takes an address as the API client normalised it (blanks, trailing "/" and "/api/v1"
+// gone), so that the command line accepts every address the client does.
+bool IsServerUrl(const QString &ANormalizedUrl)
 {
-    const QUrl Url(AText, QUrl::StrictMode);
+    const QUrl Url(ANormalizedUrl, QUrl::StrictMode);
     return Url.isValid() && (Url.scheme() == u"http"_s || Url.scheme() == u"https"_s) &&
            !Url.host().isEmpty();
 }
@@ -229,12 +297,12 @@ bool ReadMode(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
     AOptions.DatabasePath = ACall.Value(u"--db"_s);
     if (!Server)
         return true;
-    AOptions.ServerUrl = ACall.Value(u"--server"_s);
+    const QString TypedUrl = ACall.Value(u"--server"_s);
+    AOptions.ServerUrl = NormalizeBaseUrl(TypedUrl);
     AOptions.Email = ACall.Value(u"--email"_s).trimmed();
     AOptions.Insecure = ACall.Has(u"--insecure"_s);
     if (!IsServerUrl(AOptions.ServerUrl)) {
-        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(
-            AOptions.ServerUrl);
+        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(TypedUrl);
         return false;
     }
     if (!ACall.Has(u"--email"_s)) {

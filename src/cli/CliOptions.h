@@ -7,7 +7,8 @@
 //   isms-cli [--db PATH] COMMAND ...
 //   isms-cli --server URL --email E [--insecure] COMMAND ...
 //
-// Options may stand before or after the command; "--" ends the options.
+// Options may stand before or after the command; "--" ends the options. --server takes
+// every address the API client normalises into http(s)://host… (see NormalizeBaseUrl).
 
 #include "IsmsDomain.h"
 

@@ -63,6 +63,8 @@ class TestCli : public QObject
     void cockpitLinesCarryTheColumnsOfTheWindow();
     void failures_data();
     void failures();
+    void serverAddressesFollowTheApiClient_data();
+    void serverAddressesFollowTheApiClient();
 
   private:
     QStringList Local(const QStringList &AArguments) const;
@@ -288,6 +290,8 @@ void TestCli::cockpitFilters_data()
     QTest::newRow("person-with-done") << QStringList{u"--person"_s, u"meier"_s, u"--show-done"_s}
                                       << QStringList{MeasureA5, u"Bewertung SYS.1.1.A1"_s}
                                       << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 diese Woche"_s;
+    QTest::newRow("person-starting-with-a-dash")
+        << QStringList{u"--person"_s, u"-x"_s} << QStringList{} << u"Keine offenen Aufgaben"_s;
     QTest::newRow("nobody") << QStringList{u"--person"_s, u"Niemand"_s} << QStringList{}
                             << u"Keine offenen Aufgaben"_s;
 }
@@ -336,6 +340,15 @@ void TestCli::failures_data()
                                      << u"Unbekannter Befehl: „frobnicate“"_s;
     QTest::newRow("unknown-option") << Local({u"projects"_s, u"--verbose"_s}) << 2
                                     << u"Unbekannte Option: --verbose"_s;
+    QTest::newRow("single-dash-word") << Local({u"projects"_s, u"-db"_s}) << 2 << u"Unbekannte Option: -db"_s;
+    QTest::newRow("value-for-a-switch") << Local({u"projects"_s, u"--insecure=ja"_s}) << 2
+                                        << u"Die Option --insecure nimmt keinen Wert an."_s;
+    QTest::newRow("repeated-option") << Local({u"--db=x"_s, u"projects"_s}) << 2
+                                     << u"Die Option --db ist mehrfach angegeben."_s;
+    QTest::newRow("first-mistake-wins") << Local({u"report"_s, Project, u"--csv="_s, u"--verbose"_s}) << 2
+                                        << u"Die Option --csv braucht einen Wert."_s;
+    QTest::newRow("options-end-at-double-dash")
+        << Local({u"--"_s, u"projects"_s, u"--verbose"_s}) << 2 << u"Überzähliges Argument: „--verbose“"_s;
     QTest::newRow("option-of-another-command") << Local({u"projects"_s, u"--csv"_s, u"x.csv"_s}) << 2
                                                << u"Die Option --csv gilt nicht für den Befehl projects."_s;
     QTest::newRow("option-without-value")
@@ -351,6 +364,8 @@ void TestCli::failures_data()
         << Local({u"report"_s, u"4294967297"_s}) << 2 << u"Ungültige Projekt-ID: „4294967297“"_s;
     QTest::newRow("bad-target-id") << Local({u"report"_s, Project, u"--target"_s, u"1x"_s}) << 2
                                    << u"Ungültige Zielobjekt-ID: „1x“"_s;
+    QTest::newRow("negative-target-id")
+        << Local({u"report"_s, Project, u"--target"_s, u"-5"_s}) << 2 << u"Ungültige Zielobjekt-ID: „-5“"_s;
     QTest::newRow("bad-due-filter")
         << Local({u"cockpit"_s, Project, u"--due"_s, u"tomorrow"_s}) << 2
         << u"Ungültiger Wert für --due: „tomorrow“ (erlaubt: all, overdue, week, dated, undated)"_s;
@@ -359,10 +374,9 @@ void TestCli::failures_data()
     QTest::newRow("server-without-email")
         << QStringList{u"--server"_s, u"https://isms.example"_s, u"projects"_s} << 2
         << u"Für den Server-Modus fehlt --email."_s;
-    QTest::newRow("server-without-password")
-        << QStringList{u"--server"_s, u"https://isms.example"_s, u"--email"_s, u"a@example.org"_s,
-                       u"projects"_s}
-        << 1 << u"Kein Passwort auf der Standardeingabe."_s;
+    QTest::newRow("server-without-password") << QStringList{u"--server"_s, u"https://isms.example"_s,
+                                                            u"--email"_s, u"a@example.org"_s, u"projects"_s}
+                                             << 1 << u"Kein Passwort auf der Standardeingabe."_s;
     QTest::newRow("missing-project") << Local({u"report"_s, u"9999"_s}) << 1
                                      << u"Projekt 9999 nicht gefunden."_s;
     QTest::newRow("cockpit-of-missing-project")
@@ -389,6 +403,38 @@ void TestCli::failures()
     QCOMPARE(Run.ExitCode, exitCode);
     QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s) && Run.Err.contains(message), qPrintable(Run.Err));
     QVERIFY(!QFile::exists(FDir.filePath(u"fehlt.db"_s)));
+}
+
+void TestCli::serverAddressesFollowTheApiClient_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("blanks-and-api-path") << u"  http://host:8080/api/v1/ "_s << true;
+    QTest::newRow("trailing-slash") << u"http://host:8080/"_s << true;
+    QTest::newRow("api-path") << u"http://host:8080/api/v1"_s << true;
+    QTest::newRow("https-with-api-path-and-slash") << u"https://isms.example/api/v1/"_s << true;
+    QTest::newRow("prefix-path") << u"https://isms.example/isms"_s << true;
+    QTest::newRow("prefix-path-with-api-in-capitals") << u"https://isms.example/isms/API/V1"_s << true;
+    QTest::newRow("ipv6-between-tab-and-line-break") << u"\thttp://[::1]:8080\n"_s << true;
+    QTest::newRow("other-scheme") << u"ftp://isms.example"_s << false;
+    QTest::newRow("without-scheme") << u"isms.example:8080"_s << false;
+    QTest::newRow("without-host") << u"http:///api/v1"_s << false;
+    QTest::newRow("api-path-only") << u" /api/v1 "_s << false;
+    QTest::newRow("blank-in-host") << u"http://isms example"_s << false;
+}
+
+void TestCli::serverAddressesFollowTheApiClient()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    // Without a password on standard input an accepted call ends before it connects.
+    const TCliRun Run = RunCli({u"--server"_s, address, u"--email"_s, u"a@example.org"_s, u"projects"_s});
+    QVERIFY(Run.Finished);
+    QCOMPARE(Run.ExitCode, accepted ? 1 : 2);
+    const QString Message =
+        accepted ? u"Kein Passwort auf der Standardeingabe."_s
+                 : u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(address);
+    QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s + Message + u'\n'), qPrintable(Run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -20,13 +20,14 @@ const QByteArray CAdminPassword = "geheim-und-lang";
 class TestCliServer : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void importUploadsTheCatalog();
     void projectsReportAndCockpitComeFromTheServer();
     void wrongPasswordFailsTheLogin();
+    void addressWithBlanksAndApiPathSignsIn();
 
-private:
+  private:
     QStringList Server(const QStringList &ACommand) const;
     int CreateProjectWithAssignment();
 
@@ -64,10 +65,11 @@ int TestCliServer::CreateProjectWithAssignment()
         return 0;
     const TProject project =
         context.ProjectRepository()->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, u"private"_s);
-    const TTargetObject scope = context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
+    const TTargetObject scope =
+        context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
     for (const TBaustein &baustein : context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s)) {
-        if (baustein.ExternalId == u"ISMS.1"_s &&
-            context.TargetObjectRepository()->SaveApplicability({project.Id, scope.Id, baustein.Id, apRequired}))
+        if (baustein.ExternalId == u"ISMS.1"_s && context.TargetObjectRepository()->SaveApplicability(
+                                                      {project.Id, scope.Id, baustein.Id, apRequired}))
             return project.Id;
     }
     return 0;
@@ -75,8 +77,9 @@ int TestCliServer::CreateProjectWithAssignment()
 
 void TestCliServer::importUploadsTheCatalog()
 {
-    const TCliRun run = RunCli(Server({u"import-catalog"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")}),
-                               CAdminPassword + '\n');
+    const TCliRun run =
+        RunCli(Server({u"import-catalog"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")}),
+               CAdminPassword + '\n');
     QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
     QVERIFY2(run.Out.contains(u"111 Bausteine"_s), qPrintable(run.Out));
 }
@@ -110,6 +113,15 @@ void TestCliServer::wrongPasswordFailsTheLogin()
     QVERIFY(run.Finished);
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.startsWith(u"isms-cli: Anmeldung fehlgeschlagen: "_s), qPrintable(run.Err));
+}
+
+void TestCliServer::addressWithBlanksAndApiPathSignsIn()
+{
+    const TCliRun run = RunCli(
+        {u"--server"_s, u"  %1/api/v1/ "_s.arg(FServer.Url()), u"--email"_s, CAdminEmail, u"projects"_s},
+        CAdminPassword + '\n');
+    QVERIFY(run.Finished);
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)
