@@ -81,6 +81,15 @@ TReportRow CatalogRow(const TTargetObject &ATarget, const TBaustein &ABaustein,
     return Row;
 }
 
+QVector<int> RequirementIds(const QVector<TReportRow> &ARows)
+{
+    QVector<int> ids;
+    ids.reserve(ARows.size());
+    for (const TReportRow &row : ARows)
+        ids.append(row.RequirementDbId);
+    return ids;
+}
+
 void AddAssessment(TReportRow &ARow, const TRequirementAssessment &AAssessment, TDateTime AToday)
 {
     ARow.Status = AAssessment.Status;
@@ -122,27 +131,37 @@ QHash<int, TReportSummary> TReportService::SummarizeByTargetObjectForProject(int
 
 void TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget)
 {
-    const QHash<int, TApplicabilityStatus> Assignments =
-        FTarget->LoadApplicabilityMap(AContext.ProjectId, ATarget.Id);
-    if (Assignments.isEmpty())
+    QVector<TReportRow> rows =
+        CatalogRows(AContext, ATarget, FTarget->LoadApplicabilityMap(AContext.ProjectId, ATarget.Id));
+    if (rows.isEmpty())
         return;
-    const QHash<int, int> MeasureCounts = FMeasure->MeasureCounts(AContext.ProjectId, ATarget.Id);
     // One load per target object; a requirement never assessed reads as an open default record.
-    const QHash<int, TRequirementAssessment> Assessments =
-        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id);
-    for (const int BausteinId : SortedAssignedBausteinIds(Assignments)) {
-        const auto Baustein = AContext.BausteinById.constFind(BausteinId);
-        if (Baustein == AContext.BausteinById.constEnd())
+    const QHash<int, TRequirementAssessment> assessments =
+        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id, RequirementIds(rows))
+            .value_or(QHash<int, TRequirementAssessment>());
+    const QHash<int, int> measureCounts = FMeasure->MeasureCounts(AContext.ProjectId, ATarget.Id);
+    for (TReportRow &row : rows) {
+        row.MeasureCount = measureCounts.value(row.RequirementDbId);
+        AddAssessment(row, assessments.value(row.RequirementDbId), AContext.Today);
+    }
+    AContext.Rows += rows;
+}
+
+// The rows the assignments call for, as far as target object and catalog decide them.
+QVector<TReportRow> TReportService::CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
+                                                const QHash<int, TApplicabilityStatus> &AAssignments)
+{
+    QVector<TReportRow> rows;
+    for (const int bausteinId : SortedAssignedBausteinIds(AAssignments)) {
+        const auto baustein = AContext.BausteinById.constFind(bausteinId);
+        if (baustein == AContext.BausteinById.constEnd())
             continue;
-        for (const TRequirement &Requirement : RequirementsOf(AContext, BausteinId)) {
-            if (Requirement.Withdrawn || !IsLevelRequired(Requirement.Level, ATarget.ProtectionNeed))
-                continue;
-            TReportRow Row = CatalogRow(ATarget, *Baustein, Requirement, Assignments.value(BausteinId));
-            Row.MeasureCount = MeasureCounts.value(Requirement.Id);
-            AddAssessment(Row, Assessments.value(Requirement.Id), AContext.Today);
-            AContext.Rows.append(Row);
+        for (const TRequirement &requirement : RequirementsOf(AContext, bausteinId)) {
+            if (!requirement.Withdrawn && IsLevelRequired(requirement.Level, ATarget.ProtectionNeed))
+                rows.append(CatalogRow(ATarget, *baustein, requirement, AAssignments.value(bausteinId)));
         }
     }
+    return rows;
 }
 
 const QVector<TRequirement> &TReportService::RequirementsOf(TReportContext &AContext, int ABausteinId)

@@ -41,6 +41,8 @@ class TReportService
     struct TReportContext;
 
     void AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
+    QVector<TReportRow> CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
+                                    const QHash<int, TApplicabilityStatus> &AAssignments);
     const QVector<TRequirement> &RequirementsOf(TReportContext &AContext, int ABausteinId);
 
     TCatalogRepositoryBase *FCatalog;
