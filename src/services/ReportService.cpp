@@ -14,6 +14,7 @@ struct TReportService::TReportContext
     QHash<int, TBaustein> BausteinById;
     QHash<int, QVector<TRequirement>> RequirementsByBausteinId;
     QVector<TReportRow> Rows;
+    QString Error;
 };
 
 namespace {
@@ -107,44 +108,59 @@ TReportService::TReportService(TCatalogRepositoryBase *ACatalog, TProjectReposit
 {
 }
 
-QVector<TReportRow> TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId,
-                                                       const QString &ACatalogVersion)
+bool TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId, const QString &ACatalogVersion,
+                                        QVector<TReportRow> &ARows, QString &AErrorMessage)
 {
-    TReportContext Context;
-    Context.ProjectId = AProjectId;
-    Context.Today = Today();
-    for (const TBaustein &Baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
-        Context.BausteinById.insert(Baustein.Id, Baustein);
-    for (const TTargetObject &Target : FTarget->LoadTargetObjects(AProjectId)) {
-        if (ATargetObjectId == 0 || ATargetObjectId == Target.Id)
-            AppendTargetRows(Context, Target);
+    ARows.clear();
+    AErrorMessage.clear();
+    TReportContext context;
+    context.ProjectId = AProjectId;
+    context.Today = Today();
+    for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
+        context.BausteinById.insert(baustein.Id, baustein);
+    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId)) {
+        const bool wanted = ATargetObjectId == 0 || ATargetObjectId == target.Id;
+        if (wanted && !AppendTargetRows(context, target)) {
+            AErrorMessage = context.Error;
+            return false;
+        }
     }
-    std::sort(Context.Rows.begin(), Context.Rows.end(), RowLess);
-    return Context.Rows;
+    std::sort(context.Rows.begin(), context.Rows.end(), RowLess);
+    ARows = std::move(context.Rows);
+    return true;
 }
 
-QHash<int, TReportSummary> TReportService::SummarizeByTargetObjectForProject(int AProjectId,
-                                                                             const QString &ACatalogVersion)
+bool TReportService::SummarizeByTargetObjectForProject(int AProjectId, const QString &ACatalogVersion,
+                                                       QHash<int, TReportSummary> &ASummaries,
+                                                       QString &AErrorMessage)
 {
-    return SummarizeByTargetObject(BuildSollIstReport(AProjectId, 0, ACatalogVersion));
+    QVector<TReportRow> rows;
+    const bool built = BuildSollIstReport(AProjectId, 0, ACatalogVersion, rows, AErrorMessage);
+    ASummaries = SummarizeByTargetObject(rows);
+    return built;
 }
 
-void TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget)
+bool TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget)
 {
     QVector<TReportRow> rows =
         CatalogRows(AContext, ATarget, FTarget->LoadApplicabilityMap(AContext.ProjectId, ATarget.Id));
     if (rows.isEmpty())
-        return;
+        return true;
     // One load per target object; a requirement never assessed reads as an open default record.
-    const QHash<int, TRequirementAssessment> assessments =
-        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id, RequirementIds(rows))
-            .value_or(QHash<int, TRequirementAssessment>());
+    const std::optional<QHash<int, TRequirementAssessment>> assessments =
+        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id, RequirementIds(rows));
+    if (!assessments) {
+        AContext.Error = u"Die Bewertungen von \"%1\" konnten nicht geladen werden: %2"_s.arg(
+            ATarget.Name, FProject->GetLastError());
+        return false;
+    }
     const QHash<int, int> measureCounts = FMeasure->MeasureCounts(AContext.ProjectId, ATarget.Id);
     for (TReportRow &row : rows) {
         row.MeasureCount = measureCounts.value(row.RequirementDbId);
-        AddAssessment(row, assessments.value(row.RequirementDbId), AContext.Today);
+        AddAssessment(row, assessments->value(row.RequirementDbId), AContext.Today);
     }
     AContext.Rows += rows;
+    return true;
 }
 
 // The rows the assignments call for, as far as target object and catalog decide them.
