@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Patterns with default options: "." stops at a line feed, so a title that
@@ -34,11 +36,15 @@ const QRegularExpression &RolePattern()
     return Pattern;
 }
 
-// Markup that arrives as escaped text, e.g. "&lt;b&gt;wichtig&lt;/b&gt;" in the file.
-const QRegularExpression &MarkupPattern()
+// Formatting markup that arrives as escaped text, e.g. "&lt;b&gt;wichtig&lt;/b&gt;" in
+// the file. Only known HTML formatting tags count: the file escapes placeholders
+// such as "<sid>" the same way, and those belong to the text.
+const QRegularExpression &FormattingTagPattern()
 {
-    static const QRegularExpression Pattern(QStringLiteral("<[^>]+>"));
-    return Pattern;
+    static const QRegularExpression pattern(
+        uR"(</?(?:b|i|u|em|strong|br|p|span|sub|sup)(?:\s(?:[^>"']|"[^"]*"|'[^']*')*)?/?>)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
 }
 
 TRequirementLevel LevelOfHeading(const QString &ATitle, TRequirementLevel ALevelInForce)
@@ -74,7 +80,7 @@ QString ResponsibleRoleOf(const QString &ATitle)
 
 QString RequirementText(const QStringList &AParagraphs)
 {
-    return TrimControl(AParagraphs.join(QStringLiteral("\r\n\r\n")).remove(MarkupPattern()));
+    return TrimControl(AParagraphs.join(QStringLiteral("\r\n\r\n")).remove(FormattingTagPattern()));
 }
 
 // A chapter without a title leaves the group of the enclosing chapter in force.

@@ -131,8 +131,10 @@ TCliExitCode TCliCommands::Report(const TCliOptions &AOptions)
         return ceFailure;
     TReportService Service(FContext.CatalogRepository(), FContext.ProjectRepository(),
                            FContext.TargetObjectRepository(), FContext.MeasureRepository());
-    const QVector<TReportRow> Rows =
-        Service.BuildSollIstReport(Project.Id, AOptions.TargetId, FContext.CatalogVersion());
+    QVector<TReportRow> Rows;
+    QString error;
+    if (!Service.BuildSollIstReport(Project.Id, AOptions.TargetId, FContext.CatalogVersion(), Rows, error))
+        return Fail(error);
     const TReportSummary Summary = TReportService::Summarize(Rows);
     PrintLine(TReportService::FormatSummaryText(Summary));
     return WriteReportFiles(AOptions, Project, Summary, Rows) ? ceOk : ceFailure;
@@ -145,7 +147,10 @@ TCliExitCode TCliCommands::Cockpit(const TCliOptions &AOptions)
         return ceFailure;
     TCockpitService Service(FContext.CatalogRepository(), FContext.ProjectRepository(),
                             FContext.TargetObjectRepository(), FContext.MeasureRepository());
-    const QVector<TCockpitItem> AllItems = Service.BuildItems(Project.Id, FContext.CatalogVersion());
+    QVector<TCockpitItem> AllItems;
+    QString error;
+    if (!Service.BuildItems(Project.Id, FContext.CatalogVersion(), AllItems, error))
+        return Fail(error);
     const QVector<TCockpitItem> Visible = TCockpitService::ApplyFilter(AllItems, AOptions.Filter);
     for (const TCockpitItem &Item : Visible)
         PrintLine(CockpitLine(Item));

@@ -20,6 +20,17 @@ QString AssessmentPath(int AProjectId, int ATargetObjectId, int ARequirementDbId
         .arg(ARequirementDbId);
 }
 
+QString TargetAssessmentsPath(int AProjectId, int ATargetObjectId)
+{
+    return u"/api/v1/projects/%1/target-objects/%2/assessments"_s.arg(AProjectId).arg(ATargetObjectId);
+}
+
+// How a server that predates the bulk assessment route answers it.
+bool IsMissingRoute(const TRemoteCall &ACall)
+{
+    return ACall.HasStatus(404) || ACall.HasStatus(405);
+}
+
 TAssessmentSaveStatus AssessmentSaveStatus(TVersionedSaveOutcome AOutcome)
 {
     switch (AOutcome) {
@@ -93,10 +104,9 @@ bool THttpProjectRepository::DeleteProject(int AProjectId)
 TRequirementAssessment THttpProjectRepository::LoadAssessment(int AProjectId, int ATargetObjectId,
                                                               int ARequirementDbId)
 {
-    const std::optional<QJsonObject> stored =
-        FetchObject(*FClient, AssessmentPath(AProjectId, ATargetObjectId, ARequirementDbId), FLastError);
-    if (stored)
-        return ReadAssessment(*stored);
+    if (const std::optional<TRequirementAssessment> stored =
+            FetchAssessment(AProjectId, ATargetObjectId, ARequirementDbId))
+        return *stored;
     TRequirementAssessment unassessed;
     unassessed.ProjectId = AProjectId;
     unassessed.TargetObjectId = ATargetObjectId;
@@ -119,26 +129,70 @@ TAssessmentSaveResult THttpProjectRepository::SaveAssessment(const TRequirementA
     return result;
 }
 
-QHash<int, TRequirementAssessment> THttpProjectRepository::LoadAssessments(int AProjectId,
-                                                                           int ATargetObjectId)
+std::optional<QHash<int, TRequirementAssessment>>
+THttpProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId,
+                                        const QVector<int> &ARequirementDbIds)
 {
-    const std::optional<QJsonArray> stored = FetchArray(
-        *FClient, u"/api/v1/projects/%1/target-objects/%2/assessments"_s.arg(AProjectId).arg(ATargetObjectId),
-        FLastError);
-    QHash<int, TRequirementAssessment> assessments;
-    if (!stored)
-        return assessments;
-    for (const QJsonValue &element : *stored) {
-        const TRequirementAssessment assessment = ReadAssessment(element.toObject());
-        if (assessment.RequirementDbId > 0)
-            assessments.insert(assessment.RequirementDbId, assessment);
+    if (!FBulkAssessmentRouteMissing) {
+        const TRemoteCall call =
+            TRemoteCall::Get(*FClient, TargetAssessmentsPath(AProjectId, ATargetObjectId));
+        if (const std::optional<QJsonArray> stored = call.ArrayOn(200))
+            return ReadAssessmentsByRequirement(*stored);
+        if (!IsMissingRoute(call)) {
+            FLastError = call.FailureText();
+            return std::nullopt;
+        }
     }
+    std::optional<QHash<int, TRequirementAssessment>> assessments =
+        FetchAssessmentsOneByOne(AProjectId, ATargetObjectId, ARequirementDbIds);
+    // A 404 also answers an unknown target object; only single answers about the same
+    // target object show that it is the route that is missing.
+    if (assessments && !ARequirementDbIds.isEmpty())
+        FBulkAssessmentRouteMissing = true;
     return assessments;
 }
 
 QString THttpProjectRepository::GetLastError() const
 {
     return OwnOrClientError(FLastError, FClient);
+}
+
+// The single route answers a requirement never assessed with an open default record.
+std::optional<TRequirementAssessment>
+THttpProjectRepository::FetchAssessment(int AProjectId, int ATargetObjectId, int ARequirementDbId)
+{
+    const std::optional<QJsonObject> stored =
+        FetchObject(*FClient, AssessmentPath(AProjectId, ATargetObjectId, ARequirementDbId), FLastError);
+    if (!stored)
+        return std::nullopt;
+    return ReadAssessment(*stored);
+}
+
+std::optional<QHash<int, TRequirementAssessment>>
+THttpProjectRepository::FetchAssessmentsOneByOne(int AProjectId, int ATargetObjectId,
+                                                 const QVector<int> &ARequirementDbIds)
+{
+    QHash<int, TRequirementAssessment> assessments;
+    for (const int requirementDbId : ARequirementDbIds) {
+        const std::optional<TRequirementAssessment> assessment =
+            FetchAssessment(AProjectId, ATargetObjectId, requirementDbId);
+        if (!assessment)
+            return std::nullopt;
+        assessments.insert(requirementDbId, *assessment);
+    }
+    return assessments;
+}
+
+QHash<int, TRequirementAssessment>
+THttpProjectRepository::ReadAssessmentsByRequirement(const QJsonArray &AArray)
+{
+    QHash<int, TRequirementAssessment> assessments;
+    for (const QJsonValue &element : AArray) {
+        const TRequirementAssessment assessment = ReadAssessment(element.toObject());
+        if (assessment.RequirementDbId > 0)
+            assessments.insert(assessment.RequirementDbId, assessment);
+    }
+    return assessments;
 }
 
 TRequirementAssessment THttpProjectRepository::ReadAssessment(const QJsonObject &AObject)

@@ -4,7 +4,7 @@
 // stale version comes back as assVersionConflict carrying the record the server holds
 // now (its Version is the one to send next); the repository neither retries nor merges.
 // The client is shared and not owned. Loads never throw: a failure gives an empty result
-// and its reason in GetLastError.
+// (none from LoadAssessments) and its reason in GetLastError.
 
 #include "RepositoryBase.h"
 
@@ -27,13 +27,23 @@ class THttpProjectRepository : public TProjectRepositoryBase
     // 403, 409 with "current", 409 "review_locked" become assForbidden, assVersionConflict
     // and assReviewLocked.
     [[nodiscard]] TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) override;
-    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override;
+    // The bulk route; a server that answers it with 404 or 405 is asked with the single
+    // route for each of ARequirementDbIds instead, and after single answers have shown
+    // that only the bulk route is missing, later calls ask them straight away.
+    std::optional<QHash<int, TRequirementAssessment>>
+    LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementDbIds) override;
     // The own text of the last failure, else the client's.
     QString GetLastError() const override;
 
   private:
+    std::optional<TRequirementAssessment> FetchAssessment(int AProjectId, int ATargetObjectId,
+                                                          int ARequirementDbId);
+    std::optional<QHash<int, TRequirementAssessment>>
+    FetchAssessmentsOneByOne(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementDbIds);
+    QHash<int, TRequirementAssessment> ReadAssessmentsByRequirement(const QJsonArray &AArray);
     TRequirementAssessment ReadAssessment(const QJsonObject &AObject);
 
     TApiClient *FClient;
     QString FLastError;
+    bool FBulkAssessmentRouteMissing = false;
 };

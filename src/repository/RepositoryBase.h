@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <stdexcept>
 
 // A failed query of a local load operation. what() is the database's message in UTF-8.
@@ -64,10 +65,14 @@ class TProjectRepositoryBase
                                                   int ARequirementDbId) = 0;
     // Inserts or updates the one assessment per project, target object and requirement.
     [[nodiscard]] virtual TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) = 0;
-    // All stored assessments of one target object at once, keyed by requirement row id, so
-    // that a whole-project report needs one load per target object instead of one per row.
-    // A requirement never assessed has no entry; LoadAssessment's defaults stand for it.
-    virtual QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) = 0;
+    // The assessments of one target object at once, keyed by requirement row id, so that a
+    // whole-project report needs one load per target object instead of one per row. Holds
+    // every stored assessment of ARequirementDbIds, possibly more; a requirement never
+    // assessed has no entry or LoadAssessment's default record, which reads the same. The
+    // ids serve servers without the bulk route, which are asked one requirement at a time.
+    // Nothing when the load failed: missing entries would pass for open requirements.
+    virtual std::optional<QHash<int, TRequirementAssessment>>
+    LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementDbIds) = 0;
     virtual QString GetLastError() const = 0;
 };
 

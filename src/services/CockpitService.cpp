@@ -214,28 +214,34 @@ TCockpitService::TCockpitService(TCatalogRepositoryBase *ACatalog, TProjectRepos
 {
 }
 
-QVector<TCockpitItem> TCockpitService::BuildItems(int AProjectId, const QString &ACatalogVersion)
+bool TCockpitService::BuildItems(int AProjectId, const QString &ACatalogVersion,
+                                 QVector<TCockpitItem> &AItems, QString &AErrorMessage)
 {
-    TBuildContext Context;
-    Context.Today = Today();
-    AppendAssessmentItems(Context, AProjectId, ACatalogVersion);
-    AppendMeasureItems(Context, AProjectId, ACatalogVersion);
-    ApplyReviews(Context, AProjectId);
-    SortItems(Context.Items);
-    return Context.Items;
+    AItems.clear();
+    TBuildContext context;
+    context.Today = Today();
+    if (!AppendAssessmentItems(context, AProjectId, ACatalogVersion, AErrorMessage))
+        return false;
+    AppendMeasureItems(context, AProjectId, ACatalogVersion);
+    ApplyReviews(context, AProjectId);
+    SortItems(context.Items);
+    AItems = std::move(context.Items);
+    return true;
 }
 
-void TCockpitService::AppendAssessmentItems(TBuildContext &AContext, int AProjectId,
-                                            const QString &ACatalogVersion)
+bool TCockpitService::AppendAssessmentItems(TBuildContext &AContext, int AProjectId,
+                                            const QString &ACatalogVersion, QString &AErrorMessage)
 {
-    TReportService Report(FCatalog, FProject, FTarget, FMeasure);
-    AContext.Rows = Report.BuildSollIstReport(AProjectId, 0, ACatalogVersion);
+    TReportService report(FCatalog, FProject, FTarget, FMeasure);
+    if (!report.BuildSollIstReport(AProjectId, 0, ACatalogVersion, AContext.Rows, AErrorMessage))
+        return false;
     AContext.Items.reserve(AContext.Rows.size());
     for (qsizetype Index = 0; Index < AContext.Rows.size(); ++Index) {
         const TReportRow &Row = AContext.Rows.at(Index);
         AContext.Items.append(AssessmentItem(Row));
         AContext.RowIndexByKey.insert(PairKey(Row.TargetObjectId, Row.RequirementDbId), Index);
     }
+    return true;
 }
 
 void TCockpitService::AppendMeasureItems(TBuildContext &AContext, int AProjectId,

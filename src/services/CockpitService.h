@@ -3,8 +3,9 @@
 // The project-wide task list: every assessment row of the Soll-Ist report and every
 // measure becomes one item, with the review state of its Baustein in server mode.
 // Created per use over the four repositories, which it uses but does not own.
-// Failed repository loads come back empty and simply give fewer items; local load
-// operations throw EDatabaseError, which passes through.
+// Failed repository loads come back empty and simply give fewer items, except a failed
+// load of assessments, which fails as in TReportService; local load operations throw
+// EDatabaseError, which passes through.
 
 #include "RepositoryBase.h"
 
@@ -14,8 +15,10 @@ class TCockpitService
     TCockpitService(TCatalogRepositoryBase *ACatalog, TProjectRepositoryBase *AProject,
                     TTargetObjectRepositoryBase *ATarget, TMeasureRepositoryBase *AMeasure);
 
-    // All items of the project, sorted with SortItems.
-    QVector<TCockpitItem> BuildItems(int AProjectId, const QString &ACatalogVersion);
+    // All items of the project, sorted with SortItems. Clears AItems first; false without
+    // items and with the report's message when the assessments cannot be loaded.
+    [[nodiscard]] bool BuildItems(int AProjectId, const QString &ACatalogVersion,
+                                  QVector<TCockpitItem> &AItems, QString &AErrorMessage);
 
     // Overdue first, then by due day (no date last), target-object name, Baustein
     // identifier, assessments before measures, requirement identifier and title; texts
@@ -33,7 +36,8 @@ class TCockpitService
   private:
     struct TBuildContext;
 
-    void AppendAssessmentItems(TBuildContext &AContext, int AProjectId, const QString &ACatalogVersion);
+    [[nodiscard]] bool AppendAssessmentItems(TBuildContext &AContext, int AProjectId,
+                                             const QString &ACatalogVersion, QString &AErrorMessage);
     void AppendMeasureItems(TBuildContext &AContext, int AProjectId, const QString &ACatalogVersion);
     void ApplyReviews(TBuildContext &AContext, int AProjectId);
 

@@ -14,6 +14,7 @@ struct TReportService::TReportContext
     QHash<int, TBaustein> BausteinById;
     QHash<int, QVector<TRequirement>> RequirementsByBausteinId;
     QVector<TReportRow> Rows;
+    QString Error;
 };
 
 namespace {
@@ -81,6 +82,15 @@ TReportRow CatalogRow(const TTargetObject &ATarget, const TBaustein &ABaustein,
     return Row;
 }
 
+QVector<int> RequirementIds(const QVector<TReportRow> &ARows)
+{
+    QVector<int> ids;
+    ids.reserve(ARows.size());
+    for (const TReportRow &row : ARows)
+        ids.append(row.RequirementDbId);
+    return ids;
+}
+
 void AddAssessment(TReportRow &ARow, const TRequirementAssessment &AAssessment, TDateTime AToday)
 {
     ARow.Status = AAssessment.Status;
@@ -98,51 +108,76 @@ TReportService::TReportService(TCatalogRepositoryBase *ACatalog, TProjectReposit
 {
 }
 
-QVector<TReportRow> TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId,
-                                                       const QString &ACatalogVersion)
+bool TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId, const QString &ACatalogVersion,
+                                        QVector<TReportRow> &ARows, QString &AErrorMessage)
 {
-    TReportContext Context;
-    Context.ProjectId = AProjectId;
-    Context.Today = Today();
-    for (const TBaustein &Baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
-        Context.BausteinById.insert(Baustein.Id, Baustein);
-    for (const TTargetObject &Target : FTarget->LoadTargetObjects(AProjectId)) {
-        if (ATargetObjectId == 0 || ATargetObjectId == Target.Id)
-            AppendTargetRows(Context, Target);
-    }
-    std::sort(Context.Rows.begin(), Context.Rows.end(), RowLess);
-    return Context.Rows;
-}
-
-QHash<int, TReportSummary> TReportService::SummarizeByTargetObjectForProject(int AProjectId,
-                                                                             const QString &ACatalogVersion)
-{
-    return SummarizeByTargetObject(BuildSollIstReport(AProjectId, 0, ACatalogVersion));
-}
-
-void TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget)
-{
-    const QHash<int, TApplicabilityStatus> Assignments =
-        FTarget->LoadApplicabilityMap(AContext.ProjectId, ATarget.Id);
-    if (Assignments.isEmpty())
-        return;
-    const QHash<int, int> MeasureCounts = FMeasure->MeasureCounts(AContext.ProjectId, ATarget.Id);
-    // One load per target object; a requirement never assessed reads as an open default record.
-    const QHash<int, TRequirementAssessment> Assessments =
-        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id);
-    for (const int BausteinId : SortedAssignedBausteinIds(Assignments)) {
-        const auto Baustein = AContext.BausteinById.constFind(BausteinId);
-        if (Baustein == AContext.BausteinById.constEnd())
-            continue;
-        for (const TRequirement &Requirement : RequirementsOf(AContext, BausteinId)) {
-            if (Requirement.Withdrawn || !IsLevelRequired(Requirement.Level, ATarget.ProtectionNeed))
-                continue;
-            TReportRow Row = CatalogRow(ATarget, *Baustein, Requirement, Assignments.value(BausteinId));
-            Row.MeasureCount = MeasureCounts.value(Requirement.Id);
-            AddAssessment(Row, Assessments.value(Requirement.Id), AContext.Today);
-            AContext.Rows.append(Row);
+    ARows.clear();
+    AErrorMessage.clear();
+    TReportContext context;
+    context.ProjectId = AProjectId;
+    context.Today = Today();
+    for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
+        context.BausteinById.insert(baustein.Id, baustein);
+    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId)) {
+        const bool wanted = ATargetObjectId == 0 || ATargetObjectId == target.Id;
+        if (wanted && !AppendTargetRows(context, target)) {
+            AErrorMessage = context.Error;
+            return false;
         }
     }
+    std::sort(context.Rows.begin(), context.Rows.end(), RowLess);
+    ARows = std::move(context.Rows);
+    return true;
+}
+
+bool TReportService::SummarizeByTargetObjectForProject(int AProjectId, const QString &ACatalogVersion,
+                                                       QHash<int, TReportSummary> &ASummaries,
+                                                       QString &AErrorMessage)
+{
+    QVector<TReportRow> rows;
+    const bool built = BuildSollIstReport(AProjectId, 0, ACatalogVersion, rows, AErrorMessage);
+    ASummaries = SummarizeByTargetObject(rows);
+    return built;
+}
+
+bool TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget)
+{
+    QVector<TReportRow> rows =
+        CatalogRows(AContext, ATarget, FTarget->LoadApplicabilityMap(AContext.ProjectId, ATarget.Id));
+    if (rows.isEmpty())
+        return true;
+    // One load per target object; a requirement never assessed reads as an open default record.
+    const std::optional<QHash<int, TRequirementAssessment>> assessments =
+        FProject->LoadAssessments(AContext.ProjectId, ATarget.Id, RequirementIds(rows));
+    if (!assessments) {
+        AContext.Error = u"Die Bewertungen von \"%1\" konnten nicht geladen werden: %2"_s.arg(
+            ATarget.Name, FProject->GetLastError());
+        return false;
+    }
+    const QHash<int, int> measureCounts = FMeasure->MeasureCounts(AContext.ProjectId, ATarget.Id);
+    for (TReportRow &row : rows) {
+        row.MeasureCount = measureCounts.value(row.RequirementDbId);
+        AddAssessment(row, assessments->value(row.RequirementDbId), AContext.Today);
+    }
+    AContext.Rows += rows;
+    return true;
+}
+
+// The rows the assignments call for, as far as target object and catalog decide them.
+QVector<TReportRow> TReportService::CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
+                                                const QHash<int, TApplicabilityStatus> &AAssignments)
+{
+    QVector<TReportRow> rows;
+    for (const int bausteinId : SortedAssignedBausteinIds(AAssignments)) {
+        const auto baustein = AContext.BausteinById.constFind(bausteinId);
+        if (baustein == AContext.BausteinById.constEnd())
+            continue;
+        for (const TRequirement &requirement : RequirementsOf(AContext, bausteinId)) {
+            if (!requirement.Withdrawn && IsLevelRequired(requirement.Level, ATarget.ProtectionNeed))
+                rows.append(CatalogRow(ATarget, *baustein, requirement, AAssignments.value(bausteinId)));
+        }
+    }
+    return rows;
 }
 
 const QVector<TRequirement> &TReportService::RequirementsOf(TReportContext &AContext, int ABausteinId)

@@ -6,7 +6,8 @@
 // uses but does not own; it keeps nothing between calls.
 //
 // Failed repository loads come back as empty results, so they simply yield fewer
-// rows. Local load operations throw EDatabaseError, which passes through.
+// rows; only a failed load of assessments fails the report, since its rows would all
+// read as open. Local load operations throw EDatabaseError, which passes through.
 
 #include "RepositoryBase.h"
 
@@ -20,10 +21,14 @@ class TReportService
     // on a target object itself (required or possible) give rows, narrowed to the levels its
     // protection need calls for; withdrawn requirements never appear. Sorted by target-object
     // name, Baustein identifier and requirement identifier in UTF-16 order.
-    QVector<TReportRow> BuildSollIstReport(int AProjectId, int ATargetObjectId,
-                                           const QString &ACatalogVersion);
-    QHash<int, TReportSummary> SummarizeByTargetObjectForProject(int AProjectId,
-                                                                 const QString &ACatalogVersion);
+    // Clears ARows and AErrorMessage first; returns false without rows and with a German
+    // message naming the target object and the reason when its assessments cannot be loaded.
+    [[nodiscard]] bool BuildSollIstReport(int AProjectId, int ATargetObjectId, const QString &ACatalogVersion,
+                                          QVector<TReportRow> &ARows, QString &AErrorMessage);
+    // The summaries of the whole project's report; false as BuildSollIstReport.
+    [[nodiscard]] bool SummarizeByTargetObjectForProject(int AProjectId, const QString &ACatalogVersion,
+                                                         QHash<int, TReportSummary> &ASummaries,
+                                                         QString &AErrorMessage);
 
     static TReportSummary Summarize(const QVector<TReportRow> &ARows);
     // Target-object id -> summary of its rows; objects without rows have no entry.
@@ -40,7 +45,9 @@ class TReportService
   private:
     struct TReportContext;
 
-    void AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
+    [[nodiscard]] bool AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
+    QVector<TReportRow> CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
+                                    const QHash<int, TApplicabilityStatus> &AAssignments);
     const QVector<TRequirement> &RequirementsOf(TReportContext &AContext, int ABausteinId);
 
     TCatalogRepositoryBase *FCatalog;

@@ -98,7 +98,8 @@ TRequirementAssessment TProjectRepository::LoadAssessment(int AProjectId, int AT
     return Assessment;
 }
 
-QHash<int, TRequirementAssessment> TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId)
+std::optional<QHash<int, TRequirementAssessment>>
+TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &)
 {
     QSqlQuery Query = PrepareStatement(
         FConnection, u"SELECT id, requirement_id, status, note, responsible, due_date FROM "

@@ -31,7 +31,9 @@ class TProjectRepository : public TProjectRepositoryBase
     // Upsert, then marks the project as changed and reads the row back; no transaction,
     // so a failure after the upsert leaves the assessment stored.
     [[nodiscard]] TAssessmentSaveResult SaveAssessment(const TRequirementAssessment &AAssessment) override;
-    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override;
+    // Every stored assessment of the target object; the requirement ids are not needed.
+    std::optional<QHash<int, TRequirementAssessment>> LoadAssessments(int AProjectId, int ATargetObjectId,
+                                                                      const QVector<int> &) override;
     QString GetLastError() const override;
 
   private:

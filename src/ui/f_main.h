@@ -158,6 +158,8 @@ class TMainForm : public QMainWindow
     // Own assignments of the active target.
     QHash<int, TApplicabilityStatus> FApplicabilityMap;
     QHash<int, TReportSummary> FSummariesByTarget;
+    // Why the project's progress could not be computed; empty when it could.
+    QString FProgressError;
     QHash<int, int> FLastBausteinByTarget;
     QHash<int, int> FLastRequirementByTarget;
     QTimer *FSessionTimer = nullptr;

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 const QString COwnerRole = QStringLiteral("owner");
 const QString CEditorRole = QStringLiteral("editor");
@@ -251,8 +253,15 @@ void TMainForm::RefreshProjectProgress()
     }
     TReportService service(FContext->CatalogRepository(), FContext->ProjectRepository(),
                            FContext->TargetObjectRepository(), FContext->MeasureRepository());
-    const QVector<TReportRow> rows =
-        service.BuildSollIstReport(FActiveProject.Id, 0, FContext->CatalogVersion());
+    QVector<TReportRow> rows;
+    if (!service.BuildSollIstReport(FActiveProject.Id, 0, FContext->CatalogVersion(), rows, FProgressError)) {
+        // Without assessments every requirement would count as open.
+        FSummariesByTarget.clear();
+        lblProjectProgress->setText(u"Projekt: Fortschritt nicht verfügbar. "_s + FProgressError);
+        pbProjectProgress->setVisible(false);
+        RefreshTargetProgress();
+        return;
+    }
     const TReportSummary summary = TReportService::Summarize(rows);
     FSummariesByTarget = TReportService::SummarizeByTargetObject(rows);
     lblProjectProgress->setText(QStringLiteral("Projekt: ") + TReportService::FormatSummaryText(summary));
@@ -278,14 +287,15 @@ void TMainForm::RefreshTargetProgress()
         TargetObjectTypeToText(FActiveTarget.ObjType) + QStringLiteral(" – ") + FActiveTarget.Name;
     const auto entry = FSummariesByTarget.constFind(FActiveTarget.Id);
     if (entry == FSummariesByTarget.constEnd()) {
-        lblTargetProgress->setText(
-            QStringLiteral("Zielobjekt \"%1\": Keine anwendbaren Anforderungen").arg(caption));
+        const QString state = FProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s
+                                                       : u"Fortschritt nicht verfügbar"_s;
+        lblTargetProgress->setText(u"Zielobjekt \"%1\": %2"_s.arg(caption, state));
         pbTargetProgress->setValue(0);
         pbTargetProgress->setVisible(false);
         return;
     }
-    lblTargetProgress->setText(QStringLiteral("Zielobjekt \"%1\": %2")
-                                   .arg(caption, TReportService::FormatSummaryText(entry.value())));
+    lblTargetProgress->setText(
+        u"Zielobjekt \"%1\": %2"_s.arg(caption, TReportService::FormatSummaryText(entry.value())));
     pbTargetProgress->setValue(TReportService::ProgressPercent(entry.value()));
     pbTargetProgress->setVisible(entry.value().TotalRequirements > 0);
 }

@@ -1,33 +1,47 @@
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "GrundschutzImporter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 QString RealKompendium()
 {
     return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
 }
+
+TRequirement StoredRequirement(TAppContext &AContext, const QString &AExternalId)
+{
+    for (const TRequirement &requirement :
+         AContext.CatalogRepository()->LoadAllRequirements(stITGrundschutz, AContext.CatalogVersion()))
+        if (requirement.ExternalId == AExternalId)
+            return requirement;
+    return {};
+}
 } // namespace
 
 class TestAppContext : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void init();
     void createdContextIsLocalWithDefaultVersionAndNoBackEnd();
     void initializeLocalOpensTheDatabaseInTheDataFolder();
     void ensureCatalogImportsTheKompendiumOnce();
     void ensureCatalogWithoutFileFailsButKeepsTheContextUsable();
     void unreadableKompendiumReportsTheImporterMessage();
+    void reimportCorrectsTheTextsOfAStoredCatalog();
     void lastErrorSurvivesALaterSuccess();
     void databaseThatCannotBeCreatedFailsWithTheReason();
     void destroyingTheContextClosesTheDatabase();
 
-private:
+  private:
     QTemporaryDir FDir;
 };
 
@@ -98,6 +112,26 @@ void TestAppContext::unreadableKompendiumReportsTheImporterMessage()
     QVERIFY(!context.LastError().isEmpty());
     QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
     QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+}
+
+// Earlier releases stripped everything in angle brackets from the texts, placeholders included.
+void TestAppContext::reimportCorrectsTheTextsOfAStoredCatalog()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    TGrundschutzImportResult stripped = TGrundschutzImporter::ImportFromFile(RealKompendium());
+    for (TRequirement &requirement : stripped.Requirements)
+        requirement.Text.remove(QRegularExpression(u"<[^>]+>"_s));
+    QVERIFY(context.CatalogRepository()->ReplaceGrundschutzCatalog(stripped, QString()));
+    const TRequirement before = StoredRequirement(context, u"APP.4.2.A16"_s);
+    QVERIFY(before.Text.contains(u"Konten wie adm oder SAPService  SOLLTEN"_s));
+
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
+
+    const TRequirement after = StoredRequirement(context, u"APP.4.2.A16"_s);
+    QCOMPARE(after.Id, before.Id);
+    QVERIFY2(after.Text.contains(u"Konten wie <sid>adm oder SAPService <sid> SOLLTEN"_s),
+             qPrintable(after.Text));
 }
 
 void TestAppContext::lastErrorSurvivesALaterSuccess()

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString Section(const QString &ATitle, const QString &AInner = QString())
@@ -63,6 +65,16 @@ const TRequirement *FindRequirement(const TGrundschutzImportResult &AResult, con
     return nullptr;
 }
 
+// The first capture of every match, sorted.
+QStringList AllMatches(const QString &AText, const QString &APattern)
+{
+    QStringList captures;
+    for (const QRegularExpressionMatch &match : QRegularExpression(APattern).globalMatch(AText))
+        captures << match.captured(1);
+    captures.sort();
+    return captures;
+}
+
 } // namespace
 
 class TestGrundschutzImporter : public QObject
@@ -85,6 +97,7 @@ class TestGrundschutzImporter : public QObject
     void realKompendiumGroups();
     void realKompendiumRequirement_data();
     void realKompendiumRequirement();
+    void realKompendiumKeepsPlaceholders();
 
   private:
     QString WriteFixture(const QString &AName, const QByteArray &AContent);
@@ -265,9 +278,31 @@ void TestGrundschutzImporter::requirementText_data()
         << QStringLiteral("Satz weiter");
     QTest::newRow("comment-and-cdata-yield-nothing")
         << QStringLiteral("<para>A<!-- Notiz -->B<![CDATA[C]]>D</para>") << QStringLiteral("A B D");
+    // The file escapes formatting markup and placeholders alike; only the markup goes.
     QTest::newRow("escaped-markup-removed")
         << QStringLiteral("<para>Das ist &lt;b&gt;wichtig&lt;/b&gt;.</para>")
         << QStringLiteral("Das ist wichtig.");
+    QTest::newRow("every-formatting-tag-removed")
+        << u"<para>&lt;i&gt;a&lt;/i&gt; &lt;u&gt;b&lt;/u&gt; &lt;em&gt;c&lt;/em&gt; "
+           "&lt;strong&gt;d&lt;/strong&gt; &lt;p&gt;e&lt;/p&gt; &lt;span&gt;f&lt;/span&gt; "
+           "x&lt;sub&gt;2&lt;/sub&gt; y&lt;sup&gt;3&lt;/sup&gt;</para>"_s
+        << u"a b c d e f x2 y3"_s;
+    QTest::newRow("formatting-tags-in-any-case")
+        << u"<para>&lt;B&gt;fett&lt;/b&gt; &lt;Strong&gt;stark&lt;/STRONG&gt;</para>"_s << u"fett stark"_s;
+    QTest::newRow("formatting-tags-with-attributes")
+        << u"<para>&lt;span class=\"x\"&gt;rot&lt;/span&gt; "
+           "&lt;span title='a&gt;b' style=\"c\"&gt;blau&lt;/span &gt;</para>"_s
+        << u"rot blau"_s;
+    QTest::newRow("line-break-tags-in-every-form")
+        << u"<para>A&lt;br&gt;B&lt;br/&gt;C&lt;BR /&gt;D</para>"_s << u"ABCD"_s;
+    QTest::newRow("placeholders-kept") << u"<para>Konten wie &lt;sid&gt;adm, &lt;db&gt;&lt;SID&gt; und "
+                                          "&lt;database-specific users&gt;</para>"_s
+                                       << u"Konten wie <sid>adm, <db><SID> und <database-specific users>"_s;
+    QTest::newRow("names-beginning-like-a-tag-kept")
+        << u"<para>&lt;bold&gt; &lt;pre&gt; &lt;b-x&gt; &lt;subject&gt; &lt;spanx/&gt;</para>"_s
+        << u"<bold> <pre> <b-x> <subject> <spanx/>"_s;
+    QTest::newRow("lone-angle-brackets-kept")
+        << u"<para>a &lt; b &gt; c &lt;&gt; &lt;/&gt;</para>"_s << u"a < b > c <> </>"_s;
     QTest::newRow("entities-and-references-inside-a-text-node")
         << QStringLiteral("<para>A &amp; B&#10;C</para>") << QStringLiteral("A & B\nC");
     QTest::newRow("paragraphs-below-lists-and-tables")
@@ -430,8 +465,7 @@ void TestGrundschutzImporter::realKompendiumTotals()
     for (const TRequirement &Requirement : FKompendium.Requirements) {
         QVERIFY2(Requirement.ExternalId.startsWith(Requirement.BausteinExternalId + QStringLiteral(".A")),
                  qPrintable(Requirement.ExternalId));
-        QVERIFY2(!Requirement.Text.isEmpty() && !Requirement.Text.contains(u'<'),
-                 qPrintable(Requirement.ExternalId));
+        QVERIFY2(!Requirement.Text.isEmpty(), qPrintable(Requirement.ExternalId));
         ++Levels[Requirement.Level];
         Withdrawn += Requirement.Withdrawn ? 1 : 0;
         WithRole += Requirement.ResponsibleRole.isEmpty() ? 0 : 1;
@@ -507,26 +541,29 @@ void TestGrundschutzImporter::realKompendiumRequirement_data()
         << QStringLiteral("ORP.4.A21|ORP.4|Mehr-Faktor-Authentisierung (H) [IT-Betrieb]|Erhöht|IT-Betrieb")
         << QStringLiteral("Es SOLLTE eine sichere Mehr-Faktor-Authentisierung, z. B. mit kryptografischen "
                           "Zertifikaten, Chipkarten oder Token, zur Authentisierung verwendet werden.");
-    // The file escapes placeholders such as "<sid>" as text; they go with the markup.
+    // The file escapes placeholders such as "<sid>" as text; they stay in it.
     QTest::newRow("escaped-placeholders-APP.4.2.A16")
-        << QStringLiteral("APP.4.2.A16")
-        << QStringLiteral("APP.4.2.A16|APP.4.2|Umsetzung von Sicherheitsanforderungen für das Betriebssystem "
-                          "Windows (S)|Standard|")
-        << QStringLiteral(
-               "Das SAP-ERP-System SOLLTE NICHT auf einem Windows-Domaincontroller installiert werden. Die "
-               "SAP-spezifischen Konten wie adm oder SAPService  SOLLTEN abgesichert werden. Nach der "
-               "Installation "
-               "SOLLTE das Konto  gesperrt werden.\r\n\r\n"
-               "Das Konto SAPService  SOLLTE KEINE Rechte zur interaktiven Anmeldung besitzen. In Bezug auf "
-               "diese "
-               "Berechtigungen SOLLTEN die zum SAP-ERP-System dazugehörigen Systemressourcen wie Dateien, "
-               "Prozesse "
-               "und gemeinsam genutzte Speicher geschützt werden.\r\n\r\n"
-               "Die spezifischen Berechtigungen der vom SAP-ERP-System angelegten Konten Guest, System, SAP "
-               "system "
-               "users = adm, SAPService und Database users =  und Benutzendengruppen SOLLTEN mithilfe "
-               "geeigneter "
-               "Einstellungen abgesichert werden.");
+        << u"APP.4.2.A16"_s
+        << u"APP.4.2.A16|APP.4.2|Umsetzung von Sicherheitsanforderungen für das Betriebssystem Windows "
+           "(S)|Standard|"_s
+        << u"Das SAP-ERP-System SOLLTE NICHT auf einem Windows-Domaincontroller installiert werden. Die "
+           "SAP-spezifischen Konten wie <sid>adm oder SAPService <sid> SOLLTEN abgesichert werden. Nach der "
+           "Installation SOLLTE das Konto <db><sid> gesperrt werden.\r\n\r\n"
+           "Das Konto SAPService <sid> SOLLTE KEINE Rechte zur interaktiven Anmeldung besitzen. In Bezug auf "
+           "diese Berechtigungen SOLLTEN die zum SAP-ERP-System dazugehörigen Systemressourcen wie Dateien, "
+           "Prozesse und gemeinsam genutzte Speicher geschützt werden.\r\n\r\n"
+           "Die spezifischen Berechtigungen der vom SAP-ERP-System angelegten Konten Guest, System, SAP "
+           "system users = <sapsid>adm, SAPService<SAPSID> und Database users = <database-specific users> "
+           "und Benutzendengruppen SOLLTEN mithilfe geeigneter Einstellungen abgesichert werden."_s;
+    QTest::newRow("escaped-placeholder-APP.4.6.A6")
+        << u"APP.4.6.A6"_s
+        << u"APP.4.6.A6|APP.4.6|Vollständige Ausführung von Berechtigungsprüfungen (S)|Standard|"_s
+        << u"Bei einer Berechtigungsprüfung im ABAP-Code ( AUTHORITY-CHECK <OBJECT> ) SOLLTE sichergestellt "
+           "sein, dass alle Felder des relevanten Berechtigungsobjekts überprüft werden. Wenn einzelne "
+           "Felder "
+           "tatsächlich nicht benötigt werden, SOLLTEN sie als DUMMY gekennzeichnet werden. Zusätzlich "
+           "SOLLTE "
+           "am Feld der Grund für die Ausnahme dokumentiert werden."_s;
 }
 
 void TestGrundschutzImporter::realKompendiumRequirement()
@@ -542,6 +579,22 @@ void TestGrundschutzImporter::realKompendiumRequirement()
     QCOMPARE(Requirement->Id, 0);
     QCOMPARE(Requirement->BausteinDbId, 0);
     QCOMPARE(Requirement->Standard, stITGrundschutz);
+}
+
+// The file holds no escaped formatting markup, so every escaped "<…>" in it is a
+// placeholder that must reach the texts; the texts hold no other angle brackets.
+void TestGrundschutzImporter::realKompendiumKeepsPlaceholders()
+{
+    QFile file(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList inFile = AllMatches(QString::fromUtf8(file.readAll()), u"&lt;([^&]*)&gt;"_s);
+    QCOMPARE(inFile.size(), 14);
+
+    QStringList texts;
+    for (const TRequirement &requirement : FKompendium.Requirements)
+        texts << requirement.Text;
+    const QStringList inTexts = AllMatches(texts.join(u'\n'), u"<([^<>]*)>"_s);
+    QCOMPARE(inTexts, inFile);
 }
 
 QTEST_GUILESS_MAIN(TestGrundschutzImporter)

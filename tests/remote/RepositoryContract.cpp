@@ -387,10 +387,11 @@ void TRepositoryContractTest::assessmentRoundTrip()
     assessment.Version = resaved.Assessment.Version;
     QCOMPARE(Fields(resaved.Assessment), Fields(assessment));
 
-    const QHash<int, TRequirementAssessment> all = Projects().LoadAssessments(FProject.Id, FScope.Id);
-    ExpectGap(csBulkAssessmentLoad);
-    QCOMPARE(all.keys(), QList<int>{FRequirement.Id});
-    QCOMPARE(Fields(all.value(FRequirement.Id)), Fields(assessment));
+    const std::optional<QHash<int, TRequirementAssessment>> all =
+        Projects().LoadAssessments(FProject.Id, FScope.Id, {FRequirement.Id});
+    QVERIFY2(all, qPrintable(Projects().GetLastError()));
+    QCOMPARE(all->keys(), QList<int>{FRequirement.Id});
+    QCOMPARE(Fields(all->value(FRequirement.Id)), Fields(assessment));
 }
 
 void TRepositoryContractTest::measureRoundTrip_data()

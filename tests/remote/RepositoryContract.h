@@ -18,9 +18,6 @@ class TRepositoryContractTest : public QObject
     Q_OBJECT
 
   protected:
-    // Steps a back end may not serve yet; see ExpectGap.
-    enum TContractStep { csBulkAssessmentLoad };
-
     // A fresh, empty store behind the four repositories; fails the test case when it cannot.
     virtual void OpenStore() = 0;
     virtual void CloseStore() = 0;
@@ -31,9 +28,6 @@ class TRepositoryContractTest : public QObject
     // What ReplaceGrundschutzCatalog is handed with the Kompendium's path: the local store
     // needs the parsed records, the server parses the uploaded file itself.
     virtual TGrundschutzImportResult ImportFor(const QString &AXmlPath) = 0;
-    // Called right before a step; a back end that is known not to serve it yet marks the
-    // following comparison with QEXPECT_FAIL. Nothing by default.
-    virtual void ExpectGap(TContractStep AStep) { Q_UNUSED(AStep) }
 
     // A child of the information domain with every field set from the arguments.
     TTargetObject NewTarget(const QString &AName, TTargetObjectType AType, int AParentId) const;

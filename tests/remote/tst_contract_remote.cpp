@@ -50,7 +50,6 @@ class TRemoteContractTest : public TRepositoryContractTest
     TMeasureRepositoryBase &Measures() override { return FAdmin->Measures; }
     // The server imports the uploaded file itself.
     TGrundschutzImportResult ImportFor(const QString &) override { return {}; }
-    void ExpectGap(TContractStep AStep) override;
 
   private Q_SLOTS:
     void defaultScopeIsFoundAgain();
@@ -109,19 +108,6 @@ void TRemoteContractTest::CloseStore()
     FSessions.clear();
     FAdmin.reset();
     FServer.Stop();
-}
-
-// Probed on the running server, so the mark goes away by itself once the route exists.
-void TRemoteContractTest::ExpectGap(TContractStep AStep)
-{
-    if (AStep != csBulkAssessmentLoad)
-        return;
-    int status = 0;
-    (void)FAdmin->Client.Get(
-        u"/api/v1/projects/%1/target-objects/%2/assessments"_s.arg(FProject.Id).arg(FScope.Id), status);
-    if (status == 404)
-        QEXPECT_FAIL("", "ismsd does not serve GET /api/v1/projects/%d/target-objects/%d/assessments yet",
-                     Abort);
 }
 
 void TRemoteContractTest::JoinProject(const QStringList &ARoles)

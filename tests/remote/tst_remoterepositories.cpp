@@ -221,6 +221,11 @@ template <typename TValue> QString Text(const QHash<int, TValue> &AMap)
     return texts.join(u", "_s);
 }
 
+template <typename TValue> QString Text(const std::optional<TValue> &AValue)
+{
+    return AValue ? Text(*AValue) : u"none"_s;
+}
+
 // An operation on one member of the set: its result as text and that member's error.
 template <typename TTarget, typename TCall> TOperation On(TTarget TRemoteSession::*AMember, TCall ACall)
 {
@@ -537,12 +542,53 @@ void TRemoteRepositoriesTest::projects_data()
            Unexpected(200));
 
     const std::string loadAll = "GET /api/v1/projects/1/target-objects/2/assessments";
-    const auto assessments =
-        On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadAssessments(1, 2); });
+    const auto assessments = On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) {
+        return ARepo.LoadAssessments(1, 2, {4, 5});
+    });
     AddRow("load-assessments-keyed-by-requirement", loadAll,
            Json(200, "[" + AssessmentJson(4) + R"(,{"id":3,"requirementId":0},7])"), assessments,
            u"4="_s + AssessmentText(4), EarlierFailure);
-    AddRow("load-assessments-404", loadAll, Empty(404), assessments, QString(), u"HTTP 404"_s);
+    AddRow("load-assessments-500", loadAll, Error(500, "db_down"), assessments, u"none"_s, u"db_down"_s);
+    AddRow("load-assessments-html-502", loadAll, Html(502), assessments, u"none"_s, InvalidJson);
+
+    // A server without the bulk route is asked one requirement at a time; it answers one
+    // never assessed with an open default record.
+    const std::string loadFour = loadAssessment;
+    const std::string loadFive = "GET /api/v1/projects/1/target-objects/2/requirements/5/assessment";
+    const TCannedAnswer neverAssessedFive = Json(
+        200, R"({"id":0,"projectId":1,"targetObjectId":2,"requirementId":5,"status":"Offen","version":0})");
+    const QString fourAndFive = u"4="_s + AssessmentText(4) + u", 5=#0 1/2/5 Offen v0"_s;
+    const QStringList oneByOne{QString::fromStdString(loadAll), QString::fromStdString(loadFour),
+                               QString::fromStdString(loadFive)};
+    AddScenario("load-assessments-404-one-by-one",
+                {{loadAll, {Error(404, "not_found")}},
+                 {loadFour, {Json(200, AssessmentJson(4))}},
+                 {loadFive, {neverAssessedFive}}},
+                assessments, fourAndFive, u"not_found"_s, oneByOne);
+    AddScenario("load-assessments-405-one-by-one",
+                {{loadAll, {Empty(405)}},
+                 {loadFour, {Json(200, AssessmentJson(4))}},
+                 {loadFive, {neverAssessedFive}}},
+                assessments, fourAndFive, u"HTTP 405"_s, oneByOne);
+    AddScenario("load-assessments-one-by-one-fails-with-any-single-load",
+                {{loadAll, {Error(404, "not_found")}},
+                 {loadFour, {Json(200, AssessmentJson(4))}},
+                 {loadFive, {Error(500, "db_down")}}},
+                assessments, u"none"_s, u"db_down"_s, oneByOne);
+
+    const auto twice = On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) {
+        (void)ARepo.LoadAssessments(1, 2, {4});
+        return ARepo.LoadAssessments(1, 2, {4});
+    });
+    const QString all = QString::fromStdString(loadAll);
+    const QString four = QString::fromStdString(loadFour);
+    AddScenario("load-assessments-remembers-the-missing-route",
+                {{loadAll, {Error(404, "not_found")}}, {loadFour, {Json(200, AssessmentJson(4))}}}, twice,
+                u"4="_s + AssessmentText(4), u"not_found"_s, {all, four, four});
+    // The same 404 comes for a target object the server does not know.
+    AddScenario("load-assessments-unknown-target-is-not-taken-for-a-missing-route",
+                {{loadAll, {Error(404, "not_found")}}, {loadFour, {Error(404, "not_found")}}}, twice,
+                u"none"_s, u"not_found"_s, {all, four, all, four});
 }
 
 // Assessments and measures share the rules of a versioned save; every row runs on both.

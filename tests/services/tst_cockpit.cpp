@@ -169,7 +169,11 @@ QVector<TCockpitItem> TestCockpit::BuildItems(const QString &ACatalogVersion)
 {
     TCockpitService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                             FFixture->Measure.get());
-    return Service.BuildItems(FFixture->ProjectId, ACatalogVersion);
+    QVector<TCockpitItem> items;
+    QString error;
+    if (!Service.BuildItems(FFixture->ProjectId, ACatalogVersion, items, error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return items;
 }
 
 void TestCockpit::buildItemsFromReportAndMeasures()

@@ -78,7 +78,11 @@ QVector<TReportRow> TestReportService::Report(int ATargetObjectId, const QString
 {
     TReportService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                            FFixture->Measure.get());
-    return Service.BuildSollIstReport(FFixture->ProjectId, ATargetObjectId, ACatalogVersion);
+    QVector<TReportRow> rows;
+    QString error;
+    if (!Service.BuildSollIstReport(FFixture->ProjectId, ATargetObjectId, ACatalogVersion, rows, error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return rows;
 }
 
 void TestReportService::levelsFollowProtectionNeed_data()
@@ -245,8 +249,10 @@ void TestReportService::summariesPerTargetObject()
 
     TReportService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                            FFixture->Measure.get());
-    const QHash<int, TReportSummary> Summaries =
-        Service.SummarizeByTargetObjectForProject(FFixture->ProjectId, u"2023"_s);
+    QHash<int, TReportSummary> Summaries;
+    QString error;
+    QVERIFY2(Service.SummarizeByTargetObjectForProject(FFixture->ProjectId, u"2023"_s, Summaries, error),
+             qPrintable(error));
     QCOMPARE(Summaries.size(), 2);
     QVERIFY(!Summaries.contains(Idle.Id));
     QVERIFY(SameSummary(Summaries.value(Server.Id), MakeSummary(4, 1, 1, 1, 1, 1, 3)));

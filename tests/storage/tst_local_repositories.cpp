@@ -241,10 +241,14 @@ void TestLocalRepositories::assessmentIsUpserted()
 
     // The bulk load sees the same stored state, and only this target object's rows.
     const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
-    QVERIFY(FProjects->LoadAssessments(FProject.Id, Process.Id).isEmpty());
-    const QHash<int, TRequirementAssessment> All = FProjects->LoadAssessments(FProject.Id, FScope.Id);
-    QCOMPARE(All.size(), 1);
-    const TRequirementAssessment Bulk = All.value(FRequirementId);
+    const std::optional<QHash<int, TRequirementAssessment>> ofProcess =
+        FProjects->LoadAssessments(FProject.Id, Process.Id, {FRequirementId});
+    QVERIFY(ofProcess && ofProcess->isEmpty());
+    const std::optional<QHash<int, TRequirementAssessment>> All =
+        FProjects->LoadAssessments(FProject.Id, FScope.Id, {FRequirementId});
+    QVERIFY(All);
+    QCOMPARE(All->size(), 1);
+    const TRequirementAssessment Bulk = All->value(FRequirementId);
     QCOMPARE(Bulk.Id, Second.Assessment.Id);
     QCOMPARE(Bulk.Status, asPartial);
     QCOMPARE(Bulk.Note, u"  umgesetzt  "_s);
