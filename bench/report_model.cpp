@@ -99,9 +99,11 @@ class TTimedProjectRepository : public TProjectRepository
         : TProjectRepository(AConnection), FClock(AClock)
     {
     }
-    QHash<int, TRequirementAssessment> LoadAssessments(int AProjectId, int ATargetObjectId) override
+    std::optional<QHash<int, TRequirementAssessment>> LoadAssessments(int AProjectId, int ATargetObjectId,
+                                                                      const QVector<int> &ARequirementIds) override
     {
-        return FClock.Time([&] { return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId); });
+        return FClock.Time(
+            [&] { return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId, ARequirementIds); });
     }
 
   private:
@@ -465,7 +467,11 @@ void MeasureServices(const QSqlDatabase &AConnection, TRepositories &ARepositori
                               &ARepositories.Measure);
         ARepositories.Clock.Reset();
         Timer.restart();
-        AFigures.ReportRows = Report.BuildSollIstReport(AProjectId, 0, CatalogVersion).size();
+        QVector<TReportRow> ReportRows;
+        QString Error;
+        if (!Report.BuildSollIstReport(AProjectId, 0, CatalogVersion, ReportRows, Error))
+            qFatal("report failed: %s", qPrintable(Error));
+        AFigures.ReportRows = ReportRows.size();
         const double ReportMs = TimeMs(Timer);
         const double ReportLoadMs = ARepositories.Clock.Ms();
 
@@ -473,7 +479,10 @@ void MeasureServices(const QSqlDatabase &AConnection, TRepositories &ARepositori
                                 &ARepositories.Measure);
         ARepositories.Clock.Reset();
         Timer.restart();
-        AFigures.CockpitItems = Cockpit.BuildItems(AProjectId, CatalogVersion).size();
+        QVector<TCockpitItem> CockpitItems;
+        if (!Cockpit.BuildItems(AProjectId, CatalogVersion, CockpitItems, Error))
+            qFatal("cockpit failed: %s", qPrintable(Error));
+        AFigures.CockpitItems = CockpitItems.size();
         const double CockpitMs = TimeMs(Timer);
         const double CockpitLoadMs = ARepositories.Clock.Ms();
         if (Run == 0)
