@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int Repeats = 5;
@@ -43,37 +45,37 @@ double Milliseconds(const QElapsedTimer &ATimer)
 
 bool BareParse(const QString &AXmlPath, double &AMilliseconds)
 {
-    QFile File(AXmlPath);
-    if (!File.open(QIODevice::ReadOnly))
+    QFile file(AXmlPath);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    QElapsedTimer Timer;
-    Timer.start();
-    QXmlStreamReader Reader(&File);
-    while (!Reader.atEnd())
-        Reader.readNext();
-    AMilliseconds = Milliseconds(Timer);
-    return !Reader.hasError();
+    QElapsedTimer timer;
+    timer.start();
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd())
+        reader.readNext();
+    AMilliseconds = Milliseconds(timer);
+    return !reader.hasError();
 }
 
 // Keeps the fastest bare parse and the fastest import; AResult is the last import.
 bool MeasureImport(const QString &AXmlPath, TFigures &AFigures, TGrundschutzImportResult &AResult,
                    QString &AError)
 {
-    double Ms = 0;
-    for (int Run = 0; Run <= Repeats; ++Run) {
-        if (!BareParse(AXmlPath, Ms)) {
-            AError = QStringLiteral("Die XML-Datei lässt sich nicht lesen: ") + AXmlPath;
+    double ms = 0;
+    for (int run = 0; run <= Repeats; ++run) {
+        if (!BareParse(AXmlPath, ms)) {
+            AError = u"Die XML-Datei lässt sich nicht lesen: "_s + AXmlPath;
             return false;
         }
         // Run 0 only brings the file into the page cache.
-        if (Run > 0)
-            AFigures.BaselineMs = std::min(AFigures.BaselineMs, Ms);
+        if (run > 0)
+            AFigures.BaselineMs = std::min(AFigures.BaselineMs, ms);
 
-        QElapsedTimer Timer;
-        Timer.start();
+        QElapsedTimer timer;
+        timer.start();
         AResult = TGrundschutzImporter::ImportFromFile(AXmlPath);
-        if (Run > 0)
-            AFigures.ParseMs = std::min(AFigures.ParseMs, Milliseconds(Timer));
+        if (run > 0)
+            AFigures.ParseMs = std::min(AFigures.ParseMs, Milliseconds(timer));
         if (!AResult.Success) {
             AError = AResult.ErrorMessage;
             return false;
@@ -85,40 +87,40 @@ bool MeasureImport(const QString &AXmlPath, TFigures &AFigures, TGrundschutzImpo
 bool MeasureStore(const QString &ADbPath, const TGrundschutzImportResult &AResult, TFigures &AFigures,
                   QString &AError)
 {
-    TIsmsDatabase Database(ADbPath);
-    if (!Database.Open()) {
-        AError = Database.LastError();
+    TIsmsDatabase database(ADbPath);
+    if (!database.Open()) {
+        AError = database.LastError();
         return false;
     }
-    TCatalogRepository Repository(Database.Connection());
-    QElapsedTimer Timer;
-    Timer.start();
-    if (!Repository.ReplaceGrundschutzCatalog(AResult, QString())) {
-        AError = Repository.GetLastError();
+    TCatalogRepository repository(database.Connection());
+    QElapsedTimer timer;
+    timer.start();
+    if (!repository.ReplaceGrundschutzCatalog(AResult, QString())) {
+        AError = repository.GetLastError();
         return false;
     }
-    AFigures.StoreMs = Milliseconds(Timer);
+    AFigures.StoreMs = Milliseconds(timer);
     return true;
 }
 
 long PeakMemoryKilobytes()
 {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return Usage.ru_maxrss;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 void PrintFigures(const TFigures &AFigures, const TGrundschutzImportResult &AResult)
 {
-    const double TotalMs = AFigures.ParseMs + AFigures.StoreMs;
+    const double totalMs = AFigures.ParseMs + AFigures.StoreMs;
     std::printf("bausteine=%lld requirements=%lld\n", qlonglong(AResult.Bausteine.size()),
                 qlonglong(AResult.Requirements.size()));
     std::printf("parse_walk_ms=%.2f\n", AFigures.ParseMs);
     std::printf("store_ms=%.2f\n", AFigures.StoreMs);
-    std::printf("total_ms=%.2f\n", TotalMs);
+    std::printf("total_ms=%.2f\n", totalMs);
     std::printf("peak_rss_kb=%ld\n", PeakMemoryKilobytes());
     std::printf("baseline_parse_ms=%.2f\n", AFigures.BaselineMs);
-    std::printf("ratio=%.2f\n", TotalMs / AFigures.BaselineMs);
+    std::printf("ratio=%.2f\n", totalMs / AFigures.BaselineMs);
 }
 
 int Fail(const QString &AMessage)
@@ -131,20 +133,20 @@ int Fail(const QString &AMessage)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication App(argc, argv);
-    const QStringList Arguments = App.arguments();
-    if (Arguments.size() != 3)
-        return Fail(QStringLiteral("Aufruf: import_kompendium XML DB"));
-    const QString XmlPath = Arguments.at(1);
-    const QString DbPath = Arguments.at(2);
-    if (QFile::exists(DbPath))
-        return Fail(QStringLiteral("Die Datenbank gibt es schon, bitte einen neuen Pfad angeben: ") + DbPath);
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3)
+        return Fail(u"Aufruf: import_kompendium XML DB"_s);
+    const QString xmlPath = arguments.at(1);
+    const QString dbPath = arguments.at(2);
+    if (QFile::exists(dbPath))
+        return Fail(u"Die Datenbank gibt es schon, bitte einen neuen Pfad angeben: "_s + dbPath);
 
-    TFigures Figures;
-    TGrundschutzImportResult Result;
-    QString Error;
-    if (!MeasureImport(XmlPath, Figures, Result, Error) || !MeasureStore(DbPath, Result, Figures, Error))
-        return Fail(Error);
-    PrintFigures(Figures, Result);
+    TFigures figures;
+    TGrundschutzImportResult result;
+    QString error;
+    if (!MeasureImport(xmlPath, figures, result, error) || !MeasureStore(dbPath, result, figures, error))
+        return Fail(error);
+    PrintFigures(figures, result);
     return 0;
 }

@@ -52,11 +52,11 @@ class TLoadClock
   public:
     template <typename TFunction> auto Time(TFunction AFunction)
     {
-        QElapsedTimer Timer;
-        Timer.start();
-        auto Result = AFunction();
-        FNanoseconds += Timer.nsecsElapsed();
-        return Result;
+        QElapsedTimer timer;
+        timer.start();
+        auto result = AFunction();
+        FNanoseconds += timer.nsecsElapsed();
+        return result;
     }
     void Reset() { FNanoseconds = 0; }
     double Ms() const { return Milliseconds(FNanoseconds); }
@@ -99,11 +99,12 @@ class TTimedProjectRepository : public TProjectRepository
         : TProjectRepository(AConnection), FClock(AClock)
     {
     }
-    std::optional<QHash<int, TRequirementAssessment>> LoadAssessments(int AProjectId, int ATargetObjectId,
-                                                                      const QVector<int> &ARequirementIds) override
+    std::optional<QHash<int, TRequirementAssessment>>
+    LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementIds) override
     {
-        return FClock.Time(
-            [&] { return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId, ARequirementIds); });
+        return FClock.Time([&] {
+            return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId, ARequirementIds);
+        });
     }
 
   private:
@@ -191,9 +192,9 @@ int ParentFor(const QVector<TTargetObject> &ACreated, const TTargetObject &AScop
 {
     if (AIndex % 3 != 1)
         return AScope.Id;
-    for (auto Object = ACreated.crbegin(); Object != ACreated.crend(); ++Object) {
-        if (IsAllowedChildType(Object->ObjType, AType))
-            return Object->Id;
+    for (auto object = ACreated.crbegin(); object != ACreated.crend(); ++object) {
+        if (IsAllowedChildType(object->ObjType, AType))
+            return object->Id;
     }
     return AScope.Id;
 }
@@ -201,8 +202,8 @@ int ParentFor(const QVector<TTargetObject> &ACreated, const TTargetObject &AScop
 // Basis only, normal and elevated in turn; elevated needs a raised level to hold.
 void SetProtectionNeed(TTargetObject &AObject, int AIndex)
 {
-    static const TProtectionNeed Needs[] = {pnBasisOnly, pnNormal, pnElevated};
-    AObject.ProtectionNeed = Needs[AIndex % 3];
+    static const TProtectionNeed needs[] = {pnBasisOnly, pnNormal, pnElevated};
+    AObject.ProtectionNeed = needs[AIndex % 3];
     if (AObject.ProtectionNeed == pnElevated)
         AObject.Availability = clHigh;
 }
@@ -210,21 +211,21 @@ void SetProtectionNeed(TTargetObject &AObject, int AIndex)
 bool CreateTargets(TTargetObjectRepositoryBase &ATargets, const TTargetObject &AScope,
                    QVector<TTargetObject> &ACreated, QString &AError)
 {
-    const QVector<TTargetObjectType> Layers = LayerTypes();
-    for (int Index = 0; Index < TargetCount; ++Index) {
-        TTargetObject Object;
-        Object.ProjectId = AScope.ProjectId;
-        Object.ObjType = Layers.at(Index % Layers.size());
-        Object.ParentId = ParentFor(ACreated, AScope, Object.ObjType, Index);
-        Object.Name =
-            u"%1 %2"_s.arg(TargetObjectTypeToText(Object.ObjType)).arg(Index + 1, 3, 10, QLatin1Char('0'));
-        SetProtectionNeed(Object, Index);
-        const TTargetObject Stored = ATargets.CreateTargetObject(Object);
-        if (Stored.Id == 0) {
+    const QVector<TTargetObjectType> layers = LayerTypes();
+    for (int index = 0; index < TargetCount; ++index) {
+        TTargetObject object;
+        object.ProjectId = AScope.ProjectId;
+        object.ObjType = layers.at(index % layers.size());
+        object.ParentId = ParentFor(ACreated, AScope, object.ObjType, index);
+        object.Name =
+            u"%1 %2"_s.arg(TargetObjectTypeToText(object.ObjType)).arg(index + 1, 3, 10, QLatin1Char('0'));
+        SetProtectionNeed(object, index);
+        const TTargetObject stored = ATargets.CreateTargetObject(object);
+        if (stored.Id == 0) {
             AError = ATargets.GetLastError();
             return false;
         }
-        ACreated.append(Stored);
+        ACreated.append(stored);
     }
     return true;
 }
@@ -235,20 +236,20 @@ bool AssignBausteine(TTargetObjectRepositoryBase &ATargets, const QVector<TTarge
                      const QVector<TBaustein> &ABausteine,
                      const QHash<int, QVector<TRequirement>> &ARequirements, TModel &AModel, QString &AError)
 {
-    for (int Index = 0; Index < AObjects.size(); ++Index) {
-        const TTargetObject &Object = AObjects.at(Index);
-        for (int Slot = 0; Slot < BausteinePerTarget; ++Slot) {
-            const TBaustein &Baustein =
-                ABausteine.at((Index * BausteinePerTarget + Slot * 13) % ABausteine.size());
-            const TApplicabilityStatus Status = Slot == BausteinePerTarget - 1 ? apPossible : apRequired;
-            if (!ATargets.SaveApplicability({AModel.ProjectId, Object.Id, Baustein.Id, Status})) {
+    for (int index = 0; index < AObjects.size(); ++index) {
+        const TTargetObject &object = AObjects.at(index);
+        for (int slot = 0; slot < BausteinePerTarget; ++slot) {
+            const TBaustein &baustein =
+                ABausteine.at((index * BausteinePerTarget + slot * 13) % ABausteine.size());
+            const TApplicabilityStatus status = slot == BausteinePerTarget - 1 ? apPossible : apRequired;
+            if (!ATargets.SaveApplicability({AModel.ProjectId, object.Id, baustein.Id, status})) {
                 AError = ATargets.GetLastError();
                 return false;
             }
             ++AModel.Assignments;
-            for (const TRequirement &Requirement : ARequirements.value(Baustein.Id)) {
-                if (!Requirement.Withdrawn && IsLevelRequired(Requirement.Level, Object.ProtectionNeed))
-                    AModel.Rows.append({Object.Id, Requirement.Id});
+            for (const TRequirement &requirement : ARequirements.value(baustein.Id)) {
+                if (!requirement.Withdrawn && IsLevelRequired(requirement.Level, object.ProtectionNeed))
+                    AModel.Rows.append({object.Id, requirement.Id});
             }
         }
     }
@@ -267,25 +268,25 @@ TDateTime DueDateFor(int AIndex)
 
 QString ResponsibleFor(int AIndex)
 {
-    static const QStringList Names = {u"Meier"_s, u"Schulz"_s, u"Öztürk"_s, u"IT-Betrieb"_s, QString()};
-    return Names.at(AIndex % Names.size());
+    static const QStringList names = {u"Meier"_s, u"Schulz"_s, u"Öztürk"_s, u"IT-Betrieb"_s, QString()};
+    return names.at(AIndex % names.size());
 }
 
 bool AssessTwoThirds(TProjectRepositoryBase &AProjects, TModel &AModel, QString &AError)
 {
-    static const TAssessmentStatus Statuses[] = {asOpen, asPartial, asFulfilled, asNotApplicable};
-    for (int Index = 0; Index < AModel.Rows.size(); ++Index) {
-        if (Index % 3 == 2)
+    static const TAssessmentStatus statuses[] = {asOpen, asPartial, asFulfilled, asNotApplicable};
+    for (int index = 0; index < AModel.Rows.size(); ++index) {
+        if (index % 3 == 2)
             continue;
-        TRequirementAssessment Assessment;
-        Assessment.ProjectId = AModel.ProjectId;
-        Assessment.TargetObjectId = AModel.Rows.at(Index).TargetObjectId;
-        Assessment.RequirementDbId = AModel.Rows.at(Index).RequirementId;
-        Assessment.Status = Statuses[Index % 4];
-        Assessment.Responsible = ResponsibleFor(Index);
-        Assessment.DueDate = DueDateFor(Index);
-        Assessment.Note = u"Bewertung %1"_s.arg(Index);
-        if (AProjects.SaveAssessment(Assessment).Status != assOk) {
+        TRequirementAssessment assessment;
+        assessment.ProjectId = AModel.ProjectId;
+        assessment.TargetObjectId = AModel.Rows.at(index).TargetObjectId;
+        assessment.RequirementDbId = AModel.Rows.at(index).RequirementId;
+        assessment.Status = statuses[index % 4];
+        assessment.Responsible = ResponsibleFor(index);
+        assessment.DueDate = DueDateFor(index);
+        assessment.Note = u"Bewertung %1"_s.arg(index);
+        if (AProjects.SaveAssessment(assessment).Status != assOk) {
             AError = AProjects.GetLastError();
             return false;
         }
@@ -297,18 +298,18 @@ bool AssessTwoThirds(TProjectRepositoryBase &AProjects, TModel &AModel, QString 
 // Spread over the rows with a prime step, so that some rows get several measures.
 bool PlanMeasures(TMeasureRepositoryBase &AMeasures, const TModel &AModel, QString &AError)
 {
-    static const TMeasureStatus Statuses[] = {msOpen, msInProgress, msDone};
-    for (int Index = 0; Index < MeasureCount; ++Index) {
-        const TPlannedRow &Row = AModel.Rows.at(qsizetype(Index) * 7919 % AModel.Rows.size());
-        TMeasure Measure;
-        Measure.ProjectId = AModel.ProjectId;
-        Measure.TargetObjectId = Row.TargetObjectId;
-        Measure.RequirementDbId = Row.RequirementId;
-        Measure.Title = u"Maßnahme %1"_s.arg(Index + 1);
-        Measure.Responsible = ResponsibleFor(Index + 1);
-        Measure.DueDate = DueDateFor(Index + 1);
-        Measure.Status = Statuses[Index % 3];
-        if (AMeasures.CreateMeasure(Measure).Id == 0) {
+    static const TMeasureStatus statuses[] = {msOpen, msInProgress, msDone};
+    for (int index = 0; index < MeasureCount; ++index) {
+        const TPlannedRow &row = AModel.Rows.at(qsizetype(index) * 7919 % AModel.Rows.size());
+        TMeasure measure;
+        measure.ProjectId = AModel.ProjectId;
+        measure.TargetObjectId = row.TargetObjectId;
+        measure.RequirementDbId = row.RequirementId;
+        measure.Title = u"Maßnahme %1"_s.arg(index + 1);
+        measure.Responsible = ResponsibleFor(index + 1);
+        measure.DueDate = DueDateFor(index + 1);
+        measure.Status = statuses[index % 3];
+        if (AMeasures.CreateMeasure(measure).Id == 0) {
             AError = AMeasures.GetLastError();
             return false;
         }
@@ -320,20 +321,20 @@ bool FillModel(TRepositories &ARepositories, TModel &AModel, QString &AError)
 {
     AModel.ProjectId =
         ARepositories.Project.CreateProject(u"Rechenzentrum Benchmark"_s, {}, CatalogVersion, {}).Id;
-    const TTargetObject Scope =
+    const TTargetObject scope =
         ARepositories.Target.CreateDefaultScope(AModel.ProjectId, u"Rechenzentrum Benchmark"_s);
-    if (AModel.ProjectId == 0 || Scope.Id == 0) {
+    if (AModel.ProjectId == 0 || scope.Id == 0) {
         AError = u"Projekt oder Informationsverbund nicht angelegt."_s;
         return false;
     }
-    const QVector<TBaustein> Bausteine = ARepositories.Catalog.LoadBausteine(stITGrundschutz, CatalogVersion);
-    QHash<int, QVector<TRequirement>> Requirements;
-    for (const TRequirement &Requirement :
+    const QVector<TBaustein> bausteine = ARepositories.Catalog.LoadBausteine(stITGrundschutz, CatalogVersion);
+    QHash<int, QVector<TRequirement>> requirements;
+    for (const TRequirement &requirement :
          ARepositories.Catalog.LoadAllRequirements(stITGrundschutz, CatalogVersion))
-        Requirements[Requirement.BausteinDbId].append(Requirement);
-    QVector<TTargetObject> Objects;
-    return CreateTargets(ARepositories.Target, Scope, Objects, AError) &&
-           AssignBausteine(ARepositories.Target, Objects, Bausteine, Requirements, AModel, AError) &&
+        requirements[requirement.BausteinDbId].append(requirement);
+    QVector<TTargetObject> objects;
+    return CreateTargets(ARepositories.Target, scope, objects, AError) &&
+           AssignBausteine(ARepositories.Target, objects, bausteine, requirements, AModel, AError) &&
            AssessTwoThirds(ARepositories.Project, AModel, AError) &&
            PlanMeasures(ARepositories.Measure, AModel, AError);
 }
@@ -354,12 +355,12 @@ bool BuildModel(QSqlDatabase AConnection, TRepositories &ARepositories, TModel &
 
 bool ImportCatalog(const QString &AXmlPath, TCatalogRepository &ACatalog, QString &AError)
 {
-    const TGrundschutzImportResult Result = TGrundschutzImporter::ImportFromFile(AXmlPath);
-    if (!Result.Success) {
-        AError = Result.ErrorMessage;
+    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    if (!result.Success) {
+        AError = result.ErrorMessage;
         return false;
     }
-    if (!ACatalog.ReplaceGrundschutzCatalog(Result, QString())) {
+    if (!ACatalog.ReplaceGrundschutzCatalog(result, QString())) {
         AError = ACatalog.GetLastError();
         return false;
     }
@@ -392,48 +393,48 @@ QString BaselineSql()
 
 TReportRow BaselineRow(const QSqlQuery &AQuery, TDateTime AToday)
 {
-    TReportRow Row;
-    Row.TargetObjectId = AQuery.value(0).toInt();
-    Row.TargetObjectName = AQuery.value(1).toString();
-    Row.BausteinDbId = AQuery.value(2).toInt();
-    Row.BausteinExternalId = AQuery.value(3).toString();
-    Row.BausteinTitle = AQuery.value(4).toString();
-    Row.RequirementDbId = AQuery.value(5).toInt();
-    Row.RequirementExternalId = AQuery.value(6).toString();
-    Row.RequirementTitle = AQuery.value(7).toString();
-    Row.Level = RequirementLevelToText(TextToRequirementLevel(AQuery.value(8).toString()));
-    Row.Applicability = TextToApplicabilityStatus(AQuery.value(9).toString());
-    Row.Status = TextToAssessmentStatus(AQuery.value(10).toString());
-    Row.Responsible = AQuery.value(11).toString();
-    const QString Due = AQuery.value(12).toString();
-    Row.DueDate = Due.isEmpty() ? 0 : IsoDateToDate(Due);
-    Row.MeasureCount = AQuery.value(13).toInt();
-    Row.Overdue = TReportService::IsPastDue(Row.DueDate, AToday) && Row.Status != asFulfilled &&
-                  Row.Status != asNotApplicable;
-    return Row;
+    TReportRow row;
+    row.TargetObjectId = AQuery.value(0).toInt();
+    row.TargetObjectName = AQuery.value(1).toString();
+    row.BausteinDbId = AQuery.value(2).toInt();
+    row.BausteinExternalId = AQuery.value(3).toString();
+    row.BausteinTitle = AQuery.value(4).toString();
+    row.RequirementDbId = AQuery.value(5).toInt();
+    row.RequirementExternalId = AQuery.value(6).toString();
+    row.RequirementTitle = AQuery.value(7).toString();
+    row.Level = RequirementLevelToText(TextToRequirementLevel(AQuery.value(8).toString()));
+    row.Applicability = TextToApplicabilityStatus(AQuery.value(9).toString());
+    row.Status = TextToAssessmentStatus(AQuery.value(10).toString());
+    row.Responsible = AQuery.value(11).toString();
+    const QString due = AQuery.value(12).toString();
+    row.DueDate = due.isEmpty() ? 0 : IsoDateToDate(due);
+    row.MeasureCount = AQuery.value(13).toInt();
+    row.Overdue = TReportService::IsPastDue(row.DueDate, AToday) && row.Status != asFulfilled &&
+                  row.Status != asNotApplicable;
+    return row;
 }
 
 QVector<TReportRow> RunBaseline(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery Query(AConnection);
-    Query.setForwardOnly(true);
-    Query.prepare(BaselineSql());
-    Query.bindValue(u":required"_s, ApplicabilityStatusToText(apRequired));
-    Query.bindValue(u":possible"_s, ApplicabilityStatusToText(apPossible));
-    Query.bindValue(u":std"_s, StandardTypeToText(stITGrundschutz));
-    Query.bindValue(u":ver"_s, CatalogVersion);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":standard"_s, RequirementLevelToText(rlStandard));
-    Query.bindValue(u":elevated"_s, RequirementLevelToText(rlErhoeht));
-    Query.bindValue(u":basisOnly"_s, ProtectionNeedToText(pnBasisOnly));
-    Query.bindValue(u":elevatedNeed"_s, ProtectionNeedToText(pnElevated));
-    QVector<TReportRow> Rows;
-    if (!Query.exec())
-        return Rows;
-    const TDateTime CurrentDay = Today();
-    while (Query.next())
-        Rows.append(BaselineRow(Query, CurrentDay));
-    return Rows;
+    QSqlQuery query(AConnection);
+    query.setForwardOnly(true);
+    query.prepare(BaselineSql());
+    query.bindValue(u":required"_s, ApplicabilityStatusToText(apRequired));
+    query.bindValue(u":possible"_s, ApplicabilityStatusToText(apPossible));
+    query.bindValue(u":std"_s, StandardTypeToText(stITGrundschutz));
+    query.bindValue(u":ver"_s, CatalogVersion);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":standard"_s, RequirementLevelToText(rlStandard));
+    query.bindValue(u":elevated"_s, RequirementLevelToText(rlErhoeht));
+    query.bindValue(u":basisOnly"_s, ProtectionNeedToText(pnBasisOnly));
+    query.bindValue(u":elevatedNeed"_s, ProtectionNeedToText(pnElevated));
+    QVector<TReportRow> rows;
+    if (!query.exec())
+        return rows;
+    const TDateTime currentDay = Today();
+    while (query.next())
+        rows.append(BaselineRow(query, currentDay));
+    return rows;
 }
 
 struct TFigures
@@ -457,45 +458,45 @@ double TimeMs(const QElapsedTimer &ATimer)
 void MeasureServices(const QSqlDatabase &AConnection, TRepositories &ARepositories, int AProjectId,
                      TFigures &AFigures)
 {
-    for (int Run = 0; Run <= Repeats; ++Run) {
-        QElapsedTimer Timer;
-        Timer.start();
+    for (int run = 0; run <= Repeats; ++run) {
+        QElapsedTimer timer;
+        timer.start();
         AFigures.BaselineRows = RunBaseline(AConnection, AProjectId).size();
-        const double BaselineMs = TimeMs(Timer);
+        const double baselineMs = TimeMs(timer);
 
-        TReportService Report(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
+        TReportService report(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
                               &ARepositories.Measure);
         ARepositories.Clock.Reset();
-        Timer.restart();
-        QVector<TReportRow> ReportRows;
-        QString Error;
-        if (!Report.BuildSollIstReport(AProjectId, 0, CatalogVersion, ReportRows, Error))
-            qFatal("report failed: %s", qPrintable(Error));
-        AFigures.ReportRows = ReportRows.size();
-        const double ReportMs = TimeMs(Timer);
-        const double ReportLoadMs = ARepositories.Clock.Ms();
+        timer.restart();
+        QVector<TReportRow> reportRows;
+        QString error;
+        if (!report.BuildSollIstReport(AProjectId, 0, CatalogVersion, reportRows, error))
+            qFatal("report failed: %s", qPrintable(error));
+        AFigures.ReportRows = reportRows.size();
+        const double reportMs = TimeMs(timer);
+        const double reportLoadMs = ARepositories.Clock.Ms();
 
-        TCockpitService Cockpit(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
+        TCockpitService cockpit(&ARepositories.Catalog, &ARepositories.Project, &ARepositories.Target,
                                 &ARepositories.Measure);
         ARepositories.Clock.Reset();
-        Timer.restart();
-        QVector<TCockpitItem> CockpitItems;
-        if (!Cockpit.BuildItems(AProjectId, CatalogVersion, CockpitItems, Error))
-            qFatal("cockpit failed: %s", qPrintable(Error));
-        AFigures.CockpitItems = CockpitItems.size();
-        const double CockpitMs = TimeMs(Timer);
-        const double CockpitLoadMs = ARepositories.Clock.Ms();
-        if (Run == 0)
+        timer.restart();
+        QVector<TCockpitItem> cockpitItems;
+        if (!cockpit.BuildItems(AProjectId, CatalogVersion, cockpitItems, error))
+            qFatal("cockpit failed: %s", qPrintable(error));
+        AFigures.CockpitItems = cockpitItems.size();
+        const double cockpitMs = TimeMs(timer);
+        const double cockpitLoadMs = ARepositories.Clock.Ms();
+        if (run == 0)
             continue;
 
-        AFigures.BaselineMs = std::min(AFigures.BaselineMs, BaselineMs);
-        if (ReportMs < AFigures.ReportMs) {
-            AFigures.ReportMs = ReportMs;
-            AFigures.ReportLoadMs = ReportLoadMs;
+        AFigures.BaselineMs = std::min(AFigures.BaselineMs, baselineMs);
+        if (reportMs < AFigures.ReportMs) {
+            AFigures.ReportMs = reportMs;
+            AFigures.ReportLoadMs = reportLoadMs;
         }
-        if (CockpitMs < AFigures.CockpitMs) {
-            AFigures.CockpitMs = CockpitMs;
-            AFigures.CockpitLoadMs = CockpitLoadMs;
+        if (cockpitMs < AFigures.CockpitMs) {
+            AFigures.CockpitMs = cockpitMs;
+            AFigures.CockpitLoadMs = cockpitLoadMs;
         }
     }
 }
@@ -527,36 +528,36 @@ int Fail(const QString &AMessage)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication App(argc, argv);
-    const QStringList Arguments = App.arguments();
-    if (Arguments.size() != 3)
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3)
         return Fail(u"Aufruf: report_model XML DB"_s);
-    const QString XmlPath = Arguments.at(1);
-    const QString DbPath = Arguments.at(2);
-    if (QFile::exists(DbPath))
-        return Fail(u"Die Datenbank gibt es schon, bitte einen neuen Pfad angeben: "_s + DbPath);
+    const QString xmlPath = arguments.at(1);
+    const QString dbPath = arguments.at(2);
+    if (QFile::exists(dbPath))
+        return Fail(u"Die Datenbank gibt es schon, bitte einen neuen Pfad angeben: "_s + dbPath);
 
-    TIsmsDatabase Database(DbPath);
-    if (!Database.Open())
-        return Fail(Database.LastError());
-    TRepositories Repositories(Database.Connection());
-    TModel Model;
-    QString Error;
-    if (!ImportCatalog(XmlPath, Repositories.Catalog, Error))
-        return Fail(Error);
-    QElapsedTimer BuildTimer;
-    BuildTimer.start();
-    if (!BuildModel(Database.Connection(), Repositories, Model, Error))
-        return Fail(Error);
-    const double BuildMs = TimeMs(BuildTimer);
+    TIsmsDatabase database(dbPath);
+    if (!database.Open())
+        return Fail(database.LastError());
+    TRepositories repositories(database.Connection());
+    TModel model;
+    QString error;
+    if (!ImportCatalog(xmlPath, repositories.Catalog, error))
+        return Fail(error);
+    QElapsedTimer buildTimer;
+    buildTimer.start();
+    if (!BuildModel(database.Connection(), repositories, model, error))
+        return Fail(error);
+    const double buildMs = TimeMs(buildTimer);
 
-    TFigures Figures;
-    MeasureServices(Database.Connection(), Repositories, Model.ProjectId, Figures);
+    TFigures figures;
+    MeasureServices(database.Connection(), repositories, model.ProjectId, figures);
     // A baseline over other rows than the report's would compare nothing.
-    if (Figures.BaselineRows != Figures.ReportRows || Figures.ReportRows != Model.Rows.size())
-        return Fail(u"Zeilenzahl weicht ab: Bericht %1, Abfrage %2, Modell %3"_s.arg(Figures.ReportRows)
-                        .arg(Figures.BaselineRows)
-                        .arg(Model.Rows.size()));
-    PrintFigures(Model, BuildMs, Figures);
+    if (figures.BaselineRows != figures.ReportRows || figures.ReportRows != model.Rows.size())
+        return Fail(u"Zeilenzahl weicht ab: Bericht %1, Abfrage %2, Modell %3"_s.arg(figures.ReportRows)
+                        .arg(figures.BaselineRows)
+                        .arg(model.Rows.size()));
+    PrintFigures(model, buildMs, figures);
     return 0;
 }

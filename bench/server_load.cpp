@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -45,35 +45,35 @@ using TRequest = std::function<bool(httplib::Client &, int AClient)>;
 
 TPhaseResult RunPhase(const std::string &AHost, int APort, const TRequest &ARequest)
 {
-    std::vector<std::vector<double>> Latencies(ClientCount);
-    std::atomic<long> Failures{0};
-    const auto End = TClock::now() + PhaseLength;
-    std::vector<std::thread> Clients;
-    for (int Index = 0; Index < ClientCount; ++Index) {
-        Clients.emplace_back([&, Index] {
-            while (TClock::now() < End) {
-                httplib::Client Client(AHost, APort);
-                Client.set_keep_alive(false);
-                const auto Start = TClock::now();
-                if (!ARequest(Client, Index))
-                    ++Failures;
-                Latencies[static_cast<size_t>(Index)].push_back(
-                    std::chrono::duration<double, std::milli>(TClock::now() - Start).count());
+    std::vector<std::vector<double>> latencies(ClientCount);
+    std::atomic<long> failures{0};
+    const auto end = TClock::now() + PhaseLength;
+    std::vector<std::thread> clients;
+    for (int index = 0; index < ClientCount; ++index) {
+        clients.emplace_back([&, index] {
+            while (TClock::now() < end) {
+                httplib::Client client(AHost, APort);
+                client.set_keep_alive(false);
+                const auto start = TClock::now();
+                if (!ARequest(client, index))
+                    ++failures;
+                latencies[static_cast<size_t>(index)].push_back(
+                    std::chrono::duration<double, std::milli>(TClock::now() - start).count());
             }
         });
     }
-    for (std::thread &Client : Clients)
-        Client.join();
-    std::vector<double> All;
-    for (const auto &Client : Latencies)
-        All.insert(All.end(), Client.begin(), Client.end());
-    std::sort(All.begin(), All.end());
-    TPhaseResult Result;
-    Result.RequestsPerSecond =
-        static_cast<double>(All.size()) / std::chrono::duration<double>(PhaseLength).count();
-    Result.P99Milliseconds = All.empty() ? 0 : All[std::min(All.size() - 1, All.size() * 99 / 100)];
-    Result.Failures = Failures;
-    return Result;
+    for (std::thread &client : clients)
+        client.join();
+    std::vector<double> all;
+    for (const auto &client : latencies)
+        all.insert(all.end(), client.begin(), client.end());
+    std::sort(all.begin(), all.end());
+    TPhaseResult result;
+    result.RequestsPerSecond =
+        static_cast<double>(all.size()) / std::chrono::duration<double>(PhaseLength).count();
+    result.P99Milliseconds = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    result.Failures = failures;
+    return result;
 }
 
 QJsonObject Json(const httplib::Result &AResult)
@@ -91,100 +91,100 @@ std::string ToJson(const QJsonObject &AObject)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication Application(argc, argv);
-    QTemporaryDir Folder;
-    QProcess Server;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(u"ISMS_ADMIN_EMAIL"_s, u"bench@example.org"_s);
-    Environment.insert(u"ISMS_ADMIN_PASSWORD"_s, u"Bench-Passwort-1"_s);
-    Server.setProcessEnvironment(Environment);
-    Server.setStandardErrorFile(QProcess::nullDevice());
-    Server.start(QStringLiteral(ISMSD_PATH),
-                 {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, QDir(Folder.path()).filePath(u"bench.db"_s),
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ISMS_ADMIN_EMAIL"_s, u"bench@example.org"_s);
+    environment.insert(u"ISMS_ADMIN_PASSWORD"_s, u"Bench-Passwort-1"_s);
+    server.setProcessEnvironment(environment);
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(QStringLiteral(ISMSD_PATH),
+                 {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, QDir(folder.path()).filePath(u"bench.db"_s),
                   u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
-    while (!Server.canReadLine() && Server.waitForReadyRead(120000)) {
+    while (!server.canReadLine() && server.waitForReadyRead(120000)) {
     }
-    const QUrl Url(QString::fromUtf8(Server.readLine()).trimmed().mid(13));
-    const std::string Host = Url.host().toStdString();
-    const int Port = Url.port();
-    if (Port <= 0) {
+    const QUrl url(QString::fromUtf8(server.readLine()).trimmed().mid(13));
+    const std::string host = url.host().toStdString();
+    const int port = url.port();
+    if (port <= 0) {
         std::fputs("ismsd did not start\n", stderr);
         return 1;
     }
 
-    httplib::Client Setup(Host, Port);
-    const std::string Token =
-        Json(Setup.Post("/api/v1/auth/login",
+    httplib::Client setup(host, port);
+    const std::string token =
+        Json(setup.Post("/api/v1/auth/login",
                         R"({"email":"bench@example.org","password":"Bench-Passwort-1"})", "application/json"))
             .value(u"accessToken"_s)
             .toString()
             .toStdString();
-    const httplib::Headers Auth{{"Authorization", "Bearer " + Token}};
-    const int Project = Json(Setup.Post("/api/v1/projects", Auth, R"({"name":"Last","visibility":"private"})",
+    const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    const int project = Json(setup.Post("/api/v1/projects", auth, R"({"name":"Last","visibility":"private"})",
                                         "application/json"))
                             .value(u"id"_s)
                             .toInt();
-    const std::string ProjectPath = "/api/v1/projects/" + std::to_string(Project);
-    const int Scope =
-        Json(Setup.Post(ProjectPath + "/target-objects", Auth,
+    const std::string projectPath = "/api/v1/projects/" + std::to_string(project);
+    const int scope =
+        Json(setup.Post(projectPath + "/target-objects", auth,
                         R"({"parentId":0,"type":"Informationsverbund","name":"Last"})", "application/json"))
             .value(u"id"_s)
             .toInt();
     // One target object per client, so that the writers never share an assessment.
-    std::vector<std::string> Targets;
-    for (int Index = 0; Index < ClientCount; ++Index) {
-        const std::string Body = R"({"parentId":)" + std::to_string(Scope) +
-                                 R"(,"type":"Geschäftsprozess","name":"Prozess )" + std::to_string(Index) +
+    std::vector<std::string> targets;
+    for (int index = 0; index < ClientCount; ++index) {
+        const std::string body = R"({"parentId":)" + std::to_string(scope) +
+                                 R"(,"type":"Geschäftsprozess","name":"Prozess )" + std::to_string(index) +
                                  "\"}";
-        const int Target = Json(Setup.Post(ProjectPath + "/target-objects", Auth, Body, "application/json"))
+        const int target = Json(setup.Post(projectPath + "/target-objects", auth, body, "application/json"))
                                .value(u"id"_s)
                                .toInt();
-        Targets.push_back(ProjectPath + "/target-objects/" + std::to_string(Target));
+        targets.push_back(projectPath + "/target-objects/" + std::to_string(target));
     }
-    const int Requirement =
+    const int requirement =
         QJsonDocument::fromJson(
-            QByteArray::fromStdString(Setup.Get("/api/v1/catalog/bausteine/1/requirements", Auth)->body))
+            QByteArray::fromStdString(setup.Get("/api/v1/catalog/bausteine/1/requirements", auth)->body))
             .array()
             .at(0)[u"id"_s]
             .toInt();
-    const auto AssessmentPath = [&](int AClient) {
-        return Targets[static_cast<size_t>(AClient)] + "/requirements/" + std::to_string(Requirement) +
+    const auto assessmentPath = [&](int AClient) {
+        return targets[static_cast<size_t>(AClient)] + "/requirements/" + std::to_string(requirement) +
                "/assessment";
     };
 
-    const TPhaseResult Health = RunPhase(Host, Port, [](httplib::Client &AClient, int) {
-        const auto Result = AClient.Get("/health");
-        return Result && Result->status == 200;
+    const TPhaseResult health = RunPhase(host, port, [](httplib::Client &AClient, int) {
+        const auto result = AClient.Get("/health");
+        return result && result->status == 200;
     });
-    const TPhaseResult Read = RunPhase(Host, Port, [&](httplib::Client &AClient, int AIndex) {
-        const auto Result = AClient.Get(AssessmentPath(AIndex), Auth);
-        return Result && Result->status == 200;
+    const TPhaseResult read = RunPhase(host, port, [&](httplib::Client &AClient, int AIndex) {
+        const auto result = AClient.Get(assessmentPath(AIndex), auth);
+        return result && result->status == 200;
     });
     // Every client writes its own requirement and sends the version it got back last.
-    std::vector<int> Versions(ClientCount, 0);
-    const TPhaseResult Write = RunPhase(Host, Port, [&](httplib::Client &AClient, int AIndex) {
-        int &Version = Versions[static_cast<size_t>(AIndex)];
-        const auto Result = AClient.Put(
-            AssessmentPath(AIndex), Auth,
-            ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, Version}}),
+    std::vector<int> versions(ClientCount, 0);
+    const TPhaseResult write = RunPhase(host, port, [&](httplib::Client &AClient, int AIndex) {
+        int &version = versions[static_cast<size_t>(AIndex)];
+        const auto result = AClient.Put(
+            assessmentPath(AIndex), auth,
+            ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, version}}),
             "application/json");
-        if (!Result || Result->status != 200)
+        if (!result || result->status != 200)
             return false;
-        Version = Json(Result).value(u"version"_s).toInt();
+        version = Json(result).value(u"version"_s).toInt();
         return true;
     });
-    Server.terminate();
-    Server.waitForFinished(10000);
+    server.terminate();
+    server.waitForFinished(10000);
 
-    const auto Print = [](const char *AName, const TPhaseResult &AResult) {
+    const auto print = [](const char *AName, const TPhaseResult &AResult) {
         std::printf("%-16s rps=%.0f p99=%.2fms failures=%ld\n", AName, AResult.RequestsPerSecond,
                     AResult.P99Milliseconds, AResult.Failures);
     };
     std::printf("clients=%d phase=%llds\n", ClientCount, static_cast<long long>(PhaseLength.count()));
-    Print("health", Health);
-    Print("assessment-get", Read);
-    Print("assessment-put", Write);
+    print("health", health);
+    print("assessment-get", read);
+    print("assessment-put", write);
     std::printf("ratio=%.2f\n",
-                Health.RequestsPerSecond > 0 ? Read.RequestsPerSecond / Health.RequestsPerSecond : 0.0);
-    return Health.Failures + Read.Failures + Write.Failures == 0 ? 0 : 1;
+                health.RequestsPerSecond > 0 ? read.RequestsPerSecond / health.RequestsPerSecond : 0.0);
+    return health.Failures + read.Failures + write.Failures == 0 ? 0 : 1;
 }

@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# One style: a formatting difference fails the run before anything is built.
+bash scripts/check-format.sh
 
 BUILD_DIR=${ISMS_TEST_BUILD_DIR:-build/test}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug

@@ -16,33 +16,33 @@ bool IsJsonInteger(const QJsonValue &AValue)
 {
     if (!AValue.isDouble())
         return false;
-    const double Number = AValue.toDouble();
-    return std::floor(Number) == Number && Number >= std::numeric_limits<int>::min() &&
-           Number <= std::numeric_limits<int>::max();
+    const double number = AValue.toDouble();
+    return std::floor(number) == number && number >= std::numeric_limits<int>::min() &&
+           number <= std::numeric_limits<int>::max();
 }
 
 bool IsJsonDate(const QJsonObject &AObject, QStringView AName)
 {
     if (!AObject.value(AName).isString())
         return false;
-    QStringList Problems;
-    ReadJsonDate(AObject, AName, &Problems);
-    return Problems.isEmpty();
+    QStringList problems;
+    ReadJsonDate(AObject, AName, &problems);
+    return problems.isEmpty();
 }
 
 bool HasKind(const QJsonObject &AObject, const TMemberRule &ARule)
 {
-    const QJsonValue Value = AObject.value(ARule.Name);
+    const QJsonValue value = AObject.value(ARule.Name);
     switch (ARule.Kind) {
-    case mkText: return Value.isString();
-    case mkInteger: return IsJsonInteger(Value);
-    case mkBoolean: return Value.isBool();
+    case mkText: return value.isString();
+    case mkInteger: return IsJsonInteger(value);
+    case mkBoolean: return value.isBool();
     case mkDate: return IsJsonDate(AObject, ARule.Name);
     case mkIntegerArray: {
-        if (!Value.isArray())
+        if (!value.isArray())
             return false;
-        const QJsonArray Array = Value.toArray();
-        return std::all_of(Array.begin(), Array.end(),
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(),
                            [](const QJsonValue &AItem) { return IsJsonInteger(AItem); });
     }
     }
@@ -84,22 +84,22 @@ TApiAnswer ForbiddenAnswer()
 TRefusal ParseJsonBody(const std::string &ABody, std::initializer_list<TMemberRule> ARules,
                        QJsonObject &AObject)
 {
-    QJsonParseError ParseError;
-    const QJsonDocument Document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(ABody.data(), static_cast<qsizetype>(ABody.size())), &ParseError);
-    if (ParseError.error != QJsonParseError::NoError || !Document.isObject())
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(ABody.data(), static_cast<qsizetype>(ABody.size())), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return ErrorAnswer(400, u"invalid_json"_s, u"Der Inhalt ist kein gültiges JSON-Objekt."_s);
-    AObject = Document.object();
-    for (const TMemberRule &Rule : ARules) {
-        const QJsonValue Value = AObject.value(Rule.Name);
-        if (Value.isUndefined() || Value.isNull()) {
-            if (Rule.Required)
-                return ErrorAnswer(400, u"missing_member"_s, u"Das Feld „%1“ fehlt."_s.arg(Rule.Name));
+    AObject = document.object();
+    for (const TMemberRule &rule : ARules) {
+        const QJsonValue value = AObject.value(rule.Name);
+        if (value.isUndefined() || value.isNull()) {
+            if (rule.Required)
+                return ErrorAnswer(400, u"missing_member"_s, u"Das Feld „%1“ fehlt."_s.arg(rule.Name));
             continue;
         }
-        if (!HasKind(AObject, Rule))
+        if (!HasKind(AObject, rule))
             return ErrorAnswer(400, u"invalid_member"_s,
-                               u"Das Feld „%1“ hat einen ungültigen Wert."_s.arg(Rule.Name));
+                               u"Das Feld „%1“ hat einen ungültigen Wert."_s.arg(rule.Name));
     }
     return std::nullopt;
 }

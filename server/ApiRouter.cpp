@@ -37,22 +37,22 @@ bool StartsWith(const std::string &AText, const std::string &APrefix)
 
 QString BearerToken(const httplib::Request &ARequest)
 {
-    const std::string Header = ARequest.get_header_value("Authorization");
-    static const std::string Scheme = "Bearer ";
-    if (!StartsWith(Header, Scheme) || Header.size() > Scheme.size() + 256)
+    const std::string header = ARequest.get_header_value("Authorization");
+    static const std::string scheme = "Bearer ";
+    if (!StartsWith(header, scheme) || header.size() > scheme.size() + 256)
         return {};
-    return QString::fromLatin1(Header.substr(Scheme.size())).trimmed();
+    return QString::fromLatin1(header.substr(scheme.size())).trimmed();
 }
 
 // Control characters in a decoded path must not forge log lines.
 std::string LoggablePath(const std::string &APath)
 {
-    std::string Path = APath.substr(0, 200);
-    for (char &Character : Path) {
-        if (static_cast<unsigned char>(Character) < 0x20 || Character == 0x7f)
-            Character = '?';
+    std::string path = APath.substr(0, 200);
+    for (char &character : path) {
+        if (static_cast<unsigned char>(character) < 0x20 || character == 0x7f)
+            character = '?';
     }
-    return Path;
+    return path;
 }
 
 bool ParseContentLength(const std::string &AText, size_t &ALength)
@@ -60,10 +60,10 @@ bool ParseContentLength(const std::string &AText, size_t &ALength)
     if (AText.empty() || AText.size() > 18)
         return false;
     ALength = 0;
-    for (const char Character : AText) {
-        if (Character < '0' || Character > '9')
+    for (const char character : AText) {
+        if (character < '0' || character > '9')
             return false;
-        ALength = ALength * 10 + static_cast<size_t>(Character - '0');
+        ALength = ALength * 10 + static_cast<size_t>(character - '0');
     }
     return true;
 }
@@ -77,13 +77,13 @@ class TReadTransaction
   public:
     explicit TReadTransaction(const QSqlDatabase &AConnection) : FConnection(AConnection)
     {
-        TPreparedStatement Begin(FConnection, u"BEGIN"_s);
-        ExecPrepared(Begin.Query());
+        TPreparedStatement begin(FConnection, u"BEGIN"_s);
+        ExecPrepared(begin.Query());
     }
     ~TReadTransaction()
     {
-        TPreparedStatement Commit(FConnection, u"COMMIT"_s);
-        Commit.Query().exec();
+        TPreparedStatement commit(FConnection, u"COMMIT"_s);
+        commit.Query().exec();
     }
     Q_DISABLE_COPY_MOVE(TReadTransaction)
 
@@ -117,9 +117,9 @@ int TApiRequest::PathId(int AGroup) const
 {
     if (AGroup < 0 || static_cast<size_t>(AGroup) >= Http.matches.size())
         return 0;
-    bool Ok = false;
-    const int Id = QByteArray::fromStdString(Http.matches[static_cast<size_t>(AGroup)].str()).toInt(&Ok);
-    return Ok ? Id : 0;
+    bool ok = false;
+    const int id = QByteArray::fromStdString(Http.matches[static_cast<size_t>(AGroup)].str()).toInt(&ok);
+    return ok ? id : 0;
 }
 
 TApiRouter::TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig)
@@ -165,24 +165,24 @@ std::string TApiRouter::FullPattern(const char *APattern) const
 
 httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, bool AWrites) const
 {
-    return [Handler = std::move(AHandler), AWrites](const httplib::Request &ARequest,
+    return [handler = std::move(AHandler), AWrites](const httplib::Request &ARequest,
                                                     httplib::Response &AResponse) {
-        TApiAnswer Answer;
+        TApiAnswer answer;
         try {
-            const TApiRequest Request{ARequest, TCurrentUser, TServerStore::ThreadConnection()};
+            const TApiRequest request{ARequest, TCurrentUser, TServerStore::ThreadConnection()};
             if (AWrites) {
-                const std::lock_guard Lock(TServerStore::WriteMutex());
-                Answer = Handler(Request);
+                const std::lock_guard lock(TServerStore::WriteMutex());
+                answer = handler(request);
             } else {
-                const TReadTransaction Snapshot(Request.Db);
-                Answer = Handler(Request);
+                const TReadTransaction snapshot(request.Db);
+                answer = handler(request);
             }
-        } catch (const std::exception &E) {
+        } catch (const std::exception &e) {
             std::fprintf(stderr, "error: %s %s: %s\n", ARequest.method.c_str(),
-                         LoggablePath(ARequest.path).c_str(), E.what());
-            Answer = ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
+                         LoggablePath(ARequest.path).c_str(), e.what());
+            answer = ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
         }
-        SendAnswer(AResponse, Answer);
+        SendAnswer(AResponse, answer);
     };
 }
 
@@ -199,43 +199,43 @@ httplib::Server::HandlerResponse TApiRouter::CheckRequest(const httplib::Request
                       ErrorAnswer(411, u"length_required"_s,
                                   u"Nur unkomprimierte Inhalte mit Content-Length werden angenommen."_s),
                       true);
-    size_t Length = 0;
+    size_t length = 0;
     if (ARequest.has_header("Content-Length") &&
         (ARequest.get_header_value_count("Content-Length") != 1 ||
-         !ParseContentLength(ARequest.get_header_value("Content-Length"), Length)))
+         !ParseContentLength(ARequest.get_header_value("Content-Length"), length)))
         return Refuse(AResponse, ErrorAnswer(400, u"bad_request"_s, u"Ungültige Content-Length."_s), true);
     if (IsBodyMethod(ARequest.method) && !ARequest.has_header("Content-Length"))
         return Refuse(AResponse, ErrorAnswer(411, u"length_required"_s, u"Content-Length fehlt."_s), true);
-    const bool BodyUnread = Length > 0;
+    const bool bodyUnread = length > 0;
 
     if (!StartsWith(ARequest.path, FPrefix))
-        return Refuse(AResponse, NotFoundAnswer(), BodyUnread);
-    const std::string Path = ARequest.path.substr(FPrefix.size());
-    const bool IsUpload = Path == CatalogUploadPath;
-    if (Length > (IsUpload ? MaxUploadBodyBytes : MaxJsonBodyBytes))
+        return Refuse(AResponse, NotFoundAnswer(), bodyUnread);
+    const std::string path = ARequest.path.substr(FPrefix.size());
+    const bool isUpload = path == CatalogUploadPath;
+    if (length > (isUpload ? MaxUploadBodyBytes : MaxJsonBodyBytes))
         return Refuse(AResponse, ErrorAnswer(413, u"payload_too_large"_s, u"Der Inhalt ist zu groß."_s),
                       true);
 
-    for (const std::string &PublicPath : PublicPaths) {
-        if (Path == PublicPath)
+    for (const std::string &publicPath : PublicPaths) {
+        if (path == publicPath)
             return httplib::Server::HandlerResponse::Unhandled;
     }
     try {
-        const QString Token = BearerToken(ARequest);
-        if (!Token.isEmpty())
-            TCurrentUser = TUserStore(TServerStore::ThreadConnection()).UserForToken(Token);
-    } catch (const std::exception &E) {
-        std::fprintf(stderr, "error: token check: %s\n", E.what());
+        const QString token = BearerToken(ARequest);
+        if (!token.isEmpty())
+            TCurrentUser = TUserStore(TServerStore::ThreadConnection()).UserForToken(token);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: token check: %s\n", e.what());
         return Refuse(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s),
-                      BodyUnread);
+                      bodyUnread);
     }
     if (TCurrentUser.Id <= 0)
         return Refuse(AResponse,
                       ErrorAnswer(401, u"unauthorized"_s, u"Anmeldung erforderlich oder abgelaufen."_s),
-                      BodyUnread);
+                      bodyUnread);
     // An upload is large; refuse non-administrators before it is read.
-    if (IsUpload && !TCurrentUser.IsAdmin)
-        return Refuse(AResponse, ForbiddenAnswer(), BodyUnread);
+    if (isUpload && !TCurrentUser.IsAdmin)
+        return Refuse(AResponse, ForbiddenAnswer(), bodyUnread);
     return httplib::Server::HandlerResponse::Unhandled;
 }
 
@@ -248,23 +248,23 @@ void TApiRouter::InstallHooks()
     FServer.set_error_handler([](const httplib::Request &, httplib::Response &AResponse) {
         if (!AResponse.body.empty())
             return;
-        const bool NoRoute = AResponse.status == 404;
-        SendAnswer(AResponse, ErrorAnswer(AResponse.status, NoRoute ? u"not_found"_s : u"bad_request"_s,
-                                          NoRoute ? u"Nicht gefunden."_s : u"Ungültige Anfrage."_s));
+        const bool noRoute = AResponse.status == 404;
+        SendAnswer(AResponse, ErrorAnswer(AResponse.status, noRoute ? u"not_found"_s : u"bad_request"_s,
+                                          noRoute ? u"Nicht gefunden."_s : u"Ungültige Anfrage."_s));
     });
     FServer.set_exception_handler(
         [](const httplib::Request &, httplib::Response &AResponse, std::exception_ptr) {
             SendAnswer(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s));
         });
     FServer.set_logger([](const httplib::Request &ARequest, const httplib::Response &AResponse) {
-        const auto Elapsed = std::chrono::steady_clock::now() - TRequestStart;
-        const double Milliseconds = std::chrono::duration<double, std::milli>(Elapsed).count();
-        const std::string Line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString() + ' ' +
+        const auto elapsed = std::chrono::steady_clock::now() - TRequestStart;
+        const double milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
+        const std::string line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString() + ' ' +
                                  LoggablePath(ARequest.method) + ' ' + LoggablePath(ARequest.path) + ' ' +
                                  std::to_string(AResponse.status) + ' ' +
-                                 QString::number(Milliseconds, 'f', 1).toStdString() +
+                                 QString::number(milliseconds, 'f', 1).toStdString() +
                                  "ms user=" + std::to_string(TCurrentUser.Id) + '\n';
-        std::fputs(Line.c_str(), stderr);
+        std::fputs(line.c_str(), stderr);
         TCurrentUser = {};
     });
 }

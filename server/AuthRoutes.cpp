@@ -24,23 +24,23 @@ const QString CWrongCredentials = u"E-Mail-Adresse oder Passwort ist falsch."_s;
 // sentence, not a code: the client shows a login failure's "error" text as it stands.
 TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
 {
-    QJsonObject Body;
-    if (auto Refusal =
-            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"password", mkText, true}}, Body))
-        return *Refusal;
-    TUserStore Users(ARequest.Db);
-    const TServerUser User =
-        Users.Authenticate(Body.value(u"email"_s).toString(), Body.value(u"password"_s).toString());
-    if (User.Id <= 0)
+    QJsonObject body;
+    if (auto refusal =
+            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"password", mkText, true}}, body))
+        return *refusal;
+    TUserStore users(ARequest.Db);
+    const TServerUser user =
+        users.Authenticate(body.value(u"email"_s).toString(), body.value(u"password"_s).toString());
+    if (user.Id <= 0)
         return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
-    TIssuedToken Token;
+    TIssuedToken token;
     {
-        const std::lock_guard Lock(TServerStore::WriteMutex());
-        Token = Users.IssueToken(User.Id, ATokenTtlSeconds);
+        const std::lock_guard lock(TServerStore::WriteMutex());
+        token = users.IssueToken(user.Id, ATokenTtlSeconds);
     }
-    return JsonAnswer(QJsonObject{{u"accessToken"_s, Token.Token},
-                                  {u"expiresAt"_s, Token.ExpiresAt.toString(Qt::ISODate)},
-                                  {u"user"_s, ServerUserToAnswerJson(User)}});
+    return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},
+                                  {u"expiresAt"_s, token.ExpiresAt.toString(Qt::ISODate)},
+                                  {u"user"_s, ServerUserToAnswerJson(user)}});
 }
 
 TApiAnswer CurrentUser(const TApiRequest &ARequest)
@@ -59,20 +59,20 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
 {
     if (!ARequest.User.IsAdmin)
         return ForbiddenAnswer();
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body,
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body,
                                      {{u"email", mkText, true},
                                       {u"displayName", mkText, true},
                                       {u"password", mkText, true},
                                       {u"isAdmin", mkBoolean}},
-                                     Body))
-        return *Refusal;
-    const TCreateUserResult Result =
+                                     body))
+        return *refusal;
+    const TCreateUserResult result =
         TUserStore(ARequest.Db)
-            .CreateUser(Body.value(u"email"_s).toString(), Body.value(u"displayName"_s).toString(),
-                        Body.value(u"password"_s).toString(), Body.value(u"isAdmin"_s).toBool());
-    switch (Result.Status) {
-    case cusOk: return JsonAnswer(ServerUserToAnswerJson(Result.User), 201);
+            .CreateUser(body.value(u"email"_s).toString(), body.value(u"displayName"_s).toString(),
+                        body.value(u"password"_s).toString(), body.value(u"isAdmin"_s).toBool());
+    switch (result.Status) {
+    case cusOk: return JsonAnswer(ServerUserToAnswerJson(result.User), 201);
     case cusInvalidEmail: return ErrorAnswer(400, u"invalid_email"_s, u"Ungültige E-Mail-Adresse."_s);
     case cusInvalidName: return ErrorAnswer(400, u"invalid_name"_s, u"Der Anzeigename fehlt."_s);
     case cusPasswordTooShort:
@@ -93,7 +93,7 @@ void RegisterAuthRoutes(TApiRouter &ARouter)
     ARouter.Get("/api/v1/auth/login", &LoginNeedsPost);
     ARouter.Post(
         "/api/v1/auth/login",
-        [Ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, Ttl); },
+        [ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, ttl); },
         true);
     ARouter.Get("/api/v1/auth/me", &CurrentUser);
     ARouter.Get("/api/v1/admin/users", &ListUsers);

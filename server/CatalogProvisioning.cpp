@@ -11,32 +11,32 @@ bool TCatalogProvisioning::ImportIfEmpty(const QSqlDatabase &AConnection, const 
 {
     if (AXmlPath.isEmpty())
         return true;
-    int Stored = 0;
+    int stored = 0;
     if (!RunReported(AError, [&] {
-            QSqlQuery Query = ExecStatement(AConnection, u"SELECT COUNT(*) FROM bausteine"_s);
-            Stored = Query.next() ? Query.value(0).toInt() : 0;
+            QSqlQuery query = ExecStatement(AConnection, u"SELECT COUNT(*) FROM bausteine"_s);
+            stored = query.next() ? query.value(0).toInt() : 0;
         }))
         return false;
-    if (Stored > 0)
+    if (stored > 0)
         return true;
-    TCatalogImportSummary Summary;
-    return ImportFile(AConnection, AXmlPath, Summary, AError);
+    TCatalogImportSummary summary;
+    return ImportFile(AConnection, AXmlPath, summary, AError);
 }
 
 bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
                                       TCatalogImportSummary &ASummary, QString &AError)
 {
-    const TGrundschutzImportResult Result = TGrundschutzImporter::ImportFromFile(AXmlPath);
-    if (!Result.Success) {
-        AError = Result.ErrorMessage;
+    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    if (!result.Success) {
+        AError = result.ErrorMessage;
         return false;
     }
-    TCatalogRepository Repository(AConnection);
-    if (!Repository.ReplaceGrundschutzCatalog(Result, AXmlPath)) {
-        AError = Repository.GetLastError();
+    TCatalogRepository repository(AConnection);
+    if (!repository.ReplaceGrundschutzCatalog(result, AXmlPath)) {
+        AError = repository.GetLastError();
         return false;
     }
-    ASummary = {Result.CatalogVersion, static_cast<int>(Result.Bausteine.size()),
-                static_cast<int>(Result.Requirements.size()), Repository.KeptObsoleteIds()};
+    ASummary = {result.CatalogVersion, static_cast<int>(result.Bausteine.size()),
+                static_cast<int>(result.Requirements.size()), repository.KeptObsoleteIds()};
     return true;
 }

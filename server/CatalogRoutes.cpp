@@ -14,27 +14,27 @@ namespace {
 
 TApiAnswer CatalogVersions(const TApiRequest &ARequest)
 {
-    QSqlQuery Query = ExecStatement(
+    QSqlQuery query = ExecStatement(
         ARequest.Db, u"SELECT DISTINCT catalog_version FROM bausteine ORDER BY catalog_version"_s);
-    QStringList Versions;
-    while (Query.next())
-        Versions << Query.value(0).toString();
-    return JsonAnswer(CatalogVersionsToAnswerJson(Versions));
+    QStringList versions;
+    while (query.next())
+        versions << query.value(0).toString();
+    return JsonAnswer(CatalogVersionsToAnswerJson(versions));
 }
 
 TApiAnswer Bausteine(const TApiRequest &ARequest)
 {
-    const QString Version = QString::fromStdString(ARequest.Http.matches[1].str());
+    const QString version = QString::fromStdString(ARequest.Http.matches[1].str());
     return JsonAnswer(RecordsToAnswerJson(
-        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, Version), &BausteinToAnswerJson));
+        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, version), &BausteinToAnswerJson));
 }
 
 TApiAnswer Requirements(const TApiRequest &ARequest)
 {
-    const int BausteinId = ARequest.PathId(1);
-    if (auto Refusal = RequireBaustein(ARequest.Db, BausteinId))
-        return *Refusal;
-    return JsonAnswer(RecordsToAnswerJson(TCatalogRepository(ARequest.Db).LoadRequirements(BausteinId),
+    const int bausteinId = ARequest.PathId(1);
+    if (auto refusal = RequireBaustein(ARequest.Db, bausteinId))
+        return *refusal;
+    return JsonAnswer(RecordsToAnswerJson(TCatalogRepository(ARequest.Db).LoadRequirements(bausteinId),
                                           &RequirementToAnswerJson));
 }
 
@@ -45,25 +45,25 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
         return ForbiddenAnswer();
     if (!ARequest.Http.has_file("file"))
         return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der XML-Datei fehlt."_s);
-    const std::string Content = ARequest.Http.get_file_value("file").content;
-    QTemporaryFile File;
-    if (!File.open() ||
-        File.write(Content.data(), static_cast<qint64>(Content.size())) !=
-            static_cast<qint64>(Content.size()) ||
-        !File.flush())
+    const std::string content = ARequest.Http.get_file_value("file").content;
+    QTemporaryFile file;
+    if (!file.open() ||
+        file.write(content.data(), static_cast<qint64>(content.size())) !=
+            static_cast<qint64>(content.size()) ||
+        !file.flush())
         return ErrorAnswer(500, u"internal_error"_s,
                            u"Die hochgeladene Datei kann nicht gespeichert werden."_s);
-    TCatalogImportSummary Summary;
-    QString Error;
-    if (!TCatalogProvisioning::ImportFile(ARequest.Db, File.fileName(), Summary, Error))
-        return ErrorAnswer(400, u"invalid_catalog"_s, Error);
-    QJsonArray Kept;
-    for (const QString &Id : Summary.KeptObsoleteIds)
-        Kept.append(Id);
-    return JsonAnswer(QJsonObject{{u"catalogVersion"_s, Summary.CatalogVersion},
-                                  {u"bausteine"_s, Summary.BausteinCount},
-                                  {u"requirements"_s, Summary.RequirementCount},
-                                  {u"keptObsoleteIds"_s, Kept}});
+    TCatalogImportSummary summary;
+    QString error;
+    if (!TCatalogProvisioning::ImportFile(ARequest.Db, file.fileName(), summary, error))
+        return ErrorAnswer(400, u"invalid_catalog"_s, error);
+    QJsonArray kept;
+    for (const QString &id : summary.KeptObsoleteIds)
+        kept.append(id);
+    return JsonAnswer(QJsonObject{{u"catalogVersion"_s, summary.CatalogVersion},
+                                  {u"bausteine"_s, summary.BausteinCount},
+                                  {u"requirements"_s, summary.RequirementCount},
+                                  {u"keptObsoleteIds"_s, kept}});
 }
 
 } // namespace

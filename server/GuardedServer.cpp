@@ -79,51 +79,51 @@ void TGuardedStream::BeginRequest()
 
 TClock::duration TGuardedStream::ReadWait() const
 {
-    const TClock::duration Left = FDeadline - TClock::now();
-    return std::min<TClock::duration>(Left, std::chrono::seconds(TGuardedServer::ReadTimeoutSeconds));
+    const TClock::duration left = FDeadline - TClock::now();
+    return std::min<TClock::duration>(left, std::chrono::seconds(TGuardedServer::ReadTimeoutSeconds));
 }
 
 bool TGuardedStream::WaitFor(short AEvents, TClock::duration AWait) const
 {
-    const auto Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(AWait).count();
-    if (Milliseconds <= 0)
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(AWait).count();
+    if (milliseconds <= 0)
         return false;
-    pollfd Descriptor{FSocket, AEvents, 0};
-    int Result = 0;
+    pollfd descriptor{FSocket, AEvents, 0};
+    int result = 0;
     do {
-        Result = ::poll(&Descriptor, 1, static_cast<int>(Milliseconds));
-    } while (Result < 0 && errno == EINTR);
-    return Result > 0 && (Descriptor.revents & (AEvents | POLLHUP | POLLERR)) != 0;
+        result = ::poll(&descriptor, 1, static_cast<int>(milliseconds));
+    } while (result < 0 && errno == EINTR);
+    return result > 0 && (descriptor.revents & (AEvents | POLLHUP | POLLERR)) != 0;
 }
 
 bool TGuardedStream::Fill()
 {
     if (!HasBufferedData() && !WaitFor(POLLIN, ReadWait()))
         return false;
-    ssize_t Count = 0;
+    ssize_t count = 0;
     if (FTls) {
-        const int Read = SSL_read(FTls, FBuffer, sizeof FBuffer);
-        Count = Read > 0 ? Read : -1;
+        const int read = SSL_read(FTls, FBuffer, sizeof FBuffer);
+        count = read > 0 ? read : -1;
     } else {
         do {
-            Count = ::recv(FSocket, FBuffer, sizeof FBuffer, 0);
-        } while (Count < 0 && errno == EINTR);
+            count = ::recv(FSocket, FBuffer, sizeof FBuffer, 0);
+        } while (count < 0 && errno == EINTR);
     }
-    if (Count <= 0)
+    if (count <= 0)
         return false;
     FBufferStart = 0;
-    FBufferEnd = static_cast<size_t>(Count);
+    FBufferEnd = static_cast<size_t>(count);
     return true;
 }
 
 // Counts header bytes and lines until the blank line; afterwards only the deadline applies.
 void TGuardedStream::Account(const char *AData, size_t ASize)
 {
-    for (size_t Index = 0; Index < ASize && FInHeaders; ++Index) {
-        const auto Byte = static_cast<unsigned char>(AData[Index]);
+    for (size_t index = 0; index < ASize && FInHeaders; ++index) {
+        const auto byte = static_cast<unsigned char>(AData[index]);
         ++FHeaderBytes;
-        FTail = (FTail << 8) | Byte;
-        if (Byte != '\n')
+        FTail = (FTail << 8) | byte;
+        if (byte != '\n')
             continue;
         ++FHeaderLines;
         if ((FTail & 0xffffffffu) == 0x0d0a0d0au || (FTail & 0xffffu) == 0x0a0au) {
@@ -144,11 +144,11 @@ ssize_t TGuardedStream::read(char *APointer, size_t ASize)
         FFailed = true;
         return -1;
     }
-    const size_t Count = std::min(ASize, FBufferEnd - FBufferStart);
-    std::copy_n(FBuffer + FBufferStart, Count, APointer);
-    FBufferStart += Count;
-    Account(APointer, Count);
-    return FFailed ? -1 : static_cast<ssize_t>(Count);
+    const size_t count = std::min(ASize, FBufferEnd - FBufferStart);
+    std::copy_n(FBuffer + FBufferStart, count, APointer);
+    FBufferStart += count;
+    Account(APointer, count);
+    return FFailed ? -1 : static_cast<ssize_t>(count);
 }
 
 ssize_t TGuardedStream::write(const char *APointer, size_t ASize)
@@ -156,42 +156,42 @@ ssize_t TGuardedStream::write(const char *APointer, size_t ASize)
     if (!WaitFor(POLLOUT, WriteWait()))
         return -1;
     if (FTls) {
-        const int Written = SSL_write(FTls, APointer, static_cast<int>(std::min<size_t>(ASize, 1 << 30)));
-        return Written > 0 ? Written : -1;
+        const int written = SSL_write(FTls, APointer, static_cast<int>(std::min<size_t>(ASize, 1 << 30)));
+        return written > 0 ? written : -1;
     }
-    ssize_t Written = 0;
+    ssize_t written = 0;
     do {
-        Written = ::send(FSocket, APointer, ASize, MSG_NOSIGNAL);
-    } while (Written < 0 && errno == EINTR);
-    return Written;
+        written = ::send(FSocket, APointer, ASize, MSG_NOSIGNAL);
+    } while (written < 0 && errno == EINTR);
+    return written;
 }
 
 void TGuardedStream::Address(bool ALocal, std::string &AIp, int &APort) const
 {
-    sockaddr_storage Storage{};
-    socklen_t Length = sizeof Storage;
-    auto *Pointer = reinterpret_cast<sockaddr *>(&Storage);
-    if ((ALocal ? ::getsockname(FSocket, Pointer, &Length) : ::getpeername(FSocket, Pointer, &Length)) != 0)
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    auto *pointer = reinterpret_cast<sockaddr *>(&storage);
+    if ((ALocal ? ::getsockname(FSocket, pointer, &length) : ::getpeername(FSocket, pointer, &length)) != 0)
         return;
-    char Text[INET6_ADDRSTRLEN] = {};
-    if (Storage.ss_family == AF_INET) {
-        const auto *Address = reinterpret_cast<sockaddr_in *>(&Storage);
-        ::inet_ntop(AF_INET, &Address->sin_addr, Text, sizeof Text);
-        APort = ntohs(Address->sin_port);
-    } else if (Storage.ss_family == AF_INET6) {
-        const auto *Address = reinterpret_cast<sockaddr_in6 *>(&Storage);
-        ::inet_ntop(AF_INET6, &Address->sin6_addr, Text, sizeof Text);
-        APort = ntohs(Address->sin6_port);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (storage.ss_family == AF_INET) {
+        const auto *address = reinterpret_cast<sockaddr_in *>(&storage);
+        ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+        APort = ntohs(address->sin_port);
+    } else if (storage.ss_family == AF_INET6) {
+        const auto *address = reinterpret_cast<sockaddr_in6 *>(&storage);
+        ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+        APort = ntohs(address->sin6_port);
     }
-    AIp = Text;
+    AIp = text;
 }
 
 // A blocking TLS handshake must not wait forever on a silent client.
 void SetSocketTimeouts(int ASocket)
 {
-    timeval Timeout{TGuardedServer::ReadTimeoutSeconds, 0};
-    ::setsockopt(ASocket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
-    ::setsockopt(ASocket, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
+    timeval timeout{TGuardedServer::ReadTimeoutSeconds, 0};
+    ::setsockopt(ASocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(ASocket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 // After refusing a request whose body was not read, closing at once would make the
@@ -200,19 +200,19 @@ void SetSocketTimeouts(int ASocket)
 void DrainBeforeClose(int ASocket)
 {
     ::shutdown(ASocket, SHUT_WR);
-    const auto Deadline = TClock::now() + std::chrono::seconds(2);
-    size_t Drained = 0;
-    char Buffer[16 * 1024];
-    while (Drained < 8 * 1024 * 1024) {
-        const auto Left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-        pollfd Descriptor{ASocket, POLLIN, 0};
-        if (Left <= 0 || ::poll(&Descriptor, 1, static_cast<int>(Left)) <= 0)
+    const auto deadline = TClock::now() + std::chrono::seconds(2);
+    size_t drained = 0;
+    char buffer[16 * 1024];
+    while (drained < 8 * 1024 * 1024) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+        pollfd descriptor{ASocket, POLLIN, 0};
+        if (left <= 0 || ::poll(&descriptor, 1, static_cast<int>(left)) <= 0)
             return;
-        const ssize_t Count = ::recv(ASocket, Buffer, sizeof Buffer, 0);
-        if (Count <= 0)
+        const ssize_t count = ::recv(ASocket, buffer, sizeof buffer, 0);
+        if (count <= 0)
             return;
-        Drained += static_cast<size_t>(Count);
+        drained += static_cast<size_t>(count);
     }
 }
 
@@ -237,20 +237,20 @@ TGuardedServer::~TGuardedServer()
 
 bool TGuardedServer::EnableTls(const QString &ACertFile, const QString &AKeyFile, QString &AError)
 {
-    SSL_CTX *Context = SSL_CTX_new(TLS_server_method());
-    const QByteArray Cert = ACertFile.toLocal8Bit();
-    const QByteArray Key = AKeyFile.toLocal8Bit();
-    if (!Context || SSL_CTX_set_min_proto_version(Context, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate_chain_file(Context, Cert.constData()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(Context, Key.constData(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_check_private_key(Context) != 1) {
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    const QByteArray cert = ACertFile.toLocal8Bit();
+    const QByteArray key = AKeyFile.toLocal8Bit();
+    if (!context || SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(context, cert.constData()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, key.constData(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context) != 1) {
         AError =
             u"TLS-Zertifikat oder Schlüssel kann nicht geladen werden: %1, %2"_s.arg(ACertFile, AKeyFile);
-        if (Context)
-            SSL_CTX_free(Context);
+        if (context)
+            SSL_CTX_free(context);
         return false;
     }
-    FTlsContext = Context;
+    FTlsContext = context;
     return true;
 }
 
@@ -267,40 +267,40 @@ void TGuardedServer::CloseConnectionAfterResponse()
 
 bool TGuardedServer::process_and_close_socket(socket_t ASocket)
 {
-    SSL *Tls = nullptr;
+    SSL *tls = nullptr;
     if (FTlsContext) {
         SetSocketTimeouts(ASocket);
-        Tls = SSL_new(FTlsContext);
-        if (!Tls || SSL_set_fd(Tls, ASocket) != 1 || SSL_accept(Tls) != 1) {
-            if (Tls)
-                SSL_free(Tls);
+        tls = SSL_new(FTlsContext);
+        if (!tls || SSL_set_fd(tls, ASocket) != 1 || SSL_accept(tls) != 1) {
+            if (tls)
+                SSL_free(tls);
             ::shutdown(ASocket, SHUT_RDWR);
             ::close(ASocket);
             return false;
         }
     }
-    bool Ok = true;
+    bool ok = true;
     {
-        TGuardedStream Stream(ASocket, Tls);
-        TCurrentStream = &Stream;
-        for (size_t Left = KeepAliveMaxCount; Left > 0 && svr_sock_ != INVALID_SOCKET; --Left) {
-            if (!Stream.WaitForNextRequest())
+        TGuardedStream stream(ASocket, tls);
+        TCurrentStream = &stream;
+        for (size_t left = KeepAliveMaxCount; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            if (!stream.WaitForNextRequest())
                 break;
-            Stream.BeginRequest();
-            bool ConnectionClosed = false;
-            Ok = process_request(Stream, Left == 1, ConnectionClosed, nullptr);
-            if (!Ok || ConnectionClosed || Stream.Failed() || Stream.CloseRequested())
+            stream.BeginRequest();
+            bool connectionClosed = false;
+            ok = process_request(stream, left == 1, connectionClosed, nullptr);
+            if (!ok || connectionClosed || stream.Failed() || stream.CloseRequested())
                 break;
         }
         TCurrentStream = nullptr;
-        if (!Tls && Stream.CloseRequested())
+        if (!tls && stream.CloseRequested())
             DrainBeforeClose(ASocket);
     }
-    if (Tls) {
-        SSL_shutdown(Tls);
-        SSL_free(Tls);
+    if (tls) {
+        SSL_shutdown(tls);
+        SSL_free(tls);
     }
     ::shutdown(ASocket, SHUT_RDWR);
     ::close(ASocket);
-    return Ok;
+    return ok;
 }

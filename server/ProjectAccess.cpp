@@ -20,51 +20,51 @@ const QString AccessSelect =
 
 TProject ReadAccess(const QSqlQuery &AQuery)
 {
-    TProject Project;
-    Project.Id = AQuery.value(u"id"_s).toInt();
-    Project.Name = AQuery.value(u"name"_s).toString();
-    Project.Description = AQuery.value(u"description"_s).toString();
-    Project.CatalogVersion = AQuery.value(u"catalog_version"_s).toString();
-    Project.Visibility = NormalizeVisibility(AQuery.value(u"visibility"_s).toString());
-    Project.WorkflowEnabled = AQuery.value(u"workflow_enabled"_s).toInt() != 0;
-    const QString Role = AQuery.value(u"role"_s).toString();
-    Project.IsMember = !Role.isEmpty();
-    Project.Role = Project.IsMember ? Role : u"viewer"_s;
-    return Project;
+    TProject project;
+    project.Id = AQuery.value(u"id"_s).toInt();
+    project.Name = AQuery.value(u"name"_s).toString();
+    project.Description = AQuery.value(u"description"_s).toString();
+    project.CatalogVersion = AQuery.value(u"catalog_version"_s).toString();
+    project.Visibility = NormalizeVisibility(AQuery.value(u"visibility"_s).toString());
+    project.WorkflowEnabled = AQuery.value(u"workflow_enabled"_s).toInt() != 0;
+    const QString role = AQuery.value(u"role"_s).toString();
+    project.IsMember = !role.isEmpty();
+    project.Role = project.IsMember ? role : u"viewer"_s;
+    return project;
 }
 
 TProject ReadProject(const QSqlQuery &AQuery)
 {
-    TProject Project = ReadAccess(AQuery);
-    Project.CreatedAt = IsoUtcToDateTime(AQuery.value(u"created_at"_s).toString());
-    Project.UpdatedAt = IsoUtcToDateTime(AQuery.value(u"updated_at"_s).toString());
-    return Project;
+    TProject project = ReadAccess(AQuery);
+    project.CreatedAt = IsoUtcToDateTime(AQuery.value(u"created_at"_s).toString());
+    project.UpdatedAt = IsoUtcToDateTime(AQuery.value(u"updated_at"_s).toString());
+    return project;
 }
 
 int SingleInteger(const QSqlDatabase &AConnection, const QString &ASql, int AId)
 {
-    TPreparedStatement Statement(AConnection, ASql);
-    QSqlQuery &Query = Statement.Query();
-    Query.bindValue(u":id"_s, AId);
-    ExecPrepared(Query);
-    return Query.next() ? Query.value(0).toInt() : 0;
+    TPreparedStatement statement(AConnection, ASql);
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":id"_s, AId);
+    ExecPrepared(query);
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 std::optional<TProject> LoadVisible(const QSqlDatabase &AConnection, int AUserId, int AProjectId,
                                     bool AWithTimes)
 {
-    TPreparedStatement Statement(AConnection,
+    TPreparedStatement statement(AConnection,
                                  AWithTimes ? ProjectSelect + u"WHERE p.id = :pid"_s : AccessSelect);
-    QSqlQuery &Query = Statement.Query();
-    Query.bindValue(u":uid"_s, AUserId);
-    Query.bindValue(u":pid"_s, AProjectId);
-    ExecPrepared(Query);
-    if (!Query.next())
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":uid"_s, AUserId);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    if (!query.next())
         return std::nullopt;
-    const TProject Project = AWithTimes ? ReadProject(Query) : ReadAccess(Query);
-    if (!Project.IsMember && !IsPublicProject(Project))
+    const TProject project = AWithTimes ? ReadProject(query) : ReadAccess(query);
+    if (!project.IsMember && !IsPublicProject(project))
         return std::nullopt;
-    return Project;
+    return project;
 }
 
 } // namespace
@@ -76,24 +76,24 @@ std::optional<TProject> LoadVisibleProject(const QSqlDatabase &AConnection, int 
 
 QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUserId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection, ProjectSelect +
                          u"WHERE m.role IS NOT NULL OR p.visibility = 'public' ORDER BY p.updated_at "
                          "DESC, p.id DESC"_s);
-    Query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(Query);
-    QVector<TProject> Projects;
-    while (Query.next())
-        Projects.append(ReadProject(Query));
-    return Projects;
+    query.bindValue(u":uid"_s, AUserId);
+    ExecPrepared(query);
+    QVector<TProject> projects;
+    while (query.next())
+        projects.append(ReadProject(query));
+    return projects;
 }
 
 TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
 {
-    const std::optional<TProject> Project = LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
-    if (!Project)
+    const std::optional<TProject> project = LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
+    if (!project)
         return NotFoundAnswer();
-    AProject = *Project;
+    AProject = *project;
     return std::nullopt;
 }
 
@@ -145,9 +145,9 @@ int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
 
 void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
-    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    Query.bindValue(u":id"_s, AProjectId);
-    ExecPrepared(Query);
+    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    query.bindValue(u":id"_s, AProjectId);
+    ExecPrepared(query);
 }

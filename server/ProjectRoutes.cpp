@@ -33,8 +33,8 @@ TRefusal RequireName(const QJsonObject &ABody)
 
 TApiAnswer ProjectAnswer(const TApiRequest &ARequest, int AProjectId, int AStatus = 200)
 {
-    const std::optional<TProject> Project = LoadVisibleProject(ARequest.Db, ARequest.User.Id, AProjectId);
-    return Project ? JsonAnswer(ProjectToAnswerJson(*Project), AStatus) : NotFoundAnswer();
+    const std::optional<TProject> project = LoadVisibleProject(ARequest.Db, ARequest.User.Id, AProjectId);
+    return project ? JsonAnswer(ProjectToAnswerJson(*project), AStatus) : NotFoundAnswer();
 }
 
 TApiAnswer ListProjects(const TApiRequest &ARequest)
@@ -45,96 +45,96 @@ TApiAnswer ListProjects(const TApiRequest &ARequest)
 
 void AddMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId, const QString &ARole)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection, u"INSERT INTO project_members (project_id, user_id, role) VALUES (:pid, :uid, :role)"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":uid"_s, AUserId);
-    Query.bindValue(u":role"_s, ARole);
-    ExecPrepared(Query);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":uid"_s, AUserId);
+    query.bindValue(u":role"_s, ARole);
+    ExecPrepared(query);
 }
 
 // The creator becomes the project's owner in the same transaction.
 TApiAnswer CreateProject(const TApiRequest &ARequest)
 {
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body,
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body,
                                      {{u"name", mkText, true},
                                       {u"description", mkText},
                                       {u"catalogVersion", mkText},
                                       {u"visibility", mkText}},
-                                     Body))
-        return *Refusal;
-    if (auto Refusal = RequireName(Body))
-        return *Refusal;
-    const QString CatalogVersion = Body.value(u"catalogVersion"_s).toString().trimmed();
-    int ProjectId = 0;
+                                     body))
+        return *refusal;
+    if (auto refusal = RequireName(body))
+        return *refusal;
+    const QString catalogVersion = body.value(u"catalogVersion"_s).toString().trimmed();
+    int projectId = 0;
     {
-        TSqlTransaction Transaction(ARequest.Db);
-        QSqlQuery Query = PrepareStatement(
+        TSqlTransaction transaction(ARequest.Db);
+        QSqlQuery query = PrepareStatement(
             ARequest.Db,
             u"INSERT INTO projects (name, description, catalog_version, visibility, workflow_enabled, "
             "created_at, updated_at) VALUES (:name, :desc, :ver, :vis, 0, :now, :now) RETURNING id"_s);
-        Query.bindValue(u":name"_s, Body.value(u"name"_s).toString().trimmed());
-        Query.bindValue(u":desc"_s, TextParam(Body.value(u"description"_s).toString()));
-        Query.bindValue(u":ver"_s, CatalogVersion.isEmpty() ? u"2023"_s : CatalogVersion);
-        Query.bindValue(u":vis"_s, NormalizeVisibility(Body.value(u"visibility"_s).toString()));
-        Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-        ExecPrepared(Query);
-        ProjectId = Query.next() ? Query.value(0).toInt() : 0;
-        Query.finish();
-        AddMember(ARequest.Db, ProjectId, ARequest.User.Id, OwnerRole);
-        Transaction.Commit();
+        query.bindValue(u":name"_s, body.value(u"name"_s).toString().trimmed());
+        query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString()));
+        query.bindValue(u":ver"_s, catalogVersion.isEmpty() ? u"2023"_s : catalogVersion);
+        query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString()));
+        query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+        ExecPrepared(query);
+        projectId = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        AddMember(ARequest.Db, projectId, ARequest.User.Id, OwnerRole);
+        transaction.Commit();
     }
-    return ProjectAnswer(ARequest, ProjectId, 201);
+    return ProjectAnswer(ARequest, projectId, 201);
 }
 
 // Owner and editor change name, description and visibility; only the owner switches
 // the review workflow. The client always sends the switch, so only a change counts.
 TApiAnswer UpdateProject(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body,
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body,
                                      {{u"name", mkText},
                                       {u"description", mkText},
                                       {u"visibility", mkText},
                                       {u"workflowEnabled", mkBoolean}},
-                                     Body))
-        return *Refusal;
-    if (auto Refusal = RequireName(Body))
-        return *Refusal;
-    const bool Workflow = Body.value(u"workflowEnabled"_s).toBool(Project.WorkflowEnabled);
-    if (Workflow != Project.WorkflowEnabled)
-        if (auto Refusal = RequireOwner(Project))
-            return *Refusal;
-    QSqlQuery Query = PrepareStatement(
+                                     body))
+        return *refusal;
+    if (auto refusal = RequireName(body))
+        return *refusal;
+    const bool workflow = body.value(u"workflowEnabled"_s).toBool(project.WorkflowEnabled);
+    if (workflow != project.WorkflowEnabled)
+        if (auto refusal = RequireOwner(project))
+            return *refusal;
+    QSqlQuery query = PrepareStatement(
         ARequest.Db,
         u"UPDATE projects SET name = :name, description = :desc, visibility = :vis, workflow_enabled = "
         ":wf, updated_at = :now WHERE id = :id"_s);
-    Query.bindValue(u":name"_s, Body.value(u"name"_s).toString(Project.Name).trimmed());
-    Query.bindValue(u":desc"_s, TextParam(Body.value(u"description"_s).toString(Project.Description)));
-    Query.bindValue(u":vis"_s, NormalizeVisibility(Body.value(u"visibility"_s).toString(Project.Visibility)));
-    Query.bindValue(u":wf"_s, FlagParam(Workflow));
-    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    Query.bindValue(u":id"_s, Project.Id);
-    ExecPrepared(Query);
-    return ProjectAnswer(ARequest, Project.Id);
+    query.bindValue(u":name"_s, body.value(u"name"_s).toString(project.Name).trimmed());
+    query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString(project.Description)));
+    query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString(project.Visibility)));
+    query.bindValue(u":wf"_s, FlagParam(workflow));
+    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    query.bindValue(u":id"_s, project.Id);
+    ExecPrepared(query);
+    return ProjectAnswer(ARequest, project.Id);
 }
 
 TApiAnswer DeleteProject(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireOwner(Project))
-        return *Refusal;
-    QSqlQuery Query = PrepareStatement(ARequest.Db, u"DELETE FROM projects WHERE id = :id"_s);
-    Query.bindValue(u":id"_s, Project.Id);
-    ExecPrepared(Query);
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireOwner(project))
+        return *refusal;
+    QSqlQuery query = PrepareStatement(ARequest.Db, u"DELETE FROM projects WHERE id = :id"_s);
+    query.bindValue(u":id"_s, project.Id);
+    ExecPrepared(query);
     return NoContentAnswer();
 }
 
@@ -152,22 +152,22 @@ TProjectMember ReadMember(const QSqlQuery &AQuery)
 
 std::optional<TProjectMember> FindMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
 {
-    QSqlQuery Query = PrepareStatement(AConnection, MemberSelect + u"AND m.user_id = :uid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(Query);
-    if (!Query.next())
+    QSqlQuery query = PrepareStatement(AConnection, MemberSelect + u"AND m.user_id = :uid"_s);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":uid"_s, AUserId);
+    ExecPrepared(query);
+    if (!query.next())
         return std::nullopt;
-    return ReadMember(Query);
+    return ReadMember(query);
 }
 
 int OwnerCount(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection, u"SELECT COUNT(*) FROM project_members WHERE project_id = :pid AND role = 'owner'"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    ExecPrepared(Query);
-    return Query.next() ? Query.value(0).toInt() : 0;
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 bool IsKnownRole(const QString &ARole)
@@ -177,89 +177,89 @@ bool IsKnownRole(const QString &ARole)
 
 TApiAnswer ListMembers(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireMember(Project))
-        return *Refusal;
-    QSqlQuery Query = PrepareStatement(ARequest.Db, MemberSelect + u"ORDER BY u.display_name, u.email"_s);
-    Query.bindValue(u":pid"_s, Project.Id);
-    ExecPrepared(Query);
-    QVector<TProjectMember> Members;
-    while (Query.next())
-        Members.append(ReadMember(Query));
-    return JsonAnswer(RecordsToAnswerJson(Members, &ProjectMemberToAnswerJson));
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireMember(project))
+        return *refusal;
+    QSqlQuery query = PrepareStatement(ARequest.Db, MemberSelect + u"ORDER BY u.display_name, u.email"_s);
+    query.bindValue(u":pid"_s, project.Id);
+    ExecPrepared(query);
+    QVector<TProjectMember> members;
+    while (query.next())
+        members.append(ReadMember(query));
+    return JsonAnswer(RecordsToAnswerJson(members, &ProjectMemberToAnswerJson));
 }
 
 TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireOwner(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal =
-            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"role", mkText, true}}, Body))
-        return *Refusal;
-    const QString Role = Body.value(u"role"_s).toString();
-    if (!IsKnownRole(Role))
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireOwner(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal =
+            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
+        return *refusal;
+    const QString role = body.value(u"role"_s).toString();
+    if (!IsKnownRole(role))
         return InvalidRoleAnswer();
-    const TServerUser User = TUserStore(ARequest.Db).FindUserByEmail(Body.value(u"email"_s).toString());
-    if (User.Id <= 0)
+    const TServerUser user = TUserStore(ARequest.Db).FindUserByEmail(body.value(u"email"_s).toString());
+    if (user.Id <= 0)
         return ErrorAnswer(404, u"user_not_found"_s, u"Kein Benutzer mit dieser E-Mail-Adresse."_s);
-    if (FindMember(ARequest.Db, Project.Id, User.Id))
+    if (FindMember(ARequest.Db, project.Id, user.Id))
         return ErrorAnswer(409, u"already_member"_s, u"Der Benutzer ist bereits Mitglied."_s);
-    AddMember(ARequest.Db, Project.Id, User.Id, Role);
-    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, Project.Id, User.Id)), 201);
+    AddMember(ARequest.Db, project.Id, user.Id, role);
+    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, project.Id, user.Id)), 201);
 }
 
 // The owner changes roles; the last owner can be neither demoted nor removed.
 TApiAnswer UpdateMember(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireOwner(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, {{u"role", mkText, true}}, Body))
-        return *Refusal;
-    const QString Role = Body.value(u"role"_s).toString();
-    if (!IsKnownRole(Role))
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireOwner(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"role", mkText, true}}, body))
+        return *refusal;
+    const QString role = body.value(u"role"_s).toString();
+    if (!IsKnownRole(role))
         return InvalidRoleAnswer();
-    const std::optional<TProjectMember> Member = FindMember(ARequest.Db, Project.Id, ARequest.PathId(2));
-    if (!Member)
+    const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
+    if (!member)
         return NotFoundAnswer();
-    if (Member->Role == OwnerRole && Role != OwnerRole && OwnerCount(ARequest.Db, Project.Id) <= 1)
+    if (member->Role == OwnerRole && role != OwnerRole && OwnerCount(ARequest.Db, project.Id) <= 1)
         return LastOwnerAnswer();
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         ARequest.Db, u"UPDATE project_members SET role = :role WHERE project_id = :pid AND user_id "
                      "= :uid"_s);
-    Query.bindValue(u":role"_s, Role);
-    Query.bindValue(u":pid"_s, Project.Id);
-    Query.bindValue(u":uid"_s, Member->UserId);
-    ExecPrepared(Query);
-    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, Project.Id, Member->UserId)));
+    query.bindValue(u":role"_s, role);
+    query.bindValue(u":pid"_s, project.Id);
+    query.bindValue(u":uid"_s, member->UserId);
+    ExecPrepared(query);
+    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, project.Id, member->UserId)));
 }
 
 TApiAnswer RemoveMember(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireOwner(Project))
-        return *Refusal;
-    const std::optional<TProjectMember> Member = FindMember(ARequest.Db, Project.Id, ARequest.PathId(2));
-    if (!Member)
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireOwner(project))
+        return *refusal;
+    const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
+    if (!member)
         return NotFoundAnswer();
-    if (Member->Role == OwnerRole && OwnerCount(ARequest.Db, Project.Id) <= 1)
+    if (member->Role == OwnerRole && OwnerCount(ARequest.Db, project.Id) <= 1)
         return LastOwnerAnswer();
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         ARequest.Db, u"DELETE FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);
-    Query.bindValue(u":pid"_s, Project.Id);
-    Query.bindValue(u":uid"_s, Member->UserId);
-    ExecPrepared(Query);
+    query.bindValue(u":pid"_s, project.Id);
+    query.bindValue(u":uid"_s, member->UserId);
+    ExecPrepared(query);
     return NoContentAnswer();
 }
 

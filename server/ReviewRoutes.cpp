@@ -27,10 +27,10 @@ TApiAnswer ReviewError(int AStatus, const QString &ACode)
 // The project, target object and Baustein of a path .../target-objects/%d/bausteine/%d/...
 TRefusal OpenBausteinPath(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return Refusal;
-    if (auto Refusal = RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2)))
-        return Refusal;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
+        return refusal;
+    if (auto refusal = RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2)))
+        return refusal;
     return RequireBaustein(ARequest.Db, ARequest.PathId(3));
 }
 
@@ -38,10 +38,10 @@ TRefusal OpenBausteinPath(const TApiRequest &ARequest, TProject &AProject)
 // through the workflow; inherited ones are reviewed where they are assigned.
 TRefusal RequireOwnApplicableBaustein(const TApiRequest &ARequest, int AProjectId)
 {
-    const TApplicabilityStatus Status =
+    const TApplicabilityStatus status =
         TTargetObjectRepository(ARequest.Db)
             .Applicability(AProjectId, ARequest.PathId(2), ARequest.PathId(3));
-    if (Status == apRequired || Status == apPossible)
+    if (status == apRequired || status == apPossible)
         return std::nullopt;
     return ReviewError(409, u"baustein_not_applicable"_s);
 }
@@ -57,21 +57,21 @@ TRefusal CheckTransition(const TApiRequest &ARequest, const TProject &AProject,
                          const TBausteinReview &AReview, const QString &AAction, const QString &ANote,
                          const QVector<int> &ARequirementIds)
 {
-    const QString &Role = AProject.Role;
-    const int UserId = ARequest.User.Id;
-    const bool MayReview = AProject.IsMember && CanReviewRole(Role) &&
-                           IsAssignedReviewerOrOwner(AReview.AssignedReviewerId, UserId, Role);
+    const QString &role = AProject.Role;
+    const int userId = ARequest.User.Id;
+    const bool mayReview = AProject.IsMember && CanReviewRole(role) &&
+                           IsAssignedReviewerOrOwner(AReview.AssignedReviewerId, userId, role);
     if (AAction == SubmitAction) {
-        if (!AProject.IsMember || !CanEditRole(Role))
+        if (!AProject.IsMember || !CanEditRole(role))
             return ReviewError(403, u"forbidden"_s);
-        if (!CanSubmitReview(true, false, AReview.State, Role))
+        if (!CanSubmitReview(true, false, AReview.State, role))
             return ReviewError(409, u"invalid_review_transition"_s);
         return std::nullopt;
     }
     if (AAction == ReturnAction) {
-        if (!MayReview)
+        if (!mayReview)
             return ReviewError(403, u"forbidden"_s);
-        if (!CanReturnReview(true, false, AReview.State, Role, AReview.AssignedReviewerId, UserId))
+        if (!CanReturnReview(true, false, AReview.State, role, AReview.AssignedReviewerId, userId))
             return ReviewError(409, u"invalid_review_transition"_s);
         if (ANote.trimmed().isEmpty())
             return ReviewError(400, u"review_note_required"_s);
@@ -80,9 +80,9 @@ TRefusal CheckTransition(const TApiRequest &ARequest, const TProject &AProject,
         return std::nullopt;
     }
     if (AAction == AcceptAction) {
-        if (!MayReview)
+        if (!mayReview)
             return ReviewError(403, u"forbidden"_s);
-        if (!CanAcceptReview(true, false, AReview.State, Role, AReview.AssignedReviewerId, UserId))
+        if (!CanAcceptReview(true, false, AReview.State, role, AReview.AssignedReviewerId, userId))
             return ReviewError(409, u"invalid_review_transition"_s);
         return std::nullopt;
     }
@@ -93,20 +93,20 @@ TRefusal CheckTransition(const TApiRequest &ARequest, const TProject &AProject,
 TStoredReview ApplyTransition(const TStoredReview &AStored, const QString &AAction, const QString &ANote,
                               const QVector<int> &ARequirementIds, int AActorId)
 {
-    TStoredReview Next = AStored;
-    Next.Review.ReviewNote.clear();
-    Next.Review.ReturnedRequirementIds.clear();
+    TStoredReview next = AStored;
+    next.Review.ReviewNote.clear();
+    next.Review.ReturnedRequirementIds.clear();
     if (AAction == SubmitAction) {
-        Next.Review.State = u"submitted"_s;
-        Next.SubmittedBy = AActorId;
+        next.Review.State = u"submitted"_s;
+        next.SubmittedBy = AActorId;
     } else if (AAction == ReturnAction) {
-        Next.Review.State = u"returned"_s;
-        Next.Review.ReviewNote = ANote.trimmed();
-        Next.Review.ReturnedRequirementIds = ARequirementIds;
+        next.Review.State = u"returned"_s;
+        next.Review.ReviewNote = ANote.trimmed();
+        next.Review.ReturnedRequirementIds = ARequirementIds;
     } else {
-        Next.Review.State = u"accepted"_s;
+        next.Review.State = u"accepted"_s;
     }
-    return Next;
+    return next;
 }
 
 TApiAnswer ReviewAnswer(const TApiRequest &ARequest, int AProjectId)
@@ -117,106 +117,106 @@ TApiAnswer ReviewAnswer(const TApiRequest &ARequest, int AProjectId)
 
 TApiAnswer ApplyReview(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenBausteinPath(ARequest, Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(
+    TProject project;
+    if (auto refusal = OpenBausteinPath(ARequest, project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(
             ARequest.Http.body,
-            {{u"action", mkText, true}, {u"note", mkText}, {u"requirementIds", mkIntegerArray}}, Body))
-        return *Refusal;
-    if (!Project.WorkflowEnabled)
+            {{u"action", mkText, true}, {u"note", mkText}, {u"requirementIds", mkIntegerArray}}, body))
+        return *refusal;
+    if (!project.WorkflowEnabled)
         return ReviewError(409, u"workflow_disabled"_s);
-    if (auto Refusal = RequireOwnApplicableBaustein(ARequest, Project.Id))
-        return *Refusal;
-    const QString Action = Body.value(u"action"_s).toString();
-    const QString Note = Body.value(u"note"_s).toString();
-    const QVector<int> RequirementIds = ReadJsonIntegerArray(Body, u"requirementIds");
-    const TStoredReview Stored = LoadReview(ARequest.Db, Project.Id, ARequest.PathId(2), ARequest.PathId(3));
-    if (auto Refusal = CheckTransition(ARequest, Project, Stored.Review, Action, Note, RequirementIds))
-        return *Refusal;
+    if (auto refusal = RequireOwnApplicableBaustein(ARequest, project.Id))
+        return *refusal;
+    const QString action = body.value(u"action"_s).toString();
+    const QString note = body.value(u"note"_s).toString();
+    const QVector<int> requirementIds = ReadJsonIntegerArray(body, u"requirementIds");
+    const TStoredReview stored = LoadReview(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3));
+    if (auto refusal = CheckTransition(ARequest, project, stored.Review, action, note, requirementIds))
+        return *refusal;
 
-    const TStoredReview Next = ApplyTransition(Stored, Action, Note, RequirementIds, ARequest.User.Id);
-    TSqlTransaction Transaction(ARequest.Db);
-    SaveReview(ARequest.Db, Next);
-    TBausteinReviewEvent Event;
-    Event.ProjectId = Project.Id;
-    Event.TargetObjectId = ARequest.PathId(2);
-    Event.BausteinId = ARequest.PathId(3);
-    Event.Action = Action;
-    Event.FromState = Stored.Review.State;
-    Event.ToState = Next.Review.State;
-    Event.Note = Next.Review.ReviewNote;
-    Event.ReturnedRequirementIds = Next.Review.ReturnedRequirementIds;
-    Event.ActorId = ARequest.User.Id;
-    AddReviewEvent(ARequest.Db, Event);
-    NotifyReviewAction(ARequest.Db, {Project, Event.TargetObjectId, Event.BausteinId, Action, Event.Note,
-                                     ARequest.User, Next.Review.AssignedReviewerId, Stored.SubmittedBy});
-    TouchProject(ARequest.Db, Project.Id);
-    Transaction.Commit();
-    return ReviewAnswer(ARequest, Project.Id);
+    const TStoredReview next = ApplyTransition(stored, action, note, requirementIds, ARequest.User.Id);
+    TSqlTransaction transaction(ARequest.Db);
+    SaveReview(ARequest.Db, next);
+    TBausteinReviewEvent event;
+    event.ProjectId = project.Id;
+    event.TargetObjectId = ARequest.PathId(2);
+    event.BausteinId = ARequest.PathId(3);
+    event.Action = action;
+    event.FromState = stored.Review.State;
+    event.ToState = next.Review.State;
+    event.Note = next.Review.ReviewNote;
+    event.ReturnedRequirementIds = next.Review.ReturnedRequirementIds;
+    event.ActorId = ARequest.User.Id;
+    AddReviewEvent(ARequest.Db, event);
+    NotifyReviewAction(ARequest.Db, {project, event.TargetObjectId, event.BausteinId, action, event.Note,
+                                     ARequest.User, next.Review.AssignedReviewerId, stored.SubmittedBy});
+    TouchProject(ARequest.Db, project.Id);
+    transaction.Commit();
+    return ReviewAnswer(ARequest, project.Id);
 }
 
 QString MemberRole(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection, u"SELECT role FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(Query);
-    return Query.next() ? Query.value(0).toString() : QString();
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":uid"_s, AUserId);
+    ExecPrepared(query);
+    return query.next() ? query.value(0).toString() : QString();
 }
 
 TApiAnswer AssignReviewer(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenBausteinPath(ARequest, Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, {{u"assignedReviewerId", mkInteger, true}}, Body))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    if (auto Refusal = RequireOwnApplicableBaustein(ARequest, Project.Id))
-        return *Refusal;
-    const int ReviewerId = ReadJsonInteger(Body, u"assignedReviewerId");
-    if (ReviewerId != 0 && !CanReviewRole(MemberRole(ARequest.Db, Project.Id, ReviewerId)))
+    TProject project;
+    if (auto refusal = OpenBausteinPath(ARequest, project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"assignedReviewerId", mkInteger, true}}, body))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    if (auto refusal = RequireOwnApplicableBaustein(ARequest, project.Id))
+        return *refusal;
+    const int reviewerId = ReadJsonInteger(body, u"assignedReviewerId");
+    if (reviewerId != 0 && !CanReviewRole(MemberRole(ARequest.Db, project.Id, reviewerId)))
         return ReviewError(400, u"invalid_reviewer"_s);
-    TStoredReview Stored = LoadReview(ARequest.Db, Project.Id, ARequest.PathId(2), ARequest.PathId(3));
-    Stored.Review.AssignedReviewerId = ReviewerId;
-    SaveReview(ARequest.Db, Stored);
-    TouchProject(ARequest.Db, Project.Id);
-    return ReviewAnswer(ARequest, Project.Id);
+    TStoredReview stored = LoadReview(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3));
+    stored.Review.AssignedReviewerId = reviewerId;
+    SaveReview(ARequest.Db, stored);
+    TouchProject(ARequest.Db, project.Id);
+    return ReviewAnswer(ARequest, project.Id);
 }
 
 TApiAnswer ReviewHistory(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenBausteinPath(ARequest, Project))
-        return *Refusal;
+    TProject project;
+    if (auto refusal = OpenBausteinPath(ARequest, project))
+        return *refusal;
     return JsonAnswer(
-        RecordsToAnswerJson(LoadReviewEvents(ARequest.Db, Project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        RecordsToAnswerJson(LoadReviewEvents(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3)),
                             &ReviewEventToAnswerJson));
 }
 
 TApiAnswer TargetReviews(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireTargetInProject(ARequest.Db, Project.Id, ARequest.PathId(2)))
-        return *Refusal;
-    return JsonAnswer(RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, Project.Id, ARequest.PathId(2)),
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+        return *refusal;
+    return JsonAnswer(RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, project.Id, ARequest.PathId(2)),
                                           &BausteinReviewToAnswerJson));
 }
 
 TApiAnswer ProjectReviews(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
     return JsonAnswer(
-        RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, Project.Id), &BausteinReviewToAnswerJson));
+        RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, project.Id), &BausteinReviewToAnswerJson));
 }
 
 // --- notifications ---
@@ -229,9 +229,9 @@ TApiAnswer ListNotifications(const TApiRequest &ARequest)
 
 TApiAnswer MarkRead(const TApiRequest &ARequest)
 {
-    const TNotification Notification =
+    const TNotification notification =
         MarkNotificationRead(ARequest.Db, ARequest.User.Id, ARequest.PathId(1));
-    return Notification.Id > 0 ? JsonAnswer(NotificationToAnswerJson(Notification)) : NotFoundAnswer();
+    return notification.Id > 0 ? JsonAnswer(NotificationToAnswerJson(notification)) : NotFoundAnswer();
 }
 
 TApiAnswer MarkAllRead(const TApiRequest &ARequest)

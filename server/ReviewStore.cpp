@@ -16,43 +16,43 @@ const QString ReviewSelect = u"SELECT r.project_id, r.target_object_id, r.bauste
 
 QString IdsToText(const QVector<int> &AIds)
 {
-    QStringList Parts;
-    for (const int Id : AIds)
-        Parts << QString::number(Id);
-    return Parts.join(u',');
+    QStringList parts;
+    for (const int id : AIds)
+        parts << QString::number(id);
+    return parts.join(u',');
 }
 
 QVector<int> TextToIds(const QString &AText)
 {
-    QVector<int> Ids;
-    for (const QString &Part : AText.split(u',', Qt::SkipEmptyParts))
-        Ids.append(Part.toInt());
-    return Ids;
+    QVector<int> ids;
+    for (const QString &part : AText.split(u',', Qt::SkipEmptyParts))
+        ids.append(part.toInt());
+    return ids;
 }
 
 TStoredReview ReadReview(const QSqlQuery &AQuery)
 {
-    TStoredReview Stored;
-    TBausteinReview &Review = Stored.Review;
-    Review.ProjectId = AQuery.value(u"project_id"_s).toInt();
-    Review.TargetObjectId = AQuery.value(u"target_object_id"_s).toInt();
-    Review.BausteinId = AQuery.value(u"baustein_id"_s).toInt();
-    Review.State = NormalizeReviewState(AQuery.value(u"state"_s).toString());
-    Review.ReviewNote = AQuery.value(u"review_note"_s).toString();
-    Review.ReturnedRequirementIds = TextToIds(AQuery.value(u"returned_requirement_ids"_s).toString());
-    Review.AssignedReviewerId = AQuery.value(u"assigned_reviewer_id"_s).toInt();
-    Review.AssignedReviewerName = AQuery.value(u"reviewer_name"_s).toString();
-    Stored.SubmittedBy = AQuery.value(u"submitted_by"_s).toInt();
-    return Stored;
+    TStoredReview stored;
+    TBausteinReview &review = stored.Review;
+    review.ProjectId = AQuery.value(u"project_id"_s).toInt();
+    review.TargetObjectId = AQuery.value(u"target_object_id"_s).toInt();
+    review.BausteinId = AQuery.value(u"baustein_id"_s).toInt();
+    review.State = NormalizeReviewState(AQuery.value(u"state"_s).toString());
+    review.ReviewNote = AQuery.value(u"review_note"_s).toString();
+    review.ReturnedRequirementIds = TextToIds(AQuery.value(u"returned_requirement_ids"_s).toString());
+    review.AssignedReviewerId = AQuery.value(u"assigned_reviewer_id"_s).toInt();
+    review.AssignedReviewerName = AQuery.value(u"reviewer_name"_s).toString();
+    stored.SubmittedBy = AQuery.value(u"submitted_by"_s).toInt();
+    return stored;
 }
 
 QVector<TBausteinReview> ReadReviews(QSqlQuery &AQuery)
 {
     ExecPrepared(AQuery);
-    QVector<TBausteinReview> Reviews;
+    QVector<TBausteinReview> reviews;
     while (AQuery.next())
-        Reviews.append(ReadReview(AQuery).Review);
-    return Reviews;
+        reviews.append(ReadReview(AQuery).Review);
+    return reviews;
 }
 
 TApiAnswer ReviewLockedAnswer(const QString &AState)
@@ -65,42 +65,42 @@ TApiAnswer ReviewLockedAnswer(const QString &AState)
 TStoredReview LoadReview(const QSqlDatabase &AConnection, int AProjectId, int ATargetObjectId,
                          int ABausteinId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection,
         ReviewSelect + u"WHERE r.project_id = :pid AND r.target_object_id = :tid AND r.baustein_id = :bid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    Query.bindValue(u":bid"_s, ABausteinId);
-    ExecPrepared(Query);
-    if (Query.next())
-        return ReadReview(Query);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    query.bindValue(u":bid"_s, ABausteinId);
+    ExecPrepared(query);
+    if (query.next())
+        return ReadReview(query);
     return {DefaultBausteinReview(AProjectId, ATargetObjectId, ABausteinId), 0};
 }
 
 QVector<TBausteinReview> LoadTargetReviews(const QSqlDatabase &AConnection, int AProjectId,
                                            int ATargetObjectId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection,
         ReviewSelect + u"WHERE r.project_id = :pid AND r.target_object_id = :tid ORDER BY r.baustein_id"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    return ReadReviews(Query);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    return ReadReviews(query);
 }
 
 QVector<TBausteinReview> LoadProjectReviews(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection,
         ReviewSelect + u"WHERE r.project_id = :pid ORDER BY r.target_object_id, r.baustein_id"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    return ReadReviews(Query);
+    query.bindValue(u":pid"_s, AProjectId);
+    return ReadReviews(query);
 }
 
 void SaveReview(const QSqlDatabase &AConnection, const TStoredReview &AReview)
 {
-    const TBausteinReview &Review = AReview.Review;
-    QSqlQuery Query = PrepareStatement(
+    const TBausteinReview &review = AReview.Review;
+    QSqlQuery query = PrepareStatement(
         AConnection,
         u"INSERT INTO baustein_reviews (project_id, target_object_id, baustein_id, state, review_note, "
         "returned_requirement_ids, assigned_reviewer_id, submitted_by, updated_at) VALUES (:pid, :tid, :bid, "
@@ -111,70 +111,70 @@ void SaveReview(const QSqlDatabase &AConnection, const TStoredReview &AReview)
         "excluded.returned_requirement_ids, assigned_reviewer_id = excluded.assigned_reviewer_id, "
         "submitted_by = "
         "excluded.submitted_by, updated_at = excluded.updated_at"_s);
-    Query.bindValue(u":pid"_s, Review.ProjectId);
-    Query.bindValue(u":tid"_s, Review.TargetObjectId);
-    Query.bindValue(u":bid"_s, Review.BausteinId);
-    Query.bindValue(u":state"_s, NormalizeReviewState(Review.State));
-    Query.bindValue(u":note"_s, TextParam(Review.ReviewNote));
-    Query.bindValue(u":ids"_s, TextParam(IdsToText(Review.ReturnedRequirementIds)));
-    Query.bindValue(u":reviewer"_s, Review.AssignedReviewerId);
-    Query.bindValue(u":submitter"_s, AReview.SubmittedBy);
-    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    ExecPrepared(Query);
+    query.bindValue(u":pid"_s, review.ProjectId);
+    query.bindValue(u":tid"_s, review.TargetObjectId);
+    query.bindValue(u":bid"_s, review.BausteinId);
+    query.bindValue(u":state"_s, NormalizeReviewState(review.State));
+    query.bindValue(u":note"_s, TextParam(review.ReviewNote));
+    query.bindValue(u":ids"_s, TextParam(IdsToText(review.ReturnedRequirementIds)));
+    query.bindValue(u":reviewer"_s, review.AssignedReviewerId);
+    query.bindValue(u":submitter"_s, AReview.SubmittedBy);
+    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    ExecPrepared(query);
 }
 
 void AddReviewEvent(const QSqlDatabase &AConnection, const TBausteinReviewEvent &AEvent)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(AConnection, u"INSERT INTO review_events (project_id, target_object_id, "
                                       u"baustein_id, action, from_state, to_state, note, "
                                       "returned_requirement_ids, actor_id, created_at) VALUES (:pid, :tid, "
                                       ":bid, :action, :from, :to, :note, :ids, "
                                       ":actor, :now)"_s);
-    Query.bindValue(u":pid"_s, AEvent.ProjectId);
-    Query.bindValue(u":tid"_s, AEvent.TargetObjectId);
-    Query.bindValue(u":bid"_s, AEvent.BausteinId);
-    Query.bindValue(u":action"_s, AEvent.Action);
-    Query.bindValue(u":from"_s, AEvent.FromState);
-    Query.bindValue(u":to"_s, AEvent.ToState);
-    Query.bindValue(u":note"_s, TextParam(AEvent.Note));
-    Query.bindValue(u":ids"_s, TextParam(IdsToText(AEvent.ReturnedRequirementIds)));
-    Query.bindValue(u":actor"_s, AEvent.ActorId);
-    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    ExecPrepared(Query);
+    query.bindValue(u":pid"_s, AEvent.ProjectId);
+    query.bindValue(u":tid"_s, AEvent.TargetObjectId);
+    query.bindValue(u":bid"_s, AEvent.BausteinId);
+    query.bindValue(u":action"_s, AEvent.Action);
+    query.bindValue(u":from"_s, AEvent.FromState);
+    query.bindValue(u":to"_s, AEvent.ToState);
+    query.bindValue(u":note"_s, TextParam(AEvent.Note));
+    query.bindValue(u":ids"_s, TextParam(IdsToText(AEvent.ReturnedRequirementIds)));
+    query.bindValue(u":actor"_s, AEvent.ActorId);
+    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    ExecPrepared(query);
 }
 
 QVector<TBausteinReviewEvent> LoadReviewEvents(const QSqlDatabase &AConnection, int AProjectId,
                                                int ATargetObjectId, int ABausteinId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         AConnection,
         u"SELECT e.id, e.action, e.from_state, e.to_state, e.note, e.returned_requirement_ids, e.actor_id, "
         "e.created_at, u.display_name FROM review_events e LEFT JOIN users u ON u.id = e.actor_id WHERE "
         "e.project_id "
         "= :pid AND e.target_object_id = :tid AND e.baustein_id = :bid ORDER BY e.id"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    Query.bindValue(u":bid"_s, ABausteinId);
-    ExecPrepared(Query);
-    QVector<TBausteinReviewEvent> Events;
-    while (Query.next()) {
-        TBausteinReviewEvent Event;
-        Event.Id = Query.value(u"id"_s).toInt();
-        Event.ProjectId = AProjectId;
-        Event.TargetObjectId = ATargetObjectId;
-        Event.BausteinId = ABausteinId;
-        Event.Action = Query.value(u"action"_s).toString();
-        Event.FromState = Query.value(u"from_state"_s).toString();
-        Event.ToState = Query.value(u"to_state"_s).toString();
-        Event.Note = Query.value(u"note"_s).toString();
-        Event.ReturnedRequirementIds = TextToIds(Query.value(u"returned_requirement_ids"_s).toString());
-        Event.ActorId = Query.value(u"actor_id"_s).toInt();
-        Event.ActorName = Query.value(u"display_name"_s).toString();
-        Event.CreatedAt = IsoUtcToDateTime(Query.value(u"created_at"_s).toString());
-        Events.append(Event);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    query.bindValue(u":bid"_s, ABausteinId);
+    ExecPrepared(query);
+    QVector<TBausteinReviewEvent> events;
+    while (query.next()) {
+        TBausteinReviewEvent event;
+        event.Id = query.value(u"id"_s).toInt();
+        event.ProjectId = AProjectId;
+        event.TargetObjectId = ATargetObjectId;
+        event.BausteinId = ABausteinId;
+        event.Action = query.value(u"action"_s).toString();
+        event.FromState = query.value(u"from_state"_s).toString();
+        event.ToState = query.value(u"to_state"_s).toString();
+        event.Note = query.value(u"note"_s).toString();
+        event.ReturnedRequirementIds = TextToIds(query.value(u"returned_requirement_ids"_s).toString());
+        event.ActorId = query.value(u"actor_id"_s).toInt();
+        event.ActorName = query.value(u"display_name"_s).toString();
+        event.CreatedAt = IsoUtcToDateTime(query.value(u"created_at"_s).toString());
+        events.append(event);
     }
-    return Events;
+    return events;
 }
 
 TRefusal RequireBausteinEditable(const QSqlDatabase &AConnection, const TProject &AProject,
@@ -182,10 +182,10 @@ TRefusal RequireBausteinEditable(const QSqlDatabase &AConnection, const TProject
 {
     if (!AProject.WorkflowEnabled)
         return std::nullopt;
-    const TBausteinReview Review = LoadReview(AConnection, AProject.Id, ATargetObjectId, ABausteinId).Review;
-    if (CanEditBausteinInReview(true, Review.State, Review.ReturnedRequirementIds))
+    const TBausteinReview review = LoadReview(AConnection, AProject.Id, ATargetObjectId, ABausteinId).Review;
+    if (CanEditBausteinInReview(true, review.State, review.ReturnedRequirementIds))
         return std::nullopt;
-    return ReviewLockedAnswer(Review.State);
+    return ReviewLockedAnswer(review.State);
 }
 
 TRefusal RequireRequirementEditable(const QSqlDatabase &AConnection, const TProject &AProject,
@@ -193,9 +193,9 @@ TRefusal RequireRequirementEditable(const QSqlDatabase &AConnection, const TProj
 {
     if (!AProject.WorkflowEnabled)
         return std::nullopt;
-    const int BausteinId = BausteinOfRequirement(AConnection, ARequirementId);
-    const TBausteinReview Review = LoadReview(AConnection, AProject.Id, ATargetObjectId, BausteinId).Review;
-    if (CanEditRequirementInReview(true, Review.State, Review.ReturnedRequirementIds, ARequirementId))
+    const int bausteinId = BausteinOfRequirement(AConnection, ARequirementId);
+    const TBausteinReview review = LoadReview(AConnection, AProject.Id, ATargetObjectId, bausteinId).Review;
+    if (CanEditRequirementInReview(true, review.State, review.ReturnedRequirementIds, ARequirementId))
         return std::nullopt;
-    return ReviewLockedAnswer(Review.State);
+    return ReviewLockedAnswer(review.State);
 }

@@ -28,42 +28,42 @@ bool TSecretHash::Initialize()
 
 QString TSecretHash::HashPassword(const QString &APassword)
 {
-    const QByteArray Password = APassword.toUtf8();
-    char Hash[crypto_pwhash_STRBYTES];
-    const THashSlot Slot;
-    if (crypto_pwhash_str(Hash, Password.constData(), static_cast<unsigned long long>(Password.size()),
+    const QByteArray password = APassword.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    const THashSlot slot;
+    if (crypto_pwhash_str(hash, password.constData(), static_cast<unsigned long long>(password.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
-    return QString::fromLatin1(Hash);
+    return QString::fromLatin1(hash);
 }
 
 bool TSecretHash::VerifyPassword(const QString &APassword, const QString &AHash)
 {
-    const QByteArray Password = APassword.toUtf8();
-    const QByteArray Hash = AHash.toLatin1();
-    const THashSlot Slot;
-    return !Hash.isEmpty() && crypto_pwhash_str_verify(Hash.constData(), Password.constData(),
-                                                       static_cast<unsigned long long>(Password.size())) == 0;
+    const QByteArray password = APassword.toUtf8();
+    const QByteArray hash = AHash.toLatin1();
+    const THashSlot slot;
+    return !hash.isEmpty() && crypto_pwhash_str_verify(hash.constData(), password.constData(),
+                                                       static_cast<unsigned long long>(password.size())) == 0;
 }
 
 void TSecretHash::VerifyAgainstDummy(const QString &APassword)
 {
-    static const QString DummyHash = HashPassword(u"kein-Konto-vorhanden"_s);
-    VerifyPassword(APassword, DummyHash);
+    static const QString dummyHash = HashPassword(u"kein-Konto-vorhanden"_s);
+    VerifyPassword(APassword, dummyHash);
 }
 
 QString TSecretHash::NewToken()
 {
-    unsigned char Bytes[32];
-    randombytes_buf(Bytes, sizeof Bytes);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(Bytes), sizeof Bytes).toHex());
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
 }
 
 QString TSecretHash::TokenHash(const QString &AToken)
 {
-    const QByteArray Token = AToken.toLatin1();
-    unsigned char Hash[crypto_generichash_BYTES];
-    crypto_generichash(Hash, sizeof Hash, reinterpret_cast<const unsigned char *>(Token.constData()),
-                       static_cast<unsigned long long>(Token.size()), nullptr, 0);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(Hash), sizeof Hash).toHex());
+    const QByteArray token = AToken.toLatin1();
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(token.constData()),
+                       static_cast<unsigned long long>(token.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex());
 }

@@ -10,77 +10,77 @@ namespace {
 // Flag name -> environment variable that stands in for it.
 const QList<std::pair<QString, QString>> &ServeFlags()
 {
-    static const QList<std::pair<QString, QString>> Flags = {
+    static const QList<std::pair<QString, QString>> flags = {
         {u"--listen"_s, u"ISMS_LISTEN"_s},           {u"--db"_s, u"ISMS_DB"_s},
         {u"--prefix"_s, u"ISMS_PREFIX"_s},           {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
         {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s}, {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
         {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},
     };
-    return Flags;
+    return flags;
 }
 
 // Collects "--flag value" and "--flag=value" pairs; every flag must be in AKnown.
 bool ReadFlagValues(const QStringList &AArguments, const QStringList &AKnown,
                     QHash<QString, QString> &AValues, QString &AError)
 {
-    for (qsizetype Index = 0; Index < AArguments.size(); ++Index) {
-        QString Flag = AArguments.at(Index);
-        QString Value;
-        const qsizetype Equals = Flag.indexOf(u'=');
-        if (Flag.startsWith(u"--"_s) && Equals > 0) {
-            Value = Flag.mid(Equals + 1);
-            Flag = Flag.left(Equals);
-        } else if (Index + 1 < AArguments.size()) {
-            Value = AArguments.at(++Index);
+    for (qsizetype index = 0; index < AArguments.size(); ++index) {
+        QString flag = AArguments.at(index);
+        QString value;
+        const qsizetype equals = flag.indexOf(u'=');
+        if (flag.startsWith(u"--"_s) && equals > 0) {
+            value = flag.mid(equals + 1);
+            flag = flag.left(equals);
+        } else if (index + 1 < AArguments.size()) {
+            value = AArguments.at(++index);
         } else {
-            AError = u"Wert fehlt für %1"_s.arg(Flag);
+            AError = u"Wert fehlt für %1"_s.arg(flag);
             return false;
         }
-        if (!AKnown.contains(Flag)) {
-            AError = u"Unbekannte Option: %1"_s.arg(Flag);
+        if (!AKnown.contains(flag)) {
+            AError = u"Unbekannte Option: %1"_s.arg(flag);
             return false;
         }
-        AValues.insert(Flag, Value);
+        AValues.insert(flag, value);
     }
     return true;
 }
 
 bool ParseListen(const QString &AText, TServerConfig &AConfig, QString &AError)
 {
-    const qsizetype Colon = AText.lastIndexOf(u':');
-    bool PortOk = false;
-    const int Port = Colon > 0 ? AText.mid(Colon + 1).toInt(&PortOk) : 0;
-    if (!PortOk || Port < 0 || Port > 65535) {
+    const qsizetype colon = AText.lastIndexOf(u':');
+    bool portOk = false;
+    const int port = colon > 0 ? AText.mid(colon + 1).toInt(&portOk) : 0;
+    if (!portOk || port < 0 || port > 65535) {
         AError = u"Ungültige Adresse für --listen (HOST:PORT erwartet): %1"_s.arg(AText);
         return false;
     }
-    QString Host = AText.left(Colon);
-    if (Host.startsWith(u'[') && Host.endsWith(u']'))
-        Host = Host.mid(1, Host.size() - 2);
-    AConfig.Host = Host;
-    AConfig.Port = Port;
+    QString host = AText.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    AConfig.Host = host;
+    AConfig.Port = port;
     return true;
 }
 
 // "/isms/" and "isms" both become "/isms"; "/" becomes empty.
 QString NormalizePrefix(const QString &AText)
 {
-    QString Prefix = AText.trimmed();
-    while (Prefix.endsWith(u'/'))
-        Prefix.chop(1);
-    if (!Prefix.isEmpty() && !Prefix.startsWith(u'/'))
-        Prefix.prepend(u'/');
-    return Prefix;
+    QString prefix = AText.trimmed();
+    while (prefix.endsWith(u'/'))
+        prefix.chop(1);
+    if (!prefix.isEmpty() && !prefix.startsWith(u'/'))
+        prefix.prepend(u'/');
+    return prefix;
 }
 
 bool IsSafePrefix(const QString &APrefix)
 {
-    for (const QChar Character : APrefix) {
-        const bool Allowed = (Character >= u'a' && Character <= u'z') ||
-                             (Character >= u'A' && Character <= u'Z') ||
-                             (Character >= u'0' && Character <= u'9') || Character == u'/' ||
-                             Character == u'-' || Character == u'_' || Character == u'.';
-        if (!Allowed)
+    for (const QChar character : APrefix) {
+        const bool allowed = (character >= u'a' && character <= u'z') ||
+                             (character >= u'A' && character <= u'Z') ||
+                             (character >= u'0' && character <= u'9') || character == u'/' ||
+                             character == u'-' || character == u'_' || character == u'.';
+        if (!allowed)
             return false;
     }
     return true;
@@ -98,9 +98,9 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
         return false;
     }
     if (AValues.contains(u"--token-ttl"_s)) {
-        bool Ok = false;
-        AConfig.TokenTtlSeconds = AValues.value(u"--token-ttl"_s).toInt(&Ok);
-        if (!Ok || AConfig.TokenTtlSeconds <= 0) {
+        bool ok = false;
+        AConfig.TokenTtlSeconds = AValues.value(u"--token-ttl"_s).toInt(&ok);
+        if (!ok || AConfig.TokenTtlSeconds <= 0) {
             AError = u"Ungültige Token-Laufzeit: %1"_s.arg(AValues.value(u"--token-ttl"_s));
             return false;
         }
@@ -119,32 +119,32 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
 
 bool ParseServerConfig(const QStringList &AArguments, TServerConfig &AConfig, QString &AError)
 {
-    QStringList Known;
+    QStringList known;
     for (const auto &[Flag, Variable] : ServeFlags())
-        Known << Flag;
-    QHash<QString, QString> Values;
-    if (!ReadFlagValues(AArguments, Known, Values, AError))
+        known << Flag;
+    QHash<QString, QString> values;
+    if (!ReadFlagValues(AArguments, known, values, AError))
         return false;
-    const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto &[Flag, Variable] : ServeFlags()) {
-        if (!Values.contains(Flag) && Environment.contains(Variable) &&
-            !Environment.value(Variable).isEmpty())
-            Values.insert(Flag, Environment.value(Variable));
+        if (!values.contains(Flag) && environment.contains(Variable) &&
+            !environment.value(Variable).isEmpty())
+            values.insert(Flag, environment.value(Variable));
     }
-    AConfig.AdminEmail = Environment.value(u"ISMS_ADMIN_EMAIL"_s);
-    AConfig.AdminPassword = Environment.value(u"ISMS_ADMIN_PASSWORD"_s);
-    return ApplyValues(Values, AConfig, AError);
+    AConfig.AdminEmail = environment.value(u"ISMS_ADMIN_EMAIL"_s);
+    AConfig.AdminPassword = environment.value(u"ISMS_ADMIN_PASSWORD"_s);
+    return ApplyValues(values, AConfig, AError);
 }
 
 bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArguments &AResult, QString &AError)
 {
-    QHash<QString, QString> Values;
-    if (!ReadFlagValues(AArguments, {u"--db"_s, u"--email"_s, u"--name"_s}, Values, AError))
+    QHash<QString, QString> values;
+    if (!ReadFlagValues(AArguments, {u"--db"_s, u"--email"_s, u"--name"_s}, values, AError))
         return false;
     AResult.DatabasePath =
-        Values.value(u"--db"_s, QProcessEnvironment::systemEnvironment().value(u"ISMS_DB"_s, u"ismsd.db"_s));
-    AResult.Email = Values.value(u"--email"_s).trimmed();
-    AResult.DisplayName = Values.value(u"--name"_s).trimmed();
+        values.value(u"--db"_s, QProcessEnvironment::systemEnvironment().value(u"ISMS_DB"_s, u"ismsd.db"_s));
+    AResult.Email = values.value(u"--email"_s).trimmed();
+    AResult.DisplayName = values.value(u"--name"_s).trimmed();
     if (AResult.Email.isEmpty() || AResult.DisplayName.isEmpty()) {
         AError = u"create-admin braucht --email und --name."_s;
         return false;

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct TServerConfig
 {
-    QString Host = QStringLiteral("127.0.0.1");
+    QString Host = u"127.0.0.1"_s;
     int Port = 8080;
-    QString DatabasePath = QStringLiteral("ismsd.db");
+    QString DatabasePath = u"ismsd.db"_s;
     // Empty, or a path such as "/isms" below which the whole API and /health are served.
     QString Prefix;
     int TokenTtlSeconds = 28800;

@@ -67,9 +67,9 @@ const std::tuple<QString, QString, QString> AddedColumns[] = {
 
 bool HasColumn(const QSqlDatabase &AConnection, const QString &ATable, const QString &AColumn)
 {
-    QSqlQuery Query = ExecStatement(AConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
-    while (Query.next()) {
-        if (Query.value(u"name"_s).toString() == AColumn)
+    QSqlQuery query = ExecStatement(AConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
+    while (query.next()) {
+        if (query.value(u"name"_s).toString() == AColumn)
             return true;
     }
     return false;
@@ -82,8 +82,8 @@ void AddTeamSchema(const QSqlDatabase &AConnection)
         if (!HasColumn(AConnection, Table, Column))
             ExecStatement(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
     }
-    for (const QString &Statement : TeamTableStatements())
-        ExecStatement(AConnection, Statement);
+    for (const QString &statement : TeamTableStatements())
+        ExecStatement(AConnection, statement);
 }
 
 // Closes and unregisters the connection when its worker thread ends.
@@ -92,8 +92,8 @@ class TThreadConnection
   public:
     TThreadConnection()
     {
-        static std::atomic<int> Counter{0};
-        FName = u"ismsd-worker-%1"_s.arg(++Counter);
+        static std::atomic<int> counter{0};
+        FName = u"ismsd-worker-%1"_s.arg(++counter);
         FConnection = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
         FConnection.setDatabaseName(GDatabasePath);
         FConnection.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
@@ -130,8 +130,8 @@ class TThreadConnection
 
 TThreadConnection &ThisThreadConnection()
 {
-    thread_local TThreadConnection Connection;
-    return Connection;
+    thread_local TThreadConnection connection;
+    return connection;
 }
 
 } // namespace
@@ -139,12 +139,12 @@ TThreadConnection &ThisThreadConnection()
 bool TServerStore::Prepare(const QString &ADatabasePath, QString &AError)
 {
     GDatabasePath = ADatabasePath;
-    TIsmsDatabase Database(ADatabasePath);
-    if (!Database.Open()) {
-        AError = Database.LastError();
+    TIsmsDatabase database(ADatabasePath);
+    if (!database.Open()) {
+        AError = database.LastError();
         return false;
     }
-    return RunReported(AError, [&] { AddTeamSchema(Database.Connection()); });
+    return RunReported(AError, [&] { AddTeamSchema(database.Connection()); });
 }
 
 QSqlDatabase TServerStore::ThreadConnection()
@@ -154,27 +154,27 @@ QSqlDatabase TServerStore::ThreadConnection()
 
 TPreparedStatement::TPreparedStatement(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    TThreadConnection &Connection = ThisThreadConnection();
-    if (AConnection.connectionName() != Connection.Connection().connectionName()) {
+    TThreadConnection &connection = ThisThreadConnection();
+    if (AConnection.connectionName() != connection.Connection().connectionName()) {
         FOwnQuery = PrepareStatement(AConnection, ASql);
         FQuery = &FOwnQuery;
         return;
     }
-    auto Found = Connection.FStatements.find(ASql);
-    if (Found == Connection.FStatements.end())
-        Found = Connection.FStatements
+    auto found = connection.FStatements.find(ASql);
+    if (found == connection.FStatements.end())
+        found = connection.FStatements
                     .emplace(ASql,
                              TThreadConnection::TCachedStatement{
-                                 PrepareStatement(Connection.Connection(), ASql), false})
+                                 PrepareStatement(connection.Connection(), ASql), false})
                     .first;
-    if (Found->second.InUse) {
-        FOwnQuery = PrepareStatement(Connection.Connection(), ASql);
+    if (found->second.InUse) {
+        FOwnQuery = PrepareStatement(connection.Connection(), ASql);
         FQuery = &FOwnQuery;
         return;
     }
-    Found->second.InUse = true;
-    FInUse = &Found->second.InUse;
-    FQuery = &Found->second.Query;
+    found->second.InUse = true;
+    FInUse = &found->second.InUse;
+    FQuery = &found->second.Query;
 }
 
 TPreparedStatement::~TPreparedStatement()
@@ -186,8 +186,8 @@ TPreparedStatement::~TPreparedStatement()
 
 std::mutex &TServerStore::WriteMutex()
 {
-    static std::mutex Mutex;
-    return Mutex;
+    static std::mutex mutex;
+    return mutex;
 }
 
 QString TServerStore::NowIsoUtc()

@@ -52,20 +52,20 @@ bool IsKnownType(const QString &AText)
 TRefusal OpenTargetObject(const TApiRequest &ARequest, TProject &AProject, TTargetObjectList &AObjects,
                           TTargetObject &AObject)
 {
-    const int TargetId = ARequest.PathId(1);
-    if (auto Refusal = OpenProject(ARequest, ProjectOfTargetObject(ARequest.Db, TargetId), AProject))
-        return Refusal;
+    const int targetId = ARequest.PathId(1);
+    if (auto refusal = OpenProject(ARequest, ProjectOfTargetObject(ARequest.Db, targetId), AProject))
+        return refusal;
     AObjects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(AProject.Id);
-    AObject = FindTargetObject(AObjects, TargetId);
+    AObject = FindTargetObject(AObjects, targetId);
     return AObject.Id > 0 ? TRefusal{} : NotFoundAnswer();
 }
 
 TApiAnswer ListTargetObjects(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    return JsonAnswer(RecordsToAnswerJson(TTargetObjectRepository(ARequest.Db).LoadTargetObjects(Project.Id),
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    return JsonAnswer(RecordsToAnswerJson(TTargetObjectRepository(ARequest.Db).LoadTargetObjects(project.Id),
                                           &TargetObjectToAnswerJson));
 }
 
@@ -78,46 +78,46 @@ TRefusal ValidateNewObject(const TTargetObjectList &AObjects, const TTargetObjec
             return InvalidTreeAnswer(u"Ein Projekt hat genau einen Informationsverbund an der Wurzel."_s);
         return std::nullopt;
     }
-    const TTargetObject Parent = FindTargetObject(AObjects, AObject.ParentId);
-    if (Parent.Id == 0)
+    const TTargetObject parent = FindTargetObject(AObjects, AObject.ParentId);
+    if (parent.Id == 0)
         return InvalidTreeAnswer(u"Übergeordnetes Zielobjekt wurde nicht gefunden."_s);
-    if (!IsAllowedChildType(Parent.ObjType, AObject.ObjType))
+    if (!IsAllowedChildType(parent.ObjType, AObject.ObjType))
         return InvalidTreeAnswer(u"Dieser Zielobjekt-Typ ist unter %1 nicht zulässig."_s.arg(
-            TargetObjectTypeToText(Parent.ObjType)));
+            TargetObjectTypeToText(parent.ObjType)));
     return std::nullopt;
 }
 
 TApiAnswer CreateTargetObject(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), Project))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, Body))
-        return *Refusal;
-    if (!IsKnownType(Body.value(u"type"_s).toString()))
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, body))
+        return *refusal;
+    if (!IsKnownType(body.value(u"type"_s).toString()))
         return InvalidTreeAnswer(u"Unbekannter Zielobjekt-Typ."_s);
-    TTargetObject Object = TargetObjectFromJson(Body);
-    Object.Id = 0;
-    Object.ProjectId = Project.Id;
-    TTargetObjectRepository Repository(ARequest.Db);
-    const TTargetObjectList Objects = Repository.LoadTargetObjects(Project.Id);
-    if (auto Refusal = ValidateNewObject(Objects, Object))
-        return *Refusal;
-    const TTargetObject Parent = FindTargetObject(Objects, Object.ParentId);
-    if (Parent.Id > 0)
-        if (auto Refusal = RequireModelChangeable(Project, Objects, Parent))
-            return *Refusal;
-    if (Object.ModelLocked)
-        if (auto Refusal = RequireOwner(Project))
-            return *Refusal;
-    const TTargetObject Created = Repository.CreateTargetObject(Object);
-    if (Created.Id <= 0)
-        return ErrorAnswer(500, u"internal_error"_s, Repository.GetLastError());
-    TouchProject(ARequest.Db, Project.Id);
-    return JsonAnswer(TargetObjectToAnswerJson(Created), 201);
+    TTargetObject object = TargetObjectFromJson(body);
+    object.Id = 0;
+    object.ProjectId = project.Id;
+    TTargetObjectRepository repository(ARequest.Db);
+    const TTargetObjectList objects = repository.LoadTargetObjects(project.Id);
+    if (auto refusal = ValidateNewObject(objects, object))
+        return *refusal;
+    const TTargetObject parent = FindTargetObject(objects, object.ParentId);
+    if (parent.Id > 0)
+        if (auto refusal = RequireModelChangeable(project, objects, parent))
+            return *refusal;
+    if (object.ModelLocked)
+        if (auto refusal = RequireOwner(project))
+            return *refusal;
+    const TTargetObject created = repository.CreateTargetObject(object);
+    if (created.Id <= 0)
+        return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
+    TouchProject(ARequest.Db, project.Id);
+    return JsonAnswer(TargetObjectToAnswerJson(created), 201);
 }
 
 // Type changes keep the tree valid: the new type must fit under the parent and take
@@ -130,18 +130,18 @@ TRefusal ValidateChange(const TTargetObjectList &AObjects, const TTargetObject &
     if ((ACurrent.ObjType == totScope) != (AChanged.ObjType == totScope))
         return InvalidTreeAnswer(u"Der Typ des Informationsverbunds kann nicht geändert werden."_s);
     if (AChanged.ParentId != ACurrent.ParentId) {
-        const QString Problem = ValidateMove(AObjects, AChanged, AChanged.ParentId);
-        if (!Problem.isEmpty())
-            return InvalidTreeAnswer(Problem);
+        const QString problem = ValidateMove(AObjects, AChanged, AChanged.ParentId);
+        if (!problem.isEmpty())
+            return InvalidTreeAnswer(problem);
     }
     if (AChanged.ObjType == ACurrent.ObjType || AChanged.ObjType == totScope)
         return std::nullopt;
-    const TTargetObject Parent = FindTargetObject(AObjects, AChanged.ParentId);
-    if (!IsAllowedChildType(Parent.ObjType, AChanged.ObjType))
+    const TTargetObject parent = FindTargetObject(AObjects, AChanged.ParentId);
+    if (!IsAllowedChildType(parent.ObjType, AChanged.ObjType))
         return InvalidTreeAnswer(u"Dieser Zielobjekt-Typ ist unter %1 nicht zulässig."_s.arg(
-            TargetObjectTypeToText(Parent.ObjType)));
-    for (const TTargetObject &Child : AObjects) {
-        if (Child.ParentId == ACurrent.Id && !IsAllowedChildType(AChanged.ObjType, Child.ObjType))
+            TargetObjectTypeToText(parent.ObjType)));
+    for (const TTargetObject &child : AObjects) {
+        if (child.ParentId == ACurrent.Id && !IsAllowedChildType(AChanged.ObjType, child.ObjType))
             return InvalidTreeAnswer(u"Die Unterobjekte passen nicht zum neuen Typ."_s);
     }
     return std::nullopt;
@@ -150,113 +150,113 @@ TRefusal ValidateChange(const TTargetObjectList &AObjects, const TTargetObject &
 // Missing members keep their stored values.
 TTargetObject MergeChange(const TTargetObject &ACurrent, const QJsonObject &ABody)
 {
-    QJsonObject Merged = TargetObjectToAnswerJson(ACurrent);
-    for (auto Member = ABody.begin(); Member != ABody.end(); ++Member) {
-        if (!Member.value().isNull())
-            Merged.insert(Member.key(), Member.value());
+    QJsonObject merged = TargetObjectToAnswerJson(ACurrent);
+    for (auto member = ABody.begin(); member != ABody.end(); ++member) {
+        if (!member.value().isNull())
+            merged.insert(member.key(), member.value());
     }
-    TTargetObject Changed = TargetObjectFromJson(Merged);
-    Changed.Id = ACurrent.Id;
-    Changed.ProjectId = ACurrent.ProjectId;
-    return Changed;
+    TTargetObject changed = TargetObjectFromJson(merged);
+    changed.Id = ACurrent.Id;
+    changed.ProjectId = ACurrent.ProjectId;
+    return changed;
 }
 
 TApiAnswer UpdateTargetObject(const TApiRequest &ARequest)
 {
-    TProject Project;
-    TTargetObjectList Objects;
-    TTargetObject Current;
-    if (auto Refusal = OpenTargetObject(ARequest, Project, Objects, Current))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, Body))
-        return *Refusal;
-    if (Body.contains(u"type"_s) && !IsKnownType(Body.value(u"type"_s).toString()))
+    TProject project;
+    TTargetObjectList objects;
+    TTargetObject current;
+    if (auto refusal = OpenTargetObject(ARequest, project, objects, current))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, body))
+        return *refusal;
+    if (body.contains(u"type"_s) && !IsKnownType(body.value(u"type"_s).toString()))
         return InvalidTreeAnswer(u"Unbekannter Zielobjekt-Typ."_s);
-    const TTargetObject Changed = MergeChange(Current, Body);
-    if (Changed.ModelLocked != Current.ModelLocked)
-        if (auto Refusal = RequireOwner(Project))
-            return *Refusal;
-    if (auto Refusal = RequireModelChangeable(Project, Objects, Current))
-        return *Refusal;
-    if (auto Refusal = ValidateChange(Objects, Current, Changed))
-        return *Refusal;
-    if (Changed.ParentId != Current.ParentId)
-        if (auto Refusal =
-                RequireModelChangeable(Project, Objects, FindTargetObject(Objects, Changed.ParentId)))
-            return *Refusal;
-    TTargetObjectRepository Repository(ARequest.Db);
-    if (!Repository.UpdateTargetObject(Changed))
-        return ErrorAnswer(500, u"internal_error"_s, Repository.GetLastError());
-    TouchProject(ARequest.Db, Project.Id);
+    const TTargetObject changed = MergeChange(current, body);
+    if (changed.ModelLocked != current.ModelLocked)
+        if (auto refusal = RequireOwner(project))
+            return *refusal;
+    if (auto refusal = RequireModelChangeable(project, objects, current))
+        return *refusal;
+    if (auto refusal = ValidateChange(objects, current, changed))
+        return *refusal;
+    if (changed.ParentId != current.ParentId)
+        if (auto refusal =
+                RequireModelChangeable(project, objects, FindTargetObject(objects, changed.ParentId)))
+            return *refusal;
+    TTargetObjectRepository repository(ARequest.Db);
+    if (!repository.UpdateTargetObject(changed))
+        return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
+    TouchProject(ARequest.Db, project.Id);
     return JsonAnswer(
-        TargetObjectToAnswerJson(FindTargetObject(Repository.LoadTargetObjects(Project.Id), Changed.Id)));
+        TargetObjectToAnswerJson(FindTargetObject(repository.LoadTargetObjects(project.Id), changed.Id)));
 }
 
 TApiAnswer DeleteTargetObject(const TApiRequest &ARequest)
 {
-    TProject Project;
-    TTargetObjectList Objects;
-    TTargetObject Current;
-    if (auto Refusal = OpenTargetObject(ARequest, Project, Objects, Current))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    if (IsScopeRoot(Current))
+    TProject project;
+    TTargetObjectList objects;
+    TTargetObject current;
+    if (auto refusal = OpenTargetObject(ARequest, project, objects, current))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    if (IsScopeRoot(current))
         return InvalidTreeAnswer(u"Der Informationsverbund kann nicht gelöscht werden."_s);
-    if (auto Refusal = RequireModelChangeable(Project, Objects, Current))
-        return *Refusal;
-    TTargetObjectRepository Repository(ARequest.Db);
-    if (!Repository.DeleteTargetObject(Current.Id))
-        return ErrorAnswer(500, u"internal_error"_s, Repository.GetLastError());
-    TouchProject(ARequest.Db, Project.Id);
+    if (auto refusal = RequireModelChangeable(project, objects, current))
+        return *refusal;
+    TTargetObjectRepository repository(ARequest.Db);
+    if (!repository.DeleteTargetObject(current.Id))
+        return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
+    TouchProject(ARequest.Db, project.Id);
     return NoContentAnswer();
 }
 
 // The project and target object of a path /projects/%d/target-objects/%d/...
 TRefusal OpenProjectTarget(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto Refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return Refusal;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
+        return refusal;
     return RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2));
 }
 
 TApiAnswer ApplicabilityMap(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProjectTarget(ARequest, Project))
-        return *Refusal;
+    TProject project;
+    if (auto refusal = OpenProjectTarget(ARequest, project))
+        return *refusal;
     return JsonAnswer(ApplicabilityMapToAnswerJson(
-        TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(Project.Id, ARequest.PathId(2))));
+        TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(project.Id, ARequest.PathId(2))));
 }
 
 // Assigning a Baustein changes the model and Baustein-level data at once.
 TRefusal CheckApplicabilityChange(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto Refusal = OpenProjectTarget(ARequest, AProject))
-        return Refusal;
-    if (auto Refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return Refusal;
-    if (auto Refusal = RequireEditor(AProject))
-        return Refusal;
-    const TTargetObjectList Objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(AProject.Id);
-    if (auto Refusal =
-            RequireModelChangeable(AProject, Objects, FindTargetObject(Objects, ARequest.PathId(2))))
-        return Refusal;
+    if (auto refusal = OpenProjectTarget(ARequest, AProject))
+        return refusal;
+    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
+        return refusal;
+    if (auto refusal = RequireEditor(AProject))
+        return refusal;
+    const TTargetObjectList objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(AProject.Id);
+    if (auto refusal =
+            RequireModelChangeable(AProject, objects, FindTargetObject(objects, ARequest.PathId(2))))
+        return refusal;
     return RequireBausteinEditable(ARequest.Db, AProject, ARequest.PathId(2), ARequest.PathId(3));
 }
 
 TApiAnswer SaveApplicability(const TApiRequest &ARequest, TApplicabilityStatus AStatus)
 {
-    TProject Project;
-    if (auto Refusal = CheckApplicabilityChange(ARequest, Project))
-        return *Refusal;
-    TTargetObjectRepository Repository(ARequest.Db);
-    if (!Repository.SaveApplicability({Project.Id, ARequest.PathId(2), ARequest.PathId(3), AStatus}))
-        return ErrorAnswer(500, u"internal_error"_s, Repository.GetLastError());
-    TouchProject(ARequest.Db, Project.Id);
+    TProject project;
+    if (auto refusal = CheckApplicabilityChange(ARequest, project))
+        return *refusal;
+    TTargetObjectRepository repository(ARequest.Db);
+    if (!repository.SaveApplicability({project.Id, ARequest.PathId(2), ARequest.PathId(3), AStatus}))
+        return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
+    TouchProject(ARequest.Db, project.Id);
     if (AStatus == apUndefined)
         return NoContentAnswer();
     return JsonAnswer(QJsonObject{{u"bausteinId"_s, ARequest.PathId(3)},
@@ -265,13 +265,13 @@ TApiAnswer SaveApplicability(const TApiRequest &ARequest, TApplicabilityStatus A
 
 TApiAnswer PutApplicability(const TApiRequest &ARequest)
 {
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, {{u"status", mkText, true}}, Body))
-        return *Refusal;
-    const TApplicabilityStatus Status = TextToApplicabilityStatus(Body.value(u"status"_s).toString());
-    if (Status == apUndefined || ApplicabilityStatusToText(Status) != Body.value(u"status"_s).toString())
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"status", mkText, true}}, body))
+        return *refusal;
+    const TApplicabilityStatus status = TextToApplicabilityStatus(body.value(u"status"_s).toString());
+    if (status == apUndefined || ApplicabilityStatusToText(status) != body.value(u"status"_s).toString())
         return ErrorAnswer(400, u"invalid_status"_s, u"Unbekannter Anwendbarkeitsstatus."_s);
-    return SaveApplicability(ARequest, Status);
+    return SaveApplicability(ARequest, status);
 }
 
 TApiAnswer DeleteApplicability(const TApiRequest &ARequest)
@@ -281,36 +281,36 @@ TApiAnswer DeleteApplicability(const TApiRequest &ARequest)
 
 TApiAnswer LoadDeviation(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProjectTarget(ARequest, Project))
-        return *Refusal;
-    if (auto Refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return *Refusal;
+    TProject project;
+    if (auto refusal = OpenProjectTarget(ARequest, project))
+        return *refusal;
+    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
+        return *refusal;
     return JsonAnswer(
         DeviationToAnswerJson(TTargetObjectRepository(ARequest.Db)
-                                  .LoadDeviation(Project.Id, ARequest.PathId(2), ARequest.PathId(3))));
+                                  .LoadDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3))));
 }
 
 TApiAnswer SaveDeviation(const TApiRequest &ARequest)
 {
-    TProject Project;
-    if (auto Refusal = OpenProjectTarget(ARequest, Project))
-        return *Refusal;
-    if (auto Refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return *Refusal;
-    if (auto Refusal = RequireEditor(Project))
-        return *Refusal;
-    QJsonObject Body;
-    if (auto Refusal = ParseJsonBody(ARequest.Http.body, {{u"note", mkText, true}}, Body))
-        return *Refusal;
-    if (auto Refusal = RequireBausteinEditable(ARequest.Db, Project, ARequest.PathId(2), ARequest.PathId(3)))
-        return *Refusal;
-    const QString Note = Body.value(u"note"_s).toString();
-    TTargetObjectRepository Repository(ARequest.Db);
-    if (!Repository.SaveDeviation(Project.Id, ARequest.PathId(2), ARequest.PathId(3), Note))
-        return ErrorAnswer(500, u"internal_error"_s, Repository.GetLastError());
-    TouchProject(ARequest.Db, Project.Id);
-    return JsonAnswer(DeviationToAnswerJson(Note));
+    TProject project;
+    if (auto refusal = OpenProjectTarget(ARequest, project))
+        return *refusal;
+    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
+        return *refusal;
+    if (auto refusal = RequireEditor(project))
+        return *refusal;
+    QJsonObject body;
+    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"note", mkText, true}}, body))
+        return *refusal;
+    if (auto refusal = RequireBausteinEditable(ARequest.Db, project, ARequest.PathId(2), ARequest.PathId(3)))
+        return *refusal;
+    const QString note = body.value(u"note"_s).toString();
+    TTargetObjectRepository repository(ARequest.Db);
+    if (!repository.SaveDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3), note))
+        return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
+    TouchProject(ARequest.Db, project.Id);
+    return JsonAnswer(DeviationToAnswerJson(note));
 }
 
 } // namespace

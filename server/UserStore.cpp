@@ -12,18 +12,18 @@ const QString UserColumns = u"id, email, display_name, is_admin"_s;
 
 TServerUser ReadUser(const QSqlQuery &AQuery)
 {
-    TServerUser User;
-    User.Id = AQuery.value(u"id"_s).toInt();
-    User.Email = AQuery.value(u"email"_s).toString();
-    User.DisplayName = AQuery.value(u"display_name"_s).toString();
-    User.IsAdmin = AQuery.value(u"is_admin"_s).toInt() != 0;
-    return User;
+    TServerUser user;
+    user.Id = AQuery.value(u"id"_s).toInt();
+    user.Email = AQuery.value(u"email"_s).toString();
+    user.DisplayName = AQuery.value(u"display_name"_s).toString();
+    user.IsAdmin = AQuery.value(u"is_admin"_s).toInt() != 0;
+    return user;
 }
 
 bool LooksLikeEmail(const QString &AEmail)
 {
-    const qsizetype At = AEmail.indexOf(u'@');
-    return At > 0 && At < AEmail.size() - 1 && !AEmail.contains(u' ') && AEmail.size() <= 254;
+    const qsizetype at = AEmail.indexOf(u'@');
+    return at > 0 && at < AEmail.size() - 1 && !AEmail.contains(u' ') && AEmail.size() <= 254;
 }
 
 } // namespace
@@ -37,122 +37,122 @@ QString TUserStore::NormalizeEmail(const QString &AEmail)
 
 int TUserStore::CountUsers()
 {
-    QSqlQuery Query = ExecStatement(FConnection, u"SELECT COUNT(*) FROM users"_s);
-    return Query.next() ? Query.value(0).toInt() : 0;
+    QSqlQuery query = ExecStatement(FConnection, u"SELECT COUNT(*) FROM users"_s);
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 QVector<TServerUser> TUserStore::ListUsers()
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         ExecStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users ORDER BY email"_s);
-    QVector<TServerUser> Users;
-    while (Query.next())
-        Users.append(ReadUser(Query));
-    return Users;
+    QVector<TServerUser> users;
+    while (query.next())
+        users.append(ReadUser(query));
+    return users;
 }
 
 TServerUser TUserStore::FindUser(int AUserId)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE id = :id"_s);
-    Query.bindValue(u":id"_s, AUserId);
-    ExecPrepared(Query);
-    return Query.next() ? ReadUser(Query) : TServerUser{};
+    query.bindValue(u":id"_s, AUserId);
+    ExecPrepared(query);
+    return query.next() ? ReadUser(query) : TServerUser{};
 }
 
 TServerUser TUserStore::FindUserByEmail(const QString &AEmail)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE email = :email"_s);
-    Query.bindValue(u":email"_s, NormalizeEmail(AEmail));
-    ExecPrepared(Query);
-    return Query.next() ? ReadUser(Query) : TServerUser{};
+    query.bindValue(u":email"_s, NormalizeEmail(AEmail));
+    ExecPrepared(query);
+    return query.next() ? ReadUser(query) : TServerUser{};
 }
 
 TCreateUserResult TUserStore::CreateUser(const QString &AEmail, const QString &ADisplayName,
                                          const QString &APassword, bool AIsAdmin)
 {
-    TCreateUserResult Result;
-    const QString Email = NormalizeEmail(AEmail);
-    if (!LooksLikeEmail(Email)) {
-        Result.Status = cusInvalidEmail;
-        return Result;
+    TCreateUserResult result;
+    const QString email = NormalizeEmail(AEmail);
+    if (!LooksLikeEmail(email)) {
+        result.Status = cusInvalidEmail;
+        return result;
     }
     if (ADisplayName.trimmed().isEmpty()) {
-        Result.Status = cusInvalidName;
-        return Result;
+        result.Status = cusInvalidName;
+        return result;
     }
     if (APassword.size() < MinimumPasswordLength) {
-        Result.Status = cusPasswordTooShort;
-        return Result;
+        result.Status = cusPasswordTooShort;
+        return result;
     }
-    if (FindUserByEmail(Email).Id > 0) {
-        Result.Status = cusDuplicateEmail;
-        return Result;
+    if (FindUserByEmail(email).Id > 0) {
+        result.Status = cusDuplicateEmail;
+        return result;
     }
-    const QString Hash = TSecretHash::HashPassword(APassword);
-    if (Hash.isEmpty())
-        return Result;
-    QSqlQuery Query = PrepareStatement(
+    const QString hash = TSecretHash::HashPassword(APassword);
+    if (hash.isEmpty())
+        return result;
+    QSqlQuery query = PrepareStatement(
         FConnection, u"INSERT INTO users (email, display_name, password_hash, is_admin, created_at) VALUES "
                      "(:email, :name, :hash, :admin, :now) ON CONFLICT (email) DO NOTHING RETURNING id"_s);
-    Query.bindValue(u":email"_s, Email);
-    Query.bindValue(u":name"_s, ADisplayName.trimmed());
-    Query.bindValue(u":hash"_s, Hash);
-    Query.bindValue(u":admin"_s, FlagParam(AIsAdmin));
-    Query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    ExecPrepared(Query);
-    if (!Query.next()) {
-        Result.Status = cusDuplicateEmail;
-        return Result;
+    query.bindValue(u":email"_s, email);
+    query.bindValue(u":name"_s, ADisplayName.trimmed());
+    query.bindValue(u":hash"_s, hash);
+    query.bindValue(u":admin"_s, FlagParam(AIsAdmin));
+    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    ExecPrepared(query);
+    if (!query.next()) {
+        result.Status = cusDuplicateEmail;
+        return result;
     }
-    Result.User = {Query.value(0).toInt(), Email, ADisplayName.trimmed(), AIsAdmin};
-    Result.Status = cusOk;
-    return Result;
+    result.User = {query.value(0).toInt(), email, ADisplayName.trimmed(), AIsAdmin};
+    result.Status = cusOk;
+    return result;
 }
 
 TServerUser TUserStore::Authenticate(const QString &AEmail, const QString &APassword)
 {
-    QSqlQuery Query = PrepareStatement(FConnection, u"SELECT "_s + UserColumns +
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT "_s + UserColumns +
                                                         u", password_hash FROM users WHERE email = :email"_s);
-    Query.bindValue(u":email"_s, NormalizeEmail(AEmail));
-    ExecPrepared(Query);
-    if (!Query.next()) {
+    query.bindValue(u":email"_s, NormalizeEmail(AEmail));
+    ExecPrepared(query);
+    if (!query.next()) {
         TSecretHash::VerifyAgainstDummy(APassword);
         return {};
     }
-    const TServerUser User = ReadUser(Query);
-    const QString Hash = Query.value(u"password_hash"_s).toString();
-    Query.finish();
-    return TSecretHash::VerifyPassword(APassword, Hash) ? User : TServerUser{};
+    const TServerUser user = ReadUser(query);
+    const QString hash = query.value(u"password_hash"_s).toString();
+    query.finish();
+    return TSecretHash::VerifyPassword(APassword, hash) ? user : TServerUser{};
 }
 
 TIssuedToken TUserStore::IssueToken(int AUserId, int ATtlSeconds)
 {
-    const QDateTime Now = QDateTime::currentDateTimeUtc();
-    QSqlQuery Purge = PrepareStatement(FConnection, u"DELETE FROM access_tokens WHERE expires_at <= :now"_s);
-    Purge.bindValue(u":now"_s, Now.toSecsSinceEpoch());
-    ExecPrepared(Purge);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QSqlQuery purge = PrepareStatement(FConnection, u"DELETE FROM access_tokens WHERE expires_at <= :now"_s);
+    purge.bindValue(u":now"_s, now.toSecsSinceEpoch());
+    ExecPrepared(purge);
 
-    TIssuedToken Issued{TSecretHash::NewToken(), Now.addSecs(ATtlSeconds)};
-    QSqlQuery Insert = PrepareStatement(
+    TIssuedToken issued{TSecretHash::NewToken(), now.addSecs(ATtlSeconds)};
+    QSqlQuery insert = PrepareStatement(
         FConnection,
         u"INSERT INTO access_tokens (token_hash, user_id, expires_at) VALUES (:hash, :uid, :exp)"_s);
-    Insert.bindValue(u":hash"_s, TSecretHash::TokenHash(Issued.Token));
-    Insert.bindValue(u":uid"_s, AUserId);
-    Insert.bindValue(u":exp"_s, Issued.ExpiresAt.toSecsSinceEpoch());
-    ExecPrepared(Insert);
-    return Issued;
+    insert.bindValue(u":hash"_s, TSecretHash::TokenHash(issued.Token));
+    insert.bindValue(u":uid"_s, AUserId);
+    insert.bindValue(u":exp"_s, issued.ExpiresAt.toSecsSinceEpoch());
+    ExecPrepared(insert);
+    return issued;
 }
 
 TServerUser TUserStore::UserForToken(const QString &AToken)
 {
-    TPreparedStatement Statement(
+    TPreparedStatement statement(
         FConnection, u"SELECT u.id, u.email, u.display_name, u.is_admin FROM access_tokens t JOIN users u ON "
                      "u.id = t.user_id WHERE t.token_hash = :hash AND t.expires_at > :now"_s);
-    QSqlQuery &Query = Statement.Query();
-    Query.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
-    Query.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
-    ExecPrepared(Query);
-    return Query.next() ? ReadUser(Query) : TServerUser{};
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
+    query.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
+    ExecPrepared(query);
+    return query.next() ? ReadUser(query) : TServerUser{};
 }

@@ -49,31 +49,31 @@ QString CreateUserErrorText(TCreateUserStatus AStatus)
 
 bool CreateAdmin(const QString &AEmail, const QString &AName, const QString &APassword, QString &AError)
 {
-    TCreateUserResult Result;
+    TCreateUserResult result;
     if (!RunReported(AError, [&] {
-            Result = TUserStore(TServerStore::ThreadConnection()).CreateUser(AEmail, AName, APassword, true);
+            result = TUserStore(TServerStore::ThreadConnection()).CreateUser(AEmail, AName, APassword, true);
         }))
         return false;
-    if (Result.Status != cusOk)
-        AError = CreateUserErrorText(Result.Status);
-    return Result.Status == cusOk;
+    if (result.Status != cusOk)
+        AError = CreateUserErrorText(result.Status);
+    return result.Status == cusOk;
 }
 
 int RunCreateAdmin(const QStringList &AArguments)
 {
-    TCreateAdminArguments Arguments;
-    QString Error;
-    if (!ParseCreateAdminArguments(AArguments, Arguments, Error) ||
-        !TServerStore::Prepare(Arguments.DatabasePath, Error)) {
-        PrintError(Error);
+    TCreateAdminArguments arguments;
+    QString error;
+    if (!ParseCreateAdminArguments(AArguments, arguments, error) ||
+        !TServerStore::Prepare(arguments.DatabasePath, error)) {
+        PrintError(error);
         return 2;
     }
-    std::string Line;
-    std::getline(std::cin, Line);
-    while (!Line.empty() && (Line.back() == '\r' || Line.back() == '\n'))
-        Line.pop_back();
-    if (!CreateAdmin(Arguments.Email, Arguments.DisplayName, QString::fromStdString(Line), Error)) {
-        PrintError(Error);
+    std::string line;
+    std::getline(std::cin, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (!CreateAdmin(arguments.Email, arguments.DisplayName, QString::fromStdString(line), error)) {
+        PrintError(error);
         return 1;
     }
     std::puts("Administrator angelegt.");
@@ -85,62 +85,62 @@ bool CreateFirstAdmin(const TServerConfig &AConfig, QString &AError)
 {
     if (AConfig.AdminEmail.isEmpty() || AConfig.AdminPassword.isEmpty())
         return true;
-    int Users = 0;
-    if (!RunReported(AError, [&] { Users = TUserStore(TServerStore::ThreadConnection()).CountUsers(); }))
+    int users = 0;
+    if (!RunReported(AError, [&] { users = TUserStore(TServerStore::ThreadConnection()).CountUsers(); }))
         return false;
-    if (Users > 0)
+    if (users > 0)
         return true;
-    const QString Name = AConfig.AdminEmail.section(u'@', 0, 0);
-    return CreateAdmin(AConfig.AdminEmail, Name.isEmpty() ? u"Administrator"_s : Name, AConfig.AdminPassword,
+    const QString name = AConfig.AdminEmail.section(u'@', 0, 0);
+    return CreateAdmin(AConfig.AdminEmail, name.isEmpty() ? u"Administrator"_s : name, AConfig.AdminPassword,
                        AError);
 }
 
 QString BaseUrl(const TServerConfig &AConfig, const TGuardedServer &AServer, int APort)
 {
-    const QString Host = AConfig.Host.contains(u':') ? u"[%1]"_s.arg(AConfig.Host) : AConfig.Host;
-    return u"%1://%2:%3%4"_s.arg(AServer.UsesTls() ? u"https"_s : u"http"_s, Host)
+    const QString host = AConfig.Host.contains(u':') ? u"[%1]"_s.arg(AConfig.Host) : AConfig.Host;
+    return u"%1://%2:%3%4"_s.arg(AServer.UsesTls() ? u"https"_s : u"http"_s, host)
         .arg(APort)
         .arg(AConfig.Prefix);
 }
 
 int RunServer(const TServerConfig &AConfig)
 {
-    QString Error;
-    if (!TServerStore::Prepare(AConfig.DatabasePath, Error) || !CreateFirstAdmin(AConfig, Error) ||
+    QString error;
+    if (!TServerStore::Prepare(AConfig.DatabasePath, error) || !CreateFirstAdmin(AConfig, error) ||
         !TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
-                                             Error)) {
-        PrintError(Error);
+                                             error)) {
+        PrintError(error);
         return 1;
     }
-    TGuardedServer Server;
-    if (!AConfig.TlsCertFile.isEmpty() && !Server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, Error)) {
-        PrintError(Error);
+    TGuardedServer server;
+    if (!AConfig.TlsCertFile.isEmpty() && !server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, error)) {
+        PrintError(error);
         return 1;
     }
-    TApiRouter Router(Server, AConfig);
+    TApiRouter router(server, AConfig);
     // The library tries the patterns in this order; the busiest routes go first.
-    RegisterAuthRoutes(Router);
-    RegisterAssessmentRoutes(Router);
-    RegisterTargetRoutes(Router);
-    RegisterReviewRoutes(Router);
-    RegisterProjectRoutes(Router);
-    RegisterCatalogRoutes(Router);
+    RegisterAuthRoutes(router);
+    RegisterAssessmentRoutes(router);
+    RegisterTargetRoutes(router);
+    RegisterReviewRoutes(router);
+    RegisterProjectRoutes(router);
+    RegisterCatalogRoutes(router);
 
-    const std::string Host = AConfig.Host.toStdString();
-    const int Port = AConfig.Port == 0 ? Server.bind_to_any_port(Host)
-                                       : (Server.bind_to_port(Host, AConfig.Port) ? AConfig.Port : -1);
-    if (Port <= 0) {
+    const std::string host = AConfig.Host.toStdString();
+    const int port = AConfig.Port == 0 ? server.bind_to_any_port(host)
+                                       : (server.bind_to_port(host, AConfig.Port) ? AConfig.Port : -1);
+    if (port <= 0) {
         PrintError(u"Kann nicht auf %1:%2 lauschen."_s.arg(AConfig.Host).arg(AConfig.Port));
         return 1;
     }
-    GRunningServer = &Server;
+    GRunningServer = &server;
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
-    std::printf("listening on %s\n", BaseUrl(AConfig, Server, Port).toUtf8().constData());
+    std::printf("listening on %s\n", BaseUrl(AConfig, server, port).toUtf8().constData());
     std::fflush(stdout);
-    const bool Ok = Server.listen_after_bind();
+    const bool ok = server.listen_after_bind();
     GRunningServer = nullptr;
-    return Ok ? 0 : 1;
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -148,23 +148,23 @@ int RunServer(const TServerConfig &AConfig)
 int main(int argc, char *argv[])
 {
     // Qt SQL loads its drivers through the application object.
-    QCoreApplication Application(argc, argv);
-    const QStringList Arguments = Application.arguments().mid(1);
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
     if (!TSecretHash::Initialize()) {
         PrintError(u"libsodium kann nicht gestartet werden."_s);
         return 1;
     }
-    if (Arguments.value(0) == u"create-admin"_s)
-        return RunCreateAdmin(Arguments.mid(1));
-    if (Arguments.contains(u"--help"_s) || Arguments.contains(u"-h"_s)) {
+    if (arguments.value(0) == u"create-admin"_s)
+        return RunCreateAdmin(arguments.mid(1));
+    if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
         std::fputs(ServerUsageText().toUtf8().constData(), stdout);
         return 0;
     }
-    TServerConfig Config;
-    QString Error;
-    if (!ParseServerConfig(Arguments, Config, Error)) {
-        PrintError(Error + u'\n' + ServerUsageText());
+    TServerConfig config;
+    QString error;
+    if (!ParseServerConfig(arguments, config, error)) {
+        PrintError(error + u'\n' + ServerUsageText());
         return 2;
     }
-    return RunServer(Config);
+    return RunServer(config);
 }

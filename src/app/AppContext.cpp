@@ -17,15 +17,14 @@
 
 #include <QFileInfo>
 
-namespace {
-const QString CDefaultCatalogVersion = QStringLiteral("2023");
-const QString CCatalogUploadPath = QStringLiteral("/api/v1/admin/catalog/import");
-}
+using namespace Qt::Literals::StringLiterals;
 
-TAppContext::TAppContext()
-    : FCatalogVersion(CDefaultCatalogVersion)
-{
-}
+namespace {
+const QString CDefaultCatalogVersion = u"2023"_s;
+const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
+} // namespace
+
+TAppContext::TAppContext() : FCatalogVersion(CDefaultCatalogVersion) {}
 
 TAppContext::~TAppContext()
 {
@@ -193,26 +192,26 @@ void TAppContext::SetReloginHandler(TContextReloginHandler AHandler)
 bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
 {
     if (!FCatalogRepo) {
-        FLastError = QStringLiteral("Kein Datenspeicher geöffnet.");
+        FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
     if (FCatalogRepo->HasGrundschutzCatalog(FCatalogVersion))
         return true;
     if (FRemote) {
-        FLastError = QStringLiteral("Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
-                                    "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin.");
+        FLastError = u"Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
+                     "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."_s;
         return false;
     }
     if (QFileInfo(AXmlPath).isFile())
         return ImportCatalogFile(AXmlPath);
-    FLastError = QStringLiteral("IT-Grundschutz-Katalog nicht gefunden.");
+    FLastError = u"IT-Grundschutz-Katalog nicht gefunden."_s;
     return false;
 }
 
 bool TAppContext::ImportCatalogFile(const QString &AXmlPath)
 {
     if (!FCatalogRepo) {
-        FLastError = QStringLiteral("Kein Datenspeicher geöffnet.");
+        FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
     return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath);
@@ -222,11 +221,11 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
 {
     // The server parses the file itself; the client only checks that there is one.
     if (!QFileInfo(AXmlPath).isFile()) {
-        FLastError = QStringLiteral("Datei nicht gefunden: ") + AXmlPath;
+        FLastError = u"Datei nicht gefunden: "_s + AXmlPath;
         return false;
     }
     int status = 0;
-    (void)FApiClient->UploadFile(CCatalogUploadPath, QStringLiteral("file"), AXmlPath, status);
+    (void)FApiClient->UploadFile(CCatalogUploadPath, u"file"_s, AXmlPath, status);
     if (status == 200)
         return true;
     FLastError = FApiClient->GetLastError();

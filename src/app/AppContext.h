@@ -31,7 +31,7 @@ using TContextReloginHandler = std::function<bool()>;
 
 class TAppContext
 {
-public:
+  public:
     TAppContext();
     ~TAppContext();
     TAppContext(const TAppContext &) = delete;
@@ -74,7 +74,7 @@ public:
     TTargetObjectRepositoryBase *TargetObjectRepository() const { return FTargetRepo.get(); }
     TMeasureRepositoryBase *MeasureRepository() const { return FMeasureRepo.get(); }
 
-private:
+  private:
     void ReleaseServices();
     bool ImportCatalogFileLocal(const QString &AXmlPath);
     bool ImportCatalogFileRemote(const QString &AXmlPath);

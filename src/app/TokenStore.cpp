@@ -11,9 +11,11 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CKeychainService = QStringLiteral("Velmora-Tools ISMS");
-const QString CTokenKey = QStringLiteral("AccessToken");
+const QString CKeychainService = u"Velmora-Tools ISMS"_s;
+const QString CTokenKey = u"AccessToken"_s;
 constexpr int CKeychainTimeoutMs = 3000;
 
 bool KeychainReachable()

@@ -7,30 +7,32 @@
 
 #include <exception>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
 {
-    QFile File(AFilePath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        AResult.ErrorMessage = QStringLiteral("Datei konnte nicht geöffnet werden: ") + AFilePath;
+    QFile file(AFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AResult.ErrorMessage = u"Datei konnte nicht geöffnet werden: "_s + AFilePath;
         return;
     }
-    TXmlTokenSource Source(&File);
-    TKompendiumWalker Walker(Source, AResult.CatalogVersion);
-    const QString RootName = Source.ReadDocumentElement();
-    const bool IsBook = RootName == QStringLiteral("book");
-    if (IsBook)
-        Walker.WalkDocumentElement();
+    TXmlTokenSource source(&file);
+    TKompendiumWalker walker(source, AResult.CatalogVersion);
+    const QString rootName = source.ReadDocumentElement();
+    const bool isBook = rootName == u"book"_s;
+    if (isBook)
+        walker.WalkDocumentElement();
     // The whole document must be well-formed, also after the walk or behind a wrong root.
-    Source.ReadToEnd();
+    source.ReadToEnd();
 
-    if (Source.HasError())
-        AResult.ErrorMessage = Source.ErrorMessage();
-    else if (!IsBook)
-        AResult.ErrorMessage = QStringLiteral("Unerwartete Wurzel: ") + RootName;
+    if (source.HasError())
+        AResult.ErrorMessage = source.ErrorMessage();
+    else if (!isBook)
+        AResult.ErrorMessage = u"Unerwartete Wurzel: "_s + rootName;
     else {
-        Walker.MoveListsInto(AResult);
+        walker.MoveListsInto(AResult);
         AResult.Success = true;
     }
 }
@@ -39,16 +41,16 @@ void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
 
 TGrundschutzImportResult TGrundschutzImporter::ImportFromFile(const QString &AFilePath)
 {
-    TGrundschutzImportResult Result;
-    Result.CatalogVersion = QStringLiteral("2023");
+    TGrundschutzImportResult result;
+    result.CatalogVersion = u"2023"_s;
     try {
-        ReadKompendium(AFilePath, Result);
-    } catch (const std::exception &E) {
+        ReadKompendium(AFilePath, result);
+    } catch (const std::exception &e) {
         // Only running out of memory gets here; nothing half-read is handed out.
-        Result.Bausteine.clear();
-        Result.Requirements.clear();
-        Result.ErrorMessage =
-            QStringLiteral("Der Katalog konnte nicht gelesen werden: ") + QString::fromLocal8Bit(E.what());
+        result.Bausteine.clear();
+        result.Requirements.clear();
+        result.ErrorMessage =
+            u"Der Katalog konnte nicht gelesen werden: "_s + QString::fromLocal8Bit(e.what());
     }
-    return Result;
+    return result;
 }

@@ -12,28 +12,26 @@ namespace {
 // spans lines is neither a Baustein nor a requirement.
 const QRegularExpression &RequirementPattern()
 {
-    static const QRegularExpression Pattern(
-        QStringLiteral(R"(^(?<id>[A-Z]{2,4}(?:\.\d+)+\.A\d+)\s+(?<title>.+)$)"));
-    return Pattern;
+    static const QRegularExpression pattern(uR"(^(?<id>[A-Z]{2,4}(?:\.\d+)+\.A\d+)\s+(?<title>.+)$)"_s);
+    return pattern;
 }
 
 const QRegularExpression &BausteinPattern()
 {
-    static const QRegularExpression Pattern(
-        QStringLiteral(R"(^(?<id>[A-Z]{2,4}(?:\.\d+)+)\s+(?<title>.+)$)"));
-    return Pattern;
+    static const QRegularExpression pattern(uR"(^(?<id>[A-Z]{2,4}(?:\.\d+)+)\s+(?<title>.+)$)"_s);
+    return pattern;
 }
 
 const QRegularExpression &LevelMarkPattern()
 {
-    static const QRegularExpression Pattern(QStringLiteral(R"(\(([BSH])\))"));
-    return Pattern;
+    static const QRegularExpression pattern(uR"(\(([BSH])\))"_s);
+    return pattern;
 }
 
 const QRegularExpression &RolePattern()
 {
-    static const QRegularExpression Pattern(QStringLiteral(R"(\[(?<role>[^\]]+)\])"));
-    return Pattern;
+    static const QRegularExpression pattern(uR"(\[(?<role>[^\]]+)\])"_s);
+    return pattern;
 }
 
 // Formatting markup that arrives as escaped text, e.g. "&lt;b&gt;wichtig&lt;/b&gt;" in
@@ -49,11 +47,11 @@ const QRegularExpression &FormattingTagPattern()
 
 TRequirementLevel LevelOfHeading(const QString &ATitle, TRequirementLevel ALevelInForce)
 {
-    if (ATitle == QStringLiteral("Basis-Anforderungen"))
+    if (ATitle == u"Basis-Anforderungen"_s)
         return rlBasis;
-    if (ATitle == QStringLiteral("Standard-Anforderungen"))
+    if (ATitle == u"Standard-Anforderungen"_s)
         return rlStandard;
-    if (ATitle == QStringLiteral("Anforderungen bei erhöhtem Schutzbedarf"))
+    if (ATitle == u"Anforderungen bei erhöhtem Schutzbedarf"_s)
         return rlErhoeht;
     return ALevelInForce;
 }
@@ -61,26 +59,26 @@ TRequirementLevel LevelOfHeading(const QString &ATitle, TRequirementLevel ALevel
 // "(B)", "(S)" or "(H)" anywhere in the section title overrides the heading.
 TRequirementLevel LevelOfMark(const QString &ATitle, TRequirementLevel ALevelInForce)
 {
-    const QRegularExpressionMatch Match = LevelMarkPattern().match(ATitle);
-    if (!Match.hasMatch())
+    const QRegularExpressionMatch match = LevelMarkPattern().match(ATitle);
+    if (!match.hasMatch())
         return ALevelInForce;
-    const QChar Letter = Match.capturedView(1).front();
-    if (Letter == u'B')
+    const QChar letter = match.capturedView(1).front();
+    if (letter == u'B')
         return rlBasis;
-    if (Letter == u'S')
+    if (letter == u'S')
         return rlStandard;
     return rlErhoeht;
 }
 
 QString ResponsibleRoleOf(const QString &ATitle)
 {
-    const QRegularExpressionMatch Match = RolePattern().match(ATitle);
-    return Match.hasMatch() ? TrimControl(Match.captured(u"role")) : QString();
+    const QRegularExpressionMatch match = RolePattern().match(ATitle);
+    return match.hasMatch() ? TrimControl(match.captured(u"role")) : QString();
 }
 
 QString RequirementText(const QStringList &AParagraphs)
 {
-    return TrimControl(AParagraphs.join(QStringLiteral("\r\n\r\n")).remove(FormattingTagPattern()));
+    return TrimControl(AParagraphs.join(u"\r\n\r\n"_s).remove(FormattingTagPattern()));
 }
 
 // A chapter without a title leaves the group of the enclosing chapter in force.
@@ -122,29 +120,29 @@ void TKompendiumWalker::MoveListsInto(TGrundschutzImportResult &AResult)
 void TKompendiumWalker::WalkChildren(const TContext &AContext)
 {
     for (;;) {
-        const TXmlToken Token = FSource.NextBoundary();
-        if (Token.Kind != xtStartElement)
+        const TXmlToken token = FSource.NextBoundary();
+        if (token.Kind != xtStartElement)
             return;
-        WalkElement(Token.Name, AContext);
+        WalkElement(token.Name, AContext);
     }
 }
 
 void TKompendiumWalker::WalkElement(TXmlNodeName AName, TContext AContext)
 {
-    bool BeganRequirement = false;
+    bool beganRequirement = false;
     if (AName == xnChapter)
         TakeChapterTitle(PeekTitle(), AContext.GroupName);
     else if (AName == xnSection)
-        BeganRequirement = TakeSection(PeekTitle(), AContext);
+        beganRequirement = TakeSection(PeekTitle(), AContext);
     else if (AName == xnPara)
         CollectParagraph();
 
-    const int ParaLevel = AName == xnPara ? 1 : 0;
-    FParaDepth += ParaLevel;
+    const int paraLevel = AName == xnPara ? 1 : 0;
+    FParaDepth += paraLevel;
     WalkChildren(AContext);
-    FParaDepth -= ParaLevel;
+    FParaDepth -= paraLevel;
 
-    if (BeganRequirement)
+    if (beganRequirement)
         FinishRequirement();
 }
 
@@ -152,34 +150,34 @@ void TKompendiumWalker::WalkElement(TXmlNodeName AName, TContext AContext)
 bool TKompendiumWalker::TakeSection(const QString &ATitle, TContext &AContext)
 {
     // Every requirement title also fits the Baustein pattern, so it is ruled out first.
-    const QRegularExpressionMatch Requirement = RequirementPattern().match(ATitle);
-    if (!Requirement.hasMatch()) {
-        const QRegularExpressionMatch Baustein = BausteinPattern().match(ATitle);
-        if (Baustein.hasMatch()) {
-            BeginBaustein(Baustein, AContext);
+    const QRegularExpressionMatch requirement = RequirementPattern().match(ATitle);
+    if (!requirement.hasMatch()) {
+        const QRegularExpressionMatch baustein = BausteinPattern().match(ATitle);
+        if (baustein.hasMatch()) {
+            BeginBaustein(baustein, AContext);
             return false;
         }
     }
-    if (ATitle == QStringLiteral("Anforderungen")) {
+    if (ATitle == u"Anforderungen"_s) {
         AContext.Level = rlUnknown;
         return false;
     }
     AContext.Level = LevelOfHeading(ATitle, AContext.Level);
-    if (AContext.BausteinIndex < 0 || !Requirement.hasMatch())
+    if (AContext.BausteinIndex < 0 || !requirement.hasMatch())
         return false;
-    BeginRequirement(ATitle, Requirement, AContext);
+    BeginRequirement(ATitle, requirement, AContext);
     return true;
 }
 
 void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TContext &AContext)
 {
-    TBaustein Baustein;
-    Baustein.Standard = stITGrundschutz;
-    Baustein.ExternalId = AMatch.captured(u"id");
-    Baustein.Title = TrimControl(AMatch.captured(u"title"));
-    Baustein.GroupName = AContext.GroupName;
-    Baustein.CatalogVersion = FCatalogVersion;
-    FBausteine.append(Baustein);
+    TBaustein baustein;
+    baustein.Standard = stITGrundschutz;
+    baustein.ExternalId = AMatch.captured(u"id");
+    baustein.Title = TrimControl(AMatch.captured(u"title"));
+    baustein.GroupName = AContext.GroupName;
+    baustein.CatalogVersion = FCatalogVersion;
+    FBausteine.append(baustein);
 
     AContext.BausteinIndex = FBausteine.size() - 1;
     AContext.Level = rlUnknown;
@@ -188,20 +186,20 @@ void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TCo
 void TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
                                          const TContext &AContext)
 {
-    TRequirement Requirement;
-    Requirement.Standard = stITGrundschutz;
-    Requirement.ExternalId = AMatch.captured(u"id");
-    Requirement.BausteinExternalId = FBausteine.at(AContext.BausteinIndex).ExternalId;
-    Requirement.Title = TrimControl(AMatch.captured(u"title"));
-    Requirement.Withdrawn = AsciiUpperCase(Requirement.Title).startsWith(QStringLiteral("ENTFALLEN"));
-    Requirement.Level = LevelOfMark(ATitle, AContext.Level);
-    Requirement.ResponsibleRole = ResponsibleRoleOf(ATitle);
-    FRequirements.append(Requirement);
+    TRequirement requirement;
+    requirement.Standard = stITGrundschutz;
+    requirement.ExternalId = AMatch.captured(u"id");
+    requirement.BausteinExternalId = FBausteine.at(AContext.BausteinIndex).ExternalId;
+    requirement.Title = TrimControl(AMatch.captured(u"title"));
+    requirement.Withdrawn = AsciiUpperCase(requirement.Title).startsWith(u"ENTFALLEN"_s);
+    requirement.Level = LevelOfMark(ATitle, AContext.Level);
+    requirement.ResponsibleRole = ResponsibleRoleOf(ATitle);
+    FRequirements.append(requirement);
 
-    TParagraphCollector Collector;
-    Collector.RequirementIndex = FRequirements.size() - 1;
-    Collector.ParaDepth = FParaDepth;
-    FCollectors.push_back(Collector);
+    TParagraphCollector collector;
+    collector.RequirementIndex = FRequirements.size() - 1;
+    collector.ParaDepth = FParaDepth;
+    FCollectors.push_back(collector);
 }
 
 // Called at the start tag of a paragraph: its text goes to every open requirement
@@ -210,35 +208,35 @@ void TKompendiumWalker::CollectParagraph()
 {
     if (FCollectors.empty() || FCollectors.back().ParaDepth != FParaDepth)
         return;
-    qsizetype Index = 0;
-    const QString Text = PeekText(Index);
-    if (Text.isEmpty())
+    qsizetype index = 0;
+    const QString text = PeekText(index);
+    if (text.isEmpty())
         return;
-    for (auto It = FCollectors.rbegin(); It != FCollectors.rend() && It->ParaDepth == FParaDepth; ++It)
-        It->Paragraphs.append(Text);
+    for (auto it = FCollectors.rbegin(); it != FCollectors.rend() && it->ParaDepth == FParaDepth; ++it)
+        it->Paragraphs.append(text);
 }
 
 void TKompendiumWalker::FinishRequirement()
 {
-    const TParagraphCollector Collector = std::move(FCollectors.back());
+    const TParagraphCollector collector = std::move(FCollectors.back());
     FCollectors.pop_back();
-    FRequirements[Collector.RequirementIndex].Text = RequirementText(Collector.Paragraphs);
+    FRequirements[collector.RequirementIndex].Text = RequirementText(collector.Paragraphs);
 }
 
 // The title of the chapter or section whose start tag was read last: the text
 // of its first child element named "title"; empty without one.
 QString TKompendiumWalker::PeekTitle()
 {
-    qsizetype Index = 0;
+    qsizetype index = 0;
     for (;;) {
-        const TXmlToken &Token = FSource.Peek(Index++);
-        if (Token.Kind == xtEndElement || Token.Kind == xtEnd)
+        const TXmlToken &token = FSource.Peek(index++);
+        if (token.Kind == xtEndElement || token.Kind == xtEnd)
             return QString();
-        if (Token.Kind != xtStartElement)
+        if (token.Kind != xtStartElement)
             continue;
-        if (Token.Name == xnTitle)
-            return PeekText(Index);
-        SkipPeekedElement(Index);
+        if (token.Name == xnTitle)
+            return PeekText(index);
+        SkipPeekedElement(index);
     }
 }
 
@@ -247,15 +245,15 @@ QString TKompendiumWalker::PeekTitle()
 // comments, CDATA sections and processing instructions yield nothing.
 QString TKompendiumWalker::PeekText(qsizetype &AIndex)
 {
-    QString Text;
+    QString text;
     for (;;) {
-        const TXmlToken &Token = FSource.Peek(AIndex++);
-        switch (Token.Kind) {
-        case xtText: AppendTextPiece(Text, TrimControl(Token.Text)); break;
-        case xtStartElement: AppendTextPiece(Text, PeekElementText(Token.Name, AIndex)); break;
+        const TXmlToken &token = FSource.Peek(AIndex++);
+        switch (token.Kind) {
+        case xtText: AppendTextPiece(text, TrimControl(token.Text)); break;
+        case xtStartElement: AppendTextPiece(text, PeekElementText(token.Name, AIndex)); break;
         case xtOther: break;
         case xtEndElement:
-        case xtEnd: return TrimControl(Text);
+        case xtEnd: return TrimControl(text);
         }
     }
 }
@@ -265,18 +263,18 @@ QString TKompendiumWalker::PeekElementText(TXmlNodeName AName, qsizetype &AIndex
     if (AName != xnLinebreak)
         return PeekText(AIndex);
     SkipPeekedElement(AIndex);
-    return QStringLiteral("\n");
+    return u"\n"_s;
 }
 
 void TKompendiumWalker::SkipPeekedElement(qsizetype &AIndex)
 {
-    for (int Depth = 1; Depth > 0;) {
-        const TXmlTokenKind Kind = FSource.Peek(AIndex++).Kind;
-        if (Kind == xtStartElement)
-            ++Depth;
-        else if (Kind == xtEndElement)
-            --Depth;
-        else if (Kind == xtEnd)
+    for (int depth = 1; depth > 0;) {
+        const TXmlTokenKind kind = FSource.Peek(AIndex++).Kind;
+        if (kind == xtStartElement)
+            ++depth;
+        else if (kind == xtEndElement)
+            --depth;
+        else if (kind == xtEnd)
             return;
     }
 }

@@ -1,5 +1,7 @@
 #include "XmlTokenSource.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TXmlNodeName ClassifyName(QStringView AName)
@@ -31,10 +33,10 @@ TXmlTokenSource::TXmlTokenSource(QIODevice *ADevice) : FReader(ADevice) {}
 QString TXmlTokenSource::ReadDocumentElement()
 {
     for (;;) {
-        const TXmlTokenKind Kind = Advance();
-        if (Kind == xtStartElement)
+        const TXmlTokenKind kind = Advance();
+        if (kind == xtStartElement)
             return FReader.qualifiedName().toString();
-        if (Kind == xtEnd)
+        if (kind == xtEnd)
             return QString();
     }
 }
@@ -42,15 +44,15 @@ QString TXmlTokenSource::ReadDocumentElement()
 TXmlToken TXmlTokenSource::NextBoundary()
 {
     while (!FAhead.empty()) {
-        TXmlToken Token = std::move(FAhead.front());
+        TXmlToken token = std::move(FAhead.front());
         FAhead.pop_front();
-        if (IsBoundary(Token.Kind))
-            return Token;
+        if (IsBoundary(token.Kind))
+            return token;
     }
     for (;;) {
-        const TXmlTokenKind Kind = Advance();
-        if (IsBoundary(Kind))
-            return CurrentToken(Kind);
+        const TXmlTokenKind kind = Advance();
+        if (IsBoundary(kind))
+            return CurrentToken(kind);
     }
 }
 
@@ -78,8 +80,7 @@ bool TXmlTokenSource::HasError() const
 
 QString TXmlTokenSource::ErrorMessage() const
 {
-    return QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile %1, Spalte %2): %3")
-        .arg(FReader.lineNumber())
+    return u"Die XML-Datei ist fehlerhaft (Zeile %1, Spalte %2): %3"_s.arg(FReader.lineNumber())
         .arg(FReader.columnNumber())
         .arg(FReader.errorString());
 }
@@ -91,8 +92,7 @@ TXmlTokenKind TXmlTokenSource::Advance()
     switch (FReader.readNext()) {
     case QXmlStreamReader::StartElement:
         if (++FDepth > MaxNestingDepth) {
-            Refuse(
-                QStringLiteral("Die Elemente sind tiefer als %1 Ebenen verschachtelt.").arg(MaxNestingDepth));
+            Refuse(u"Die Elemente sind tiefer als %1 Ebenen verschachtelt."_s.arg(MaxNestingDepth));
             return xtEnd;
         }
         return xtStartElement;
@@ -101,8 +101,8 @@ TXmlTokenKind TXmlTokenSource::Advance()
     case QXmlStreamReader::DTD:
         // Refused before the document element, hence before any entity reference is expanded.
         if (!FReader.entityDeclarations().isEmpty()) {
-            Refuse(QStringLiteral("Die Datei deklariert Entitäten in einer DTD; "
-                                  "solche Dateien werden aus Sicherheitsgründen nicht gelesen."));
+            Refuse(u"Die Datei deklariert Entitäten in einer DTD; "
+                   "solche Dateien werden aus Sicherheitsgründen nicht gelesen."_s);
             return xtEnd;
         }
         return xtOther;
@@ -114,29 +114,29 @@ TXmlTokenKind TXmlTokenSource::Advance()
 
 TXmlToken TXmlTokenSource::CurrentToken(TXmlTokenKind AKind) const
 {
-    TXmlToken Token;
-    Token.Kind = AKind;
+    TXmlToken token;
+    token.Kind = AKind;
     if (AKind == xtStartElement)
-        Token.Name = ClassifyName(FReader.qualifiedName());
-    return Token;
+        token.Name = ClassifyName(FReader.qualifiedName());
+    return token;
 }
 
 // Character data may arrive in several pieces; a DOM would hold them as one
 // text node, and the text rules (trimming, blanks between pieces) depend on that.
 void TXmlTokenSource::AppendAhead()
 {
-    TXmlTokenKind Kind = Advance();
-    if (Kind != xtText) {
-        FAhead.push_back(CurrentToken(Kind));
+    TXmlTokenKind kind = Advance();
+    if (kind != xtText) {
+        FAhead.push_back(CurrentToken(kind));
         return;
     }
-    TXmlToken Run;
-    Run.Kind = xtText;
-    Run.Text = FReader.text().toString();
-    while ((Kind = Advance()) == xtText)
-        Run.Text += FReader.text();
-    FAhead.push_back(std::move(Run));
-    FAhead.push_back(CurrentToken(Kind));
+    TXmlToken run;
+    run.Kind = xtText;
+    run.Text = FReader.text().toString();
+    while ((kind = Advance()) == xtText)
+        run.Text += FReader.text();
+    FAhead.push_back(std::move(run));
+    FAhead.push_back(CurrentToken(kind));
 }
 
 void TXmlTokenSource::Refuse(const QString &AReason)

@@ -28,15 +28,15 @@ bool MayCreateDatabase(TCliCommand ACommand)
 
 bool OpenLocal(TAppContext &AContext, const TCliOptions &AOptions, QString &AError)
 {
-    const QString Path = LocalDatabasePath(AOptions);
-    const QString ShownPath = QDir::toNativeSeparators(Path);
-    if (!MayCreateDatabase(AOptions.Command) && !QFileInfo(Path).isFile()) {
-        AError = u"Datenbank nicht gefunden: %1"_s.arg(ShownPath);
+    const QString path = LocalDatabasePath(AOptions);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!MayCreateDatabase(AOptions.Command) && !QFileInfo(path).isFile()) {
+        AError = u"Datenbank nicht gefunden: %1"_s.arg(shownPath);
         return false;
     }
-    if (!AContext.InitializeLocalAt(Path)) {
+    if (!AContext.InitializeLocalAt(path)) {
         AError =
-            u"Datenbank konnte nicht geöffnet werden: %1 (Datei: %2)"_s.arg(AContext.LastError(), ShownPath);
+            u"Datenbank konnte nicht geöffnet werden: %1 (Datei: %2)"_s.arg(AContext.LastError(), shownPath);
         return false;
     }
     return true;
@@ -46,50 +46,50 @@ bool OpenLocal(TAppContext &AContext, const TCliOptions &AOptions, QString &AErr
 // process list or the shell history.
 QString ReadPasswordFromStdin()
 {
-    QTextStream Input(stdin);
-    return Input.readLine();
+    QTextStream input(stdin);
+    return input.readLine();
 }
 
 bool SignIn(TApiClient &AClient, const TCliOptions &AOptions, const QString &APassword, QString &AError)
 {
-    QString LoginError;
-    if (AClient.Login(AOptions.Email, APassword, LoginError))
+    QString loginError;
+    if (AClient.Login(AOptions.Email, APassword, loginError))
         return true;
-    AError = u"Anmeldung fehlgeschlagen: %1"_s.arg(LoginError);
+    AError = u"Anmeldung fehlgeschlagen: %1"_s.arg(loginError);
     return false;
 }
 
 bool OpenServer(TAppContext &AContext, const TCliOptions &AOptions, QString &AError)
 {
-    const QString Password = ReadPasswordFromStdin();
-    if (Password.isEmpty()) {
+    const QString password = ReadPasswordFromStdin();
+    if (password.isEmpty()) {
         AError = u"Kein Passwort auf der Standardeingabe."_s;
         return false;
     }
-    TApiClient Client(AOptions.ServerUrl);
-    Client.SetInsecureSkipTlsVerify(AOptions.Insecure);
-    if (!SignIn(Client, AOptions, Password, AError))
+    TApiClient client(AOptions.ServerUrl);
+    client.SetInsecureSkipTlsVerify(AOptions.Insecure);
+    if (!SignIn(client, AOptions, password, AError))
         return false;
 
-    TAppSettings Settings;
-    Settings.UseRemote = true;
-    Settings.ServerUrl = Client.GetBaseUrl();
-    Settings.AccessToken = Client.GetAccessToken();
-    Settings.TokenExpiresAt = Client.GetTokenExpiresAt();
-    Settings.UserEmail = AOptions.Email;
-    Settings.InsecureSkipTlsVerify = AOptions.Insecure;
+    TAppSettings settings;
+    settings.UseRemote = true;
+    settings.ServerUrl = client.GetBaseUrl();
+    settings.AccessToken = client.GetAccessToken();
+    settings.TokenExpiresAt = client.GetTokenExpiresAt();
+    settings.UserEmail = AOptions.Email;
+    settings.InsecureSkipTlsVerify = AOptions.Insecure;
     // The desktop client's settings file stays untouched: the command line keeps its
     // session in memory for this one run.
-    if (!AContext.InitializeRemote(Settings)) {
+    if (!AContext.InitializeRemote(settings)) {
         AError = u"Verbindung zum Server fehlgeschlagen: %1"_s.arg(AContext.LastError());
         return false;
     }
     // A long export may outlive the token; sign in again once with the same password.
-    TApiClient *ContextClient = AContext.ApiClient();
-    const TCliOptions Options = AOptions;
-    AContext.SetReloginHandler([ContextClient, Options, Password] {
-        QString Ignored;
-        return SignIn(*ContextClient, Options, Password, Ignored);
+    TApiClient *contextClient = AContext.ApiClient();
+    const TCliOptions options = AOptions;
+    AContext.SetReloginHandler([contextClient, options, password] {
+        QString ignored;
+        return SignIn(*contextClient, options, password, ignored);
     });
     return true;
 }

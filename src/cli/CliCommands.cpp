@@ -16,21 +16,21 @@ namespace {
 // One record per output line: line breaks and tabs inside a text would split it.
 QString SingleLine(const QString &AText)
 {
-    QString Text = AText;
-    Text.replace(u"\r\n"_s, u" "_s);
-    for (QChar &Char : Text) {
-        if (Char == u'\r' || Char == u'\n' || Char == u'\t')
-            Char = u' ';
+    QString text = AText;
+    text.replace(u"\r\n"_s, u" "_s);
+    for (QChar &character : text) {
+        if (character == u'\r' || character == u'\n' || character == u'\t')
+            character = u' ';
     }
-    return Text;
+    return text;
 }
 
 QString Columns(const QStringList &AValues)
 {
-    QStringList Cleaned;
-    for (const QString &Value : AValues)
-        Cleaned.append(SingleLine(Value));
-    return Cleaned.join(u'\t');
+    QStringList cleaned;
+    for (const QString &value : AValues)
+        cleaned.append(SingleLine(value));
+    return cleaned.join(u'\t');
 }
 
 // Local time as the desktop client shows it; empty for "none".
@@ -57,11 +57,11 @@ QString CockpitLine(const TCockpitItem &AItem)
 // Counts of what is shown; the review counts always cover the whole project, as in the cockpit window.
 TCockpitSummary VisibleSummary(const QVector<TCockpitItem> &AAllItems, const QVector<TCockpitItem> &AVisible)
 {
-    const TCockpitSummary All = TCockpitService::Summarize(AAllItems);
-    TCockpitSummary Summary = TCockpitService::Summarize(AVisible);
-    Summary.SubmittedCount = All.SubmittedCount;
-    Summary.ReturnedCount = All.ReturnedCount;
-    return Summary;
+    const TCockpitSummary all = TCockpitService::Summarize(AAllItems);
+    TCockpitSummary summary = TCockpitService::Summarize(AVisible);
+    summary.SubmittedCount = all.SubmittedCount;
+    summary.ReturnedCount = all.ReturnedCount;
+    return summary;
 }
 
 struct TExportJob
@@ -78,14 +78,14 @@ TCliCommands::TCliCommands(QTextStream &AOut, QTextStream &AErr) : FOut(AOut), F
 TCliExitCode TCliCommands::Run(const TCliOptions &AOptions)
 {
     try {
-        QString Error;
-        if (!OpenBackend(FContext, AOptions, Error))
-            return Fail(Error);
+        QString error;
+        if (!OpenBackend(FContext, AOptions, error))
+            return Fail(error);
         return RunCommand(AOptions);
-    } catch (const EDatabaseError &AError) {
-        return Fail(u"Datenbankfehler: %1"_s.arg(QString::fromUtf8(AError.what())));
-    } catch (const std::exception &AError) {
-        return Fail(QString::fromUtf8(AError.what()));
+    } catch (const EDatabaseError &aError) {
+        return Fail(u"Datenbankfehler: %1"_s.arg(QString::fromUtf8(aError.what())));
+    } catch (const std::exception &aError) {
+        return Fail(QString::fromUtf8(aError.what()));
     }
 }
 
@@ -105,64 +105,64 @@ TCliExitCode TCliCommands::ImportCatalog(const QString &AXmlPath)
 {
     if (!FContext.ImportCatalogFile(AXmlPath))
         return Fail(u"Katalogimport fehlgeschlagen: %1"_s.arg(FContext.LastError()));
-    TCatalogRepositoryBase *Catalog = FContext.CatalogRepository();
-    const QString Version = FContext.CatalogVersion();
+    TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
+    const QString version = FContext.CatalogVersion();
     PrintLine(u"Katalog %1 importiert: %2 Bausteine, %3 Anforderungen"_s.arg(
-        Version, QString::number(Catalog->LoadBausteine(stITGrundschutz, Version).size()),
-        QString::number(Catalog->LoadAllRequirements(stITGrundschutz, Version).size())));
+        version, QString::number(catalog->LoadBausteine(stITGrundschutz, version).size()),
+        QString::number(catalog->LoadAllRequirements(stITGrundschutz, version).size())));
     return ceOk;
 }
 
 TCliExitCode TCliCommands::ListProjects()
 {
-    const QVector<TProject> Projects = FContext.ProjectRepository()->LoadProjects();
-    if (Projects.isEmpty())
+    const QVector<TProject> projects = FContext.ProjectRepository()->LoadProjects();
+    if (projects.isEmpty())
         PrintLine(u"Keine Projekte vorhanden."_s);
-    for (const TProject &Project : Projects)
-        PrintLine(ProjectLine(Project));
+    for (const TProject &project : projects)
+        PrintLine(ProjectLine(project));
     return ceOk;
 }
 
 TCliExitCode TCliCommands::Report(const TCliOptions &AOptions)
 {
-    TProject Project;
-    if (!FindProject(AOptions.ProjectId, Project) ||
-        (AOptions.TargetId > 0 && !CheckTargetOfProject(AOptions.TargetId, Project.Id)))
+    TProject project;
+    if (!FindProject(AOptions.ProjectId, project) ||
+        (AOptions.TargetId > 0 && !CheckTargetOfProject(AOptions.TargetId, project.Id)))
         return ceFailure;
-    TReportService Service(FContext.CatalogRepository(), FContext.ProjectRepository(),
+    TReportService service(FContext.CatalogRepository(), FContext.ProjectRepository(),
                            FContext.TargetObjectRepository(), FContext.MeasureRepository());
-    QVector<TReportRow> Rows;
+    QVector<TReportRow> rows;
     QString error;
-    if (!Service.BuildSollIstReport(Project.Id, AOptions.TargetId, FContext.CatalogVersion(), Rows, error))
+    if (!service.BuildSollIstReport(project.Id, AOptions.TargetId, FContext.CatalogVersion(), rows, error))
         return Fail(error);
-    const TReportSummary Summary = TReportService::Summarize(Rows);
-    PrintLine(TReportService::FormatSummaryText(Summary));
-    return WriteReportFiles(AOptions, Project, Summary, Rows) ? ceOk : ceFailure;
+    const TReportSummary summary = TReportService::Summarize(rows);
+    PrintLine(TReportService::FormatSummaryText(summary));
+    return WriteReportFiles(AOptions, project, summary, rows) ? ceOk : ceFailure;
 }
 
 TCliExitCode TCliCommands::Cockpit(const TCliOptions &AOptions)
 {
-    TProject Project;
-    if (!FindProject(AOptions.ProjectId, Project))
+    TProject project;
+    if (!FindProject(AOptions.ProjectId, project))
         return ceFailure;
-    TCockpitService Service(FContext.CatalogRepository(), FContext.ProjectRepository(),
+    TCockpitService service(FContext.CatalogRepository(), FContext.ProjectRepository(),
                             FContext.TargetObjectRepository(), FContext.MeasureRepository());
-    QVector<TCockpitItem> AllItems;
+    QVector<TCockpitItem> allItems;
     QString error;
-    if (!Service.BuildItems(Project.Id, FContext.CatalogVersion(), AllItems, error))
+    if (!service.BuildItems(project.Id, FContext.CatalogVersion(), allItems, error))
         return Fail(error);
-    const QVector<TCockpitItem> Visible = TCockpitService::ApplyFilter(AllItems, AOptions.Filter);
-    for (const TCockpitItem &Item : Visible)
-        PrintLine(CockpitLine(Item));
-    PrintLine(TCockpitService::FormatSummary(VisibleSummary(AllItems, Visible)));
+    const QVector<TCockpitItem> visible = TCockpitService::ApplyFilter(allItems, AOptions.Filter);
+    for (const TCockpitItem &item : visible)
+        PrintLine(CockpitLine(item));
+    PrintLine(TCockpitService::FormatSummary(VisibleSummary(allItems, visible)));
     return ceOk;
 }
 
 bool TCliCommands::FindProject(int AProjectId, TProject &AProject)
 {
-    for (const TProject &Project : FContext.ProjectRepository()->LoadProjects()) {
-        if (Project.Id == AProjectId) {
-            AProject = Project;
+    for (const TProject &project : FContext.ProjectRepository()->LoadProjects()) {
+        if (project.Id == AProjectId) {
+            AProject = project;
             return true;
         }
     }
@@ -172,8 +172,8 @@ bool TCliCommands::FindProject(int AProjectId, TProject &AProject)
 
 bool TCliCommands::CheckTargetOfProject(int ATargetId, int AProjectId)
 {
-    for (const TTargetObject &Target : FContext.TargetObjectRepository()->LoadTargetObjects(AProjectId)) {
-        if (Target.Id == ATargetId)
+    for (const TTargetObject &target : FContext.TargetObjectRepository()->LoadTargetObjects(AProjectId)) {
+        if (target.Id == ATargetId)
             return true;
     }
     Fail(u"Zielobjekt %1 gehört nicht zum Projekt %2."_s.arg(ATargetId).arg(AProjectId));
@@ -185,7 +185,7 @@ bool TCliCommands::CheckTargetOfProject(int ATargetId, int AProjectId)
 bool TCliCommands::WriteReportFiles(const TCliOptions &AOptions, const TProject &AProject,
                                     const TReportSummary &ASummary, const QVector<TReportRow> &ARows)
 {
-    const QVector<TExportJob> Jobs = {
+    const QVector<TExportJob> jobs = {
         {AOptions.CsvPath, u"CSV"_s,
          [&](QString &AError) { return TReportExporter::ExportCsv(AOptions.CsvPath, ARows, AError); }},
         {AOptions.HtmlPath, u"HTML"_s,
@@ -197,19 +197,19 @@ bool TCliCommands::WriteReportFiles(const TCliOptions &AOptions, const TProject 
              return TReportExporter::ExportPdf(AOptions.PdfPath, AProject, ASummary, ARows, AError);
          }},
     };
-    bool AllWritten = true;
-    for (const TExportJob &Job : Jobs) {
-        if (Job.Path.isEmpty())
+    bool allWritten = true;
+    for (const TExportJob &job : jobs) {
+        if (job.Path.isEmpty())
             continue;
-        QString Error;
-        if (Job.Export(Error)) {
-            PrintLine(u"%1-Datei geschrieben: %2"_s.arg(Job.Kind, QDir::toNativeSeparators(Job.Path)));
+        QString error;
+        if (job.Export(error)) {
+            PrintLine(u"%1-Datei geschrieben: %2"_s.arg(job.Kind, QDir::toNativeSeparators(job.Path)));
         } else {
-            Fail(u"%1-Export fehlgeschlagen: %2"_s.arg(Job.Kind, Error));
-            AllWritten = false;
+            Fail(u"%1-Export fehlgeschlagen: %2"_s.arg(job.Kind, error));
+            allWritten = false;
         }
     }
-    return AllWritten;
+    return allWritten;
 }
 
 TCliExitCode TCliCommands::Fail(const QString &AMessage)

@@ -22,7 +22,7 @@ struct TOptionSpec
 
 const QVector<TOptionSpec> &OptionSpecs()
 {
-    static const QVector<TOptionSpec> Specs = {
+    static const QVector<TOptionSpec> specs = {
         {u"--db"_s, true, ccNone},
         {u"--server"_s, true, ccNone},
         {u"--email"_s, true, ccNone},
@@ -36,14 +36,14 @@ const QVector<TOptionSpec> &OptionSpecs()
         {u"--show-done"_s, false, ccCockpit},
         {u"--person"_s, true, ccCockpit},
     };
-    return Specs;
+    return specs;
 }
 
 const TOptionSpec *FindOption(const QString &AName)
 {
-    for (const TOptionSpec &Spec : OptionSpecs()) {
-        if (Spec.Name == AName)
-            return &Spec;
+    for (const TOptionSpec &spec : OptionSpecs()) {
+        if (spec.Name == AName)
+            return &spec;
     }
     return nullptr;
 }
@@ -58,20 +58,20 @@ struct TCommandSpec
 
 const QVector<TCommandSpec> &CommandSpecs()
 {
-    static const QVector<TCommandSpec> Specs = {
+    static const QVector<TCommandSpec> specs = {
         {u"import-catalog"_s, ccImportCatalog, u"eine Kompendium-Datei"_s},
         {u"projects"_s, ccProjects, {}},
         {u"report"_s, ccReport, u"eine Projekt-ID"_s},
         {u"cockpit"_s, ccCockpit, u"eine Projekt-ID"_s},
     };
-    return Specs;
+    return specs;
 }
 
 const TCommandSpec *FindCommand(const QString &AName)
 {
-    for (const TCommandSpec &Spec : CommandSpecs()) {
-        if (Spec.Name == AName)
-            return &Spec;
+    for (const TCommandSpec &spec : CommandSpecs()) {
+        if (spec.Name == AName)
+            return &spec;
     }
     return nullptr;
 }
@@ -84,8 +84,8 @@ struct TRawCall
 
     bool Has(const QString &AName) const
     {
-        for (const auto &Option : Options) {
-            if (Option.first == AName)
+        for (const auto &option : Options) {
+            if (option.first == AName)
                 return true;
         }
         return false;
@@ -93,9 +93,9 @@ struct TRawCall
 
     QString Value(const QString &AName) const
     {
-        for (const auto &Option : Options) {
-            if (Option.first == AName)
-                return Option.second;
+        for (const auto &option : Options) {
+            if (option.first == AName)
+                return option.second;
         }
         return {};
     }
@@ -111,10 +111,10 @@ bool IsHelpOption(const QString &AToken)
 // Help wins over every other mistake on the line, as long as it stands among the options.
 bool HelpRequested(const QStringList &AArguments)
 {
-    for (const QString &Token : AArguments) {
-        if (Token == EndOfOptions)
+    for (const QString &token : AArguments) {
+        if (token == EndOfOptions)
             return false;
-        if (IsHelpOption(Token))
+        if (IsHelpOption(token))
             return true;
     }
     return false;
@@ -125,9 +125,9 @@ bool IsValidOptionUse(const QString &AToken)
 {
     if (!AToken.startsWith(EndOfOptions))
         return false;
-    const qsizetype Equals = AToken.indexOf(u'=');
-    const TOptionSpec *Spec = FindOption(AToken.left(Equals));
-    return Spec && (Equals < 0 || Spec->TakesValue);
+    const qsizetype equals = AToken.indexOf(u'=');
+    const TOptionSpec *spec = FindOption(AToken.left(equals));
+    return spec && (equals < 0 || spec->TakesValue);
 }
 
 // "-5" counts as a (bad) number rather than an option, so that the message names the number.
@@ -154,8 +154,8 @@ QString Disguised(const QString &AToken)
 // Gives back the typed text of a value, an argument or a misused option.
 QString Revealed(const QString &AText)
 {
-    const qsizetype Start = AText.indexOf(Disguise);
-    return Start < 0 ? AText : AText.mid(Start + 1);
+    const qsizetype start = AText.indexOf(Disguise);
+    return start < 0 ? AText : AText.mid(start + 1);
 }
 
 // The option name QCommandLineParser reads from "--name" or "--name=value".
@@ -166,24 +166,24 @@ QString ParserName(const QString &AToken)
 
 void AddOurOptions(QCommandLineParser &AParser)
 {
-    for (const TOptionSpec &Spec : OptionSpecs())
-        AParser.addOption(QCommandLineOption(ParserName(Spec.Name), {},
-                                             Spec.TakesValue ? ParserName(Spec.Name) : QString()));
+    for (const TOptionSpec &spec : OptionSpecs())
+        AParser.addOption(QCommandLineOption(ParserName(spec.Name), {},
+                                             spec.TakesValue ? ParserName(spec.Name) : QString()));
 }
 
 // A misused option known to the parser as a switch shows up among ours in the order of
 // the call, so the first mistake on the line is the one reported.
 void AddMisusedOptions(QCommandLineParser &AParser, const QStringList &AParserArguments)
 {
-    QStringList Names;
-    for (const QString &Token : AParserArguments) {
-        if (Token.startsWith(EndOfOptions + Disguise))
-            Names.append(ParserName(Token));
+    QStringList names;
+    for (const QString &token : AParserArguments) {
+        if (token.startsWith(EndOfOptions + Disguise))
+            names.append(ParserName(token));
     }
     // The parser warns on stderr about an option added twice.
-    Names.removeDuplicates();
-    for (const QString &Name : Names)
-        AParser.addOption(QCommandLineOption(Name));
+    names.removeDuplicates();
+    for (const QString &name : names)
+        AParser.addOption(QCommandLineOption(name));
 }
 
 QString MisusedOptionMessage(const QString &AName)
@@ -199,18 +199,18 @@ bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, T
         AError = MisusedOptionMessage(Revealed(AParserName));
         return false;
     }
-    const QString Name = EndOfOptions + AParserName;
-    if (ACall.Has(Name)) {
-        AError = u"Die Option %1 ist mehrfach angegeben."_s.arg(Name);
+    const QString name = EndOfOptions + AParserName;
+    if (ACall.Has(name)) {
+        AError = u"Die Option %1 ist mehrfach angegeben."_s.arg(name);
         return false;
     }
     // The first use of the option: a second one has just failed as repeated.
-    const QString Value = Revealed(AParser.values(AParserName).value(0));
-    if (FindOption(Name)->TakesValue && Value.isEmpty()) {
-        AError = u"Die Option %1 braucht einen Wert."_s.arg(Name);
+    const QString value = Revealed(AParser.values(AParserName).value(0));
+    if (FindOption(name)->TakesValue && value.isEmpty()) {
+        AError = u"Die Option %1 braucht einen Wert."_s.arg(name);
         return false;
     }
-    ACall.Options.append({Name, Value});
+    ACall.Options.append({name, value});
     return true;
 }
 
@@ -218,22 +218,22 @@ bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, T
 // the options it found instead.
 bool SplitArguments(const QStringList &AArguments, TRawCall &ACall, QString &AError)
 {
-    QStringList ParserArguments{u"isms-cli"_s};
-    for (const QString &Token : AArguments)
-        ParserArguments.append(Disguised(Token));
-    QCommandLineParser Parser;
+    QStringList parserArguments{u"isms-cli"_s};
+    for (const QString &token : AArguments)
+        parserArguments.append(Disguised(token));
+    QCommandLineParser parser;
     // Options may stand before or after the command (the default, stated for the reader).
-    Parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    AddOurOptions(Parser);
-    AddMisusedOptions(Parser, ParserArguments);
-    Parser.parse(ParserArguments);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    AddOurOptions(parser);
+    AddMisusedOptions(parser, parserArguments);
+    parser.parse(parserArguments);
 
-    for (const QString &Name : Parser.optionNames()) {
-        if (!TakeOption(Parser, Name, ACall, AError))
+    for (const QString &name : parser.optionNames()) {
+        if (!TakeOption(parser, name, ACall, AError))
             return false;
     }
-    for (const QString &Argument : Parser.positionalArguments())
-        ACall.Positional.append(Revealed(Argument));
+    for (const QString &argument : parser.positionalArguments())
+        ACall.Positional.append(Revealed(argument));
     return true;
 }
 
@@ -243,25 +243,25 @@ bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
         AError = u"Kein Befehl angegeben."_s;
         return false;
     }
-    const TCommandSpec *Spec = FindCommand(ACall.Positional.first());
-    if (!Spec) {
+    const TCommandSpec *spec = FindCommand(ACall.Positional.first());
+    if (!spec) {
         AError = u"Unbekannter Befehl: „%1“"_s.arg(ACall.Positional.first());
         return false;
     }
-    AOptions.Command = Spec->Command;
-    const qsizetype Expected = Spec->Argument.isEmpty() ? 1 : 2;
-    if (ACall.Positional.size() < Expected) {
-        AError = u"Der Befehl %1 braucht %2."_s.arg(Spec->Name, Spec->Argument);
+    AOptions.Command = spec->Command;
+    const qsizetype expected = spec->Argument.isEmpty() ? 1 : 2;
+    if (ACall.Positional.size() < expected) {
+        AError = u"Der Befehl %1 braucht %2."_s.arg(spec->Name, spec->Argument);
         return false;
     }
-    if (ACall.Positional.size() > Expected) {
-        AError = u"Überzähliges Argument: „%1“"_s.arg(ACall.Positional.at(Expected));
+    if (ACall.Positional.size() > expected) {
+        AError = u"Überzähliges Argument: „%1“"_s.arg(ACall.Positional.at(expected));
         return false;
     }
-    for (const auto &Option : ACall.Options) {
-        const TCliCommand OnlyFor = FindOption(Option.first)->OnlyFor;
-        if (OnlyFor != ccNone && OnlyFor != Spec->Command) {
-            AError = u"Die Option %1 gilt nicht für den Befehl %2."_s.arg(Option.first, Spec->Name);
+    for (const auto &option : ACall.Options) {
+        const TCliCommand onlyFor = FindOption(option.first)->OnlyFor;
+        if (onlyFor != ccNone && onlyFor != spec->Command) {
+            AError = u"Die Option %1 gilt nicht für den Befehl %2."_s.arg(option.first, spec->Name);
             return false;
         }
     }
@@ -272,37 +272,37 @@ bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 // gone), so that the command line accepts every address the client does.
 bool IsServerUrl(const QString &ANormalizedUrl)
 {
-    const QUrl Url(ANormalizedUrl, QUrl::StrictMode);
-    return Url.isValid() && (Url.scheme() == u"http"_s || Url.scheme() == u"https"_s) &&
-           !Url.host().isEmpty();
+    const QUrl url(ANormalizedUrl, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) &&
+           !url.host().isEmpty();
 }
 
 bool IsEmailAddress(const QString &AText)
 {
-    const qsizetype At = AText.indexOf(u'@');
-    return At > 0 && At < AText.size() - 1 && AText.count(u'@') == 1 && !AText.contains(u' ');
+    const qsizetype at = AText.indexOf(u'@');
+    return at > 0 && at < AText.size() - 1 && AText.count(u'@') == 1 && !AText.contains(u' ');
 }
 
 bool ReadMode(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 {
-    const bool Server = ACall.Has(u"--server"_s);
-    if (Server && ACall.Has(u"--db"_s)) {
+    const bool server = ACall.Has(u"--server"_s);
+    if (server && ACall.Has(u"--db"_s)) {
         AError = u"--db und --server schließen einander aus."_s;
         return false;
     }
-    if (!Server && (ACall.Has(u"--email"_s) || ACall.Has(u"--insecure"_s))) {
+    if (!server && (ACall.Has(u"--email"_s) || ACall.Has(u"--insecure"_s))) {
         AError = u"Die Optionen --email und --insecure gelten nur mit --server."_s;
         return false;
     }
     AOptions.DatabasePath = ACall.Value(u"--db"_s);
-    if (!Server)
+    if (!server)
         return true;
-    const QString TypedUrl = ACall.Value(u"--server"_s);
-    AOptions.ServerUrl = NormalizeBaseUrl(TypedUrl);
+    const QString typedUrl = ACall.Value(u"--server"_s);
+    AOptions.ServerUrl = NormalizeBaseUrl(typedUrl);
     AOptions.Email = ACall.Value(u"--email"_s).trimmed();
     AOptions.Insecure = ACall.Has(u"--insecure"_s);
     if (!IsServerUrl(AOptions.ServerUrl)) {
-        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(TypedUrl);
+        AError = u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(typedUrl);
         return false;
     }
     if (!ACall.Has(u"--email"_s)) {
@@ -319,15 +319,15 @@ bool ReadMode(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 // Ids are row ids: positive decimal numbers that fit into 32 bits, without sign or blanks.
 bool ReadId(const QString &AText, const QString &AWhat, int &AId, QString &AError)
 {
-    bool Ok = !AText.isEmpty();
-    for (const QChar Char : AText)
-        Ok = Ok && Char >= u'0' && Char <= u'9';
-    const int Id = Ok ? AText.toInt(&Ok) : 0;
-    if (!Ok || Id <= 0) {
+    bool ok = !AText.isEmpty();
+    for (const QChar character : AText)
+        ok = ok && character >= u'0' && character <= u'9';
+    const int id = ok ? AText.toInt(&ok) : 0;
+    if (!ok || id <= 0) {
         AError = u"Ungültige %1: „%2“ (erwartet wird eine positive ganze Zahl)"_s.arg(AWhat, AText);
         return false;
     }
-    AId = Id;
+    AId = id;
     return true;
 }
 
@@ -337,16 +337,16 @@ bool ReadChoice(const TRawCall &ACall, const QString &AOption,
 {
     if (!ACall.Has(AOption))
         return true;
-    const QString Text = ACall.Value(AOption);
-    QStringList Allowed;
-    for (const auto &Choice : AChoices) {
-        if (Choice.first == Text) {
-            AValue = Choice.second;
+    const QString text = ACall.Value(AOption);
+    QStringList allowed;
+    for (const auto &choice : AChoices) {
+        if (choice.first == text) {
+            AValue = choice.second;
             return true;
         }
-        Allowed.append(Choice.first);
+        allowed.append(choice.first);
     }
-    AError = u"Ungültiger Wert für %1: „%2“ (erlaubt: %3)"_s.arg(AOption, Text, Allowed.join(u", "_s));
+    AError = u"Ungültiger Wert für %1: „%2“ (erlaubt: %3)"_s.arg(AOption, text, allowed.join(u", "_s));
     return false;
 }
 
@@ -367,15 +367,15 @@ bool ReadCockpitOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
 {
     if (!ReadId(ACall.Positional.at(1), u"Projekt-ID"_s, AOptions.ProjectId, AError))
         return false;
-    const QVector<std::pair<QString, TCockpitKindFilter>> Kinds = {
+    const QVector<std::pair<QString, TCockpitKindFilter>> kinds = {
         {u"all"_s, ckfAll}, {u"assessments"_s, ckfAssessments}, {u"measures"_s, ckfMeasures}};
-    const QVector<std::pair<QString, TCockpitDueFilter>> Dues = {{u"all"_s, cdfAll},
+    const QVector<std::pair<QString, TCockpitDueFilter>> dues = {{u"all"_s, cdfAll},
                                                                  {u"overdue"_s, cdfOverdue},
                                                                  {u"week"_s, cdfThisWeek},
                                                                  {u"dated"_s, cdfHasDate},
                                                                  {u"undated"_s, cdfNoDate}};
-    if (!ReadChoice(ACall, u"--kind"_s, Kinds, AOptions.Filter.Kind, AError) ||
-        !ReadChoice(ACall, u"--due"_s, Dues, AOptions.Filter.Due, AError))
+    if (!ReadChoice(ACall, u"--kind"_s, kinds, AOptions.Filter.Kind, AError) ||
+        !ReadChoice(ACall, u"--due"_s, dues, AOptions.Filter.Due, AError))
         return false;
     AOptions.Filter.HideDone = !ACall.Has(u"--show-done"_s);
     AOptions.Filter.ResponsibleNeedle = ACall.Value(u"--person"_s).trimmed();
@@ -398,17 +398,17 @@ bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
 
 TCliParseResult ParseCliArguments(const QStringList &AArguments)
 {
-    TCliParseResult Result;
+    TCliParseResult result;
     if (HelpRequested(AArguments)) {
-        Result.Status = cpsHelp;
-        return Result;
+        result.Status = cpsHelp;
+        return result;
     }
-    TRawCall Call;
-    if (SplitArguments(AArguments, Call, Result.Error) && ReadCommand(Call, Result.Options, Result.Error) &&
-        ReadMode(Call, Result.Options, Result.Error) &&
-        ReadCommandOptions(Call, Result.Options, Result.Error))
-        Result.Status = cpsRun;
-    return Result;
+    TRawCall call;
+    if (SplitArguments(AArguments, call, result.Error) && ReadCommand(call, result.Options, result.Error) &&
+        ReadMode(call, result.Options, result.Error) &&
+        ReadCommandOptions(call, result.Options, result.Error))
+        result.Status = cpsRun;
+    return result;
 }
 
 QString CliHelpText()

@@ -18,10 +18,10 @@ namespace {
 
 QStringList ArgumentsAfterProgramName(int argc, char *argv[])
 {
-    QStringList Arguments;
-    for (int Index = 1; Index < argc; ++Index)
-        Arguments.append(QString::fromLocal8Bit(argv[Index]));
-    return Arguments;
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
 }
 
 // Only printing a PDF needs a GUI application (Qt WebEngine renders the report); it runs
@@ -38,8 +38,8 @@ std::unique_ptr<QCoreApplication> CreateApplication(int &argc, char *argv[], boo
 
 int ReportUsageError(const QString &AError)
 {
-    QTextStream Err(stderr);
-    Err << u"isms-cli: "_s << AError << u"\nHilfe: isms-cli --help\n"_s;
+    QTextStream err(stderr);
+    err << u"isms-cli: "_s << AError << u"\nHilfe: isms-cli --help\n"_s;
     return ceUsage;
 }
 
@@ -47,17 +47,17 @@ int ReportUsageError(const QString &AError)
 
 int main(int argc, char *argv[])
 {
-    const TCliParseResult Parsed = ParseCliArguments(ArgumentsAfterProgramName(argc, argv));
-    if (Parsed.Status == cpsHelp) {
+    const TCliParseResult parsed = ParseCliArguments(ArgumentsAfterProgramName(argc, argv));
+    if (parsed.Status == cpsHelp) {
         QTextStream(stdout) << CliHelpText();
         return ceOk;
     }
-    if (Parsed.Status == cpsUsageError)
-        return ReportUsageError(Parsed.Error);
+    if (parsed.Status == cpsUsageError)
+        return ReportUsageError(parsed.Error);
 
-    const std::unique_ptr<QCoreApplication> Application =
-        CreateApplication(argc, argv, Parsed.Options.NeedsPdfEngine());
-    QTextStream Out(stdout);
-    QTextStream Err(stderr);
-    return TCliCommands(Out, Err).Run(Parsed.Options);
+    const std::unique_ptr<QCoreApplication> application =
+        CreateApplication(argc, argv, parsed.Options.NeedsPdfEngine());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return TCliCommands(out, err).Run(parsed.Options);
 }

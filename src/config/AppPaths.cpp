@@ -9,6 +9,8 @@
 #include <shlobj.h>
 #endif
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QFileDevice::Permissions OwnerOnly =
@@ -35,9 +37,9 @@ QString SystemFolder(TSpecialFolder AFolder)
 #else
 QString SystemFolder(TSpecialFolder AFolder)
 {
-    const auto Location =
+    const auto location =
         AFolder == sfRoamingAppData ? QStandardPaths::GenericDataLocation : QStandardPaths::DocumentsLocation;
-    return QStandardPaths::writableLocation(Location);
+    return QStandardPaths::writableLocation(location);
 }
 #endif
 
@@ -45,12 +47,12 @@ QString SystemFolder(TSpecialFolder AFolder)
 // read it; a folder left behind by an older version is tightened as well.
 void EnsurePrivateFolder(const QString &APath)
 {
-    const bool Exists = QDir(APath).exists() || (QDir().mkpath(QFileInfo(APath).path()) &&
+    const bool exists = QDir(APath).exists() || (QDir().mkpath(QFileInfo(APath).path()) &&
                                                  (QDir().mkdir(APath, OwnerOnly) || QDir(APath).exists()));
-    if (!Exists)
-        throw EAppPathError(QStringLiteral("Der Datenordner „%1“ konnte nicht angelegt werden.")
-                                .arg(QDir::toNativeSeparators(APath))
-                                .toStdString());
+    if (!exists)
+        throw EAppPathError(
+            u"Der Datenordner „%1“ konnte nicht angelegt werden."_s.arg(QDir::toNativeSeparators(APath))
+                .toStdString());
     if (!QFile::setPermissions(APath, OwnerOnly))
         qWarning("Rechte des Datenordners konnten nicht eingeschränkt werden: %s",
                  qUtf8Printable(QDir::toNativeSeparators(APath)));
@@ -60,46 +62,46 @@ void EnsurePrivateFolder(const QString &APath)
 
 QString SpecialFolderPath(TSpecialFolder AFolder)
 {
-    const QString Folder = SystemFolder(AFolder);
-    if (Folder.isEmpty() || IsPathDelimiter(Folder.back()))
-        return Folder;
-    return Folder + u'/';
+    const QString folder = SystemFolder(AFolder);
+    if (folder.isEmpty() || IsPathDelimiter(folder.back()))
+        return folder;
+    return folder + u'/';
 }
 
 QString JoinPath(const QString &AFirst, const QString &ASecond)
 {
     if (AFirst.isEmpty())
         return ASecond;
-    qsizetype FirstEnd = AFirst.size();
-    while (FirstEnd > 0 && IsPathDelimiter(AFirst.at(FirstEnd - 1)))
-        --FirstEnd;
-    qsizetype SecondStart = 0;
-    while (SecondStart < ASecond.size() && IsPathDelimiter(ASecond.at(SecondStart)))
-        ++SecondStart;
-    return AFirst.left(FirstEnd) + u'/' + ASecond.mid(SecondStart);
+    qsizetype firstEnd = AFirst.size();
+    while (firstEnd > 0 && IsPathDelimiter(AFirst.at(firstEnd - 1)))
+        --firstEnd;
+    qsizetype secondStart = 0;
+    while (secondStart < ASecond.size() && IsPathDelimiter(ASecond.at(secondStart)))
+        ++secondStart;
+    return AFirst.left(firstEnd) + u'/' + ASecond.mid(secondStart);
 }
 
 QString DataFolder()
 {
-    const QString Roaming = SpecialFolderPath(sfRoamingAppData);
-    if (Roaming.isEmpty())
+    const QString roaming = SpecialFolderPath(sfRoamingAppData);
+    if (roaming.isEmpty())
         return {};
-    const QString Folder = JoinPath(Roaming, QStringLiteral("Velmora-Tools/ISMS"));
-    EnsurePrivateFolder(Folder);
-    return Folder;
+    const QString folder = JoinPath(roaming, u"Velmora-Tools/ISMS"_s);
+    EnsurePrivateFolder(folder);
+    return folder;
 }
 
 QString DatabasePath()
 {
-    return JoinPath(DataFolder(), QStringLiteral("isms.db"));
+    return JoinPath(DataFolder(), u"isms.db"_s);
 }
 
 QString SettingsPath()
 {
-    return JoinPath(DataFolder(), QStringLiteral("settings.ini"));
+    return JoinPath(DataFolder(), u"settings.ini"_s);
 }
 
 QString DefaultKompendiumPath()
 {
-    return JoinPath(SpecialFolderPath(sfDocuments), QStringLiteral("XML_Kompendium_2023.xml"));
+    return JoinPath(SpecialFolderPath(sfDocuments), u"XML_Kompendium_2023.xml"_s);
 }

@@ -10,7 +10,7 @@
 // Raised when the data folder cannot be created; the message names the folder.
 class EAppPathError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -4,20 +4,22 @@
 #include "AppSettings.h"
 #include "IniFile.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString KeyTargetObjectId = QStringLiteral("targetObjectId");
-const QString KeyBausteinId = QStringLiteral("bausteinId");
-const QString KeyRequirementId = QStringLiteral("requirementId");
-const QString TargetKeyPrefix = QStringLiteral("target_");
-const QString BausteinKeySuffix = QStringLiteral("_baustein");
-const QString RequirementKeySuffix = QStringLiteral("_requirement");
+const QString KeyTargetObjectId = u"targetObjectId"_s;
+const QString KeyBausteinId = u"bausteinId"_s;
+const QString KeyRequirementId = u"requirementId"_s;
+const QString TargetKeyPrefix = u"target_"_s;
+const QString BausteinKeySuffix = u"_baustein"_s;
+const QString RequirementKeySuffix = u"_requirement"_s;
 
 QString UserPrefix()
 {
-    const TAppSettings Settings = TAppSettings::Load();
-    const QString Email = AsciiLowerCase(TrimControl(Settings.UserEmail));
-    return Settings.UseRemote && !Email.isEmpty() ? Email + u'_' : QString();
+    const TAppSettings settings = TAppSettings::Load();
+    const QString email = AsciiLowerCase(TrimControl(settings.UserEmail));
+    return settings.UseRemote && !email.isEmpty() ? email + u'_' : QString();
 }
 
 QString TargetKey(int ATargetObjectId, const QString &ASuffix)
@@ -32,36 +34,36 @@ int TargetIdOfKey(const QString &AKey, const QString &ASuffix)
     if (!AKey.startsWith(TargetKeyPrefix) || !AKey.endsWith(ASuffix) ||
         AKey.size() <= TargetKeyPrefix.size() + ASuffix.size())
         return 0;
-    const qsizetype Length = AKey.size() - TargetKeyPrefix.size() - ASuffix.size();
-    return AKey.mid(TargetKeyPrefix.size(), Length).toInt();
+    const qsizetype length = AKey.size() - TargetKeyPrefix.size() - ASuffix.size();
+    return AKey.mid(TargetKeyPrefix.size(), length).toInt();
 }
 
 } // namespace
 
 QString TAppSessionStore::SessionSection(int AProjectId)
 {
-    return QStringLiteral("ProjectSession_") + UserPrefix() + QString::number(AProjectId);
+    return u"ProjectSession_"_s + UserPrefix() + QString::number(AProjectId);
 }
 
 void TAppSessionStore::SaveSession(int AProjectId, const TSessionSelection &ASelection)
 {
-    const QString Section = SessionSection(AProjectId);
-    TIniFile Ini(SettingsPath());
-    Ini.WriteInteger(Section, KeyTargetObjectId, ASelection.TargetObjectId);
-    Ini.WriteInteger(Section, KeyBausteinId, ASelection.BausteinId);
-    Ini.WriteInteger(Section, KeyRequirementId, ASelection.RequirementId);
-    Ini.UpdateFile();
+    const QString section = SessionSection(AProjectId);
+    TIniFile ini(SettingsPath());
+    ini.WriteInteger(section, KeyTargetObjectId, ASelection.TargetObjectId);
+    ini.WriteInteger(section, KeyBausteinId, ASelection.BausteinId);
+    ini.WriteInteger(section, KeyRequirementId, ASelection.RequirementId);
+    ini.UpdateFile();
 }
 
 TSessionSelection TAppSessionStore::LoadSession(int AProjectId)
 {
-    const QString Section = SessionSection(AProjectId);
-    const TIniFile Ini(SettingsPath());
-    TSessionSelection Result;
-    Result.TargetObjectId = Ini.ReadInteger(Section, KeyTargetObjectId, 0);
-    Result.BausteinId = Ini.ReadInteger(Section, KeyBausteinId, 0);
-    Result.RequirementId = Ini.ReadInteger(Section, KeyRequirementId, 0);
-    return Result;
+    const QString section = SessionSection(AProjectId);
+    const TIniFile ini(SettingsPath());
+    TSessionSelection result;
+    result.TargetObjectId = ini.ReadInteger(section, KeyTargetObjectId, 0);
+    result.BausteinId = ini.ReadInteger(section, KeyBausteinId, 0);
+    result.RequirementId = ini.ReadInteger(section, KeyRequirementId, 0);
+    return result;
 }
 
 void TAppSessionStore::SaveTargetSelection(int AProjectId, int ATargetObjectId, int ABausteinId,
@@ -69,30 +71,30 @@ void TAppSessionStore::SaveTargetSelection(int AProjectId, int ATargetObjectId, 
 {
     if (ATargetObjectId <= 0)
         return;
-    const QString Section = SessionSection(AProjectId);
-    TIniFile Ini(SettingsPath());
+    const QString section = SessionSection(AProjectId);
+    TIniFile ini(SettingsPath());
     if (ABausteinId > 0)
-        Ini.WriteInteger(Section, TargetKey(ATargetObjectId, BausteinKeySuffix), ABausteinId);
+        ini.WriteInteger(section, TargetKey(ATargetObjectId, BausteinKeySuffix), ABausteinId);
     if (ARequirementId > 0)
-        Ini.WriteInteger(Section, TargetKey(ATargetObjectId, RequirementKeySuffix), ARequirementId);
-    Ini.UpdateFile();
+        ini.WriteInteger(section, TargetKey(ATargetObjectId, RequirementKeySuffix), ARequirementId);
+    ini.UpdateFile();
 }
 
 TTargetSelections TAppSessionStore::LoadTargetSelections(int AProjectId)
 {
-    const QString Section = SessionSection(AProjectId);
-    const TIniFile Ini(SettingsPath());
-    TTargetSelections Result;
-    for (const QString &Key : Ini.ReadSection(Section)) {
-        const int Value = Ini.ReadInteger(Section, Key, 0);
-        const int BausteinTarget = TargetIdOfKey(Key, BausteinKeySuffix);
-        const int RequirementTarget = TargetIdOfKey(Key, RequirementKeySuffix);
-        if (Value <= 0)
+    const QString section = SessionSection(AProjectId);
+    const TIniFile ini(SettingsPath());
+    TTargetSelections result;
+    for (const QString &key : ini.ReadSection(section)) {
+        const int value = ini.ReadInteger(section, key, 0);
+        const int bausteinTarget = TargetIdOfKey(key, BausteinKeySuffix);
+        const int requirementTarget = TargetIdOfKey(key, RequirementKeySuffix);
+        if (value <= 0)
             continue;
-        if (BausteinTarget > 0)
-            Result.BausteineByTarget.insert(BausteinTarget, Value);
-        else if (RequirementTarget > 0)
-            Result.RequirementsByTarget.insert(RequirementTarget, Value);
+        if (bausteinTarget > 0)
+            result.BausteineByTarget.insert(bausteinTarget, value);
+        else if (requirementTarget > 0)
+            result.RequirementsByTarget.insert(requirementTarget, value);
     }
-    return Result;
+    return result;
 }

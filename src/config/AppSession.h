@@ -20,7 +20,7 @@ struct TTargetSelections
 
 class TAppSessionStore
 {
-public:
+  public:
     TAppSessionStore() = delete;
 
     // "ProjectSession_" + user prefix + project id, for example "ProjectSession_3" in

@@ -3,15 +3,17 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString SessionSection = QStringLiteral("Session");
-const QString KeyUseRemote = QStringLiteral("UseRemote");
-const QString KeyServerUrl = QStringLiteral("ServerUrl");
-const QString KeyAccessToken = QStringLiteral("AccessToken");
-const QString KeyTokenExpiresAt = QStringLiteral("TokenExpiresAt");
-const QString KeyUserEmail = QStringLiteral("UserEmail");
-const QString KeyInsecureSkipTlsVerify = QStringLiteral("InsecureSkipTlsVerify");
+const QString SessionSection = u"Session"_s;
+const QString KeyUseRemote = u"UseRemote"_s;
+const QString KeyServerUrl = u"ServerUrl"_s;
+const QString KeyAccessToken = u"AccessToken"_s;
+const QString KeyTokenExpiresAt = u"TokenExpiresAt"_s;
+const QString KeyUserEmail = u"UserEmail"_s;
+const QString KeyInsecureSkipTlsVerify = u"InsecureSkipTlsVerify"_s;
 
 constexpr TDateTime ExpiryMargin = 60.0 / 86400.0; // one minute in days
 
@@ -25,28 +27,28 @@ QString ExpiryToText(TDateTime AValue)
 
 TAppSettings TAppSettings::Load()
 {
-    const TIniFile Ini(SettingsPath());
-    TAppSettings Result;
-    Result.UseRemote = Ini.ReadBool(SessionSection, KeyUseRemote, Result.UseRemote);
-    Result.ServerUrl = Ini.ReadString(SessionSection, KeyServerUrl, Result.ServerUrl);
-    Result.AccessToken = Ini.ReadString(SessionSection, KeyAccessToken, Result.AccessToken);
-    Result.TokenExpiresAt = IsoUtcToDateTime(Ini.ReadString(SessionSection, KeyTokenExpiresAt, QString()));
-    Result.UserEmail = Ini.ReadString(SessionSection, KeyUserEmail, Result.UserEmail);
-    Result.InsecureSkipTlsVerify =
-        Ini.ReadBool(SessionSection, KeyInsecureSkipTlsVerify, Result.InsecureSkipTlsVerify);
-    return Result;
+    const TIniFile ini(SettingsPath());
+    TAppSettings result;
+    result.UseRemote = ini.ReadBool(SessionSection, KeyUseRemote, result.UseRemote);
+    result.ServerUrl = ini.ReadString(SessionSection, KeyServerUrl, result.ServerUrl);
+    result.AccessToken = ini.ReadString(SessionSection, KeyAccessToken, result.AccessToken);
+    result.TokenExpiresAt = IsoUtcToDateTime(ini.ReadString(SessionSection, KeyTokenExpiresAt, QString()));
+    result.UserEmail = ini.ReadString(SessionSection, KeyUserEmail, result.UserEmail);
+    result.InsecureSkipTlsVerify =
+        ini.ReadBool(SessionSection, KeyInsecureSkipTlsVerify, result.InsecureSkipTlsVerify);
+    return result;
 }
 
 void TAppSettings::Save() const
 {
-    TIniFile Ini(SettingsPath());
-    Ini.WriteBool(SessionSection, KeyUseRemote, UseRemote);
-    Ini.WriteString(SessionSection, KeyServerUrl, ServerUrl);
-    Ini.WriteString(SessionSection, KeyAccessToken, AccessToken);
-    Ini.WriteString(SessionSection, KeyTokenExpiresAt, ExpiryToText(TokenExpiresAt));
-    Ini.WriteString(SessionSection, KeyUserEmail, UserEmail);
-    Ini.WriteBool(SessionSection, KeyInsecureSkipTlsVerify, InsecureSkipTlsVerify);
-    Ini.UpdateFile();
+    TIniFile ini(SettingsPath());
+    ini.WriteBool(SessionSection, KeyUseRemote, UseRemote);
+    ini.WriteString(SessionSection, KeyServerUrl, ServerUrl);
+    ini.WriteString(SessionSection, KeyAccessToken, AccessToken);
+    ini.WriteString(SessionSection, KeyTokenExpiresAt, ExpiryToText(TokenExpiresAt));
+    ini.WriteString(SessionSection, KeyUserEmail, UserEmail);
+    ini.WriteBool(SessionSection, KeyInsecureSkipTlsVerify, InsecureSkipTlsVerify);
+    ini.UpdateFile();
 }
 
 bool TAppSettings::IsTokenExpired() const

@@ -7,10 +7,12 @@
 
 #include <QString>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct TAppSettings
 {
     bool UseRemote = false;
-    QString ServerUrl = QStringLiteral("http://localhost:8080");
+    QString ServerUrl = u"http://localhost:8080"_s;
     QString AccessToken;
     TDateTime TokenExpiresAt = 0; // local time; 0 for unknown
     QString UserEmail;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -41,16 +43,16 @@ QString EncodeValue(const QString &AValue)
 {
     if (!NeedsQuotes(AValue))
         return AValue;
-    QString Result = Quote;
-    for (const QChar Char : AValue) {
-        if (Char == Quote || Char == Backslash)
-            Result += Backslash + QString(Char);
-        else if (IsControl(Char))
-            Result += QStringLiteral("\\x%1").arg(static_cast<int>(Char.unicode()), 2, 16, QChar(u'0'));
+    QString result = Quote;
+    for (const QChar character : AValue) {
+        if (character == Quote || character == Backslash)
+            result += Backslash + QString(character);
+        else if (IsControl(character))
+            result += u"\\x%1"_s.arg(static_cast<int>(character.unicode()), 2, 16, QChar(u'0'));
         else
-            Result += Char;
+            result += character;
     }
-    return Result + Quote;
+    return result + Quote;
 }
 
 // Reads what EncodeValue wrote; a backslash that starts no known escape is kept, so
@@ -59,22 +61,22 @@ QString DecodeValue(const QString &AText)
 {
     if (AText.size() < 2 || !AText.startsWith(Quote) || !AText.endsWith(Quote))
         return AText;
-    const QStringView Body = QStringView(AText).sliced(1, AText.size() - 2);
-    QString Result;
-    for (qsizetype I = 0; I < Body.size(); ++I) {
-        const QStringView Rest = Body.sliced(I);
-        if (StartsWithHexEscape(Rest)) {
-            Result += QChar(Rest.sliced(2, 2).toUShort(nullptr, 16));
-            I += 3;
-        } else if (Rest.startsWith(Backslash) && Rest.size() > 1 &&
-                   (Rest.at(1) == Quote || Rest.at(1) == Backslash)) {
-            Result += Rest.at(1);
-            ++I;
+    const QStringView body = QStringView(AText).sliced(1, AText.size() - 2);
+    QString result;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QStringView rest = body.sliced(i);
+        if (StartsWithHexEscape(rest)) {
+            result += QChar(rest.sliced(2, 2).toUShort(nullptr, 16));
+            i += 3;
+        } else if (rest.startsWith(Backslash) && rest.size() > 1 &&
+                   (rest.at(1) == Quote || rest.at(1) == Backslash)) {
+            result += rest.at(1);
+            ++i;
         } else {
-            Result += Rest.at(0);
+            result += rest.at(0);
         }
     }
-    return Result;
+    return result;
 }
 
 } // namespace
@@ -86,23 +88,23 @@ TIniFile::TIniFile(const QString &AFileName) : FFileName(AFileName)
 
 QStringList TIniFile::ReadSection(const QString &ASection) const
 {
-    QStringList Result;
-    for (const qsizetype Index : KeyLines(FindSection(ASection)))
-        Result.append(FLines.at(Index).Name);
-    return Result;
+    QStringList result;
+    for (const qsizetype index : KeyLines(FindSection(ASection)))
+        result.append(FLines.at(index).Name);
+    return result;
 }
 
 QString TIniFile::ReadString(const QString &ASection, const QString &AKey, const QString &ADefault) const
 {
-    const qsizetype Index = FindKey(ASection, AKey);
-    return Index < 0 ? ADefault : FLines.at(Index).Value;
+    const qsizetype index = FindKey(ASection, AKey);
+    return index < 0 ? ADefault : FLines.at(index).Value;
 }
 
 int TIniFile::ReadInteger(const QString &ASection, const QString &AKey, int ADefault) const
 {
-    bool IsNumber = false;
-    const int Value = ReadString(ASection, AKey, QString()).toInt(&IsNumber);
-    return IsNumber ? Value : ADefault;
+    bool isNumber = false;
+    const int value = ReadString(ASection, AKey, QString()).toInt(&isNumber);
+    return isNumber ? value : ADefault;
 }
 
 bool TIniFile::ReadBool(const QString &ASection, const QString &AKey, bool ADefault) const
@@ -112,16 +114,16 @@ bool TIniFile::ReadBool(const QString &ASection, const QString &AKey, bool ADefa
 
 void TIniFile::WriteString(const QString &ASection, const QString &AKey, const QString &AValue)
 {
-    const qsizetype Existing = FindKey(ASection, AKey);
-    if (Existing >= 0) {
-        FLines[Existing] = KeyLine(FLines.at(Existing).Name, AValue);
+    const qsizetype existing = FindKey(ASection, AKey);
+    if (existing >= 0) {
+        FLines[existing] = KeyLine(FLines.at(existing).Name, AValue);
         return;
     }
-    qsizetype Header = FindSection(ASection);
-    if (Header < 0)
-        Header = AppendSection(ASection);
-    const QVector<qsizetype> Keys = KeyLines(Header);
-    FLines.insert((Keys.isEmpty() ? Header : Keys.back()) + 1, KeyLine(AKey, AValue));
+    qsizetype header = FindSection(ASection);
+    if (header < 0)
+        header = AppendSection(ASection);
+    const QVector<qsizetype> keys = KeyLines(header);
+    FLines.insert((keys.isEmpty() ? header : keys.back()) + 1, KeyLine(AKey, AValue));
 }
 
 void TIniFile::WriteInteger(const QString &ASection, const QString &AKey, int AValue)
@@ -137,71 +139,71 @@ void TIniFile::WriteBool(const QString &ASection, const QString &AKey, bool AVal
 void TIniFile::UpdateFile() const
 {
     if (!FReadError.isEmpty())
-        RaiseError(QStringLiteral("Die Datei „%1“ konnte nicht gelesen werden und wird deshalb nicht "
-                                  "überschrieben: %2"),
+        RaiseError(u"Die Datei „%1“ konnte nicht gelesen werden und wird deshalb nicht "
+                   "überschrieben: %2"_s,
                    FReadError);
-    QByteArray Content = FHasBom ? Utf8Bom : QByteArray();
-    for (const TLine &Line : FLines)
-        Content += Line.Raw + FLineBreak;
-    QSaveFile File(FFileName);
-    const bool Written = File.open(QIODevice::WriteOnly) &&
-                         File.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         File.write(Content) == Content.size() && File.commit();
-    if (!Written)
-        RaiseError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2"), File.errorString());
+    QByteArray content = FHasBom ? Utf8Bom : QByteArray();
+    for (const TLine &line : FLines)
+        content += line.Raw + FLineBreak;
+    QSaveFile file(FFileName);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(content) == content.size() && file.commit();
+    if (!written)
+        RaiseError(u"Die Datei „%1“ konnte nicht geschrieben werden: %2"_s, file.errorString());
 }
 
 void TIniFile::ReadFile()
 {
-    QFile File(FFileName);
-    if (!File.exists())
+    QFile file(FFileName);
+    if (!file.exists())
         return;
-    if (!File.open(QIODevice::ReadOnly)) {
-        FReadError = File.errorString();
+    if (!file.open(QIODevice::ReadOnly)) {
+        FReadError = file.errorString();
         return;
     }
-    QByteArray Content = File.readAll();
-    FHasBom = Content.startsWith(Utf8Bom);
+    QByteArray content = file.readAll();
+    FHasBom = content.startsWith(Utf8Bom);
     if (FHasBom)
-        Content.remove(0, Utf8Bom.size());
+        content.remove(0, Utf8Bom.size());
     // New and changed lines follow the file's own line breaks.
-    const qsizetype FirstBreak = Content.indexOf('\n');
-    if (FirstBreak >= 0)
-        FLineBreak = FirstBreak > 0 && Content.at(FirstBreak - 1) == '\r' ? QByteArrayLiteral("\r\n")
+    const qsizetype firstBreak = content.indexOf('\n');
+    if (firstBreak >= 0)
+        FLineBreak = firstBreak > 0 && content.at(firstBreak - 1) == '\r' ? QByteArrayLiteral("\r\n")
                                                                           : QByteArrayLiteral("\n");
-    QList<QByteArray> Lines = Content.split('\n');
-    if (Lines.back().isEmpty())
-        Lines.removeLast();
-    bool InSection = false;
-    for (QByteArray &Raw : Lines) {
-        if (Raw.endsWith('\r'))
-            Raw.chop(1);
-        FLines.append(ParseLine(Raw, InSection));
-        InSection = InSection || FLines.back().Kind == lkSection;
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    bool inSection = false;
+    for (QByteArray &raw : lines) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        FLines.append(ParseLine(raw, inSection));
+        inSection = inSection || FLines.back().Kind == lkSection;
     }
 }
 
 TIniFile::TLine TIniFile::ParseLine(const QByteArray &ARaw, bool AInSection)
 {
-    TLine Line;
-    Line.Raw = ARaw;
-    const QString Text = QString::fromUtf8(ARaw).trimmed();
-    if (Text.startsWith(u'[')) {
-        const qsizetype Close = Text.indexOf(u']');
-        if (Close > 0) {
-            Line.Kind = lkSection;
-            Line.Name = Text.mid(1, Close - 1).trimmed();
+    TLine line;
+    line.Raw = ARaw;
+    const QString text = QString::fromUtf8(ARaw).trimmed();
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0) {
+            line.Kind = lkSection;
+            line.Name = text.mid(1, close - 1).trimmed();
         }
-        return Line;
+        return line;
     }
-    const qsizetype Equals = Text.indexOf(u'=');
-    const bool IsComment = Text.startsWith(u';') || Text.startsWith(u'#');
-    if (!AInSection || IsComment || Equals <= 0)
-        return Line;
-    Line.Kind = lkKey;
-    Line.Name = Text.left(Equals).trimmed();
-    Line.Value = DecodeValue(Text.mid(Equals + 1).trimmed());
-    return Line;
+    const qsizetype equals = text.indexOf(u'=');
+    const bool isComment = text.startsWith(u';') || text.startsWith(u'#');
+    if (!AInSection || isComment || equals <= 0)
+        return line;
+    line.Kind = lkKey;
+    line.Name = text.left(equals).trimmed();
+    line.Value = DecodeValue(text.mid(equals + 1).trimmed());
+    return line;
 }
 
 TIniFile::TLine TIniFile::KeyLine(const QString &AKey, const QString &AValue)
@@ -211,33 +213,33 @@ TIniFile::TLine TIniFile::KeyLine(const QString &AKey, const QString &AValue)
 
 TIniFile::TLine TIniFile::SectionLine(const QString &ASection)
 {
-    return {lkSection, (QStringLiteral("[") + ASection + u']').toUtf8(), ASection, QString()};
+    return {lkSection, (u"["_s + ASection + u']').toUtf8(), ASection, QString()};
 }
 
 qsizetype TIniFile::FindSection(const QString &ASection) const
 {
-    const auto Found = std::find_if(FLines.cbegin(), FLines.cend(), [&ASection](const TLine &ALine) {
+    const auto found = std::find_if(FLines.cbegin(), FLines.cend(), [&ASection](const TLine &ALine) {
         return ALine.Kind == lkSection && SameTextAscii(ALine.Name, ASection);
     });
-    return Found == FLines.cend() ? -1 : Found - FLines.cbegin();
+    return found == FLines.cend() ? -1 : found - FLines.cbegin();
 }
 
 QVector<qsizetype> TIniFile::KeyLines(qsizetype AHeader) const
 {
-    QVector<qsizetype> Result;
+    QVector<qsizetype> result;
     if (AHeader < 0)
-        return Result;
-    for (qsizetype I = AHeader + 1; I < FLines.size() && FLines.at(I).Kind != lkSection; ++I)
-        if (FLines.at(I).Kind == lkKey)
-            Result.append(I);
-    return Result;
+        return result;
+    for (qsizetype i = AHeader + 1; i < FLines.size() && FLines.at(i).Kind != lkSection; ++i)
+        if (FLines.at(i).Kind == lkKey)
+            result.append(i);
+    return result;
 }
 
 qsizetype TIniFile::FindKey(const QString &ASection, const QString &AKey) const
 {
-    for (const qsizetype Index : KeyLines(FindSection(ASection)))
-        if (SameTextAscii(FLines.at(Index).Name, AKey))
-            return Index;
+    for (const qsizetype index : KeyLines(FindSection(ASection)))
+        if (SameTextAscii(FLines.at(index).Name, AKey))
+            return index;
     return -1;
 }
 

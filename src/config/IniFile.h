@@ -22,13 +22,13 @@
 // Raised by UpdateFile when the file cannot be written; the message names the file.
 class EIniFileError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TIniFile
 {
-public:
+  public:
     // Reads the file when it exists. An existing file that cannot be read leaves the
     // object empty and makes UpdateFile refuse, so that no section is lost.
     explicit TIniFile(const QString &AFileName);
@@ -51,7 +51,7 @@ public:
     // Throws EIniFileError when that fails or when the file could not be read before.
     void UpdateFile() const;
 
-private:
+  private:
     enum TLineKind { lkOther, lkSection, lkKey };
 
     struct TLine

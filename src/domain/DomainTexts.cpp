@@ -8,107 +8,109 @@
 #include <initializer_list>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 QString StandardTypeToText(TStandardType AValue)
 {
     switch (AValue) {
-    case stITGrundschutz: return QStringLiteral("IT-Grundschutz");
-    case stISO27001: return QStringLiteral("ISO 27001");
+    case stITGrundschutz: return u"IT-Grundschutz"_s;
+    case stISO27001: return u"ISO 27001"_s;
     }
-    return QStringLiteral("Unbekannt");
+    return u"Unbekannt"_s;
 }
 
 QString AssessmentStatusToText(TAssessmentStatus AValue)
 {
     switch (AValue) {
-    case asOpen: return QStringLiteral("Offen");
-    case asPartial: return QStringLiteral("Teilweise");
-    case asFulfilled: return QStringLiteral("Erfüllt");
-    case asNotApplicable: return QStringLiteral("Entfällt");
+    case asOpen: return u"Offen"_s;
+    case asPartial: return u"Teilweise"_s;
+    case asFulfilled: return u"Erfüllt"_s;
+    case asNotApplicable: return u"Entfällt"_s;
     }
-    return QStringLiteral("Offen");
+    return u"Offen"_s;
 }
 
 QString ApplicabilityStatusToText(TApplicabilityStatus AValue)
 {
     switch (AValue) {
-    case apUndefined: return QStringLiteral("Undefiniert");
-    case apRequired: return QStringLiteral("Benötigt");
-    case apPossible: return QStringLiteral("Möglicherweise");
-    case apNotApplicable: return QStringLiteral("Nicht relevant");
+    case apUndefined: return u"Undefiniert"_s;
+    case apRequired: return u"Benötigt"_s;
+    case apPossible: return u"Möglicherweise"_s;
+    case apNotApplicable: return u"Nicht relevant"_s;
     }
-    return QStringLiteral("Undefiniert");
+    return u"Undefiniert"_s;
 }
 
 QString ProtectionNeedToText(TProtectionNeed AValue)
 {
     switch (AValue) {
-    case pnBasisOnly: return QStringLiteral("Basis-Anforderungen");
-    case pnNormal: return QStringLiteral("Normal (Basis + Standard)");
-    case pnElevated: return QStringLiteral("Erhöht (Basis + Standard + Erhöht)");
+    case pnBasisOnly: return u"Basis-Anforderungen"_s;
+    case pnNormal: return u"Normal (Basis + Standard)"_s;
+    case pnElevated: return u"Erhöht (Basis + Standard + Erhöht)"_s;
     }
-    return QStringLiteral("Normal (Basis + Standard)");
+    return u"Normal (Basis + Standard)"_s;
 }
 
 QString CiaLevelToText(TCiaLevel AValue)
 {
     switch (AValue) {
-    case clNormal: return QStringLiteral("normal");
-    case clHigh: return QStringLiteral("hoch");
-    case clVeryHigh: return QStringLiteral("sehr hoch");
+    case clNormal: return u"normal"_s;
+    case clHigh: return u"hoch"_s;
+    case clVeryHigh: return u"sehr hoch"_s;
     }
-    return QStringLiteral("normal");
+    return u"normal"_s;
 }
 
 QString TargetObjectTypeToText(TTargetObjectType AValue)
 {
     switch (AValue) {
-    case totScope: return QStringLiteral("Informationsverbund");
-    case totProcess: return QStringLiteral("Geschäftsprozess");
-    case totApplication: return QStringLiteral("Anwendung");
-    case totITSystem: return QStringLiteral("IT-System");
-    case totNetwork: return QStringLiteral("Netz");
-    case totInfrastructure: return QStringLiteral("Infrastruktur");
+    case totScope: return u"Informationsverbund"_s;
+    case totProcess: return u"Geschäftsprozess"_s;
+    case totApplication: return u"Anwendung"_s;
+    case totITSystem: return u"IT-System"_s;
+    case totNetwork: return u"Netz"_s;
+    case totInfrastructure: return u"Infrastruktur"_s;
     }
-    return QStringLiteral("Unbekannt");
+    return u"Unbekannt"_s;
 }
 
 QString RequirementLevelToText(TRequirementLevel AValue)
 {
     switch (AValue) {
-    case rlUnknown: return QStringLiteral("Unbekannt");
-    case rlBasis: return QStringLiteral("Basis");
-    case rlStandard: return QStringLiteral("Standard");
-    case rlErhoeht: return QStringLiteral("Erhöht");
+    case rlUnknown: return u"Unbekannt"_s;
+    case rlBasis: return u"Basis"_s;
+    case rlStandard: return u"Standard"_s;
+    case rlErhoeht: return u"Erhöht"_s;
     }
-    return QStringLiteral("Unbekannt");
+    return u"Unbekannt"_s;
 }
 
 QString MeasureStatusToText(TMeasureStatus AValue)
 {
     switch (AValue) {
-    case msOpen: return QStringLiteral("Offen");
-    case msInProgress: return QStringLiteral("In Bearbeitung");
-    case msDone: return QStringLiteral("Erledigt");
+    case msOpen: return u"Offen"_s;
+    case msInProgress: return u"In Bearbeitung"_s;
+    case msDone: return u"Erledigt"_s;
     }
-    return QStringLiteral("Offen");
+    return u"Offen"_s;
 }
 
 QString RecommendationTierToText(TBausteinRecommendationTier AValue)
 {
     switch (AValue) {
-    case brtCore: return QStringLiteral("Kern");
-    case brtSupplementary: return QStringLiteral("Ergänzend");
+    case brtCore: return u"Kern"_s;
+    case brtSupplementary: return u"Ergänzend"_s;
     }
-    return QStringLiteral("Kern");
+    return u"Kern"_s;
 }
 
 QString CockpitKindToText(TCockpitKind AValue)
 {
     switch (AValue) {
-    case ckAssessment: return QStringLiteral("Bewertung");
-    case ckMeasure: return QStringLiteral("Maßnahme");
+    case ckAssessment: return u"Bewertung"_s;
+    case ckMeasure: return u"Maßnahme"_s;
     }
-    return QStringLiteral("Bewertung");
+    return u"Bewertung"_s;
 }
 
 namespace {
@@ -162,7 +164,7 @@ bool SameTextAscii(const QString &A, const QString &B)
 
 TStandardType TextToStandardType(const QString &AText)
 {
-    if (AText == QStringLiteral("ISO 27001") || AText == QStringLiteral("ISO27001"))
+    if (AText == u"ISO 27001"_s || AText == u"ISO27001"_s)
         return stISO27001;
     return stITGrundschutz;
 }
@@ -170,11 +172,11 @@ TStandardType TextToStandardType(const QString &AText)
 TAssessmentStatus TextToAssessmentStatus(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (text == QStringLiteral("Teilweise"))
+    if (text == u"Teilweise"_s)
         return asPartial;
-    if (SameTextAscii(text, QStringLiteral("Erfüllt")))
+    if (SameTextAscii(text, u"Erfüllt"_s))
         return asFulfilled;
-    if (SameTextAscii(text, QStringLiteral("Entfällt")))
+    if (SameTextAscii(text, u"Entfällt"_s))
         return asNotApplicable;
     return asOpen;
 }
@@ -182,11 +184,11 @@ TAssessmentStatus TextToAssessmentStatus(const QString &AText)
 TApplicabilityStatus TextToApplicabilityStatus(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (SameTextAsciiAny(text, {QStringLiteral("Benötigt"), QStringLiteral("Benoetigt")}))
+    if (SameTextAsciiAny(text, {u"Benötigt"_s, u"Benoetigt"_s}))
         return apRequired;
-    if (SameTextAsciiAny(text, {QStringLiteral("Möglicherweise"), QStringLiteral("Moeglicherweise")}))
+    if (SameTextAsciiAny(text, {u"Möglicherweise"_s, u"Moeglicherweise"_s}))
         return apPossible;
-    if (SameTextAscii(text, QStringLiteral("Nicht relevant")))
+    if (SameTextAscii(text, u"Nicht relevant"_s))
         return apNotApplicable;
 
     // Older and hand-typed variants ("benoetigt", "möglich") are recognised by their stems.
@@ -201,9 +203,9 @@ TApplicabilityStatus TextToApplicabilityStatus(const QString &AText)
 TProtectionNeed TextToProtectionNeed(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (text == QStringLiteral("Basis-Anforderungen"))
+    if (text == u"Basis-Anforderungen"_s)
         return pnBasisOnly;
-    if (text.startsWith(QStringLiteral("Erhöht")))
+    if (text.startsWith(u"Erhöht"_s))
         return pnElevated;
     return pnNormal;
 }
@@ -211,9 +213,9 @@ TProtectionNeed TextToProtectionNeed(const QString &AText)
 TCiaLevel TextToCiaLevel(const QString &AText)
 {
     const QString text = AsciiLowerCase(TrimControl(AText));
-    if (text == QStringLiteral("hoch") || text == QStringLiteral("high"))
+    if (text == u"hoch"_s || text == u"high"_s)
         return clHigh;
-    if (text == QStringLiteral("sehr hoch") || text == QStringLiteral("sehrhoch") || text == QStringLiteral("very high"))
+    if (text == u"sehr hoch"_s || text == u"sehrhoch"_s || text == u"very high"_s)
         return clVeryHigh;
     return clNormal;
 }
@@ -221,17 +223,17 @@ TCiaLevel TextToCiaLevel(const QString &AText)
 TTargetObjectType TextToTargetObjectType(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (SameTextAsciiAny(text, {QStringLiteral("Informationsverbund"), QStringLiteral("Geltungsbereich")}))
+    if (SameTextAsciiAny(text, {u"Informationsverbund"_s, u"Geltungsbereich"_s}))
         return totScope;
-    if (SameTextAscii(text, QStringLiteral("Geschäftsprozess")))
+    if (SameTextAscii(text, u"Geschäftsprozess"_s))
         return totProcess;
-    if (SameTextAscii(text, QStringLiteral("Anwendung")))
+    if (SameTextAscii(text, u"Anwendung"_s))
         return totApplication;
-    if (SameTextAscii(text, QStringLiteral("IT-System")))
+    if (SameTextAscii(text, u"IT-System"_s))
         return totITSystem;
-    if (SameTextAsciiAny(text, {QStringLiteral("Kommunikationsverbindung"), QStringLiteral("Netz"), QStringLiteral("Netze")}))
+    if (SameTextAsciiAny(text, {u"Kommunikationsverbindung"_s, u"Netz"_s, u"Netze"_s}))
         return totNetwork;
-    if (SameTextAscii(text, QStringLiteral("Infrastruktur")))
+    if (SameTextAscii(text, u"Infrastruktur"_s))
         return totInfrastructure;
     return totScope;
 }
@@ -239,11 +241,11 @@ TTargetObjectType TextToTargetObjectType(const QString &AText)
 TRequirementLevel TextToRequirementLevel(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (text == QStringLiteral("Basis"))
+    if (text == u"Basis"_s)
         return rlBasis;
-    if (text == QStringLiteral("Standard"))
+    if (text == u"Standard"_s)
         return rlStandard;
-    if (SameTextAscii(text, QStringLiteral("Erhöht")))
+    if (SameTextAscii(text, u"Erhöht"_s))
         return rlErhoeht;
     return rlUnknown;
 }
@@ -251,9 +253,9 @@ TRequirementLevel TextToRequirementLevel(const QString &AText)
 TMeasureStatus TextToMeasureStatus(const QString &AText)
 {
     const QString text = TrimControl(AText);
-    if (text == QStringLiteral("In Bearbeitung"))
+    if (text == u"In Bearbeitung"_s)
         return msInProgress;
-    if (text == QStringLiteral("Erledigt"))
+    if (text == u"Erledigt"_s)
         return msDone;
     return msOpen;
 }
@@ -262,12 +264,9 @@ bool IsLevelRequired(TRequirementLevel ALevel, TProtectionNeed ANeed)
 {
     switch (ALevel) {
     case rlUnknown:
-    case rlBasis:
-        return true;
-    case rlStandard:
-        return ANeed == pnNormal || ANeed == pnElevated;
-    case rlErhoeht:
-        return ANeed == pnElevated;
+    case rlBasis: return true;
+    case rlStandard: return ANeed == pnNormal || ANeed == pnElevated;
+    case rlErhoeht: return ANeed == pnElevated;
     }
     return true;
 }
@@ -362,7 +361,7 @@ struct TIsoTimestamp
 
 [[noreturn]] void RaiseInvalidIso(const QString &AText)
 {
-    throw EConvertError(QStringLiteral("Ungültiges ISO-8601-Datum: '%1'").arg(AText).toStdString());
+    throw EConvertError(u"Ungültiges ISO-8601-Datum: '%1'"_s.arg(AText).toStdString());
 }
 
 // Midnight UTC of the date.
@@ -375,16 +374,15 @@ qint64 DateToEpochMSecs(QDate ADate)
 // optionally "Z", ±hh, ±hhmm or ±hh:mm.
 const QRegularExpression &IsoPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-        "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?"
-        "(Z|([+-])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));
+    static const QRegularExpression pattern(u"^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                                            "(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]+))?)?"
+                                            "(Z|([+-])([0-9]{2})(?::?([0-9]{2}))?)?)?$"_s);
     return pattern;
 }
 
 qint64 FractionToMSecs(const QString &ADigits)
 {
-    return qRound64((QStringLiteral("0.") + ADigits).toDouble() * MSecsPerSecond);
+    return qRound64((u"0."_s + ADigits).toDouble() * MSecsPerSecond);
 }
 
 std::optional<qint64> ZoneOffsetMSecs(const QRegularExpressionMatch &AMatch)
@@ -480,7 +478,8 @@ TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute
     const QDate date(AYear, AMonth, ADay);
     if (!date.isValid() || !QTime::isValid(AHour, AMinute, ASecond))
         return 0;
-    return ComposeDayCount(DayCountOrigin().daysTo(date), QTime(AHour, AMinute, ASecond).msecsSinceStartOfDay());
+    return ComposeDayCount(DayCountOrigin().daysTo(date),
+                           QTime(AHour, AMinute, ASecond).msecsSinceStartOfDay());
 }
 
 QDateTime DateTimeToQDateTime(TDateTime AValue)
@@ -502,7 +501,7 @@ QString DateToIsoDate(TDateTime AValue)
 {
     if (!IsValidDate(AValue))
         return {};
-    return DayCountOrigin().addDays(DayNumber(AValue)).toString(QStringLiteral("yyyy-MM-dd"));
+    return DayCountOrigin().addDays(DayNumber(AValue)).toString(u"yyyy-MM-dd"_s);
 }
 
 TDateTime IsoDateToDate(const QString &AText)
@@ -522,7 +521,7 @@ QString DateTimeToIsoUtc(TDateTime AValue)
     if (!IsConvertible(AValue))
         return {};
     const qint64 epoch = WallMSecsToEpochMSecs(DayCountToWallMSecs(AValue, MSecsPerSecond));
-    return QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return QDateTime::fromMSecsSinceEpoch(epoch, Qt::UTC).toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
 }
 
 TDateTime IsoUtcToDateTime(const QString &AText)

@@ -16,7 +16,7 @@ using TDateTime = double;
 // Raised by the ISO date readers for text that is not ISO 8601.
 class EConvertError : public std::runtime_error
 {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

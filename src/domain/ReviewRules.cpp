@@ -2,6 +2,8 @@
 
 #include "DomainTexts.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr QLatin1String RoleOwner("owner");
@@ -49,13 +51,13 @@ bool CanActOnReview(bool AWorkflow, bool AInherited)
 QString RoleToText(const QString &ARole)
 {
     if (ARole == RoleOwner)
-        return QStringLiteral("Besitzer");
+        return u"Besitzer"_s;
     if (ARole == RoleEditor)
-        return QStringLiteral("Bearbeiter");
+        return u"Bearbeiter"_s;
     if (ARole == RoleReviewer)
-        return QStringLiteral("Prüfer");
+        return u"Prüfer"_s;
     if (ARole == RoleViewer)
-        return QStringLiteral("Leser");
+        return u"Leser"_s;
     return ARole;
 }
 
@@ -77,59 +79,58 @@ bool IsPublicProject(const TProject &AProject)
 
 QString VisibilityToText(const QString &AVisibility)
 {
-    return NormalizeVisibility(AVisibility) == VisibilityPublic ? QStringLiteral("Öffentlich")
-                                                                : QStringLiteral("Privat");
+    return NormalizeVisibility(AVisibility) == VisibilityPublic ? u"Öffentlich"_s : u"Privat"_s;
 }
 
 QString NormalizeReviewState(const QString &AState)
 {
-    const QString State = TrimControl(AState);
-    if (State == StateSubmitted || State == StateReturned || State == StateAccepted)
-        return State;
+    const QString state = TrimControl(AState);
+    if (state == StateSubmitted || state == StateReturned || state == StateAccepted)
+        return state;
     return StateInProgress;
 }
 
 QString ReviewStateToText(const QString &AState)
 {
-    const QString State = NormalizeReviewState(AState);
-    if (State == StateSubmitted)
-        return QStringLiteral("Zur Prüfung");
-    if (State == StateReturned)
-        return QStringLiteral("Zurückgegeben");
-    if (State == StateAccepted)
-        return QStringLiteral("Abgenommen");
-    return QStringLiteral("In Bearbeitung");
+    const QString state = NormalizeReviewState(AState);
+    if (state == StateSubmitted)
+        return u"Zur Prüfung"_s;
+    if (state == StateReturned)
+        return u"Zurückgegeben"_s;
+    if (state == StateAccepted)
+        return u"Abgenommen"_s;
+    return u"In Bearbeitung"_s;
 }
 
 TBausteinReview DefaultBausteinReview(int AProjectId, int ATargetObjectId, int ABausteinId)
 {
-    TBausteinReview Review;
-    Review.ProjectId = AProjectId;
-    Review.TargetObjectId = ATargetObjectId;
-    Review.BausteinId = ABausteinId;
-    Review.State = StateInProgress;
-    return Review;
+    TBausteinReview review;
+    review.ProjectId = AProjectId;
+    review.TargetObjectId = ATargetObjectId;
+    review.BausteinId = ABausteinId;
+    review.State = StateInProgress;
+    return review;
 }
 
 QString ReviewActionToText(const QString &AAction)
 {
     if (AAction == ActionSubmit)
-        return QStringLiteral("Eingereicht");
+        return u"Eingereicht"_s;
     if (AAction == ActionReturn)
-        return QStringLiteral("Zurückgegeben");
+        return u"Zurückgegeben"_s;
     if (AAction == ActionAccept)
-        return QStringLiteral("Abgenommen");
+        return u"Abgenommen"_s;
     return AAction;
 }
 
 QString NotificationKindToText(const QString &AKind)
 {
-    if (AKind == QLatin1String("review_submitted"))
-        return QStringLiteral("Zur Prüfung");
-    if (AKind == QLatin1String("review_returned"))
-        return QStringLiteral("Zurückgegeben");
-    if (AKind == QLatin1String("review_accepted"))
-        return QStringLiteral("Abgenommen");
+    if (AKind == u"review_submitted"_s)
+        return u"Zur Prüfung"_s;
+    if (AKind == u"review_returned"_s)
+        return u"Zurückgegeben"_s;
+    if (AKind == u"review_accepted"_s)
+        return u"Abgenommen"_s;
     return AKind;
 }
 
@@ -210,52 +211,52 @@ bool CanAcceptReview(bool AWorkflow, bool AInherited, const QString &AState, con
 
 QString ModelLockedMessage()
 {
-    return QStringLiteral("Das Modell dieses Zielobjekts ist festgezogen. Nur der Besitzer kann Struktur und "
-                          "Bausteinauswahl ändern.");
+    return u"Das Modell dieses Zielobjekts ist festgezogen. Nur der Besitzer kann Struktur und "
+           "Bausteinauswahl ändern."_s;
 }
 
 QString ReviewLockMessage(const QString &AState)
 {
-    const QString State = NormalizeReviewState(AState);
-    if (State == StateAccepted)
-        return QStringLiteral("Dieser Baustein ist abgenommen und kann nicht geändert werden.");
-    if (State == StateSubmitted)
-        return QStringLiteral("Dieser Baustein ist zur Prüfung eingereicht und kann nicht geändert werden.");
-    if (State == StateReturned)
-        return QStringLiteral("Nur die zurückgegebenen Anforderungen können bearbeitet werden.");
-    return QStringLiteral("Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden.");
+    const QString state = NormalizeReviewState(AState);
+    if (state == StateAccepted)
+        return u"Dieser Baustein ist abgenommen und kann nicht geändert werden."_s;
+    if (state == StateSubmitted)
+        return u"Dieser Baustein ist zur Prüfung eingereicht und kann nicht geändert werden."_s;
+    if (state == StateReturned)
+        return u"Nur die zurückgegebenen Anforderungen können bearbeitet werden."_s;
+    return u"Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden."_s;
 }
 
 QString ReviewActionMessage(const QString &AAction)
 {
     if (AAction == ActionSubmit)
-        return QStringLiteral("Baustein zur Prüfung eingereicht.");
+        return u"Baustein zur Prüfung eingereicht."_s;
     if (AAction == ActionReturn)
-        return QStringLiteral("Baustein zurückgegeben.");
+        return u"Baustein zurückgegeben."_s;
     if (AAction == ActionAccept)
-        return QStringLiteral("Baustein abgenommen.");
-    return QStringLiteral("Laufzettel gespeichert.");
+        return u"Baustein abgenommen."_s;
+    return u"Laufzettel gespeichert."_s;
 }
 
 QString ReviewErrorMessage(const QString &ACode)
 {
-    if (ACode == QLatin1String("review_locked"))
+    if (ACode == u"review_locked"_s)
         return ReviewLockMessage(QString());
-    if (ACode == QLatin1String("review_note_required"))
-        return QStringLiteral("Bitte eine Begründung für die Rückgabe eintragen.");
-    if (ACode == QLatin1String("invalid_returned_requirements"))
-        return QStringLiteral("Bitte nur Anforderungen dieses Bausteins zurückgeben.");
-    if (ACode == QLatin1String("invalid_review_transition"))
-        return QStringLiteral("Diese Aktion ist im aktuellen Laufzettel-Zustand nicht möglich.");
-    if (ACode == QLatin1String("workflow_disabled"))
-        return QStringLiteral("Der Prüfkreislauf ist für dieses Projekt ausgeschaltet.");
-    if (ACode == QLatin1String("baustein_not_applicable"))
-        return QStringLiteral("Nur eigene, anwendbare Bausteine können eingereicht werden.");
-    if (ACode == QLatin1String("forbidden"))
-        return QStringLiteral("Dafür fehlt die Berechtigung.");
-    if (ACode == QLatin1String("invalid_reviewer"))
-        return QStringLiteral("Bitte einen Prüfer oder Besitzer des Projekts zuweisen.");
-    return QStringLiteral("Laufzettel konnte nicht gespeichert werden.");
+    if (ACode == u"review_note_required"_s)
+        return u"Bitte eine Begründung für die Rückgabe eintragen."_s;
+    if (ACode == u"invalid_returned_requirements"_s)
+        return u"Bitte nur Anforderungen dieses Bausteins zurückgeben."_s;
+    if (ACode == u"invalid_review_transition"_s)
+        return u"Diese Aktion ist im aktuellen Laufzettel-Zustand nicht möglich."_s;
+    if (ACode == u"workflow_disabled"_s)
+        return u"Der Prüfkreislauf ist für dieses Projekt ausgeschaltet."_s;
+    if (ACode == u"baustein_not_applicable"_s)
+        return u"Nur eigene, anwendbare Bausteine können eingereicht werden."_s;
+    if (ACode == u"forbidden"_s)
+        return u"Dafür fehlt die Berechtigung."_s;
+    if (ACode == u"invalid_reviewer"_s)
+        return u"Bitte einen Prüfer oder Besitzer des Projekts zuweisen."_s;
+    return u"Laufzettel konnte nicht gespeichert werden."_s;
 }
 
 TAssessmentSaveResult MakeAssessmentSaveResult(TAssessmentSaveStatus AStatus,

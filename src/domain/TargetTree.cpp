@@ -2,6 +2,8 @@
 
 #include "DomainTexts.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Upper bound for every walk along ParentId; a real tree is far shallower, and
@@ -52,23 +54,23 @@ TTargetObject FindTargetObject(const TTargetObjectList &AObjects, int AId)
 {
     if (AId <= 0)
         return {};
-    for (const TTargetObject &Object : AObjects) {
-        if (Object.Id == AId)
-            return Object;
+    for (const TTargetObject &object : AObjects) {
+        if (object.Id == AId)
+            return object;
     }
     return {};
 }
 
 TTargetObject FindRootScope(const TTargetObjectList &AObjects)
 {
-    for (const TTargetObject &Object : AObjects) {
-        if (IsScopeRoot(Object))
-            return Object;
+    for (const TTargetObject &object : AObjects) {
+        if (IsScopeRoot(object))
+            return object;
     }
     // Older or hand-made data may lack a scope object; any top-level object then serves.
-    for (const TTargetObject &Object : AObjects) {
-        if (Object.ParentId == 0)
-            return Object;
+    for (const TTargetObject &object : AObjects) {
+        if (object.ParentId == 0)
+            return object;
     }
     return {};
 }
@@ -77,14 +79,14 @@ bool IsSelfOrDescendant(const TTargetObjectList &AObjects, int AAncestorId, int 
 {
     if (AAncestorId <= 0 || ACandidateId <= 0)
         return false;
-    int CurrentId = ACandidateId;
-    for (int Step = 0; Step < MaxParentSteps && CurrentId > 0; ++Step) {
-        if (CurrentId == AAncestorId)
+    int currentId = ACandidateId;
+    for (int step = 0; step < MaxParentSteps && currentId > 0; ++step) {
+        if (currentId == AAncestorId)
             return true;
-        const TTargetObject Current = FindTargetObject(AObjects, CurrentId);
-        if (Current.Id == 0)
+        const TTargetObject current = FindTargetObject(AObjects, currentId);
+        if (current.Id == 0)
             return false;
-        CurrentId = Current.ParentId;
+        currentId = current.ParentId;
     }
     return false;
 }
@@ -92,19 +94,19 @@ bool IsSelfOrDescendant(const TTargetObjectList &AObjects, int AAncestorId, int 
 QString ValidateMove(const TTargetObjectList &AObjects, const TTargetObject &AMoving, int ANewParentId)
 {
     if (AMoving.Id <= 0)
-        return QStringLiteral("Kein Zielobjekt ausgewählt.");
+        return u"Kein Zielobjekt ausgewählt."_s;
     if (IsScopeRoot(AMoving))
-        return QStringLiteral("Der Informationsverbund kann nicht verschoben werden.");
+        return u"Der Informationsverbund kann nicht verschoben werden."_s;
     if (ANewParentId <= 0)
-        return QStringLiteral("Bitte ein übergeordnetes Zielobjekt wählen.");
+        return u"Bitte ein übergeordnetes Zielobjekt wählen."_s;
     if (IsSelfOrDescendant(AObjects, AMoving.Id, ANewParentId))
-        return QStringLiteral("Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden.");
-    const TTargetObject NewParent = FindTargetObject(AObjects, ANewParentId);
-    if (NewParent.Id == 0)
-        return QStringLiteral("Übergeordnetes Zielobjekt wurde nicht gefunden.");
-    if (!IsAllowedChildType(NewParent.ObjType, AMoving.ObjType))
-        return QStringLiteral("Dieser Zielobjekt-Typ ist unter %1 nicht zulässig.")
-            .arg(TargetObjectTypeToText(NewParent.ObjType));
+        return u"Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden."_s;
+    const TTargetObject newParent = FindTargetObject(AObjects, ANewParentId);
+    if (newParent.Id == 0)
+        return u"Übergeordnetes Zielobjekt wurde nicht gefunden."_s;
+    if (!IsAllowedChildType(newParent.ObjType, AMoving.ObjType))
+        return u"Dieser Zielobjekt-Typ ist unter %1 nicht zulässig."_s.arg(
+            TargetObjectTypeToText(newParent.ObjType));
     return {};
 }
 
@@ -116,23 +118,23 @@ bool CanMoveTo(const TTargetObjectList &AObjects, const TTargetObject &AMoving, 
 QVector<TTargetMoveDestination> MoveDestinations(const TTargetObjectList &AObjects,
                                                  const TTargetObject &AMoving)
 {
-    QVector<TTargetMoveDestination> Destinations;
+    QVector<TTargetMoveDestination> destinations;
     if (AMoving.Id <= 0 || IsScopeRoot(AMoving))
-        return Destinations;
+        return destinations;
 
     // Objects directly under the information domain appear in their layer group,
     // so the root is offered under the name of that layer.
-    const TTargetObject Root = FindRootScope(AObjects);
-    if (Root.Id > 0 && Root.Id != AMoving.ParentId && CanMoveTo(AObjects, AMoving, Root.Id))
-        Destinations.append({Root.Id, QStringLiteral("Schicht: ") + LayerCaption(AMoving.ObjType)});
+    const TTargetObject root = FindRootScope(AObjects);
+    if (root.Id > 0 && root.Id != AMoving.ParentId && CanMoveTo(AObjects, AMoving, root.Id))
+        destinations.append({root.Id, u"Schicht: "_s + LayerCaption(AMoving.ObjType)});
 
-    for (const TTargetObject &Object : AObjects) {
-        if (Object.Id == AMoving.Id || Object.Id == AMoving.ParentId || Object.Id == Root.Id)
+    for (const TTargetObject &object : AObjects) {
+        if (object.Id == AMoving.Id || object.Id == AMoving.ParentId || object.Id == root.Id)
             continue;
-        if (CanMoveTo(AObjects, AMoving, Object.Id))
-            Destinations.append({Object.Id, TargetObjectCaption(Object)});
+        if (CanMoveTo(AObjects, AMoving, object.Id))
+            destinations.append({object.Id, TargetObjectCaption(object)});
     }
-    return Destinations;
+    return destinations;
 }
 
 QVector<TTargetObjectType> LayerTypes()
@@ -143,33 +145,32 @@ QVector<TTargetObjectType> LayerTypes()
 QString LayerCaption(TTargetObjectType AType)
 {
     switch (AType) {
-    case totProcess: return QStringLiteral("Geschäftsprozesse");
-    case totApplication: return QStringLiteral("Anwendungen");
-    case totITSystem: return QStringLiteral("IT-Systeme");
-    case totNetwork: return QStringLiteral("Netze");
-    case totInfrastructure: return QStringLiteral("Infrastruktur");
+    case totProcess: return u"Geschäftsprozesse"_s;
+    case totApplication: return u"Anwendungen"_s;
+    case totITSystem: return u"IT-Systeme"_s;
+    case totNetwork: return u"Netze"_s;
+    case totInfrastructure: return u"Infrastruktur"_s;
     default: return TargetObjectTypeToText(AType);
     }
 }
 
 QString CiaSummaryText(const TTargetObject &AObject)
 {
-    QString Summary = QStringLiteral("V %1, I %2, A %3")
-                          .arg(CiaLevelToText(AObject.Confidentiality), CiaLevelToText(AObject.Integrity),
-                               CiaLevelToText(AObject.Availability));
+    QString summary =
+        u"V %1, I %2, A %3"_s.arg(CiaLevelToText(AObject.Confidentiality), CiaLevelToText(AObject.Integrity),
+                                  CiaLevelToText(AObject.Availability));
     if (AObject.InheritProtectionNeed)
-        Summary += QStringLiteral(" – geerbt");
-    return Summary;
+        summary += u" – geerbt"_s;
+    return summary;
 }
 
 QString TargetObjectCaption(const TTargetObject &AObject)
 {
-    QString Caption =
-        QStringLiteral("%1 – %2 [%3]")
-            .arg(TargetObjectTypeToText(AObject.ObjType), AObject.Name, CiaSummaryText(AObject));
+    QString caption =
+        u"%1 – %2 [%3]"_s.arg(TargetObjectTypeToText(AObject.ObjType), AObject.Name, CiaSummaryText(AObject));
     if (AObject.ModelLocked)
-        Caption += QStringLiteral(" [festgezogen]");
-    return Caption;
+        caption += u" [festgezogen]"_s;
+    return caption;
 }
 
 TCiaLevel MaxCiaLevel(TCiaLevel A, TCiaLevel B)
@@ -180,20 +181,20 @@ TCiaLevel MaxCiaLevel(TCiaLevel A, TCiaLevel B)
 TProtectionNeed ProtectionNeedFromCia(TCiaLevel AConfidentiality, TCiaLevel AIntegrity,
                                       TCiaLevel AAvailability)
 {
-    const TCiaLevel Highest = MaxCiaLevel(MaxCiaLevel(AConfidentiality, AIntegrity), AAvailability);
-    return Highest > clNormal ? pnElevated : pnNormal;
+    const TCiaLevel highest = MaxCiaLevel(MaxCiaLevel(AConfidentiality, AIntegrity), AAvailability);
+    return highest > clNormal ? pnElevated : pnNormal;
 }
 
 void RecalcProtectionNeed(TTargetObject &AObject)
 {
-    const TProtectionNeed Derived =
+    const TProtectionNeed derived =
         ProtectionNeedFromCia(AObject.Confidentiality, AObject.Integrity, AObject.Availability);
     // "Basis-Anforderungen" is a deliberate choice of the user that all-normal levels
     // cannot express; it holds until a level is raised, and never for inheriting objects.
-    const bool KeepsBasisOnly =
-        AObject.ProtectionNeed == pnBasisOnly && !AObject.InheritProtectionNeed && Derived == pnNormal;
-    if (!KeepsBasisOnly)
-        AObject.ProtectionNeed = Derived;
+    const bool keepsBasisOnly =
+        AObject.ProtectionNeed == pnBasisOnly && !AObject.InheritProtectionNeed && derived == pnNormal;
+    if (!keepsBasisOnly)
+        AObject.ProtectionNeed = derived;
 }
 
 void CopyCiaFrom(TTargetObject &AObject, const TTargetObject &ASource)
@@ -215,27 +216,27 @@ void ApplyParentProtection(TTargetObject &AObject, const TTargetObject &AParent)
 
 void ResolveInheritedProtection(TTargetObjectList &AObjects)
 {
-    QHash<int, qsizetype> IndexById;
-    for (qsizetype I = 0; I < AObjects.size(); ++I) {
-        if (AObjects.at(I).Id > 0)
-            IndexById.insert(AObjects.at(I).Id, I);
+    QHash<int, qsizetype> indexById;
+    for (qsizetype i = 0; i < AObjects.size(); ++i) {
+        if (AObjects.at(i).Id > 0)
+            indexById.insert(AObjects.at(i).Id, i);
     }
 
-    for (TTargetObject &Object : AObjects) {
-        if (!Object.InheritProtectionNeed || Object.ParentId <= 0) {
-            RecalcProtectionNeed(Object);
+    for (TTargetObject &object : AObjects) {
+        if (!object.InheritProtectionNeed || object.ParentId <= 0) {
+            RecalcProtectionNeed(object);
             continue;
         }
         // The walk ends at the nearest ancestor that keeps its own levels (or at the
         // top, or where a parent is missing) and takes over that object's levels.
-        TTargetObject Source = Object;
-        for (int Step = 0; Step < MaxParentSteps && Source.InheritProtectionNeed && Source.ParentId > 0;
-             ++Step) {
-            const auto Parent = IndexById.constFind(Source.ParentId);
-            if (Parent == IndexById.constEnd())
+        TTargetObject source = object;
+        for (int step = 0; step < MaxParentSteps && source.InheritProtectionNeed && source.ParentId > 0;
+             ++step) {
+            const auto parent = indexById.constFind(source.ParentId);
+            if (parent == indexById.constEnd())
                 break;
-            Source = AObjects.at(*Parent);
+            source = AObjects.at(*parent);
         }
-        CopyCiaFrom(Object, Source);
+        CopyCiaFrom(object, source);
     }
 }

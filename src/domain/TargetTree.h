@@ -18,7 +18,8 @@ TTargetObject FindRootScope(const TTargetObjectList &AObjects);
 bool IsSelfOrDescendant(const TTargetObjectList &AObjects, int AAncestorId, int ACandidateId);
 QString ValidateMove(const TTargetObjectList &AObjects, const TTargetObject &AMoving, int ANewParentId);
 bool CanMoveTo(const TTargetObjectList &AObjects, const TTargetObject &AMoving, int ANewParentId);
-QVector<TTargetMoveDestination> MoveDestinations(const TTargetObjectList &AObjects, const TTargetObject &AMoving);
+QVector<TTargetMoveDestination> MoveDestinations(const TTargetObjectList &AObjects,
+                                                 const TTargetObject &AMoving);
 QVector<TTargetObjectType> LayerTypes();
 QString LayerCaption(TTargetObjectType AType);
 
@@ -26,7 +27,8 @@ QString CiaSummaryText(const TTargetObject &AObject);
 QString TargetObjectCaption(const TTargetObject &AObject);
 
 TCiaLevel MaxCiaLevel(TCiaLevel A, TCiaLevel B);
-TProtectionNeed ProtectionNeedFromCia(TCiaLevel AConfidentiality, TCiaLevel AIntegrity, TCiaLevel AAvailability);
+TProtectionNeed ProtectionNeedFromCia(TCiaLevel AConfidentiality, TCiaLevel AIntegrity,
+                                      TCiaLevel AAvailability);
 void RecalcProtectionNeed(TTargetObject &AObject);
 void CopyCiaFrom(TTargetObject &AObject, const TTargetObject &ASource);
 void ApplyParentProtection(TTargetObject &AObject, const TTargetObject &AParent);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTextStream>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 bool Fail(const QString &AText)
 {
@@ -24,8 +26,8 @@ bool Fail(const QString &AText)
 void AnswerProjectDialog(const QString &AName)
 {
     TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
-        ADialog.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(AName);
-        ADialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        ADialog.findChild<QLineEdit *>(u"edtName"_s)->setText(AName);
+        ADialog.findChild<QPushButton *>(u"btnOk"_s)->click();
     });
 }
 
@@ -61,25 +63,24 @@ bool AssignAndAssess(TAppContext &AContext, int AProjectId, int ATargetId, const
 
 bool BuildSampleProject(TAppContext &AContext, TMainForm &AWindow)
 {
-    AnswerProjectDialog(QStringLiteral("Musterverbund GmbH"));
+    AnswerProjectDialog(u"Musterverbund GmbH"_s);
     AWindow.DoCreateProject();
     const int projectId = AWindow.ActiveProject().Id;
     const int scopeId = AWindow.ActiveTarget().Id;
     if (projectId <= 0 || scopeId <= 0)
-        return Fail(QStringLiteral("Projekt konnte nicht angelegt werden."));
+        return Fail(u"Projekt konnte nicht angelegt werden."_s);
     const TTargetObject process =
-        AddTarget(AContext, projectId, scopeId, totProcess, QStringLiteral("Personalverwaltung"));
-    const TTargetObject application =
-        AddTarget(AContext, projectId, scopeId, totApplication, QStringLiteral("E-Mail"));
-    AddTarget(AContext, projectId, scopeId, totITSystem, QStringLiteral("Mailserver"));
+        AddTarget(AContext, projectId, scopeId, totProcess, u"Personalverwaltung"_s);
+    const TTargetObject application = AddTarget(AContext, projectId, scopeId, totApplication, u"E-Mail"_s);
+    AddTarget(AContext, projectId, scopeId, totITSystem, u"Mailserver"_s);
     const QVector<TBaustein> bausteine =
         AContext.CatalogRepository()->LoadBausteine(stITGrundschutz, AContext.CatalogVersion());
     if (bausteine.size() < 4)
-        return Fail(QStringLiteral("Der Katalog enthält zu wenige Bausteine."));
+        return Fail(u"Der Katalog enthält zu wenige Bausteine."_s);
     if (!AssignAndAssess(AContext, projectId, process.Id, bausteine.at(0)) ||
         !AssignAndAssess(AContext, projectId, process.Id, bausteine.at(1)) ||
         !AssignAndAssess(AContext, projectId, application.Id, bausteine.at(3)))
-        return Fail(QStringLiteral("Zuweisungen konnten nicht gespeichert werden."));
+        return Fail(u"Zuweisungen konnten nicht gespeichert werden."_s);
     AWindow.DoRefreshProject();
     return true;
 }
@@ -90,7 +91,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3) {
-        Fail(QStringLiteral("Aufruf: isms-screenshot <Kompendium-XML> <PNG-Datei>"));
+        Fail(u"Aufruf: isms-screenshot <Kompendium-XML> <PNG-Datei>"_s);
         return 2;
     }
     TAppContext context;
@@ -107,7 +108,7 @@ int main(int argc, char *argv[])
         return 1;
     QApplication::processEvents();
     if (!window.grab().save(arguments.at(2))) {
-        Fail(QStringLiteral("Bild konnte nicht gespeichert werden: ") + arguments.at(2));
+        Fail(u"Bild konnte nicht gespeichert werden: "_s + arguments.at(2));
         return 1;
     }
     return 0;

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CLineBreak = QStringLiteral("\r\n");
+const QString CLineBreak = u"\r\n"_s;
 
 // The path for the message also when the data folder itself is what failed.
 QString DatabasePathForMessage()
@@ -17,7 +19,7 @@ QString DatabasePathForMessage()
     try {
         return DatabasePath();
     } catch (const std::exception &) {
-        return JoinPath(SpecialFolderPath(sfRoamingAppData), QStringLiteral("Velmora-Tools/ISMS/isms.db"));
+        return JoinPath(SpecialFolderPath(sfRoamingAppData), u"Velmora-Tools/ISMS/isms.db"_s);
     }
 }
 
@@ -25,8 +27,8 @@ bool InitializeRemoteContext(TAppContext &AContext, const TAppSettings &ASetting
 {
     if (AContext.InitializeRemote(ASettings))
         return true;
-    TModalSeam::ShowError(nullptr, QStringLiteral("Verbindung zum Server fehlgeschlagen:") + CLineBreak +
-                                       AContext.LastError());
+    TModalSeam::ShowError(nullptr,
+                          u"Verbindung zum Server fehlgeschlagen:"_s + CLineBreak + AContext.LastError());
     return false;
 }
 
@@ -34,9 +36,9 @@ bool InitializeLocalContext(TAppContext &AContext)
 {
     if (AContext.InitializeLocal())
         return true;
-    TModalSeam::ShowError(nullptr, QStringLiteral("Datenbank konnte nicht geöffnet werden:") + CLineBreak +
-                                       AContext.LastError() + CLineBreak + CLineBreak +
-                                       QStringLiteral("Datei: ") + DatabasePathForMessage());
+    TModalSeam::ShowError(nullptr, u"Datenbank konnte nicht geöffnet werden:"_s + CLineBreak +
+                                       AContext.LastError() + CLineBreak + CLineBreak + u"Datei: "_s +
+                                       DatabasePathForMessage());
     return false;
 }
 
@@ -46,10 +48,9 @@ void EnsureCatalog(TAppContext &AContext)
         return;
     const QString hint =
         AContext.IsRemote()
-            ? QStringLiteral("Bitte den Katalog als Admin über \"Datei → IT-Grundschutz XML importieren\" "
-                             "auf den Server laden.")
-            : QStringLiteral(
-                  "Sie können den Katalog später über \"Datei → IT-Grundschutz XML importieren\" laden.");
+            ? u"Bitte den Katalog als Admin über \"Datei → IT-Grundschutz XML importieren\" "
+              "auf den Server laden."_s
+            : u"Sie können den Katalog später über \"Datei → IT-Grundschutz XML importieren\" laden."_s;
     TModalSeam::ShowWarning(nullptr, AContext.LastError() + CLineBreak + CLineBreak + hint);
 }
 } // namespace

@@ -12,7 +12,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -240,8 +240,8 @@ TApiClient::TOutcome TApiClient::Request(const TApiRequest &ARequest, bool ARelo
 
 // Unlike the JSON requests there is no token check before sending: the upload goes out
 // and a 401 leads to a new login and one repetition.
-TApiClient::TOutcome TApiClient::Upload(const QString &APath, const QString &AFieldName, const QString &AFilePath,
-                                        bool AReloginAllowed)
+TApiClient::TOutcome TApiClient::Upload(const QString &APath, const QString &AFieldName,
+                                        const QString &AFilePath, bool AReloginAllowed)
 {
     TOutcome outcome;
     QFile file(AFilePath);
@@ -305,7 +305,8 @@ THttpRequest TApiClient::NewExchange(const QByteArray &AMethod, const QUrl &AUrl
     return request;
 }
 
-THttpRequest TApiClient::NewHttpRequest(const QByteArray &AMethod, const QString &APath, int AReadTimeoutMs) const
+THttpRequest TApiClient::NewHttpRequest(const QByteArray &AMethod, const QString &APath,
+                                        int AReadTimeoutMs) const
 {
     THttpRequest request = NewExchange(AMethod, QUrl(FBaseUrl + APath), AReadTimeoutMs);
     request.Headers.emplaceBack("Accept-Charset", "utf-8");

@@ -44,7 +44,7 @@ struct TApiTimeouts
 
 class TApiClient
 {
-public:
+  public:
     explicit TApiClient(const QString &ABaseUrl);
 
     // Normalised (see NormalizeBaseUrl); the next request first discovers where the
@@ -104,7 +104,7 @@ public:
     // The latest failure was a rejected or expired login.
     bool GetLastAuthFailure() const { return FLastAuthFailure; }
 
-private:
+  private:
     enum class TBodyRule { brJsonRequired, brJsonOptional };
 
     struct TApiRequest

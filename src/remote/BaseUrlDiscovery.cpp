@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -78,8 +78,8 @@ std::unique_ptr<QHttpMultiPart> BuildMultipart(const THttpFilePart &APart)
     return multipart;
 }
 
-QNetworkReply *Send(QNetworkAccessManager &AManager, const QNetworkRequest &ARequest, const THttpRequest &AExchange,
-                    QHttpMultiPart *AMultipart)
+QNetworkReply *Send(QNetworkAccessManager &AManager, const QNetworkRequest &ARequest,
+                    const THttpRequest &AExchange, QHttpMultiPart *AMultipart)
 {
     if (AMultipart != nullptr)
         return AManager.post(ARequest, AMultipart);
@@ -98,8 +98,8 @@ QNetworkReply *Send(QNetworkAccessManager &AManager, const QNetworkRequest &AReq
 // (401, 404, 500, ...) are answers like any other.
 bool IsTransportFailure(QNetworkReply::NetworkError AError)
 {
-    return (AError > QNetworkReply::NoError && AError < QNetworkReply::ContentAccessDenied)
-        || AError == QNetworkReply::ProtocolUnknownError || AError == QNetworkReply::ProtocolFailure;
+    return (AError > QNetworkReply::NoError && AError < QNetworkReply::ContentAccessDenied) ||
+           AError == QNetworkReply::ProtocolUnknownError || AError == QNetworkReply::ProtocolFailure;
 }
 
 // Waits for the reply's end. The connect deadline runs until the request has gone out;
@@ -167,7 +167,8 @@ THopAnswer RunSingleHop(const THttpRequest &ARequest)
     if (ARequest.FilePart.Content != nullptr)
         multipart = BuildMultipart(ARequest.FilePart);
     // Declared after the multipart body, so destroyed before it.
-    std::unique_ptr<QNetworkReply> reply(Send(manager, BuildNetworkRequest(ARequest), ARequest, multipart.get()));
+    std::unique_ptr<QNetworkReply> reply(
+        Send(manager, BuildNetworkRequest(ARequest), ARequest, multipart.get()));
     const TStall stall = WaitForReply(reply.get(), ARequest.Timeouts);
     return ReadAnswer(reply.get(), stall, ARequest.Url);
 }
@@ -202,7 +203,8 @@ QString RedirectRefusal(const THttpRequest &AFrom, const QUrl &ATo)
     if (IsHttps(AFrom.Url) && !IsHttps(ATo))
         return u"Weiterleitung von https auf http abgelehnt: %1"_s.arg(ATo.toDisplayString());
     const bool sameHost = AFrom.Url.host().compare(ATo.host(), Qt::CaseInsensitive) == 0;
-    const bool samePlace = sameHost && AFrom.Url.scheme() == ATo.scheme() && DefaultedPort(AFrom.Url) == DefaultedPort(ATo);
+    const bool samePlace =
+        sameHost && AFrom.Url.scheme() == ATo.scheme() && DefaultedPort(AFrom.Url) == DefaultedPort(ATo);
     const bool upgrade = sameHost && !IsHttps(AFrom.Url) && IsHttps(ATo);
     if (CarriesToken(AFrom) && !samePlace && !upgrade)
         return u"Weiterleitung zu einem anderen Server abgelehnt: %1"_s.arg(ServerOf(ATo));
@@ -243,7 +245,8 @@ THttpAnswer RunHttpExchange(const THttpRequest &ARequest)
         if (!hop.Answer.Answered || !IsRedirect(hop.Answer.Status) || hop.Location.isEmpty())
             return hop.Answer;
         if (redirects == MaxRedirects)
-            return Failure(request.Url, u"Zu viele Weiterleitungen ab %1."_s.arg(ARequest.Url.toDisplayString()));
+            return Failure(request.Url,
+                           u"Zu viele Weiterleitungen ab %1."_s.arg(ARequest.Url.toDisplayString()));
         const QUrl target = request.Url.resolved(QUrl::fromEncoded(hop.Location));
         const QString refusal = RedirectRefusal(request, target);
         if (!refusal.isEmpty())

@@ -4,7 +4,7 @@
 #include "RemoteCall.h"
 #include "ReviewRules.h"
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "HttpJson.h"
 #include "RemoteCall.h"
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 THttpNotificationService::THttpNotificationService(TApiClient *AClient) : FClient(AClient) {}
 

@@ -3,7 +3,7 @@
 #include "HttpJson.h"
 #include "ReviewRules.h"
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 

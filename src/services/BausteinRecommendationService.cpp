@@ -81,9 +81,9 @@ bool RecommendationLess(const TBausteinRecommendation &A, const TBausteinRecomme
 
 QString TBausteinRecommendationService::BausteinPrefix(const QString &AExternalId)
 {
-    const qsizetype DotIndex = AExternalId.indexOf(u'.');
-    if (DotIndex >= 1)
-        return AsciiUpperCase(AExternalId.left(DotIndex));
+    const qsizetype dotIndex = AExternalId.indexOf(u'.');
+    if (dotIndex >= 1)
+        return AsciiUpperCase(AExternalId.left(dotIndex));
     return AsciiUpperCase(TrimControl(AExternalId));
 }
 
@@ -91,27 +91,27 @@ QVector<TBausteinRecommendation>
 TBausteinRecommendationService::BuildRecommendations(const QVector<TBaustein> &ABausteine,
                                                      const TTargetObject &ATargetObject)
 {
-    const QVector<TPrefixRule> Rules = BuildRules(ATargetObject);
-    QHash<QString, const TPrefixRule *> RuleByPrefix;
-    for (const TPrefixRule &Rule : Rules)
-        RuleByPrefix.insert(Rule.Prefix, &Rule);
+    const QVector<TPrefixRule> rules = BuildRules(ATargetObject);
+    QHash<QString, const TPrefixRule *> ruleByPrefix;
+    for (const TPrefixRule &rule : rules)
+        ruleByPrefix.insert(rule.Prefix, &rule);
 
-    QVector<TBausteinRecommendation> Recommendations;
-    QHash<int, qsizetype> IndexByBausteinId;
-    for (const TBaustein &Baustein : ABausteine) {
-        const TPrefixRule *Rule = RuleByPrefix.value(BausteinPrefix(Baustein.ExternalId));
-        if (!Rule)
+    QVector<TBausteinRecommendation> recommendations;
+    QHash<int, qsizetype> indexByBausteinId;
+    for (const TBaustein &baustein : ABausteine) {
+        const TPrefixRule *rule = ruleByPrefix.value(BausteinPrefix(baustein.ExternalId));
+        if (!rule)
             continue;
-        const auto Stored = IndexByBausteinId.constFind(Baustein.Id);
-        if (Stored == IndexByBausteinId.constEnd()) {
-            IndexByBausteinId.insert(Baustein.Id, Recommendations.size());
-            Recommendations.append(MakeRecommendation(Baustein, *Rule));
-        } else if (Recommendations.at(*Stored).Tier == brtSupplementary && Rule->Tier == brtCore) {
-            Recommendations[*Stored] = MakeRecommendation(Baustein, *Rule);
+        const auto stored = indexByBausteinId.constFind(baustein.Id);
+        if (stored == indexByBausteinId.constEnd()) {
+            indexByBausteinId.insert(baustein.Id, recommendations.size());
+            recommendations.append(MakeRecommendation(baustein, *rule));
+        } else if (recommendations.at(*stored).Tier == brtSupplementary && rule->Tier == brtCore) {
+            recommendations[*stored] = MakeRecommendation(baustein, *rule);
         }
     }
-    std::stable_sort(Recommendations.begin(), Recommendations.end(), RecommendationLess);
-    return Recommendations;
+    std::stable_sort(recommendations.begin(), recommendations.end(), RecommendationLess);
+    return recommendations;
 }
 
 bool TBausteinRecommendationService::IsRecommended(const TBaustein &ABaustein,
@@ -124,50 +124,50 @@ TBausteinRecommendationTier
 TBausteinRecommendationService::RecommendationTier(const TBaustein &ABaustein,
                                                    const TTargetObject &ATargetObject)
 {
-    const QVector<TPrefixRule> Rules = BuildRules(ATargetObject);
-    const TPrefixRule *Rule = FindRule(Rules, BausteinPrefix(ABaustein.ExternalId));
-    return Rule ? Rule->Tier : brtCore;
+    const QVector<TPrefixRule> rules = BuildRules(ATargetObject);
+    const TPrefixRule *rule = FindRule(rules, BausteinPrefix(ABaustein.ExternalId));
+    return rule ? rule->Tier : brtCore;
 }
 
 QString TBausteinRecommendationService::RecommendationHint(const TTargetObject &ATargetObject)
 {
-    const QVector<TPrefixRule> Rules = BuildRules(ATargetObject);
-    if (Rules.isEmpty())
+    const QVector<TPrefixRule> rules = BuildRules(ATargetObject);
+    if (rules.isEmpty())
         return {};
-    QStringList Lines;
-    Lines << u"Kern-Bausteine: "_s + JoinedPrefixes(Rules, brtCore);
-    const QString Supplementary = JoinedPrefixes(Rules, brtSupplementary);
-    if (!Supplementary.isEmpty())
-        Lines << u"Ergänzende Bausteine: "_s + Supplementary;
-    Lines << u"Schutzbedarf: "_s + ProtectionNeedToText(ATargetObject.ProtectionNeed);
+    QStringList lines;
+    lines << u"Kern-Bausteine: "_s + JoinedPrefixes(rules, brtCore);
+    const QString supplementary = JoinedPrefixes(rules, brtSupplementary);
+    if (!supplementary.isEmpty())
+        lines << u"Ergänzende Bausteine: "_s + supplementary;
+    lines << u"Schutzbedarf: "_s + ProtectionNeedToText(ATargetObject.ProtectionNeed);
     if (ATargetObject.ProtectionNeed == pnElevated)
-        Lines << u"Bei erhöhtem Schutzbedarf werden zusätzliche Bausteine (z. B. DER) empfohlen."_s;
-    return Lines.join(u"\r\n"_s);
+        lines << u"Bei erhöhtem Schutzbedarf werden zusätzliche Bausteine (z. B. DER) empfohlen."_s;
+    return lines.join(u"\r\n"_s);
 }
 
 QVector<TBausteinRecommendationService::TPrefixRule>
 TBausteinRecommendationService::BuildRules(const TTargetObject &ATargetObject)
 {
-    QVector<TPrefixRule> Rules;
-    for (const TRuleRow &Row : RuleTable) {
-        if (Row.TargetType != ATargetObject.ObjType)
+    QVector<TPrefixRule> rules;
+    for (const TRuleRow &row : RuleTable) {
+        if (row.TargetType != ATargetObject.ObjType)
             continue;
-        if (Row.ElevatedOnly && ATargetObject.ProtectionNeed != pnElevated)
+        if (row.ElevatedOnly && ATargetObject.ProtectionNeed != pnElevated)
             continue;
-        const QString Prefix = QString::fromUtf16(Row.Prefix);
-        if (FindRule(Rules, Prefix))
+        const QString prefix = QString::fromUtf16(row.Prefix);
+        if (FindRule(rules, prefix))
             continue;
-        Rules.append({Prefix, Row.Tier, Row.SuggestedStatus, QString::fromUtf16(Row.Reason)});
+        rules.append({prefix, row.Tier, row.SuggestedStatus, QString::fromUtf16(row.Reason)});
     }
-    return Rules;
+    return rules;
 }
 
 const TBausteinRecommendationService::TPrefixRule *
 TBausteinRecommendationService::FindRule(const QVector<TPrefixRule> &ARules, const QString &APrefix)
 {
-    for (const TPrefixRule &Rule : ARules) {
-        if (SameTextAscii(Rule.Prefix, APrefix))
-            return &Rule;
+    for (const TPrefixRule &rule : ARules) {
+        if (SameTextAscii(rule.Prefix, APrefix))
+            return &rule;
     }
     return nullptr;
 }
@@ -175,27 +175,27 @@ TBausteinRecommendationService::FindRule(const QVector<TPrefixRule> &ARules, con
 TBausteinRecommendation TBausteinRecommendationService::MakeRecommendation(const TBaustein &ABaustein,
                                                                            const TPrefixRule &ARule)
 {
-    TBausteinRecommendation Recommendation;
-    Recommendation.BausteinDbId = ABaustein.Id;
-    Recommendation.ExternalId = ABaustein.ExternalId;
-    Recommendation.Title = ABaustein.Title;
-    Recommendation.GroupName = ABaustein.GroupName;
-    Recommendation.Tier = ARule.Tier;
-    Recommendation.SuggestedStatus = ARule.SuggestedStatus;
-    Recommendation.Reason = ARule.Reason;
+    TBausteinRecommendation recommendation;
+    recommendation.BausteinDbId = ABaustein.Id;
+    recommendation.ExternalId = ABaustein.ExternalId;
+    recommendation.Title = ABaustein.Title;
+    recommendation.GroupName = ABaustein.GroupName;
+    recommendation.Tier = ARule.Tier;
+    recommendation.SuggestedStatus = ARule.SuggestedStatus;
+    recommendation.Reason = ARule.Reason;
     if (!ABaustein.GroupName.isEmpty())
-        Recommendation.Reason += u" ("_s + ABaustein.GroupName + u')';
-    return Recommendation;
+        recommendation.Reason += u" ("_s + ABaustein.GroupName + u')';
+    return recommendation;
 }
 
 QString TBausteinRecommendationService::JoinedPrefixes(const QVector<TPrefixRule> &ARules,
                                                        TBausteinRecommendationTier ATier)
 {
-    QStringList Prefixes;
-    for (const TPrefixRule &Rule : ARules) {
-        if (Rule.Tier == ATier && !Prefixes.contains(Rule.Prefix, Qt::CaseInsensitive))
-            Prefixes << Rule.Prefix;
+    QStringList prefixes;
+    for (const TPrefixRule &rule : ARules) {
+        if (rule.Tier == ATier && !prefixes.contains(rule.Prefix, Qt::CaseInsensitive))
+            prefixes << rule.Prefix;
     }
-    Prefixes.sort(Qt::CaseInsensitive);
-    return Prefixes.join(u',');
+    prefixes.sort(Qt::CaseInsensitive);
+    return prefixes.join(u',');
 }

@@ -25,8 +25,8 @@ quint64 PairKey(int AFirst, int ASecond)
 // Whole day of a due date; an unset date counts as 31 December 9999.
 double EffectiveDueDay(TDateTime ADueDate)
 {
-    static const double NoDateDay = EncodeDate(9999, 12, 31);
-    return IsValidDate(ADueDate) ? std::floor(ADueDate) : NoDateDay;
+    static const double noDateDay = EncodeDate(9999, 12, 31);
+    return IsValidDate(ADueDate) ? std::floor(ADueDate) : noDateDay;
 }
 
 char16_t AsciiUpper(char16_t AChar)
@@ -37,12 +37,12 @@ char16_t AsciiUpper(char16_t AChar)
 // Folds only a-z, like the other text comparisons of the system; compares without copying.
 int CompareIgnoringAsciiCase(const QString &A, const QString &B)
 {
-    const qsizetype Common = std::min(A.size(), B.size());
-    for (qsizetype Index = 0; Index < Common; ++Index) {
-        const char16_t CharA = AsciiUpper(A.at(Index).unicode());
-        const char16_t CharB = AsciiUpper(B.at(Index).unicode());
-        if (CharA != CharB)
-            return CharA < CharB ? -1 : 1;
+    const qsizetype common = std::min(A.size(), B.size());
+    for (qsizetype index = 0; index < common; ++index) {
+        const char16_t charA = AsciiUpper(A.at(index).unicode());
+        const char16_t charB = AsciiUpper(B.at(index).unicode());
+        if (charA != charB)
+            return charA < charB ? -1 : 1;
     }
     return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
@@ -51,39 +51,39 @@ bool ItemLess(const TCockpitItem &A, const TCockpitItem &B)
 {
     if (A.Overdue != B.Overdue)
         return A.Overdue;
-    const double DayA = EffectiveDueDay(A.DueDate);
-    const double DayB = EffectiveDueDay(B.DueDate);
-    if (DayA != DayB)
-        return DayA < DayB;
-    if (const int Order = CompareIgnoringAsciiCase(A.TargetObjectName, B.TargetObjectName))
-        return Order < 0;
-    if (const int Order = CompareIgnoringAsciiCase(A.BausteinExternalId, B.BausteinExternalId))
-        return Order < 0;
+    const double dayA = EffectiveDueDay(A.DueDate);
+    const double dayB = EffectiveDueDay(B.DueDate);
+    if (dayA != dayB)
+        return dayA < dayB;
+    if (const int order = CompareIgnoringAsciiCase(A.TargetObjectName, B.TargetObjectName))
+        return order < 0;
+    if (const int order = CompareIgnoringAsciiCase(A.BausteinExternalId, B.BausteinExternalId))
+        return order < 0;
     if (A.Kind != B.Kind)
         return A.Kind == ckAssessment;
-    if (const int Order = CompareIgnoringAsciiCase(A.RequirementExternalId, B.RequirementExternalId))
-        return Order < 0;
+    if (const int order = CompareIgnoringAsciiCase(A.RequirementExternalId, B.RequirementExternalId))
+        return order < 0;
     return CompareIgnoringAsciiCase(A.Title, B.Title) < 0;
 }
 
 TCockpitItem AssessmentItem(const TReportRow &ARow)
 {
-    TCockpitItem Item;
-    Item.Kind = ckAssessment;
-    Item.TargetObjectId = ARow.TargetObjectId;
-    Item.TargetObjectName = ARow.TargetObjectName;
-    Item.BausteinDbId = ARow.BausteinDbId;
-    Item.BausteinExternalId = ARow.BausteinExternalId;
-    Item.RequirementDbId = ARow.RequirementDbId;
-    Item.RequirementExternalId = ARow.RequirementExternalId;
-    Item.Title = ARow.RequirementTitle;
-    Item.StatusText = AssessmentStatusToText(ARow.Status);
-    Item.Responsible = ARow.Responsible;
-    Item.DueDate = ARow.DueDate;
-    Item.Overdue = ARow.Overdue;
-    Item.AssessmentStatus = ARow.Status;
-    Item.MeasureStatus = msOpen;
-    return Item;
+    TCockpitItem item;
+    item.Kind = ckAssessment;
+    item.TargetObjectId = ARow.TargetObjectId;
+    item.TargetObjectName = ARow.TargetObjectName;
+    item.BausteinDbId = ARow.BausteinDbId;
+    item.BausteinExternalId = ARow.BausteinExternalId;
+    item.RequirementDbId = ARow.RequirementDbId;
+    item.RequirementExternalId = ARow.RequirementExternalId;
+    item.Title = ARow.RequirementTitle;
+    item.StatusText = AssessmentStatusToText(ARow.Status);
+    item.Responsible = ARow.Responsible;
+    item.DueDate = ARow.DueDate;
+    item.Overdue = ARow.Overdue;
+    item.AssessmentStatus = ARow.Status;
+    item.MeasureStatus = msOpen;
+    return item;
 }
 
 // ARequirement is null when the requirement is not in the catalog version, ARow when the
@@ -91,29 +91,29 @@ TCockpitItem AssessmentItem(const TReportRow &ARow)
 TCockpitItem MeasureItem(const TMeasure &AMeasure, const QString &ATargetName,
                          const TRequirement *ARequirement, const TReportRow *ARow, TDateTime AToday)
 {
-    TCockpitItem Item;
-    Item.Kind = ckMeasure;
-    Item.TargetObjectId = AMeasure.TargetObjectId;
-    Item.TargetObjectName = ATargetName;
-    Item.RequirementDbId = AMeasure.RequirementDbId;
-    Item.Title = AMeasure.Title;
-    Item.StatusText = MeasureStatusToText(AMeasure.Status);
-    Item.Responsible = AMeasure.Responsible;
-    Item.DueDate = AMeasure.DueDate;
-    Item.Overdue = TReportService::IsPastDue(AMeasure.DueDate, AToday) && AMeasure.Status != msDone;
-    Item.MeasureId = AMeasure.Id;
-    Item.MeasureStatus = AMeasure.Status;
-    Item.AssessmentStatus = ARow ? ARow->Status : asOpen;
+    TCockpitItem item;
+    item.Kind = ckMeasure;
+    item.TargetObjectId = AMeasure.TargetObjectId;
+    item.TargetObjectName = ATargetName;
+    item.RequirementDbId = AMeasure.RequirementDbId;
+    item.Title = AMeasure.Title;
+    item.StatusText = MeasureStatusToText(AMeasure.Status);
+    item.Responsible = AMeasure.Responsible;
+    item.DueDate = AMeasure.DueDate;
+    item.Overdue = TReportService::IsPastDue(AMeasure.DueDate, AToday) && AMeasure.Status != msDone;
+    item.MeasureId = AMeasure.Id;
+    item.MeasureStatus = AMeasure.Status;
+    item.AssessmentStatus = ARow ? ARow->Status : asOpen;
     if (ARequirement) {
-        Item.BausteinDbId = ARequirement->BausteinDbId;
-        Item.BausteinExternalId = ARequirement->BausteinExternalId;
-        Item.RequirementExternalId = ARequirement->ExternalId;
+        item.BausteinDbId = ARequirement->BausteinDbId;
+        item.BausteinExternalId = ARequirement->BausteinExternalId;
+        item.RequirementExternalId = ARequirement->ExternalId;
     } else if (ARow) {
-        Item.BausteinDbId = ARow->BausteinDbId;
-        Item.BausteinExternalId = ARow->BausteinExternalId;
-        Item.RequirementExternalId = ARow->RequirementExternalId;
+        item.BausteinDbId = ARow->BausteinDbId;
+        item.BausteinExternalId = ARow->BausteinExternalId;
+        item.RequirementExternalId = ARow->RequirementExternalId;
     }
-    return Item;
+    return item;
 }
 
 bool PassesKind(const TCockpitItem &AItem, TCockpitKindFilter AKind)
@@ -133,14 +133,14 @@ bool IsUnderReview(const QString &AState)
 
 bool PassesReview(const TCockpitItem &AItem, const TCockpitFilter &AFilter)
 {
-    const QString State = NormalizeReviewState(AItem.ReviewState);
+    const QString state = NormalizeReviewState(AItem.ReviewState);
     switch (AFilter.Review) {
-    case crfSubmitted: return State == SubmittedState;
-    case crfReturned: return State == ReturnedState;
+    case crfSubmitted: return state == SubmittedState;
+    case crfReturned: return state == ReturnedState;
     case crfAssignedToMe:
         return AFilter.CurrentUserId > 0 && AFilter.CurrentUserId == AItem.AssignedReviewerId &&
-               IsUnderReview(State);
-    case crfUnassigned: return AItem.AssignedReviewerId <= 0 && IsUnderReview(State);
+               IsUnderReview(state);
+    case crfUnassigned: return AItem.AssignedReviewerId <= 0 && IsUnderReview(state);
     case crfAll: return true;
     }
     return true;
@@ -236,10 +236,10 @@ bool TCockpitService::AppendAssessmentItems(TBuildContext &AContext, int AProjec
     if (!report.BuildSollIstReport(AProjectId, 0, ACatalogVersion, AContext.Rows, AErrorMessage))
         return false;
     AContext.Items.reserve(AContext.Rows.size());
-    for (qsizetype Index = 0; Index < AContext.Rows.size(); ++Index) {
-        const TReportRow &Row = AContext.Rows.at(Index);
-        AContext.Items.append(AssessmentItem(Row));
-        AContext.RowIndexByKey.insert(PairKey(Row.TargetObjectId, Row.RequirementDbId), Index);
+    for (qsizetype index = 0; index < AContext.Rows.size(); ++index) {
+        const TReportRow &row = AContext.Rows.at(index);
+        AContext.Items.append(AssessmentItem(row));
+        AContext.RowIndexByKey.insert(PairKey(row.TargetObjectId, row.RequirementDbId), index);
     }
     return true;
 }
@@ -247,41 +247,41 @@ bool TCockpitService::AppendAssessmentItems(TBuildContext &AContext, int AProjec
 void TCockpitService::AppendMeasureItems(TBuildContext &AContext, int AProjectId,
                                          const QString &ACatalogVersion)
 {
-    QHash<int, TRequirement> RequirementById;
-    for (const TRequirement &Requirement : FCatalog->LoadAllRequirements(stITGrundschutz, ACatalogVersion))
-        RequirementById.insert(Requirement.Id, Requirement);
-    QHash<int, QString> TargetNameById;
-    for (const TTargetObject &Target : FTarget->LoadTargetObjects(AProjectId))
-        TargetNameById.insert(Target.Id, Target.Name);
+    QHash<int, TRequirement> requirementById;
+    for (const TRequirement &requirement : FCatalog->LoadAllRequirements(stITGrundschutz, ACatalogVersion))
+        requirementById.insert(requirement.Id, requirement);
+    QHash<int, QString> targetNameById;
+    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId))
+        targetNameById.insert(target.Id, target.Name);
 
-    for (const TMeasure &Measure : FMeasure->LoadProjectMeasures(AProjectId)) {
-        const auto Requirement = RequirementById.constFind(Measure.RequirementDbId);
-        const auto RowIndex =
-            AContext.RowIndexByKey.constFind(PairKey(Measure.TargetObjectId, Measure.RequirementDbId));
+    for (const TMeasure &measure : FMeasure->LoadProjectMeasures(AProjectId)) {
+        const auto requirement = requirementById.constFind(measure.RequirementDbId);
+        const auto rowIndex =
+            AContext.RowIndexByKey.constFind(PairKey(measure.TargetObjectId, measure.RequirementDbId));
         AContext.Items.append(MeasureItem(
-            Measure, TargetNameById.value(Measure.TargetObjectId, QString::number(Measure.TargetObjectId)),
-            Requirement != RequirementById.constEnd() ? &*Requirement : nullptr,
-            RowIndex != AContext.RowIndexByKey.constEnd() ? &AContext.Rows.at(*RowIndex) : nullptr,
+            measure, targetNameById.value(measure.TargetObjectId, QString::number(measure.TargetObjectId)),
+            requirement != requirementById.constEnd() ? &*requirement : nullptr,
+            rowIndex != AContext.RowIndexByKey.constEnd() ? &AContext.Rows.at(*rowIndex) : nullptr,
             AContext.Today));
     }
 }
 
 void TCockpitService::ApplyReviews(TBuildContext &AContext, int AProjectId)
 {
-    QHash<quint64, TBausteinReview> ReviewByKey;
-    for (const TBausteinReview &Review : FTarget->LoadProjectReviews(AProjectId))
-        ReviewByKey.insert(PairKey(Review.TargetObjectId, Review.BausteinId), Review);
-    if (ReviewByKey.isEmpty())
+    QHash<quint64, TBausteinReview> reviewByKey;
+    for (const TBausteinReview &review : FTarget->LoadProjectReviews(AProjectId))
+        reviewByKey.insert(PairKey(review.TargetObjectId, review.BausteinId), review);
+    if (reviewByKey.isEmpty())
         return;
-    for (TCockpitItem &Item : AContext.Items) {
-        if (Item.BausteinDbId <= 0)
+    for (TCockpitItem &item : AContext.Items) {
+        if (item.BausteinDbId <= 0)
             continue;
-        const auto Review = ReviewByKey.constFind(PairKey(Item.TargetObjectId, Item.BausteinDbId));
-        if (Review == ReviewByKey.constEnd())
+        const auto review = reviewByKey.constFind(PairKey(item.TargetObjectId, item.BausteinDbId));
+        if (review == reviewByKey.constEnd())
             continue;
-        Item.ReviewState = NormalizeReviewState(Review->State);
-        Item.AssignedReviewerId = Review->AssignedReviewerId;
-        Item.AssignedReviewerName = Review->AssignedReviewerName;
+        item.ReviewState = NormalizeReviewState(review->State);
+        item.AssignedReviewerId = review->AssignedReviewerId;
+        item.AssignedReviewerName = review->AssignedReviewerName;
     }
 }
 
@@ -293,56 +293,56 @@ void TCockpitService::SortItems(QVector<TCockpitItem> &AItems)
 QVector<TCockpitItem> TCockpitService::ApplyFilter(const QVector<TCockpitItem> &AItems,
                                                    const TCockpitFilter &AFilter)
 {
-    QVector<TCockpitItem> Passed;
-    for (const TCockpitItem &Item : AItems) {
-        if (PassesFilter(Item, AFilter))
-            Passed.append(Item);
+    QVector<TCockpitItem> passed;
+    for (const TCockpitItem &item : AItems) {
+        if (PassesFilter(item, AFilter))
+            passed.append(item);
     }
-    return Passed;
+    return passed;
 }
 
 TCockpitSummary TCockpitService::Summarize(const QVector<TCockpitItem> &AItems)
 {
-    TCockpitSummary Summary;
-    QSet<quint64> Submitted;
-    QSet<quint64> Returned;
-    Summary.TotalCount = static_cast<int>(AItems.size());
-    for (const TCockpitItem &Item : AItems) {
-        ++(Item.Kind == ckMeasure ? Summary.MeasureCount : Summary.AssessmentCount);
-        if (Item.Overdue)
-            ++Summary.OverdueCount;
-        if (IsDueWithinWeek(Item.DueDate))
-            ++Summary.DueThisWeekCount;
-        if (Item.BausteinDbId <= 0)
+    TCockpitSummary summary;
+    QSet<quint64> submitted;
+    QSet<quint64> returned;
+    summary.TotalCount = static_cast<int>(AItems.size());
+    for (const TCockpitItem &item : AItems) {
+        ++(item.Kind == ckMeasure ? summary.MeasureCount : summary.AssessmentCount);
+        if (item.Overdue)
+            ++summary.OverdueCount;
+        if (IsDueWithinWeek(item.DueDate))
+            ++summary.DueThisWeekCount;
+        if (item.BausteinDbId <= 0)
             continue;
-        const QString State = NormalizeReviewState(Item.ReviewState);
-        if (State == SubmittedState)
-            Submitted.insert(PairKey(Item.TargetObjectId, Item.BausteinDbId));
-        else if (State == ReturnedState)
-            Returned.insert(PairKey(Item.TargetObjectId, Item.BausteinDbId));
+        const QString state = NormalizeReviewState(item.ReviewState);
+        if (state == SubmittedState)
+            submitted.insert(PairKey(item.TargetObjectId, item.BausteinDbId));
+        else if (state == ReturnedState)
+            returned.insert(PairKey(item.TargetObjectId, item.BausteinDbId));
     }
-    Summary.SubmittedCount = static_cast<int>(Submitted.size());
-    Summary.ReturnedCount = static_cast<int>(Returned.size());
-    return Summary;
+    summary.SubmittedCount = static_cast<int>(submitted.size());
+    summary.ReturnedCount = static_cast<int>(returned.size());
+    return summary;
 }
 
 QString TCockpitService::FormatSummary(const TCockpitSummary &ASummary)
 {
     if (ASummary.TotalCount == 0)
         return u"Keine offenen Aufgaben"_s;
-    QStringList Parts;
-    const auto AddCount = [&Parts](int ACount, const QString &AFormat) {
+    QStringList parts;
+    const auto addCount = [&parts](int ACount, const QString &AFormat) {
         if (ACount > 0)
-            Parts << AFormat.arg(ACount);
+            parts << AFormat.arg(ACount);
     };
-    AddCount(ASummary.AssessmentCount, u"%1 Bewertungen"_s);
-    AddCount(ASummary.MeasureCount, u"%1 Maßnahmen"_s);
-    AddCount(ASummary.OverdueCount, u"%1 überfällig"_s);
-    AddCount(ASummary.DueThisWeekCount, u"%1 diese Woche"_s);
-    AddCount(ASummary.SubmittedCount, u"%1 zur Prüfung"_s);
-    AddCount(ASummary.ReturnedCount, u"%1 zurückgegeben"_s);
-    QString Text = u"%1 Einträge"_s.arg(ASummary.TotalCount);
-    if (!Parts.isEmpty())
-        Text += u" – "_s + Parts.join(u", "_s);
-    return Text;
+    addCount(ASummary.AssessmentCount, u"%1 Bewertungen"_s);
+    addCount(ASummary.MeasureCount, u"%1 Maßnahmen"_s);
+    addCount(ASummary.OverdueCount, u"%1 überfällig"_s);
+    addCount(ASummary.DueThisWeekCount, u"%1 diese Woche"_s);
+    addCount(ASummary.SubmittedCount, u"%1 zur Prüfung"_s);
+    addCount(ASummary.ReturnedCount, u"%1 zurückgegeben"_s);
+    QString text = u"%1 Einträge"_s.arg(ASummary.TotalCount);
+    if (!parts.isEmpty())
+        text += u" – "_s + parts.join(u", "_s);
+    return text;
 }

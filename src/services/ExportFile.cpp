@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString FileErrorMessage(const QString &AFormat, const QString &AFilePath, const QSaveFile &AFile)
@@ -15,14 +17,13 @@ QString FileErrorMessage(const QString &AFormat, const QString &AFilePath, const
 bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent, QString &AErrorMessage)
 {
     QSaveFile file(AFilePath);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        AErrorMessage = FileErrorMessage(QStringLiteral("Datei \"%1\" kann nicht erstellt werden. %2"), AFilePath, file);
+    if (!file.open(QIODevice::WriteOnly)) {
+        AErrorMessage = FileErrorMessage(u"Datei \"%1\" kann nicht erstellt werden. %2"_s, AFilePath, file);
         return false;
     }
-    if (file.write(AContent) != AContent.size() || !file.commit())
-    {
-        AErrorMessage = FileErrorMessage(QStringLiteral("Datei \"%1\" kann nicht geschrieben werden. %2"), AFilePath, file);
+    if (file.write(AContent) != AContent.size() || !file.commit()) {
+        AErrorMessage =
+            FileErrorMessage(u"Datei \"%1\" kann nicht geschrieben werden. %2"_s, AFilePath, file);
         return false;
     }
     return true;

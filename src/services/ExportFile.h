@@ -9,4 +9,5 @@
 
 // On failure returns false with a German message that names the file and carries the
 // system's error text.
-[[nodiscard]] bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent, QString &AErrorMessage);
+[[nodiscard]] bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent,
+                                   QString &AErrorMessage);

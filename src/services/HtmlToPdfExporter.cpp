@@ -12,7 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -32,7 +32,8 @@ QString LoadFailedMessage()
 
 QString PrintFailedMessage(quint32 ACode)
 {
-    return u"PDF-Export fehlgeschlagen (0x%1)."_s.arg(QString::number(ACode, 16).toUpper().rightJustified(8, u'0'));
+    return u"PDF-Export fehlgeschlagen (0x%1)."_s.arg(
+        QString::number(ACode, 16).toUpper().rightJustified(8, u'0'));
 }
 
 QString TimeoutMessage()
@@ -54,10 +55,7 @@ QPageLayout LandscapeLayout()
 
 } // namespace
 
-THtmlToPdfExporter::THtmlToPdfExporter(std::chrono::milliseconds ATimeout)
-    : FTimeout(ATimeout)
-{
-}
+THtmlToPdfExporter::THtmlToPdfExporter(std::chrono::milliseconds ATimeout) : FTimeout(ATimeout) {}
 
 THtmlToPdfExporter::~THtmlToPdfExporter()
 {
@@ -80,23 +78,20 @@ bool THtmlToPdfExporter::Export(const QString &AHtmlContent, const QString &APdf
 
 void THtmlToPdfExporter::Convert()
 {
-    if (!HasGuiApplication())
-    {
+    if (!HasGuiApplication()) {
         Complete(false, EngineUnavailableMessage());
         return;
     }
     // The document is loaded from a file: a document handed over in memory travels as a
     // data URL, which the engine refuses beyond 2 MB, and large reports exceed that.
     QTemporaryDir htmlFolder;
-    if (!htmlFolder.isValid())
-    {
+    if (!htmlFolder.isValid()) {
         Complete(false, u"Temporärer Ordner kann nicht angelegt werden. %1"_s.arg(htmlFolder.errorString()));
         return;
     }
     const QString htmlPath = htmlFolder.filePath(u"report.html"_s);
     QString errorMessage;
-    if (!WriteExportFile(htmlPath, FHtmlContent.toUtf8(), errorMessage))
-    {
+    if (!WriteExportFile(htmlPath, FHtmlContent.toUtf8(), errorMessage)) {
         Complete(false, errorMessage);
         return;
     }
@@ -111,8 +106,9 @@ void THtmlToPdfExporter::StartLoading(const QString &AHtmlPath)
     // A profile of its own, off the record: printing leaves no cache or cookies behind.
     FProfile = std::make_unique<QWebEngineProfile>();
     FPage = std::make_unique<QWebEnginePage>(FProfile.get());
-    QObject::connect(FPage.get(), &QWebEnginePage::loadFinished, FPage.get(),
-                     [this](bool AOk) { PageLoadFinished(AOk); }, Qt::SingleShotConnection);
+    QObject::connect(
+        FPage.get(), &QWebEnginePage::loadFinished, FPage.get(), [this](bool AOk) { PageLoadFinished(AOk); },
+        Qt::SingleShotConnection);
     QObject::connect(FPage.get(), &QWebEnginePage::renderProcessTerminated, FPage.get(),
                      [this] { Complete(false, LoadFailedMessage()); });
     FPage->load(QUrl::fromLocalFile(AHtmlPath));
@@ -133,8 +129,7 @@ void THtmlToPdfExporter::WaitForCompletion()
 
 void THtmlToPdfExporter::PageLoadFinished(bool AOk)
 {
-    if (!AOk)
-    {
+    if (!AOk) {
         Complete(false, LoadFailedMessage());
         return;
     }
@@ -145,8 +140,7 @@ void THtmlToPdfExporter::PdfPrinted(const QByteArray &APdf)
 {
     if (FCompleted)
         return;
-    if (APdf.isEmpty())
-    {
+    if (APdf.isEmpty()) {
         Complete(false, PrintFailedMessage(UnspecifiedPrintError));
         return;
     }

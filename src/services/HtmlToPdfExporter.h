@@ -22,7 +22,7 @@ class QWebEngineProfile;
 
 class THtmlToPdfExporter
 {
-public:
+  public:
     static constexpr std::chrono::milliseconds DefaultTimeout{60000};
 
     explicit THtmlToPdfExporter(std::chrono::milliseconds ATimeout = DefaultTimeout);
@@ -34,7 +34,7 @@ public:
     // file error's text in AErrorMessage.
     [[nodiscard]] bool Export(const QString &AHtmlContent, const QString &APdfPath, QString &AErrorMessage);
 
-private:
+  private:
     void Convert();
     void StartLoading(const QString &AHtmlPath);
     void WaitForCompletion();

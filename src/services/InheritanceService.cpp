@@ -35,16 +35,16 @@ TTargetObject TInheritanceService::FindById(const TTargetObjectList &AObjects, i
 TTargetObjectList TInheritanceService::AncestorChain(const TTargetObjectList &AObjects,
                                                      const TTargetObject &ATarget)
 {
-    TTargetObjectList Chain;
-    TTargetObject Current = ATarget;
-    for (int Step = 0; Step < MaxChainLength && Current.ParentId > 0; ++Step) {
-        const TTargetObject Parent = FindById(AObjects, Current.ParentId);
-        if (Parent.Id == 0 || !PassesAssignments(Parent.ObjType, Current.ObjType))
+    TTargetObjectList chain;
+    TTargetObject current = ATarget;
+    for (int step = 0; step < MaxChainLength && current.ParentId > 0; ++step) {
+        const TTargetObject parent = FindById(AObjects, current.ParentId);
+        if (parent.Id == 0 || !PassesAssignments(parent.ObjType, current.ObjType))
             break;
-        Chain.append(Parent);
-        Current = Parent;
+        chain.append(parent);
+        current = parent;
     }
-    return Chain;
+    return chain;
 }
 
 QHash<int, TInheritedBaustein>
@@ -52,19 +52,19 @@ TInheritanceService::CollectInherited(const TTargetObjectList &AObjects, const T
                                       const TApplicabilityMap &AOwnMap,
                                       const QHash<int, TApplicabilityMap> &AParentMaps)
 {
-    QHash<int, TInheritedBaustein> Inherited;
-    for (const TTargetObject &Ancestor : AncestorChain(AObjects, ATarget)) {
-        const auto MapEntry = AParentMaps.constFind(Ancestor.Id);
-        if (MapEntry == AParentMaps.constEnd())
+    QHash<int, TInheritedBaustein> inherited;
+    for (const TTargetObject &ancestor : AncestorChain(AObjects, ATarget)) {
+        const auto mapEntry = AParentMaps.constFind(ancestor.Id);
+        if (mapEntry == AParentMaps.constEnd())
             continue;
-        for (auto Entry = MapEntry->constBegin(); Entry != MapEntry->constEnd(); ++Entry) {
-            const int BausteinId = Entry.key();
-            if (!IsInheritableStatus(Entry.value()) || AOwnMap.contains(BausteinId) ||
-                Inherited.contains(BausteinId))
+        for (auto entry = mapEntry->constBegin(); entry != mapEntry->constEnd(); ++entry) {
+            const int bausteinId = entry.key();
+            if (!IsInheritableStatus(entry.value()) || AOwnMap.contains(bausteinId) ||
+                inherited.contains(bausteinId))
                 continue;
-            Inherited.insert(BausteinId,
-                             {BausteinId, Entry.value(), Ancestor.Id, TargetObjectCaption(Ancestor)});
+            inherited.insert(bausteinId,
+                             {bausteinId, entry.value(), ancestor.Id, TargetObjectCaption(ancestor)});
         }
     }
-    return Inherited;
+    return inherited;
 }

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -100,27 +100,25 @@ QString HtmlSummaryLine(const TReportSummary &ASummary)
 {
     return u"<p>Anforderungen gesamt: %1 &nbsp;|&nbsp; Offen: %2 &nbsp;|&nbsp; Teilweise: %3 &nbsp;|&nbsp; "
            u"Erfüllt: %4 &nbsp;|&nbsp; Entfällt: %5 &nbsp;|&nbsp; Überfällig: %6 &nbsp;|&nbsp; Maßnahmen: %7</p>"_s
-        .arg(QString::number(ASummary.TotalRequirements), QString::number(ASummary.OpenCount),
-             QString::number(ASummary.PartialCount), QString::number(ASummary.FulfilledCount),
-             QString::number(ASummary.NotApplicableCount), QString::number(ASummary.OverdueCount),
-             QString::number(ASummary.MeasureCount));
+               .arg(QString::number(ASummary.TotalRequirements), QString::number(ASummary.OpenCount),
+                    QString::number(ASummary.PartialCount), QString::number(ASummary.FulfilledCount),
+                    QString::number(ASummary.NotApplicableCount), QString::number(ASummary.OverdueCount),
+                    QString::number(ASummary.MeasureCount));
 }
 
 void AppendHtmlRow(QStringList &ALines, const TReportRow &ARow)
 {
-    ALines << (ARow.Overdue ? u"<tr class=\"overdue\">"_s : u"<tr>"_s)
-           << HtmlTextCell(ARow.TargetObjectName)
+    ALines << (ARow.Overdue ? u"<tr class=\"overdue\">"_s : u"<tr>"_s) << HtmlTextCell(ARow.TargetObjectName)
            << HtmlTextCell(ARow.BausteinExternalId)
-           << u"<td>%1 - %2</td>"_s.arg(EscapeHtml(ARow.RequirementExternalId), EscapeHtml(ARow.RequirementTitle))
-           << HtmlTextCell(ARow.Level)
-           << HtmlTextCell(AssessmentStatusToText(ARow.Status))
-           << HtmlTextCell(ARow.Responsible)
-           << HtmlTextCell(DueDateText(ARow.DueDate))
-           << HtmlCell(QString::number(ARow.MeasureCount))
-           << u"</tr>"_s;
+           << u"<td>%1 - %2</td>"_s.arg(EscapeHtml(ARow.RequirementExternalId),
+                                        EscapeHtml(ARow.RequirementTitle))
+           << HtmlTextCell(ARow.Level) << HtmlTextCell(AssessmentStatusToText(ARow.Status))
+           << HtmlTextCell(ARow.Responsible) << HtmlTextCell(DueDateText(ARow.DueDate))
+           << HtmlCell(QString::number(ARow.MeasureCount)) << u"</tr>"_s;
 }
 
-QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary, const QVector<TReportRow> &ARows)
+QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary,
+                     const QVector<TReportRow> &ARows)
 {
     const QString createdAt = TClock::CurrentDateTime().toString(u"dd.MM.yyyy HH:mm"_s);
     QStringList lines = {
@@ -131,7 +129,8 @@ QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary, c
         u"th{background:#eee;} .overdue{color:red;}"_s,
         u"</style></head><body>"_s,
         u"<h1>Soll-Ist-Bericht</h1>"_s,
-        u"<p><b>Projekt:</b> %1<br><b>Erstellt:</b> %2</p>"_s.arg(EscapeHtml(AProject.Name), EscapeHtml(createdAt)),
+        u"<p><b>Projekt:</b> %1<br><b>Erstellt:</b> %2</p>"_s.arg(EscapeHtml(AProject.Name),
+                                                                  EscapeHtml(createdAt)),
         HtmlSummaryLine(ASummary),
         u"<table><thead><tr>"_s,
         u"<th>Zielobjekt</th><th>Baustein</th><th>Anforderung</th>"_s,
@@ -147,21 +146,25 @@ QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary, c
 
 } // namespace
 
-bool TReportExporter::ExportCsv(const QString &AFilePath, const QVector<TReportRow> &ARows, QString &AErrorMessage)
+bool TReportExporter::ExportCsv(const QString &AFilePath, const QVector<TReportRow> &ARows,
+                                QString &AErrorMessage)
 {
     AErrorMessage.clear();
     return WriteExportFile(AFilePath, Utf8WithByteOrderMark(CsvDocument(ARows)), AErrorMessage);
 }
 
-bool TReportExporter::ExportHtml(const QString &AFilePath, const TProject &AProject, const TReportSummary &ASummary,
-                                 const QVector<TReportRow> &ARows, QString &AErrorMessage)
+bool TReportExporter::ExportHtml(const QString &AFilePath, const TProject &AProject,
+                                 const TReportSummary &ASummary, const QVector<TReportRow> &ARows,
+                                 QString &AErrorMessage)
 {
     AErrorMessage.clear();
-    return WriteExportFile(AFilePath, Utf8WithByteOrderMark(HtmlDocument(AProject, ASummary, ARows)), AErrorMessage);
+    return WriteExportFile(AFilePath, Utf8WithByteOrderMark(HtmlDocument(AProject, ASummary, ARows)),
+                           AErrorMessage);
 }
 
-bool TReportExporter::ExportPdf(const QString &AFilePath, const TProject &AProject, const TReportSummary &ASummary,
-                                const QVector<TReportRow> &ARows, QString &AErrorMessage)
+bool TReportExporter::ExportPdf(const QString &AFilePath, const TProject &AProject,
+                                const TReportSummary &ASummary, const QVector<TReportRow> &ARows,
+                                QString &AErrorMessage)
 {
     AErrorMessage.clear();
     THtmlToPdfExporter exporter;

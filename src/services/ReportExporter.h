@@ -15,7 +15,7 @@
 
 class TReportExporter
 {
-public:
+  public:
     TReportExporter() = delete;
 
     [[nodiscard]] static bool ExportCsv(const QString &AFilePath, const QVector<TReportRow> &ARows,

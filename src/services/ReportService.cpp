@@ -41,13 +41,13 @@ bool RowLess(const TReportRow &A, const TReportRow &B)
 // Ascending Baustein ids, so that the report does not depend on hash order.
 QVector<int> SortedAssignedBausteinIds(const QHash<int, TApplicabilityStatus> &AMap)
 {
-    QVector<int> Ids;
-    for (auto Entry = AMap.constBegin(); Entry != AMap.constEnd(); ++Entry) {
-        if (IsAssignedStatus(Entry.value()))
-            Ids.append(Entry.key());
+    QVector<int> ids;
+    for (auto entry = AMap.constBegin(); entry != AMap.constEnd(); ++entry) {
+        if (IsAssignedStatus(entry.value()))
+            ids.append(entry.key());
     }
-    std::sort(Ids.begin(), Ids.end());
-    return Ids;
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 void CountRow(TReportSummary &ASummary, const TReportRow &ARow)
@@ -68,18 +68,18 @@ void CountRow(TReportSummary &ASummary, const TReportRow &ARow)
 TReportRow CatalogRow(const TTargetObject &ATarget, const TBaustein &ABaustein,
                       const TRequirement &ARequirement, TApplicabilityStatus AApplicability)
 {
-    TReportRow Row;
-    Row.TargetObjectId = ATarget.Id;
-    Row.TargetObjectName = ATarget.Name;
-    Row.BausteinDbId = ABaustein.Id;
-    Row.BausteinExternalId = ARequirement.BausteinExternalId;
-    Row.BausteinTitle = ABaustein.Title;
-    Row.RequirementDbId = ARequirement.Id;
-    Row.RequirementExternalId = ARequirement.ExternalId;
-    Row.RequirementTitle = ARequirement.Title;
-    Row.Level = RequirementLevelToText(ARequirement.Level);
-    Row.Applicability = AApplicability;
-    return Row;
+    TReportRow row;
+    row.TargetObjectId = ATarget.Id;
+    row.TargetObjectName = ATarget.Name;
+    row.BausteinDbId = ABaustein.Id;
+    row.BausteinExternalId = ARequirement.BausteinExternalId;
+    row.BausteinTitle = ABaustein.Title;
+    row.RequirementDbId = ARequirement.Id;
+    row.RequirementExternalId = ARequirement.ExternalId;
+    row.RequirementTitle = ARequirement.Title;
+    row.Level = RequirementLevelToText(ARequirement.Level);
+    row.Applicability = AApplicability;
+    return row;
 }
 
 QVector<int> RequirementIds(const QVector<TReportRow> &ARows)
@@ -182,27 +182,27 @@ QVector<TReportRow> TReportService::CatalogRows(TReportContext &AContext, const 
 
 const QVector<TRequirement> &TReportService::RequirementsOf(TReportContext &AContext, int ABausteinId)
 {
-    auto Cached = AContext.RequirementsByBausteinId.find(ABausteinId);
-    if (Cached == AContext.RequirementsByBausteinId.end())
-        Cached =
+    auto cached = AContext.RequirementsByBausteinId.find(ABausteinId);
+    if (cached == AContext.RequirementsByBausteinId.end())
+        cached =
             AContext.RequirementsByBausteinId.insert(ABausteinId, FCatalog->LoadRequirements(ABausteinId));
-    return *Cached;
+    return *cached;
 }
 
 TReportSummary TReportService::Summarize(const QVector<TReportRow> &ARows)
 {
-    TReportSummary Summary;
-    for (const TReportRow &Row : ARows)
-        CountRow(Summary, Row);
-    return Summary;
+    TReportSummary summary;
+    for (const TReportRow &row : ARows)
+        CountRow(summary, row);
+    return summary;
 }
 
 QHash<int, TReportSummary> TReportService::SummarizeByTargetObject(const QVector<TReportRow> &ARows)
 {
-    QHash<int, TReportSummary> Summaries;
-    for (const TReportRow &Row : ARows)
-        CountRow(Summaries[Row.TargetObjectId], Row);
-    return Summaries;
+    QHash<int, TReportSummary> summaries;
+    for (const TReportRow &row : ARows)
+        CountRow(summaries[row.TargetObjectId], row);
+    return summaries;
 }
 
 int TReportService::ProgressPercent(const TReportSummary &ASummary)
@@ -214,31 +214,31 @@ QString TReportService::FormatSummaryText(const TReportSummary &ASummary)
 {
     if (ASummary.TotalRequirements == 0)
         return u"Keine anwendbaren Anforderungen"_s;
-    QString Text = u"%1% abgeschlossen (%2/%3 Anforderungen)"_s.arg(ProgressPercent(ASummary))
+    QString text = u"%1% abgeschlossen (%2/%3 Anforderungen)"_s.arg(ProgressPercent(ASummary))
                        .arg(ASummary.FulfilledCount + ASummary.NotApplicableCount)
                        .arg(ASummary.TotalRequirements);
-    QStringList Parts;
+    QStringList parts;
     if (ASummary.OpenCount > 0)
-        Parts << u"%1 offen"_s.arg(ASummary.OpenCount);
+        parts << u"%1 offen"_s.arg(ASummary.OpenCount);
     if (ASummary.PartialCount > 0)
-        Parts << u"%1 teilweise"_s.arg(ASummary.PartialCount);
+        parts << u"%1 teilweise"_s.arg(ASummary.PartialCount);
     if (ASummary.OverdueCount > 0)
-        Parts << u"%1 überfällig"_s.arg(ASummary.OverdueCount);
+        parts << u"%1 überfällig"_s.arg(ASummary.OverdueCount);
     if (ASummary.MeasureCount > 0)
-        Parts << u"%1 Maßnahmen"_s.arg(ASummary.MeasureCount);
-    if (!Parts.isEmpty())
-        Text += u" — "_s + Parts.join(u", "_s);
-    return Text;
+        parts << u"%1 Maßnahmen"_s.arg(ASummary.MeasureCount);
+    if (!parts.isEmpty())
+        text += u" — "_s + parts.join(u", "_s);
+    return text;
 }
 
 QString TReportService::FormatTreeProgressSuffix(const TReportSummary &ASummary)
 {
     if (ASummary.TotalRequirements == 0)
         return {};
-    QString Suffix = u" · %1%"_s.arg(ProgressPercent(ASummary));
+    QString suffix = u" · %1%"_s.arg(ProgressPercent(ASummary));
     if (ASummary.OverdueCount > 0)
-        Suffix += u", %1 überfällig"_s.arg(ASummary.OverdueCount);
-    return Suffix;
+        suffix += u", %1 überfällig"_s.arg(ASummary.OverdueCount);
+    return suffix;
 }
 
 bool TReportService::IsPastDue(TDateTime ADueDate, TDateTime AToday)

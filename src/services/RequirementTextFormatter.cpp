@@ -40,58 +40,58 @@ const THighlightRule HighlightRules[] = {
 
 QRegularExpression WordPattern(const QString &AWord)
 {
-    const QString Letter = u"[A-Za-zÄÖÜäöüß]"_s;
-    return QRegularExpression(u"(?<!"_s + Letter + u")("_s + QRegularExpression::escape(AWord) + u")(?!"_s +
-                                  Letter + u')',
+    const QString letter = u"[A-Za-zÄÖÜäöüß]"_s;
+    return QRegularExpression(u"(?<!"_s + letter + u")("_s + QRegularExpression::escape(AWord) + u")(?!"_s +
+                                  letter + u')',
                               QRegularExpression::CaseInsensitiveOption);
 }
 
 // Compiled once; the rule table never changes.
 const QVector<QRegularExpression> &RulePatterns()
 {
-    static const QVector<QRegularExpression> Patterns = [] {
-        QVector<QRegularExpression> Result;
-        for (const THighlightRule &Rule : HighlightRules)
-            Result.append(WordPattern(QString::fromUtf16(Rule.Word)));
-        return Result;
+    static const QVector<QRegularExpression> patterns = [] {
+        QVector<QRegularExpression> result;
+        for (const THighlightRule &rule : HighlightRules)
+            result.append(WordPattern(QString::fromUtf16(rule.Word)));
+        return result;
     }();
-    return Patterns;
+    return patterns;
 }
 
 } // namespace
 
 QVector<THighlightRange> TRequirementTextFormatter::HighlightRanges(const QString &AText)
 {
-    QVector<THighlightRange> Ranges;
-    const QVector<QRegularExpression> &Patterns = RulePatterns();
-    for (qsizetype Index = 0; Index < Patterns.size(); ++Index) {
-        const THighlightRule &Rule = HighlightRules[Index];
-        QRegularExpressionMatchIterator Matches = Patterns.at(Index).globalMatch(AText);
-        while (Matches.hasNext()) {
-            const QRegularExpressionMatch Match = Matches.next();
-            Ranges.append(
-                {Match.capturedStart(1), Match.capturedLength(1), Rule.Color, Rule.Bold, Rule.Italic});
+    QVector<THighlightRange> ranges;
+    const QVector<QRegularExpression> &patterns = RulePatterns();
+    for (qsizetype index = 0; index < patterns.size(); ++index) {
+        const THighlightRule &rule = HighlightRules[index];
+        QRegularExpressionMatchIterator matches = patterns.at(index).globalMatch(AText);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            ranges.append(
+                {match.capturedStart(1), match.capturedLength(1), rule.Color, rule.Bold, rule.Italic});
         }
     }
-    return Ranges;
+    return ranges;
 }
 
 QVector<THighlightRange>
 TRequirementTextFormatter::ToDocumentPositions(const QString &AText, const QVector<THighlightRange> &ARanges)
 {
     // Offsets of the LF of every CR LF; a position after k of them lies k further back.
-    QVector<qsizetype> LineFeedsOfCrLf;
-    for (qsizetype Index = AText.indexOf(u"\r\n"_s); Index >= 0; Index = AText.indexOf(u"\r\n"_s, Index + 2))
-        LineFeedsOfCrLf.append(Index + 1);
-    const auto Shift = [&LineFeedsOfCrLf](qsizetype AOffset) {
-        return std::upper_bound(LineFeedsOfCrLf.cbegin(), LineFeedsOfCrLf.cend(), AOffset - 1) -
-               LineFeedsOfCrLf.cbegin();
+    QVector<qsizetype> lineFeedsOfCrLf;
+    for (qsizetype index = AText.indexOf(u"\r\n"_s); index >= 0; index = AText.indexOf(u"\r\n"_s, index + 2))
+        lineFeedsOfCrLf.append(index + 1);
+    const auto shift = [&lineFeedsOfCrLf](qsizetype AOffset) {
+        return std::upper_bound(lineFeedsOfCrLf.cbegin(), lineFeedsOfCrLf.cend(), AOffset - 1) -
+               lineFeedsOfCrLf.cbegin();
     };
-    QVector<THighlightRange> Mapped = ARanges;
-    for (THighlightRange &Range : Mapped) {
-        const qsizetype End = Range.Start + Range.Length;
-        Range.Start -= Shift(Range.Start);
-        Range.Length = End - Shift(End) - Range.Start;
+    QVector<THighlightRange> mapped = ARanges;
+    for (THighlightRange &range : mapped) {
+        const qsizetype end = range.Start + range.Length;
+        range.Start -= shift(range.Start);
+        range.Length = end - shift(end) - range.Start;
     }
-    return Mapped;
+    return mapped;
 }

@@ -45,10 +45,10 @@ void TCatalogMerge::Run(const TGrundschutzImportResult &AImportResult)
 {
     LoadStoredBausteine(AImportResult.CatalogVersion);
     LoadStoredRequirements();
-    for (const TBaustein &Baustein : AImportResult.Bausteine)
-        WriteBaustein(Baustein, AImportResult.CatalogVersion);
-    for (const TRequirement &Requirement : AImportResult.Requirements)
-        WriteRequirement(Requirement);
+    for (const TBaustein &baustein : AImportResult.Bausteine)
+        WriteBaustein(baustein, AImportResult.CatalogVersion);
+    for (const TRequirement &requirement : AImportResult.Requirements)
+        WriteRequirement(requirement);
     RemoveObsoleteRows();
     WriteCatalogVersion(AImportResult.CatalogVersion);
 }
@@ -63,146 +63,146 @@ QStringList TCatalogMerge::KeptObsoleteIds() const
 // row of the imported version is the match, else the oldest row.
 void TCatalogMerge::LoadStoredBausteine(const QString &ACatalogVersion)
 {
-    QSqlQuery Query = ExecStatement(
+    QSqlQuery query = ExecStatement(
         FConnection, u"SELECT id, standard, external_id, catalog_version FROM bausteine ORDER BY id"_s);
-    while (Query.next()) {
-        const TStoredRow Row{Query.value(u"id"_s).toInt(), 0, Query.value(u"external_id"_s).toString()};
-        const QString Key = BausteinKey(Query.value(u"standard"_s).toString(), Row.ExternalId);
-        if (!FBausteinIdByKey.contains(Key) ||
-            Query.value(u"catalog_version"_s).toString() == ACatalogVersion)
-            FBausteinIdByKey.insert(Key, Row.Id);
-        FStoredBausteine.append(Row);
+    while (query.next()) {
+        const TStoredRow row{query.value(u"id"_s).toInt(), 0, query.value(u"external_id"_s).toString()};
+        const QString key = BausteinKey(query.value(u"standard"_s).toString(), row.ExternalId);
+        if (!FBausteinIdByKey.contains(key) ||
+            query.value(u"catalog_version"_s).toString() == ACatalogVersion)
+            FBausteinIdByKey.insert(key, row.Id);
+        FStoredBausteine.append(row);
     }
 }
 
 void TCatalogMerge::LoadStoredRequirements()
 {
-    QSqlQuery Query = ExecStatement(
+    QSqlQuery query = ExecStatement(
         FConnection, u"SELECT id, baustein_id, standard, external_id FROM requirements ORDER BY id"_s);
-    while (Query.next()) {
-        const TStoredRow Row{Query.value(u"id"_s).toInt(), Query.value(u"baustein_id"_s).toInt(),
-                             Query.value(u"external_id"_s).toString()};
+    while (query.next()) {
+        const TStoredRow row{query.value(u"id"_s).toInt(), query.value(u"baustein_id"_s).toInt(),
+                             query.value(u"external_id"_s).toString()};
         FRequirementIdByKey.insert(
-            RequirementKey(Row.BausteinId, Query.value(u"standard"_s).toString(), Row.ExternalId), Row.Id);
-        FStoredRequirements.append(Row);
+            RequirementKey(row.BausteinId, query.value(u"standard"_s).toString(), row.ExternalId), row.Id);
+        FStoredRequirements.append(row);
     }
 }
 
 // Every Baustein is stored under the import's version; its own CatalogVersion is not used.
 void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein, const QString &ACatalogVersion)
 {
-    const QString Standard = StandardTypeToText(ABaustein.Standard);
-    const QString Key = BausteinKey(Standard, ABaustein.ExternalId);
-    int Id = FBausteinIdByKey.value(Key);
-    if (Id > 0) {
+    const QString standard = StandardTypeToText(ABaustein.Standard);
+    const QString key = BausteinKey(standard, ABaustein.ExternalId);
+    int id = FBausteinIdByKey.value(key);
+    if (id > 0) {
         FUpdateBaustein.bindValue(u":title"_s, TextParam(ABaustein.Title));
         FUpdateBaustein.bindValue(u":grp"_s, TextParam(ABaustein.GroupName));
         FUpdateBaustein.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-        FUpdateBaustein.bindValue(u":id"_s, Id);
+        FUpdateBaustein.bindValue(u":id"_s, id);
         ExecPrepared(FUpdateBaustein);
     } else {
-        FInsertBaustein.bindValue(u":std"_s, Standard);
+        FInsertBaustein.bindValue(u":std"_s, standard);
         FInsertBaustein.bindValue(u":ext"_s, TextParam(ABaustein.ExternalId));
         FInsertBaustein.bindValue(u":title"_s, TextParam(ABaustein.Title));
         FInsertBaustein.bindValue(u":grp"_s, TextParam(ABaustein.GroupName));
         FInsertBaustein.bindValue(u":ver"_s, TextParam(ACatalogVersion));
         ExecPrepared(FInsertBaustein);
-        Id = ReadNewRowId();
-        FBausteinIdByKey.insert(Key, Id);
+        id = ReadNewRowId();
+        FBausteinIdByKey.insert(key, id);
     }
-    FImportedBausteinIds.insert(ABaustein.ExternalId, Id);
-    FCurrentBausteinIds.insert(Id);
+    FImportedBausteinIds.insert(ABaustein.ExternalId, id);
+    FCurrentBausteinIds.insert(id);
 }
 
 // A requirement whose Baustein is not part of the import is left out.
 void TCatalogMerge::WriteRequirement(const TRequirement &ARequirement)
 {
-    const int BausteinId = FImportedBausteinIds.value(ARequirement.BausteinExternalId);
-    if (BausteinId <= 0)
+    const int bausteinId = FImportedBausteinIds.value(ARequirement.BausteinExternalId);
+    if (bausteinId <= 0)
         return;
-    const QString Standard = StandardTypeToText(ARequirement.Standard);
-    const QString Key = RequirementKey(BausteinId, Standard, ARequirement.ExternalId);
-    int Id = FRequirementIdByKey.value(Key);
-    QSqlQuery &Statement = Id > 0 ? FUpdateRequirement : FInsertRequirement;
-    if (Id > 0) {
-        Statement.bindValue(u":id"_s, Id);
+    const QString standard = StandardTypeToText(ARequirement.Standard);
+    const QString key = RequirementKey(bausteinId, standard, ARequirement.ExternalId);
+    int id = FRequirementIdByKey.value(key);
+    QSqlQuery &statement = id > 0 ? FUpdateRequirement : FInsertRequirement;
+    if (id > 0) {
+        statement.bindValue(u":id"_s, id);
     } else {
-        Statement.bindValue(u":bid"_s, BausteinId);
-        Statement.bindValue(u":std"_s, Standard);
-        Statement.bindValue(u":ext"_s, TextParam(ARequirement.ExternalId));
+        statement.bindValue(u":bid"_s, bausteinId);
+        statement.bindValue(u":std"_s, standard);
+        statement.bindValue(u":ext"_s, TextParam(ARequirement.ExternalId));
     }
-    Statement.bindValue(u":bext"_s, TextParam(ARequirement.BausteinExternalId));
-    Statement.bindValue(u":title"_s, TextParam(ARequirement.Title));
-    Statement.bindValue(u":txt"_s, TextParam(ARequirement.Text));
-    Statement.bindValue(u":lvl"_s, RequirementLevelToText(ARequirement.Level));
-    Statement.bindValue(u":role"_s, TextParam(ARequirement.ResponsibleRole));
-    Statement.bindValue(u":wd"_s, FlagParam(ARequirement.Withdrawn));
-    ExecPrepared(Statement);
-    if (Id <= 0) {
-        Id = ReadNewRowId();
-        FRequirementIdByKey.insert(Key, Id);
+    statement.bindValue(u":bext"_s, TextParam(ARequirement.BausteinExternalId));
+    statement.bindValue(u":title"_s, TextParam(ARequirement.Title));
+    statement.bindValue(u":txt"_s, TextParam(ARequirement.Text));
+    statement.bindValue(u":lvl"_s, RequirementLevelToText(ARequirement.Level));
+    statement.bindValue(u":role"_s, TextParam(ARequirement.ResponsibleRole));
+    statement.bindValue(u":wd"_s, FlagParam(ARequirement.Withdrawn));
+    ExecPrepared(statement);
+    if (id <= 0) {
+        id = ReadNewRowId();
+        FRequirementIdByKey.insert(key, id);
     }
-    FCurrentRequirementIds.insert(Id);
+    FCurrentRequirementIds.insert(id);
 }
 
 // Requirements go first: an obsolete Baustein may be deleted only when none of its
 // requirements had to be kept, since deleting it would cascade to them.
 void TCatalogMerge::RemoveObsoleteRows()
 {
-    const QSet<int> UsedRequirements = ReferencedIds(
+    const QSet<int> usedRequirements = ReferencedIds(
         u"SELECT requirement_id FROM requirement_assessments UNION SELECT requirement_id FROM measures"_s);
-    const QSet<int> UsedBausteine = ReferencedIds(
+    const QSet<int> usedBausteine = ReferencedIds(
         u"SELECT baustein_id FROM baustein_applicability UNION SELECT baustein_id FROM baustein_deviations"_s);
-    QSqlQuery DeleteRequirement = PrepareStatement(FConnection, u"DELETE FROM requirements WHERE id = :id"_s);
-    QSqlQuery DeleteBaustein = PrepareStatement(FConnection, u"DELETE FROM bausteine WHERE id = :id"_s);
-    QSet<int> BausteineWithKeptRequirements;
-    for (const TStoredRow &Row : std::as_const(FStoredRequirements)) {
-        if (FCurrentRequirementIds.contains(Row.Id))
+    QSqlQuery deleteRequirement = PrepareStatement(FConnection, u"DELETE FROM requirements WHERE id = :id"_s);
+    QSqlQuery deleteBaustein = PrepareStatement(FConnection, u"DELETE FROM bausteine WHERE id = :id"_s);
+    QSet<int> bausteineWithKeptRequirements;
+    for (const TStoredRow &row : std::as_const(FStoredRequirements)) {
+        if (FCurrentRequirementIds.contains(row.Id))
             continue;
-        if (UsedRequirements.contains(Row.Id)) {
-            FKeptObsoleteIds << Row.ExternalId;
-            BausteineWithKeptRequirements.insert(Row.BausteinId);
+        if (usedRequirements.contains(row.Id)) {
+            FKeptObsoleteIds << row.ExternalId;
+            bausteineWithKeptRequirements.insert(row.BausteinId);
             continue;
         }
-        DeleteRequirement.bindValue(u":id"_s, Row.Id);
-        ExecPrepared(DeleteRequirement);
+        deleteRequirement.bindValue(u":id"_s, row.Id);
+        ExecPrepared(deleteRequirement);
     }
-    for (const TStoredRow &Row : std::as_const(FStoredBausteine)) {
-        if (FCurrentBausteinIds.contains(Row.Id))
+    for (const TStoredRow &row : std::as_const(FStoredBausteine)) {
+        if (FCurrentBausteinIds.contains(row.Id))
             continue;
-        if (UsedBausteine.contains(Row.Id) || BausteineWithKeptRequirements.contains(Row.Id)) {
-            FKeptObsoleteIds << Row.ExternalId;
+        if (usedBausteine.contains(row.Id) || bausteineWithKeptRequirements.contains(row.Id)) {
+            FKeptObsoleteIds << row.ExternalId;
             continue;
         }
-        DeleteBaustein.bindValue(u":id"_s, Row.Id);
-        ExecPrepared(DeleteBaustein);
+        deleteBaustein.bindValue(u":id"_s, row.Id);
+        ExecPrepared(deleteBaustein);
     }
     FKeptObsoleteIds.sort();
 }
 
 void TCatalogMerge::WriteCatalogVersion(const QString &ACatalogVersion)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"INSERT INTO catalog_meta (key, value) VALUES (:k, :v) ON "
                                       "CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
-    Query.bindValue(u":k"_s, u"grundschutz_version"_s);
-    Query.bindValue(u":v"_s, TextParam(ACatalogVersion));
-    ExecPrepared(Query);
+    query.bindValue(u":k"_s, u"grundschutz_version"_s);
+    query.bindValue(u":v"_s, TextParam(ACatalogVersion));
+    ExecPrepared(query);
 }
 
 QSet<int> TCatalogMerge::ReferencedIds(const QString &ASql)
 {
-    QSet<int> Ids;
-    QSqlQuery Query = ExecStatement(FConnection, ASql);
-    while (Query.next())
-        Ids.insert(Query.value(0).toInt());
-    return Ids;
+    QSet<int> ids;
+    QSqlQuery query = ExecStatement(FConnection, ASql);
+    while (query.next())
+        ids.insert(query.value(0).toInt());
+    return ids;
 }
 
 int TCatalogMerge::ReadNewRowId()
 {
     ExecPrepared(FNewRowId);
-    const int Id = FNewRowId.next() ? FNewRowId.value(0).toInt() : 0;
+    const int id = FNewRowId.next() ? FNewRowId.value(0).toInt() : 0;
     FNewRowId.finish();
-    return Id;
+    return id;
 }

@@ -12,27 +12,27 @@ const QString GrundschutzStandardText = u"IT-Grundschutz"_s;
 
 TRequirement ReadRequirement(const QSqlQuery &AQuery)
 {
-    TRequirement Requirement;
-    Requirement.Id = AQuery.value(u"id"_s).toInt();
-    Requirement.BausteinDbId = AQuery.value(u"baustein_id"_s).toInt();
-    Requirement.Standard = TextToStandardType(AQuery.value(u"standard"_s).toString());
-    Requirement.ExternalId = AQuery.value(u"external_id"_s).toString();
-    Requirement.BausteinExternalId = AQuery.value(u"baustein_external_id"_s).toString();
-    Requirement.Title = AQuery.value(u"title"_s).toString();
-    Requirement.Text = AQuery.value(u"text"_s).toString();
-    Requirement.Level = TextToRequirementLevel(AQuery.value(u"level"_s).toString());
-    Requirement.ResponsibleRole = AQuery.value(u"responsible_role"_s).toString();
-    Requirement.Withdrawn = AQuery.value(u"withdrawn"_s).toInt() != 0;
-    return Requirement;
+    TRequirement requirement;
+    requirement.Id = AQuery.value(u"id"_s).toInt();
+    requirement.BausteinDbId = AQuery.value(u"baustein_id"_s).toInt();
+    requirement.Standard = TextToStandardType(AQuery.value(u"standard"_s).toString());
+    requirement.ExternalId = AQuery.value(u"external_id"_s).toString();
+    requirement.BausteinExternalId = AQuery.value(u"baustein_external_id"_s).toString();
+    requirement.Title = AQuery.value(u"title"_s).toString();
+    requirement.Text = AQuery.value(u"text"_s).toString();
+    requirement.Level = TextToRequirementLevel(AQuery.value(u"level"_s).toString());
+    requirement.ResponsibleRole = AQuery.value(u"responsible_role"_s).toString();
+    requirement.Withdrawn = AQuery.value(u"withdrawn"_s).toInt() != 0;
+    return requirement;
 }
 
 QVector<TRequirement> ReadRequirements(QSqlQuery &AQuery)
 {
     ExecPrepared(AQuery);
-    QVector<TRequirement> Requirements;
+    QVector<TRequirement> requirements;
     while (AQuery.next())
-        Requirements.append(ReadRequirement(AQuery));
-    return Requirements;
+        requirements.append(ReadRequirement(AQuery));
+    return requirements;
 }
 
 } // namespace
@@ -44,75 +44,75 @@ bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResul
 {
     if (!AImportResult.Success)
         return false;
-    QStringList Kept;
-    const bool Ok = RunReported(FLastError, [&] {
-        TSqlTransaction Transaction(FConnection);
+    QStringList kept;
+    const bool ok = RunReported(FLastError, [&] {
+        TSqlTransaction transaction(FConnection);
         {
-            TCatalogMerge Merge(FConnection);
-            Merge.Run(AImportResult);
-            Kept = Merge.KeptObsoleteIds();
+            TCatalogMerge merge(FConnection);
+            merge.Run(AImportResult);
+            kept = merge.KeptObsoleteIds();
         }
-        Transaction.Commit();
+        transaction.Commit();
     });
-    if (Ok)
-        FKeptObsoleteIds = Kept;
-    return Ok;
+    if (ok)
+        FKeptObsoleteIds = kept;
+    return ok;
 }
 
 bool TCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         FConnection, u"SELECT COUNT(*) FROM bausteine WHERE standard = :std AND catalog_version = :ver"_s);
-    Query.bindValue(u":std"_s, GrundschutzStandardText);
-    Query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-    ExecPrepared(Query);
-    return Query.next() && Query.value(0).toInt() > 0;
+    query.bindValue(u":std"_s, GrundschutzStandardText);
+    query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+    ExecPrepared(query);
+    return query.next() && query.value(0).toInt() > 0;
 }
 
 QVector<TBaustein> TCatalogRepository::LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"SELECT id, external_id, title, group_name FROM bausteine WHERE "
                                       "standard = :std AND catalog_version = :ver ORDER BY group_name, "
                                       "external_id"_s);
-    Query.bindValue(u":std"_s, StandardTypeToText(AStandard));
-    Query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-    ExecPrepared(Query);
-    QVector<TBaustein> Bausteine;
-    while (Query.next()) {
-        TBaustein Baustein;
-        Baustein.Id = Query.value(u"id"_s).toInt();
-        Baustein.Standard = AStandard;
-        Baustein.ExternalId = Query.value(u"external_id"_s).toString();
-        Baustein.Title = Query.value(u"title"_s).toString();
-        Baustein.GroupName = Query.value(u"group_name"_s).toString();
-        Baustein.CatalogVersion = ACatalogVersion;
-        Bausteine.append(Baustein);
+    query.bindValue(u":std"_s, StandardTypeToText(AStandard));
+    query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+    ExecPrepared(query);
+    QVector<TBaustein> bausteine;
+    while (query.next()) {
+        TBaustein baustein;
+        baustein.Id = query.value(u"id"_s).toInt();
+        baustein.Standard = AStandard;
+        baustein.ExternalId = query.value(u"external_id"_s).toString();
+        baustein.Title = query.value(u"title"_s).toString();
+        baustein.GroupName = query.value(u"group_name"_s).toString();
+        baustein.CatalogVersion = ACatalogVersion;
+        bausteine.append(baustein);
     }
-    return Bausteine;
+    return bausteine;
 }
 
 QVector<TRequirement> TCatalogRepository::LoadRequirements(int ABausteinDbId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         FConnection,
         u"SELECT id, baustein_id, standard, external_id, baustein_external_id, title, text, level, "
         "responsible_role, withdrawn FROM requirements WHERE baustein_id = :bid ORDER BY external_id"_s);
-    Query.bindValue(u":bid"_s, ABausteinDbId);
-    return ReadRequirements(Query);
+    query.bindValue(u":bid"_s, ABausteinDbId);
+    return ReadRequirements(query);
 }
 
 QVector<TRequirement> TCatalogRepository::LoadAllRequirements(TStandardType AStandard,
                                                               const QString &ACatalogVersion)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         FConnection,
         u"SELECT r.id, r.baustein_id, r.standard, r.external_id, r.baustein_external_id, r.title, r.text, "
         "r.level, r.responsible_role, r.withdrawn FROM requirements r JOIN bausteine b ON r.baustein_id = "
         "b.id WHERE r.standard = :std AND b.catalog_version = :ver ORDER BY r.external_id"_s);
-    Query.bindValue(u":std"_s, StandardTypeToText(AStandard));
-    Query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-    return ReadRequirements(Query);
+    query.bindValue(u":std"_s, StandardTypeToText(AStandard));
+    query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+    return ReadRequirements(query);
 }
 
 QString TCatalogRepository::GetLastError() const

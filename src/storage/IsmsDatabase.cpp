@@ -4,7 +4,6 @@
 
 #include "IsmsDomain.h"
 
-
 #include <atomic>
 #include <utility>
 
@@ -14,8 +13,8 @@ namespace {
 
 QString NextConnectionName()
 {
-    static std::atomic<int> Counter{0};
-    return u"isms-local-%1"_s.arg(++Counter);
+    static std::atomic<int> counter{0};
+    return u"isms-local-%1"_s.arg(++counter);
 }
 
 QStringList SchemaStatements()
@@ -95,13 +94,13 @@ bool TIsmsDatabase::Open()
 {
     if (IsOpen())
         return true;
-    const bool Ok = RunReported(FLastError, [this] {
+    const bool ok = RunReported(FLastError, [this] {
         Connect();
         PrepareSchema();
     });
-    if (!Ok)
+    if (!ok)
         Close();
-    return Ok;
+    return ok;
 }
 
 void TIsmsDatabase::Close()
@@ -132,10 +131,10 @@ void TIsmsDatabase::Connect()
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
     // SQLite reads the file only on first use. Reading the catalog here stops a file
     // that is no database before any statement could write to it.
-    QSqlQuery Probe(FConnection);
-    if (!Probe.exec(u"SELECT COUNT(*) FROM sqlite_master"_s))
-        throw EDatabaseError(DatabaseMessage(Probe.lastError()));
-    Probe.finish();
+    QSqlQuery probe(FConnection);
+    if (!probe.exec(u"SELECT COUNT(*) FROM sqlite_master"_s))
+        throw EDatabaseError(DatabaseMessage(probe.lastError()));
+    probe.finish();
     ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
 }
 
@@ -150,7 +149,7 @@ void TIsmsDatabase::RunMigrations()
 {
     // Each migration lists only what the file still lacks, so running all of them on
     // every open is harmless. None runs in a transaction.
-    const std::pair<QStringList (TIsmsDatabase::*)(), QString> Migrations[] = {
+    const std::pair<QStringList (TIsmsDatabase::*)(), QString> migrations[] = {
         {&TIsmsDatabase::AssessmentTargetMigration, u"Migration: "_s},
         {&TIsmsDatabase::AssessmentDueDateMigration, u"Migration (Frist): "_s},
         {&TIsmsDatabase::ProtectionNeedMigration, u"Migration (Schutzbedarf): "_s},
@@ -158,7 +157,7 @@ void TIsmsDatabase::RunMigrations()
         {&TIsmsDatabase::ModelLockMigration, u"Migration (Modellschloss): "_s},
         {&TIsmsDatabase::DeviationsMigration, u"Migration (Abweichungen): "_s},
     };
-    for (const auto &[PendingStatements, ErrorPrefix] : Migrations)
+    for (const auto &[PendingStatements, ErrorPrefix] : migrations)
         ExecAll((this->*PendingStatements)(), ErrorPrefix);
 }
 
@@ -169,11 +168,11 @@ QStringList TIsmsDatabase::AssessmentTargetMigration()
     if (!TableExists(u"requirement_assessments"_s) ||
         ColumnExists(u"requirement_assessments"_s, u"target_object_id"_s))
         return {};
-    QStringList Statements;
+    QStringList statements;
     // Left over from an interrupted earlier run.
     if (TableExists(u"requirement_assessments_new"_s))
-        Statements << u"DROP TABLE requirement_assessments_new"_s;
-    Statements
+        statements << u"DROP TABLE requirement_assessments_new"_s;
+    statements
         << u"CREATE TABLE requirement_assessments_new (id INTEGER PRIMARY KEY AUTOINCREMENT, project_id "
            "INTEGER NOT NULL, target_object_id INTEGER NOT NULL DEFAULT 0, requirement_id INTEGER NOT NULL, "
            "status TEXT NOT NULL, note TEXT, responsible TEXT, FOREIGN KEY(project_id) REFERENCES "
@@ -184,7 +183,7 @@ QStringList TIsmsDatabase::AssessmentTargetMigration()
            "FROM requirement_assessments"_s
         << u"DROP TABLE requirement_assessments"_s
         << u"ALTER TABLE requirement_assessments_new RENAME TO requirement_assessments"_s;
-    return Statements;
+    return statements;
 }
 
 QStringList TIsmsDatabase::AssessmentDueDateMigration()
@@ -210,7 +209,7 @@ QStringList TIsmsDatabase::CiaLevelsMigration()
 {
     if (!TableExists(u"target_objects"_s))
         return {};
-    const std::pair<QString, QString> Columns[] = {
+    const std::pair<QString, QString> columns[] = {
         {u"confidentiality"_s,
          u"ALTER TABLE target_objects ADD COLUMN confidentiality TEXT NOT NULL DEFAULT 'normal'"_s},
         {u"integrity"_s, u"ALTER TABLE target_objects ADD COLUMN integrity TEXT NOT NULL DEFAULT 'normal'"_s},
@@ -221,16 +220,16 @@ QStringList TIsmsDatabase::CiaLevelsMigration()
         {u"protection_need_note"_s,
          u"ALTER TABLE target_objects ADD COLUMN protection_need_note TEXT NOT NULL DEFAULT ''"_s},
     };
-    QStringList Statements;
-    for (const auto &[Column, Statement] : Columns) {
+    QStringList statements;
+    for (const auto &[Column, Statement] : columns) {
         if (!ColumnExists(u"target_objects"_s, Column))
-            Statements << Statement;
+            statements << Statement;
     }
-    Statements
+    statements
         << u"UPDATE target_objects SET confidentiality = 'hoch', integrity = 'hoch', availability = 'hoch' "
            "WHERE protection_need LIKE 'Erhöht%' AND confidentiality = 'normal' AND integrity = 'normal' AND "
            "availability = 'normal'"_s;
-    return Statements;
+    return statements;
 }
 
 QStringList TIsmsDatabase::ModelLockMigration()
@@ -256,29 +255,29 @@ QStringList TIsmsDatabase::DeviationsMigration()
 // Stops at the first failing statement; those before it stay committed.
 void TIsmsDatabase::ExecAll(const QStringList &AStatements, const QString &AErrorPrefix)
 {
-    for (const QString &Statement : AStatements) {
-        QSqlQuery Query(FConnection);
-        if (!Query.exec(Statement))
-            throw EDatabaseError(AErrorPrefix + DatabaseMessage(Query.lastError()));
+    for (const QString &statement : AStatements) {
+        QSqlQuery query(FConnection);
+        if (!query.exec(statement))
+            throw EDatabaseError(AErrorPrefix + DatabaseMessage(query.lastError()));
     }
 }
 
 bool TIsmsDatabase::TableExists(const QString &ATable)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = :t"_s);
-    Query.bindValue(u":t"_s, ATable);
-    ExecPrepared(Query);
-    return Query.next();
+    query.bindValue(u":t"_s, ATable);
+    ExecPrepared(query);
+    return query.next();
 }
 
 bool TIsmsDatabase::ColumnExists(const QString &ATable, const QString &AColumn)
 {
     if (!TableExists(ATable))
         return false;
-    QSqlQuery Query = ExecStatement(FConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
-    while (Query.next()) {
-        if (SameTextAscii(Query.value(u"name"_s).toString(), AColumn))
+    QSqlQuery query = ExecStatement(FConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
+    while (query.next()) {
+        if (SameTextAscii(query.value(u"name"_s).toString(), AColumn))
             return true;
     }
     return false;

@@ -8,115 +8,115 @@ TProjectRepository::TProjectRepository(const QSqlDatabase &AConnection) : FConne
 
 QVector<TProject> TProjectRepository::LoadProjects()
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         ExecStatement(FConnection, u"SELECT id, name, description, catalog_version, created_at, updated_at "
                                    "FROM projects ORDER BY updated_at DESC"_s);
-    QVector<TProject> Projects;
-    while (Query.next()) {
-        TProject Project;
-        Project.Id = Query.value(u"id"_s).toInt();
-        Project.Name = Query.value(u"name"_s).toString();
-        Project.Description = Query.value(u"description"_s).toString();
-        Project.CatalogVersion = Query.value(u"catalog_version"_s).toString();
-        Project.CreatedAt = IsoUtcToDateTime(Query.value(u"created_at"_s).toString());
-        Project.UpdatedAt = IsoUtcToDateTime(Query.value(u"updated_at"_s).toString());
-        Projects.append(Project);
+    QVector<TProject> projects;
+    while (query.next()) {
+        TProject project;
+        project.Id = query.value(u"id"_s).toInt();
+        project.Name = query.value(u"name"_s).toString();
+        project.Description = query.value(u"description"_s).toString();
+        project.CatalogVersion = query.value(u"catalog_version"_s).toString();
+        project.CreatedAt = IsoUtcToDateTime(query.value(u"created_at"_s).toString());
+        project.UpdatedAt = IsoUtcToDateTime(query.value(u"updated_at"_s).toString());
+        projects.append(project);
     }
-    return Projects;
+    return projects;
 }
 
 TProject TProjectRepository::CreateProject(const QString &AName, const QString &ADescription,
                                            const QString &ACatalogVersion, const QString &AVisibility)
 {
-    TProject Project;
-    const bool Ok = RunReported(FLastError, [&] {
-        const TDateTime Created = Now();
-        const QString CreatedText = DateTimeToIsoUtc(Created);
-        QSqlQuery Query = PrepareStatement(
+    TProject project;
+    const bool ok = RunReported(FLastError, [&] {
+        const TDateTime created = Now();
+        const QString createdText = DateTimeToIsoUtc(created);
+        QSqlQuery query = PrepareStatement(
             FConnection, u"INSERT INTO projects (name, description, catalog_version, created_at, updated_at) "
                          "VALUES (:name, :desc, :ver, :created, :updated)"_s);
-        Query.bindValue(u":name"_s, TextParam(AName));
-        Query.bindValue(u":desc"_s, TextParam(ADescription));
-        Query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-        Query.bindValue(u":created"_s, CreatedText);
-        Query.bindValue(u":updated"_s, CreatedText);
-        ExecPrepared(Query);
-        Project.Id = LastInsertRowId(FConnection);
-        Project.Name = AName;
-        Project.Description = ADescription;
-        Project.CatalogVersion = ACatalogVersion;
-        Project.Visibility = NormalizeVisibility(AVisibility);
-        Project.CreatedAt = Created;
-        Project.UpdatedAt = Created;
+        query.bindValue(u":name"_s, TextParam(AName));
+        query.bindValue(u":desc"_s, TextParam(ADescription));
+        query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+        query.bindValue(u":created"_s, createdText);
+        query.bindValue(u":updated"_s, createdText);
+        ExecPrepared(query);
+        project.Id = LastInsertRowId(FConnection);
+        project.Name = AName;
+        project.Description = ADescription;
+        project.CatalogVersion = ACatalogVersion;
+        project.Visibility = NormalizeVisibility(AVisibility);
+        project.CreatedAt = created;
+        project.UpdatedAt = created;
     });
-    return Ok ? Project : TProject{};
+    return ok ? project : TProject{};
 }
 
 bool TProjectRepository::UpdateProject(const TProject &AProject)
 {
     return RunReported(FLastError, [&] {
-        QSqlQuery Query = PrepareStatement(
+        QSqlQuery query = PrepareStatement(
             FConnection,
             u"UPDATE projects SET name = :name, description = :desc, updated_at = :upd WHERE id = :id"_s);
-        Query.bindValue(u":name"_s, TextParam(AProject.Name));
-        Query.bindValue(u":desc"_s, TextParam(AProject.Description));
-        Query.bindValue(u":upd"_s, DateTimeToIsoUtc(Now()));
-        Query.bindValue(u":id"_s, AProject.Id);
-        ExecPrepared(Query);
+        query.bindValue(u":name"_s, TextParam(AProject.Name));
+        query.bindValue(u":desc"_s, TextParam(AProject.Description));
+        query.bindValue(u":upd"_s, DateTimeToIsoUtc(Now()));
+        query.bindValue(u":id"_s, AProject.Id);
+        ExecPrepared(query);
     });
 }
 
 bool TProjectRepository::DeleteProject(int AProjectId)
 {
-    int Deleted = 0;
-    const bool Ok = RunReported(FLastError, [&] {
-        QSqlQuery Query = PrepareStatement(FConnection, u"DELETE FROM projects WHERE id = :id"_s);
-        Query.bindValue(u":id"_s, AProjectId);
-        ExecPrepared(Query);
-        Deleted = Query.numRowsAffected();
+    int deleted = 0;
+    const bool ok = RunReported(FLastError, [&] {
+        QSqlQuery query = PrepareStatement(FConnection, u"DELETE FROM projects WHERE id = :id"_s);
+        query.bindValue(u":id"_s, AProjectId);
+        ExecPrepared(query);
+        deleted = query.numRowsAffected();
     });
-    return Ok && Deleted > 0;
+    return ok && deleted > 0;
 }
 
 TRequirementAssessment TProjectRepository::LoadAssessment(int AProjectId, int ATargetObjectId,
                                                           int ARequirementDbId)
 {
-    TRequirementAssessment Assessment;
-    Assessment.ProjectId = AProjectId;
-    Assessment.TargetObjectId = ATargetObjectId;
-    Assessment.RequirementDbId = ARequirementDbId;
-    Assessment.Status = asOpen;
-    QSqlQuery Query = PrepareStatement(
+    TRequirementAssessment assessment;
+    assessment.ProjectId = AProjectId;
+    assessment.TargetObjectId = ATargetObjectId;
+    assessment.RequirementDbId = ARequirementDbId;
+    assessment.Status = asOpen;
+    QSqlQuery query = PrepareStatement(
         FConnection, u"SELECT id, status, note, responsible, due_date FROM requirement_assessments WHERE "
                      "project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    Query.bindValue(u":rid"_s, ARequirementDbId);
-    ExecPrepared(Query);
-    if (Query.next())
-        ReadAssessmentColumns(Query, Assessment);
-    return Assessment;
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    query.bindValue(u":rid"_s, ARequirementDbId);
+    ExecPrepared(query);
+    if (query.next())
+        ReadAssessmentColumns(query, assessment);
+    return assessment;
 }
 
 std::optional<QHash<int, TRequirementAssessment>>
 TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         FConnection, u"SELECT id, requirement_id, status, note, responsible, due_date FROM "
                      "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    ExecPrepared(Query);
-    QHash<int, TRequirementAssessment> Assessments;
-    while (Query.next()) {
-        TRequirementAssessment Assessment;
-        Assessment.ProjectId = AProjectId;
-        Assessment.TargetObjectId = ATargetObjectId;
-        Assessment.RequirementDbId = Query.value(u"requirement_id"_s).toInt();
-        ReadAssessmentColumns(Query, Assessment);
-        Assessments.insert(Assessment.RequirementDbId, Assessment);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    ExecPrepared(query);
+    QHash<int, TRequirementAssessment> assessments;
+    while (query.next()) {
+        TRequirementAssessment assessment;
+        assessment.ProjectId = AProjectId;
+        assessment.TargetObjectId = ATargetObjectId;
+        assessment.RequirementDbId = query.value(u"requirement_id"_s).toInt();
+        ReadAssessmentColumns(query, assessment);
+        assessments.insert(assessment.RequirementDbId, assessment);
     }
-    return Assessments;
+    return assessments;
 }
 
 void TProjectRepository::ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment)
@@ -130,27 +130,27 @@ void TProjectRepository::ReadAssessmentColumns(const QSqlQuery &AQuery, TRequire
 
 TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAssessment &AAssessment)
 {
-    TRequirementAssessment Stored;
-    const bool Ok = RunReported(FLastError, [&] {
-        QSqlQuery Query = PrepareStatement(
+    TRequirementAssessment stored;
+    const bool ok = RunReported(FLastError, [&] {
+        QSqlQuery query = PrepareStatement(
             FConnection,
             u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
             "note, responsible, due_date) VALUES (:pid, :tid, :rid, :status, :note, :resp, :due) ON "
             "CONFLICT(project_id, target_object_id, requirement_id) DO UPDATE SET status = excluded.status, "
             "note = excluded.note, responsible = excluded.responsible, due_date = excluded.due_date"_s);
-        Query.bindValue(u":pid"_s, AAssessment.ProjectId);
-        Query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
-        Query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
-        Query.bindValue(u":status"_s, AssessmentStatusToText(AAssessment.Status));
-        Query.bindValue(u":note"_s, TextParam(AAssessment.Note));
-        Query.bindValue(u":resp"_s, TextParam(AAssessment.Responsible));
-        Query.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
-        ExecPrepared(Query);
+        query.bindValue(u":pid"_s, AAssessment.ProjectId);
+        query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
+        query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
+        query.bindValue(u":status"_s, AssessmentStatusToText(AAssessment.Status));
+        query.bindValue(u":note"_s, TextParam(AAssessment.Note));
+        query.bindValue(u":resp"_s, TextParam(AAssessment.Responsible));
+        query.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
+        ExecPrepared(query);
         TouchProject(AAssessment.ProjectId);
-        Stored =
+        stored =
             LoadAssessment(AAssessment.ProjectId, AAssessment.TargetObjectId, AAssessment.RequirementDbId);
     });
-    return MakeAssessmentSaveResult(Ok ? assOk : assFailed, Stored);
+    return MakeAssessmentSaveResult(ok ? assOk : assFailed, stored);
 }
 
 QString TProjectRepository::GetLastError() const
@@ -160,9 +160,9 @@ QString TProjectRepository::GetLastError() const
 
 void TProjectRepository::TouchProject(int AProjectId)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareStatement(FConnection, u"UPDATE projects SET updated_at = :upd WHERE id = :id"_s);
-    Query.bindValue(u":upd"_s, DateTimeToIsoUtc(Now()));
-    Query.bindValue(u":id"_s, AProjectId);
-    ExecPrepared(Query);
+    query.bindValue(u":upd"_s, DateTimeToIsoUtc(Now()));
+    query.bindValue(u":id"_s, AProjectId);
+    ExecPrepared(query);
 }

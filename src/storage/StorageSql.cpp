@@ -4,17 +4,17 @@ using namespace Qt::Literals::StringLiterals;
 
 QString DatabaseMessage(const QSqlError &AError)
 {
-    const QString Message = AError.databaseText();
-    return Message.isEmpty() ? AError.text() : Message;
+    const QString message = AError.databaseText();
+    return message.isEmpty() ? AError.text() : message;
 }
 
 QSqlQuery PrepareStatement(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    QSqlQuery Query(AConnection);
-    Query.setForwardOnly(true);
-    if (!Query.prepare(ASql))
-        throw EDatabaseError(DatabaseMessage(Query.lastError()));
-    return Query;
+    QSqlQuery query(AConnection);
+    query.setForwardOnly(true);
+    if (!query.prepare(ASql))
+        throw EDatabaseError(DatabaseMessage(query.lastError()));
+    return query;
 }
 
 void ExecPrepared(QSqlQuery &AQuery)
@@ -25,15 +25,15 @@ void ExecPrepared(QSqlQuery &AQuery)
 
 QSqlQuery ExecStatement(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    QSqlQuery Query = PrepareStatement(AConnection, ASql);
-    ExecPrepared(Query);
-    return Query;
+    QSqlQuery query = PrepareStatement(AConnection, ASql);
+    ExecPrepared(query);
+    return query;
 }
 
 int LastInsertRowId(const QSqlDatabase &AConnection)
 {
-    QSqlQuery Query = ExecStatement(AConnection, u"SELECT last_insert_rowid()"_s);
-    return Query.next() ? Query.value(0).toInt() : 0;
+    QSqlQuery query = ExecStatement(AConnection, u"SELECT last_insert_rowid()"_s);
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 QVariant TextParam(const QString &AText)
@@ -53,6 +53,6 @@ QVariant DateParam(TDateTime ADate)
 
 TDateTime DateColumn(const QVariant &AValue)
 {
-    const QString Text = AValue.toString();
-    return Text.isEmpty() ? 0 : IsoDateToDate(Text);
+    const QString text = AValue.toString();
+    return text.isEmpty() ? 0 : IsoDateToDate(text);
 }

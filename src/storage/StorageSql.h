@@ -39,8 +39,8 @@ template <typename TAction> bool RunReported(QString &ALastError, TAction &&AAct
     try {
         AAction();
         return true;
-    } catch (const std::exception &E) {
-        ALastError = QString::fromUtf8(E.what());
+    } catch (const std::exception &e) {
+        ALastError = QString::fromUtf8(e.what());
         return false;
     }
 }

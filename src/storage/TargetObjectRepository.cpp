@@ -11,29 +11,29 @@ const QString ReviewNotAvailableText = u"Prüfkreislauf nur im Server-Modus verf
 
 TTargetObject ReadTargetObject(const QSqlQuery &AQuery)
 {
-    TTargetObject Object;
-    Object.Id = AQuery.value(u"id"_s).toInt();
-    Object.ProjectId = AQuery.value(u"project_id"_s).toInt();
-    Object.ParentId = AQuery.value(u"parent_id"_s).toInt();
-    Object.ObjType = TextToTargetObjectType(AQuery.value(u"type"_s).toString());
-    Object.ProtectionNeed = TextToProtectionNeed(AQuery.value(u"protection_need"_s).toString());
-    Object.Confidentiality = TextToCiaLevel(AQuery.value(u"confidentiality"_s).toString());
-    Object.Integrity = TextToCiaLevel(AQuery.value(u"integrity"_s).toString());
-    Object.Availability = TextToCiaLevel(AQuery.value(u"availability"_s).toString());
-    Object.InheritProtectionNeed = AQuery.value(u"inherit_protection_need"_s).toInt() != 0;
-    Object.ProtectionNeedNote = AQuery.value(u"protection_need_note"_s).toString();
-    Object.Name = AQuery.value(u"name"_s).toString();
-    Object.Description = AQuery.value(u"description"_s).toString();
-    Object.ModelLocked = AQuery.value(u"model_locked"_s).toInt() != 0;
+    TTargetObject object;
+    object.Id = AQuery.value(u"id"_s).toInt();
+    object.ProjectId = AQuery.value(u"project_id"_s).toInt();
+    object.ParentId = AQuery.value(u"parent_id"_s).toInt();
+    object.ObjType = TextToTargetObjectType(AQuery.value(u"type"_s).toString());
+    object.ProtectionNeed = TextToProtectionNeed(AQuery.value(u"protection_need"_s).toString());
+    object.Confidentiality = TextToCiaLevel(AQuery.value(u"confidentiality"_s).toString());
+    object.Integrity = TextToCiaLevel(AQuery.value(u"integrity"_s).toString());
+    object.Availability = TextToCiaLevel(AQuery.value(u"availability"_s).toString());
+    object.InheritProtectionNeed = AQuery.value(u"inherit_protection_need"_s).toInt() != 0;
+    object.ProtectionNeedNote = AQuery.value(u"protection_need_note"_s).toString();
+    object.Name = AQuery.value(u"name"_s).toString();
+    object.Description = AQuery.value(u"description"_s).toString();
+    object.ModelLocked = AQuery.value(u"model_locked"_s).toInt() != 0;
     // Rows written before the three levels existed carry only the overall need.
-    const bool AllNormal =
-        Object.Confidentiality == clNormal && Object.Integrity == clNormal && Object.Availability == clNormal;
-    if (AllNormal && Object.ProtectionNeed == pnElevated) {
-        Object.Confidentiality = clHigh;
-        Object.Integrity = clHigh;
-        Object.Availability = clHigh;
+    const bool allNormal =
+        object.Confidentiality == clNormal && object.Integrity == clNormal && object.Availability == clNormal;
+    if (allNormal && object.ProtectionNeed == pnElevated) {
+        object.Confidentiality = clHigh;
+        object.Integrity = clHigh;
+        object.Availability = clHigh;
     }
-    return Object;
+    return object;
 }
 
 void BindProtection(QSqlQuery &AQuery, const TTargetObject &AObject)
@@ -66,15 +66,15 @@ struct TTargetObjectRepository::TSubtreeStatements
         : Children(PrepareStatement(AConnection, u"SELECT id FROM target_objects WHERE parent_id = :id"_s))
     {
         // Assessments have no foreign key on the target object, so they are deleted explicitly.
-        const QString Statements[] = {
+        const QString statements[] = {
             u"DELETE FROM baustein_applicability WHERE target_object_id = :id"_s,
             u"DELETE FROM baustein_deviations WHERE target_object_id = :id"_s,
             u"DELETE FROM requirement_assessments WHERE target_object_id = :id"_s,
             u"DELETE FROM measures WHERE target_object_id = :id"_s,
             u"DELETE FROM target_objects WHERE id = :id"_s,
         };
-        for (const QString &Statement : Statements)
-            Deletes.append(PrepareStatement(AConnection, Statement));
+        for (const QString &statement : statements)
+            Deletes.append(PrepareStatement(AConnection, statement));
     }
 
     QSqlQuery Children;
@@ -87,58 +87,58 @@ TTargetObjectRepository::TTargetObjectRepository(const QSqlDatabase &AConnection
 
 QVector<TTargetObject> TTargetObjectRepository::LoadTargetObjects(int AProjectId)
 {
-    QSqlQuery Query = PrepareStatement(
+    QSqlQuery query = PrepareStatement(
         FConnection,
         u"SELECT id, project_id, parent_id, type, protection_need, confidentiality, integrity, availability, "
         "inherit_protection_need, protection_need_note, name, description, model_locked FROM target_objects "
         "WHERE project_id = :pid ORDER BY parent_id, name"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    ExecPrepared(Query);
-    QVector<TTargetObject> Objects;
-    while (Query.next())
-        Objects.append(ReadTargetObject(Query));
-    ResolveInheritedProtection(Objects);
-    return Objects;
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    QVector<TTargetObject> objects;
+    while (query.next())
+        objects.append(ReadTargetObject(query));
+    ResolveInheritedProtection(objects);
+    return objects;
 }
 
 TTargetObject TTargetObjectRepository::CreateTargetObject(const TTargetObject &ATargetObject)
 {
-    TTargetObject Object = ATargetObject;
-    RecalcProtectionNeed(Object);
-    const bool Ok = RunReported(FLastError, [&] {
-        QSqlQuery Query = PrepareStatement(
+    TTargetObject object = ATargetObject;
+    RecalcProtectionNeed(object);
+    const bool ok = RunReported(FLastError, [&] {
+        QSqlQuery query = PrepareStatement(
             FConnection,
             u"INSERT INTO target_objects (project_id, parent_id, type, protection_need, confidentiality, "
             "integrity, availability, inherit_protection_need, protection_need_note, name, description, "
             "model_locked) VALUES (:pid, :parent, :typ, :pn, :conf, :integ, :avail, :inherit, :pnnote, "
             ":name, :desc, :locked)"_s);
-        Query.bindValue(u":pid"_s, Object.ProjectId);
-        BindTargetObject(Query, Object);
-        ExecPrepared(Query);
-        Object.Id = LastInsertRowId(FConnection);
+        query.bindValue(u":pid"_s, object.ProjectId);
+        BindTargetObject(query, object);
+        ExecPrepared(query);
+        object.Id = LastInsertRowId(FConnection);
     });
-    return Ok ? Object : TTargetObject{};
+    return ok ? object : TTargetObject{};
 }
 
 bool TTargetObjectRepository::UpdateTargetObject(const TTargetObject &ATargetObject)
 {
-    TTargetObject Object = ATargetObject;
-    RecalcProtectionNeed(Object);
+    TTargetObject object = ATargetObject;
+    RecalcProtectionNeed(object);
     return RunReported(FLastError, [&] {
         // One transaction: a failed refresh must not leave the object written while its
         // inheriting descendants still carry the old levels.
-        TSqlTransaction Transaction(FConnection);
-        QSqlQuery Query = PrepareStatement(
+        TSqlTransaction transaction(FConnection);
+        QSqlQuery query = PrepareStatement(
             FConnection,
             u"UPDATE target_objects SET parent_id = :parent, type = :typ, protection_need = :pn, "
             "confidentiality = :conf, integrity = :integ, availability = :avail, inherit_protection_need = "
             ":inherit, protection_need_note = :pnnote, name = :name, description = :desc, model_locked = "
             ":locked WHERE id = :id"_s);
-        BindTargetObject(Query, Object);
-        Query.bindValue(u":id"_s, Object.Id);
-        ExecPrepared(Query);
-        RefreshInheritedLevels(Object.ProjectId);
-        Transaction.Commit();
+        BindTargetObject(query, object);
+        query.bindValue(u":id"_s, object.Id);
+        ExecPrepared(query);
+        RefreshInheritedLevels(object.ProjectId);
+        transaction.Commit();
     });
 }
 
@@ -150,100 +150,100 @@ bool TTargetObjectRepository::DeleteTargetObject(int ATargetObjectId)
         return false;
     }
     return RunReported(FLastError, [&] {
-        TSqlTransaction Transaction(FConnection);
+        TSqlTransaction transaction(FConnection);
         {
-            TSubtreeStatements Statements(FConnection);
-            QSet<int> Visited;
-            DeleteSubtree(Statements, ATargetObjectId, Visited);
+            TSubtreeStatements statements(FConnection);
+            QSet<int> visited;
+            DeleteSubtree(statements, ATargetObjectId, visited);
         }
-        Transaction.Commit();
+        transaction.Commit();
     });
 }
 
 TTargetObject TTargetObjectRepository::CreateDefaultScope(int AProjectId, const QString &AProjectName)
 {
-    TTargetObject Scope;
-    Scope.ProjectId = AProjectId;
-    Scope.ParentId = 0;
-    Scope.ObjType = totScope;
-    Scope.ProtectionNeed = pnNormal;
-    Scope.Confidentiality = clNormal;
-    Scope.Integrity = clNormal;
-    Scope.Availability = clNormal;
-    Scope.Name = AProjectName;
-    Scope.Description = u"Informationsverbund"_s;
-    return CreateTargetObject(Scope);
+    TTargetObject scope;
+    scope.ProjectId = AProjectId;
+    scope.ParentId = 0;
+    scope.ObjType = totScope;
+    scope.ProtectionNeed = pnNormal;
+    scope.Confidentiality = clNormal;
+    scope.Integrity = clNormal;
+    scope.Availability = clNormal;
+    scope.Name = AProjectName;
+    scope.Description = u"Informationsverbund"_s;
+    return CreateTargetObject(scope);
 }
 
 QHash<int, TApplicabilityStatus> TTargetObjectRepository::LoadApplicabilityMap(int AProjectId,
                                                                                int ATargetObjectId)
 {
-    QSqlQuery Query = PrepareStatement(FConnection, u"SELECT baustein_id, status FROM baustein_applicability "
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT baustein_id, status FROM baustein_applicability "
                                                     "WHERE project_id = :pid AND target_object_id = :tid"_s);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    ExecPrepared(Query);
-    QHash<int, TApplicabilityStatus> Map;
-    while (Query.next())
-        Map.insert(Query.value(u"baustein_id"_s).toInt(),
-                   TextToApplicabilityStatus(Query.value(u"status"_s).toString()));
-    return Map;
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    ExecPrepared(query);
+    QHash<int, TApplicabilityStatus> map;
+    while (query.next())
+        map.insert(query.value(u"baustein_id"_s).toInt(),
+                   TextToApplicabilityStatus(query.value(u"status"_s).toString()));
+    return map;
 }
 
 TApplicabilityStatus TTargetObjectRepository::Applicability(int AProjectId, int ATargetObjectId,
                                                             int ABausteinDbId)
 {
-    const QString Sql = u"SELECT status FROM baustein_applicability "
+    const QString sql = u"SELECT status FROM baustein_applicability "
                         "WHERE project_id = :pid AND target_object_id = :tid AND baustein_id = :bid"_s;
-    QSqlQuery Query = PrepareKeyed(Sql, AProjectId, ATargetObjectId, ABausteinDbId);
-    ExecPrepared(Query);
-    return Query.next() ? TextToApplicabilityStatus(Query.value(u"status"_s).toString()) : apUndefined;
+    QSqlQuery query = PrepareKeyed(sql, AProjectId, ATargetObjectId, ABausteinDbId);
+    ExecPrepared(query);
+    return query.next() ? TextToApplicabilityStatus(query.value(u"status"_s).toString()) : apUndefined;
 }
 
 bool TTargetObjectRepository::SaveApplicability(const TBausteinApplicability &AApplicability)
 {
     return RunReported(FLastError, [&] {
-        const bool Remove = AApplicability.Status == apUndefined;
-        QSqlQuery Query = PrepareKeyed(
-            Remove
+        const bool remove = AApplicability.Status == apUndefined;
+        QSqlQuery query = PrepareKeyed(
+            remove
                 ? u"DELETE FROM baustein_applicability WHERE project_id = :pid AND target_object_id = :tid "
                   "AND baustein_id = :bid"_s
                 : u"INSERT INTO baustein_applicability (project_id, target_object_id, baustein_id, status) "
                   "VALUES (:pid, :tid, :bid, :status) ON CONFLICT(project_id, target_object_id, baustein_id) "
                   "DO UPDATE SET status = excluded.status"_s,
             AApplicability.ProjectId, AApplicability.TargetObjectId, AApplicability.BausteinDbId);
-        if (!Remove)
-            Query.bindValue(u":status"_s, ApplicabilityStatusToText(AApplicability.Status));
-        ExecPrepared(Query);
+        if (!remove)
+            query.bindValue(u":status"_s, ApplicabilityStatusToText(AApplicability.Status));
+        ExecPrepared(query);
     });
 }
 
 QString TTargetObjectRepository::LoadDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId)
 {
-    QSqlQuery Query =
+    QSqlQuery query =
         PrepareKeyed(u"SELECT note FROM baustein_deviations WHERE project_id = :pid AND target_object_id = "
                      ":tid AND baustein_id = :bid"_s,
                      AProjectId, ATargetObjectId, ABausteinDbId);
-    ExecPrepared(Query);
-    return Query.next() ? Query.value(u"note"_s).toString() : QString();
+    ExecPrepared(query);
+    return query.next() ? query.value(u"note"_s).toString() : QString();
 }
 
 bool TTargetObjectRepository::SaveDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId,
                                             const QString &ANote)
 {
     return RunReported(FLastError, [&] {
-        const bool Remove = TrimControl(ANote).isEmpty();
-        QSqlQuery Query = PrepareKeyed(
-            Remove
+        const bool remove = TrimControl(ANote).isEmpty();
+        QSqlQuery query = PrepareKeyed(
+            remove
                 ? u"DELETE FROM baustein_deviations WHERE project_id = :pid AND target_object_id = :tid AND "
                   "baustein_id = :bid"_s
                 : u"INSERT INTO baustein_deviations (project_id, target_object_id, baustein_id, note) VALUES "
                   "(:pid, :tid, :bid, :note) ON CONFLICT(project_id, target_object_id, baustein_id) DO "
                   "UPDATE SET note = excluded.note"_s,
             AProjectId, ATargetObjectId, ABausteinDbId);
-        if (!Remove)
-            Query.bindValue(u":note"_s, ANote);
-        ExecPrepared(Query);
+        if (!remove)
+            query.bindValue(u":note"_s, ANote);
+        ExecPrepared(query);
     });
 }
 
@@ -285,16 +285,16 @@ QString TTargetObjectRepository::GetLastError() const
 // Writes the resolved levels of every inheriting object; the others keep their own.
 void TTargetObjectRepository::RefreshInheritedLevels(int AProjectId)
 {
-    const QVector<TTargetObject> Objects = LoadTargetObjects(AProjectId);
-    QSqlQuery Update = PrepareStatement(FConnection, u"UPDATE target_objects SET confidentiality = :conf, "
+    const QVector<TTargetObject> objects = LoadTargetObjects(AProjectId);
+    QSqlQuery update = PrepareStatement(FConnection, u"UPDATE target_objects SET confidentiality = :conf, "
                                                      "integrity = :integ, availability = :avail, "
                                                      "protection_need = :pn WHERE id = :id"_s);
-    for (const TTargetObject &Object : Objects) {
-        if (!Object.InheritProtectionNeed)
+    for (const TTargetObject &object : objects) {
+        if (!object.InheritProtectionNeed)
             continue;
-        BindProtection(Update, Object);
-        Update.bindValue(u":id"_s, Object.Id);
-        ExecPrepared(Update);
+        BindProtection(update, object);
+        update.bindValue(u":id"_s, object.Id);
+        ExecPrepared(update);
     }
 }
 
@@ -308,26 +308,26 @@ void TTargetObjectRepository::DeleteSubtree(TSubtreeStatements &AStatements, int
     AVisited.insert(ATargetObjectId);
     AStatements.Children.bindValue(u":id"_s, ATargetObjectId);
     ExecPrepared(AStatements.Children);
-    QVector<int> ChildIds;
+    QVector<int> childIds;
     while (AStatements.Children.next())
-        ChildIds.append(AStatements.Children.value(0).toInt());
+        childIds.append(AStatements.Children.value(0).toInt());
     AStatements.Children.finish();
-    for (const int ChildId : std::as_const(ChildIds))
-        DeleteSubtree(AStatements, ChildId, AVisited);
-    for (QSqlQuery &Delete : AStatements.Deletes) {
-        Delete.bindValue(u":id"_s, ATargetObjectId);
-        ExecPrepared(Delete);
+    for (const int childId : std::as_const(childIds))
+        DeleteSubtree(AStatements, childId, AVisited);
+    for (QSqlQuery &deletion : AStatements.Deletes) {
+        deletion.bindValue(u":id"_s, ATargetObjectId);
+        ExecPrepared(deletion);
     }
 }
 
 QSqlQuery TTargetObjectRepository::PrepareKeyed(const QString &ASql, int AProjectId, int ATargetObjectId,
                                                 int ABausteinDbId)
 {
-    QSqlQuery Query = PrepareStatement(FConnection, ASql);
-    Query.bindValue(u":pid"_s, AProjectId);
-    Query.bindValue(u":tid"_s, ATargetObjectId);
-    Query.bindValue(u":bid"_s, ABausteinDbId);
-    return Query;
+    QSqlQuery query = PrepareStatement(FConnection, ASql);
+    query.bindValue(u":pid"_s, AProjectId);
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    query.bindValue(u":bid"_s, ABausteinDbId);
+    return query;
 }
 
 TReviewSaveResult TTargetObjectRepository::RefuseReview()

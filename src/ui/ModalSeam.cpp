@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QQueue>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 struct TScript
 {
@@ -37,12 +39,12 @@ QMessageBox::Icon IconOf(TMessageKind AKind)
 QString TitleOf(TMessageKind AKind)
 {
     switch (AKind) {
-    case mkError: return QStringLiteral("Fehler");
-    case mkWarning: return QStringLiteral("Warnung");
+    case mkError: return u"Fehler"_s;
+    case mkWarning: return u"Warnung"_s;
     case mkInformation:
     case mkConfirmation: break;
     }
-    return QStringLiteral("Information");
+    return u"Information"_s;
 }
 } // namespace
 
@@ -81,10 +83,10 @@ bool TModalSeam::Confirm(QWidget *AParent, const QString &AText)
         }
         return Script().Confirmations.dequeue();
     }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"), AText,
-                    QMessageBox::Yes | QMessageBox::No, AParent);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    QMessageBox box(QMessageBox::Question, u"Bestätigung"_s, AText, QMessageBox::Yes | QMessageBox::No,
+                    AParent);
+    box.button(QMessageBox::Yes)->setText(u"Ja"_s);
+    box.button(QMessageBox::No)->setText(u"Nein"_s);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -10,7 +10,7 @@ class QTextEdit;
 
 class TRichEditHighlighter
 {
-public:
+  public:
     TRichEditHighlighter() = delete;
 
     // Replaces the control's content by AText in the window-text colour and plain

@@ -1,8 +1,10 @@
 #include "UiFonts.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 QFont DefaultUiFont()
 {
-    QFont font(QStringLiteral("Segoe UI"), 9);
+    QFont font(u"Segoe UI"_s, 9);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CReloginIntro = QStringLiteral("Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an.");
+const QString CReloginIntro = u"Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an."_s;
 
 template <typename TControl>
 TControl *Place(QWidget *AParent, const QString &AName, int ALeft, int ATop, int AWidth)
@@ -45,42 +47,42 @@ TAppSettings LoadSettingsOrDefaults()
 
 TLoginForm::TLoginForm(QWidget *AParent) : QDialog(AParent)
 {
-    setObjectName(QStringLiteral("f_login"));
+    setObjectName(u"f_login"_s);
     BuildControls();
     FormCreate();
 }
 
 void TLoginForm::BuildControls()
 {
-    setWindowTitle(QStringLiteral("ISMS Anmeldung"));
+    setWindowTitle(u"ISMS Anmeldung"_s);
     setFixedSize(420, 320);
     setFont(DefaultUiFont());
     auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlMain"));
+    panel->setObjectName(u"pnlMain"_s);
     panel->setGeometry(0, 0, 420, 320);
 
-    lblIntro = Place<QLabel>(panel, QStringLiteral("lblIntro"), 16, 16, 0);
+    lblIntro = Place<QLabel>(panel, u"lblIntro"_s, 16, 16, 0);
     lblIntro->setWordWrap(true);
     lblIntro->setFixedSize(388, 30);
-    lblIntro->setText(QStringLiteral("Lokaler Modus"));
-    chkRemote = Place<QCheckBox>(panel, QStringLiteral("chkRemote"), 16, 56, 200);
-    chkRemote->setText(QStringLiteral("Server-Modus (Team)"));
-    lblServer = PlaceLabel(panel, QStringLiteral("lblServer"), QStringLiteral("Server-URL"), 16, 88);
-    edtServer = Place<QLineEdit>(panel, QStringLiteral("edtServer"), 16, 106, 388);
-    edtServer->setText(QStringLiteral("http://localhost:8080"));
-    lblEmail = PlaceLabel(panel, QStringLiteral("lblEmail"), QStringLiteral("E-Mail"), 16, 136);
-    edtEmail = Place<QLineEdit>(panel, QStringLiteral("edtEmail"), 16, 154, 388);
-    lblPassword = PlaceLabel(panel, QStringLiteral("lblPassword"), QStringLiteral("Passwort"), 16, 184);
-    edtPassword = Place<QLineEdit>(panel, QStringLiteral("edtPassword"), 16, 202, 388);
+    lblIntro->setText(u"Lokaler Modus"_s);
+    chkRemote = Place<QCheckBox>(panel, u"chkRemote"_s, 16, 56, 200);
+    chkRemote->setText(u"Server-Modus (Team)"_s);
+    lblServer = PlaceLabel(panel, u"lblServer"_s, u"Server-URL"_s, 16, 88);
+    edtServer = Place<QLineEdit>(panel, u"edtServer"_s, 16, 106, 388);
+    edtServer->setText(u"http://localhost:8080"_s);
+    lblEmail = PlaceLabel(panel, u"lblEmail"_s, u"E-Mail"_s, 16, 136);
+    edtEmail = Place<QLineEdit>(panel, u"edtEmail"_s, 16, 154, 388);
+    lblPassword = PlaceLabel(panel, u"lblPassword"_s, u"Passwort"_s, 16, 184);
+    edtPassword = Place<QLineEdit>(panel, u"edtPassword"_s, 16, 202, 388);
     edtPassword->setEchoMode(QLineEdit::Password);
-    chkInsecureTls = Place<QCheckBox>(panel, QStringLiteral("chkInsecureTls"), 16, 232, 250);
-    chkInsecureTls->setText(QStringLiteral("TLS-Zertifikat nicht prüfen (Entwicklung)"));
-    btnOk = Place<QPushButton>(panel, QStringLiteral("btnOk"), 228, 272, 0);
-    btnOk->setText(QStringLiteral("OK"));
+    chkInsecureTls = Place<QCheckBox>(panel, u"chkInsecureTls"_s, 16, 232, 250);
+    chkInsecureTls->setText(u"TLS-Zertifikat nicht prüfen (Entwicklung)"_s);
+    btnOk = Place<QPushButton>(panel, u"btnOk"_s, 228, 272, 0);
+    btnOk->setText(u"OK"_s);
     btnOk->resize(85, 30);
     btnOk->setDefault(true);
-    btnCancel = Place<QPushButton>(panel, QStringLiteral("btnCancel"), 319, 272, 0);
-    btnCancel->setText(QStringLiteral("Abbrechen"));
+    btnCancel = Place<QPushButton>(panel, u"btnCancel"_s, 319, 272, 0);
+    btnCancel->setText(u"Abbrechen"_s);
     btnCancel->resize(85, 30);
 
     setTabOrder(chkRemote, edtServer);
@@ -116,7 +118,7 @@ void TLoginForm::InitializeSettings(const TAppSettings &ASettings)
 void TLoginForm::SetReloginMode()
 {
     FReloginMode = true;
-    setWindowTitle(QStringLiteral("ISMS – Erneut anmelden"));
+    setWindowTitle(u"ISMS – Erneut anmelden"_s);
     lblIntro->setText(CReloginIntro);
     chkRemote->setChecked(true);
     chkRemote->setEnabled(false);
@@ -128,9 +130,9 @@ void TLoginForm::SetReloginMode()
 void TLoginForm::SetSwitchUserMode()
 {
     FSwitchUserMode = true;
-    setWindowTitle(QStringLiteral("ISMS – Abmelden / Benutzer wechseln"));
-    lblIntro->setText(QStringLiteral(
-        "Melden Sie sich erneut an, wechseln Sie den Benutzer oder arbeiten Sie lokal ohne Server."));
+    setWindowTitle(u"ISMS – Abmelden / Benutzer wechseln"_s);
+    lblIntro->setText(
+        u"Melden Sie sich erneut an, wechseln Sie den Benutzer oder arbeiten Sie lokal ohne Server."_s);
     edtPassword->clear();
 }
 
@@ -148,17 +150,15 @@ void TLoginForm::UpdateMode()
         control->setVisible(shown);
     UpdateTlsOption();
     if (shown) {
-        lblIntro->setText(FReloginMode ? CReloginIntro
-                                       : QStringLiteral("Melden Sie sich am ISMS-Server an."));
+        lblIntro->setText(FReloginMode ? CReloginIntro : u"Melden Sie sich am ISMS-Server an."_s);
     } else if (!FSwitchUserMode) {
-        lblIntro->setText(QStringLiteral("Lokaler Modus: Daten werden in SQLite gespeichert."));
+        lblIntro->setText(u"Lokaler Modus: Daten werden in SQLite gespeichert."_s);
     }
 }
 
 void TLoginForm::UpdateTlsOption()
 {
-    const bool https =
-        edtServer->text().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+    const bool https = edtServer->text().trimmed().startsWith(u"https://"_s, Qt::CaseInsensitive);
     chkInsecureTls->setVisible(https && ServerFieldsShown());
 }
 
@@ -242,11 +242,11 @@ bool TLoginForm::ValidateServerFields()
 {
     QString warning;
     if (FSettings.ServerUrl.isEmpty())
-        warning = QStringLiteral("Bitte Server-URL eingeben.");
+        warning = u"Bitte Server-URL eingeben."_s;
     else if (FSettings.UserEmail.isEmpty())
-        warning = QStringLiteral("Bitte E-Mail eingeben.");
+        warning = u"Bitte E-Mail eingeben."_s;
     else if (edtPassword->text().trimmed().isEmpty())
-        warning = QStringLiteral("Bitte Passwort eingeben.");
+        warning = u"Bitte Passwort eingeben."_s;
     if (warning.isEmpty())
         return true;
     TModalSeam::ShowWarning(this, warning);
@@ -274,7 +274,7 @@ void TLoginForm::SaveAndAccept()
     try {
         TTokenStore::SaveSettings(FSettings);
     } catch (const std::exception &error) {
-        TModalSeam::ShowError(this, QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") +
+        TModalSeam::ShowError(this, u"Einstellungen konnten nicht gespeichert werden: "_s +
                                         QString::fromUtf8(error.what()));
         return;
     }

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QTimer>
 
+using namespace Qt::Literals::StringLiterals;
+
 TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
 {
-    setObjectName(QStringLiteral("f_main"));
+    setObjectName(u"f_main"_s);
     FormCreate();
 }
 
@@ -22,12 +24,12 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     FStatusTimer = new QTimer(this);
-    FStatusTimer->setObjectName(QStringLiteral("FStatusTimer"));
+    FStatusTimer->setObjectName(u"FStatusTimer"_s);
     FStatusTimer->setInterval(5000);
     connect(FStatusTimer, &QTimer::timeout, this, &TMainForm::StatusTimerFired);
     BuildWindow();
     UpdateProjectStatus();
-    FStatusMode->setText(QStringLiteral("Lokaler Modus"));
+    FStatusMode->setText(u"Lokaler Modus"_s);
     UpdateUiState();
 }
 
@@ -47,7 +49,7 @@ void TMainForm::ActivateWithContext()
         // server-session commands of the window.
         if (!FSessionTimer) {
             FSessionTimer = new QTimer(this);
-            FSessionTimer->setObjectName(QStringLiteral("FSessionTimer"));
+            FSessionTimer->setObjectName(u"FSessionTimer"_s);
             FSessionTimer->setInterval(60000);
         }
         FSessionTimer->start();

@@ -10,6 +10,8 @@
 
 #include <QTreeWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 void TMainForm::ReloadCatalog()
 {
     const QString version = FContext->CatalogVersion();
@@ -21,8 +23,8 @@ void TMainForm::ReloadCatalog()
 
 void TMainForm::DoImportCatalog()
 {
-    const QString path = TModalSeam::GetOpenFileName(
-        this, QStringLiteral("XML-Dateien (*.xml);;Alle Dateien (*.*)"), DefaultKompendiumPath());
+    const QString path = TModalSeam::GetOpenFileName(this, u"XML-Dateien (*.xml);;Alle Dateien (*.*)"_s,
+                                                     DefaultKompendiumPath());
     if (path.isEmpty())
         return;
     bool imported = false;
@@ -31,11 +33,11 @@ void TMainForm::DoImportCatalog()
         imported = FContext->ImportCatalogFile(path);
     }
     if (!imported) {
-        TModalSeam::ShowError(this, QStringLiteral("Import fehlgeschlagen: ") + FContext->LastError());
+        TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + FContext->LastError());
         return;
     }
     ReloadCatalog();
-    TModalSeam::ShowInformation(this, QStringLiteral("Katalog erfolgreich importiert."));
+    TModalSeam::ShowInformation(this, u"Katalog erfolgreich importiert."_s);
 }
 
 QString TMainForm::BausteinNodeCaption(const TBaustein &ABaustein) const
@@ -44,8 +46,8 @@ QString TMainForm::BausteinNodeCaption(const TBaustein &ABaustein) const
     if (!HasProject() || FActiveTarget.Id <= 0)
         return caption;
     switch (FApplicabilityMap.value(ABaustein.Id, apUndefined)) {
-    case apRequired: return QStringLiteral("✓ ") + caption;
-    case apPossible: return QStringLiteral("◐ ") + caption;
+    case apRequired: return u"✓ "_s + caption;
+    case apPossible: return u"◐ "_s + caption;
     case apUndefined:
     case apNotApplicable: break;
     }

@@ -30,14 +30,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CBausteinFilterHint = QStringLiteral(
-    "Begrenzt die Bausteinliste auf die gewählten Stati. Ohne Haken werden alle Bausteine angezeigt. "
-    "Mehrere Stati können kombiniert werden.");
+const QString CBausteinFilterHint =
+    u"Begrenzt die Bausteinliste auf die gewählten Stati. Ohne Haken werden alle Bausteine angezeigt. "
+    "Mehrere Stati können kombiniert werden."_s;
 const QString CRequirementFilterHint =
-    QStringLiteral("Begrenzt die Anforderungstabelle auf die gewählten Stati. Ohne Haken werden alle "
-                   "Anforderungen angezeigt. "
-                   "Mehrere Stati können kombiniert werden.");
+    u"Begrenzt die Anforderungstabelle auf die gewählten Stati. Ohne Haken werden alle "
+    "Anforderungen angezeigt. "
+    "Mehrere Stati können kombiniert werden."_s;
 
 template <typename TControl> TControl *Named(TControl *AControl, const QString &AName)
 {
@@ -102,7 +104,7 @@ void SetHint(const QList<QWidget *> &AControls, const QString &AHint)
 
 void TMainForm::BuildWindow()
 {
-    setWindowTitle(QStringLiteral("ISMS Werkzeug"));
+    setWindowTitle(u"ISMS Werkzeug"_s);
     setFont(DefaultUiFont());
     resize(1400, 850);
     if (const QScreen *screen = this->screen())
@@ -111,7 +113,7 @@ void TMainForm::BuildWindow()
     BuildToolBar();
     BuildStatusBar();
 
-    splMain = Named(new QSplitter(Qt::Horizontal, this), QStringLiteral("splMain"));
+    splMain = Named(new QSplitter(Qt::Horizontal, this), u"splMain"_s);
     splMain->setHandleWidth(4);
     splMain->addWidget(BuildLeftPanel());
     splMain->addWidget(BuildCenterPanel());
@@ -129,60 +131,43 @@ QAction *TMainForm::AddMenuItem(QMenu *AMenu, const QString &AName, const QStrin
 
 void TMainForm::BuildMenus()
 {
-    menuBar()->setObjectName(QStringLiteral("MainMenu"));
-    mnuFile = Named(menuBar()->addMenu(QStringLiteral("Datei")), QStringLiteral("mnuFile"));
-    mnuImportCatalog = AddMenuItem(mnuFile, QStringLiteral("mnuImportCatalog"),
-                                   QStringLiteral("IT-Grundschutz XML importieren…"));
-    mnuNewProject = AddMenuItem(mnuFile, QStringLiteral("mnuNewProject"), QStringLiteral("Neues Projekt…"));
-    mnuOpenProject =
-        AddMenuItem(mnuFile, QStringLiteral("mnuOpenProject"), QStringLiteral("Projekt öffnen…"));
-    mnuCloseProject =
-        AddMenuItem(mnuFile, QStringLiteral("mnuCloseProject"), QStringLiteral("Projekt schließen"));
+    menuBar()->setObjectName(u"MainMenu"_s);
+    mnuFile = Named(menuBar()->addMenu(u"Datei"_s), u"mnuFile"_s);
+    mnuImportCatalog = AddMenuItem(mnuFile, u"mnuImportCatalog"_s, u"IT-Grundschutz XML importieren…"_s);
+    mnuNewProject = AddMenuItem(mnuFile, u"mnuNewProject"_s, u"Neues Projekt…"_s);
+    mnuOpenProject = AddMenuItem(mnuFile, u"mnuOpenProject"_s, u"Projekt öffnen…"_s);
+    mnuCloseProject = AddMenuItem(mnuFile, u"mnuCloseProject"_s, u"Projekt schließen"_s);
     mnuFile->addSeparator();
-    mnuExit = AddMenuItem(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("Beenden"));
+    mnuExit = AddMenuItem(mnuFile, u"mnuExit"_s, u"Beenden"_s);
 
-    mnuProject = Named(menuBar()->addMenu(QStringLiteral("Projekt")), QStringLiteral("mnuProject"));
-    mnuRefreshProject =
-        AddMenuItem(mnuProject, QStringLiteral("mnuRefreshProject"), QStringLiteral("Aktualisieren"));
+    mnuProject = Named(menuBar()->addMenu(u"Projekt"_s), u"mnuProject"_s);
+    mnuRefreshProject = AddMenuItem(mnuProject, u"mnuRefreshProject"_s, u"Aktualisieren"_s);
     mnuRefreshProject->setShortcut(QKeySequence(Qt::Key_F5));
     mnuProject->addSeparator();
-    mnuEditProject =
-        AddMenuItem(mnuProject, QStringLiteral("mnuEditProject"), QStringLiteral("Projekteigenschaften…"));
-    mnuDeleteProject =
-        AddMenuItem(mnuProject, QStringLiteral("mnuDeleteProject"), QStringLiteral("Projekt löschen…"));
-    mnuManageMembers =
-        AddMenuItem(mnuProject, QStringLiteral("mnuManageMembers"), QStringLiteral("Projektmitglieder…"));
-    mnuNotifications =
-        AddMenuItem(mnuProject, QStringLiteral("mnuNotifications"), QStringLiteral("Mitteilungen…"));
-    mnuSwitchUser = AddMenuItem(mnuProject, QStringLiteral("mnuSwitchUser"),
-                                QStringLiteral("Abmelden / Benutzer wechseln…"));
-    mnuRelogin =
-        AddMenuItem(mnuProject, QStringLiteral("mnuRelogin"), QStringLiteral("Server-Sitzung erneuern…"));
+    mnuEditProject = AddMenuItem(mnuProject, u"mnuEditProject"_s, u"Projekteigenschaften…"_s);
+    mnuDeleteProject = AddMenuItem(mnuProject, u"mnuDeleteProject"_s, u"Projekt löschen…"_s);
+    mnuManageMembers = AddMenuItem(mnuProject, u"mnuManageMembers"_s, u"Projektmitglieder…"_s);
+    mnuNotifications = AddMenuItem(mnuProject, u"mnuNotifications"_s, u"Mitteilungen…"_s);
+    mnuSwitchUser = AddMenuItem(mnuProject, u"mnuSwitchUser"_s, u"Abmelden / Benutzer wechseln…"_s);
+    mnuRelogin = AddMenuItem(mnuProject, u"mnuRelogin"_s, u"Server-Sitzung erneuern…"_s);
     mnuProject->addSeparator();
-    mnuAddTarget =
-        AddMenuItem(mnuProject, QStringLiteral("mnuAddTarget"), QStringLiteral("Zielobjekt hinzufügen…"));
-    mnuEditTarget =
-        AddMenuItem(mnuProject, QStringLiteral("mnuEditTarget"), QStringLiteral("Zielobjekt bearbeiten…"));
-    mnuMoveTarget =
-        AddMenuItem(mnuProject, QStringLiteral("mnuMoveTarget"), QStringLiteral("Zielobjekt verschieben…"));
-    mnuDeleteTarget =
-        AddMenuItem(mnuProject, QStringLiteral("mnuDeleteTarget"), QStringLiteral("Zielobjekt löschen…"));
-    mnuLockTarget =
-        AddMenuItem(mnuProject, QStringLiteral("mnuLockTarget"), QStringLiteral("Modell festziehen"));
+    mnuAddTarget = AddMenuItem(mnuProject, u"mnuAddTarget"_s, u"Zielobjekt hinzufügen…"_s);
+    mnuEditTarget = AddMenuItem(mnuProject, u"mnuEditTarget"_s, u"Zielobjekt bearbeiten…"_s);
+    mnuMoveTarget = AddMenuItem(mnuProject, u"mnuMoveTarget"_s, u"Zielobjekt verschieben…"_s);
+    mnuDeleteTarget = AddMenuItem(mnuProject, u"mnuDeleteTarget"_s, u"Zielobjekt löschen…"_s);
+    mnuLockTarget = AddMenuItem(mnuProject, u"mnuLockTarget"_s, u"Modell festziehen"_s);
     mnuProject->addSeparator();
-    mnuApplyRecommendations = AddMenuItem(mnuProject, QStringLiteral("mnuApplyRecommendations"),
-                                          QStringLiteral("Baustein-Empfehlungen übernehmen…"));
+    mnuApplyRecommendations =
+        AddMenuItem(mnuProject, u"mnuApplyRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
 
-    mnuReports = Named(menuBar()->addMenu(QStringLiteral("Berichte")), QStringLiteral("mnuReports"));
-    mnuSollIst = AddMenuItem(mnuReports, QStringLiteral("mnuSollIst"), QStringLiteral("Soll-Ist-Übersicht…"));
-    mnuCockpit = AddMenuItem(mnuReports, QStringLiteral("mnuCockpit"), QStringLiteral("Aufgaben-Cockpit…"));
+    mnuReports = Named(menuBar()->addMenu(u"Berichte"_s), u"mnuReports"_s);
+    mnuSollIst = AddMenuItem(mnuReports, u"mnuSollIst"_s, u"Soll-Ist-Übersicht…"_s);
+    mnuCockpit = AddMenuItem(mnuReports, u"mnuCockpit"_s, u"Aufgaben-Cockpit…"_s);
     mnuCockpit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 
-    mnuCatalog = Named(menuBar()->addMenu(QStringLiteral("Katalog")), QStringLiteral("mnuCatalog"));
-    mnuViewBaustein =
-        AddMenuItem(mnuCatalog, QStringLiteral("mnuViewBaustein"), QStringLiteral("Baustein anzeigen…"));
-    mnuCatalogSearch =
-        AddMenuItem(mnuCatalog, QStringLiteral("mnuCatalogSearch"), QStringLiteral("Volltextsuche…"));
+    mnuCatalog = Named(menuBar()->addMenu(u"Katalog"_s), u"mnuCatalog"_s);
+    mnuViewBaustein = AddMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);
+    mnuCatalogSearch = AddMenuItem(mnuCatalog, u"mnuCatalogSearch"_s, u"Volltextsuche…"_s);
     mnuCatalogSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     BindCommand(mnuImportCatalog, &TMainForm::DoImportCatalog);
@@ -211,29 +196,27 @@ QToolButton *TMainForm::AddToolButton(const QString &AName, const QString &ACapt
 
 void TMainForm::BuildToolBar()
 {
-    ToolBar = Named(addToolBar(QStringLiteral("ToolBar")), QStringLiteral("ToolBar"));
+    ToolBar = Named(addToolBar(u"ToolBar"_s), u"ToolBar"_s);
     ToolBar->setMovable(false);
     ToolBar->setFixedHeight(29);
-    btnToolNewProject = AddToolButton(QStringLiteral("btnToolNewProject"), QStringLiteral("Neues Projekt"),
-                                      &TMainForm::DoCreateProject);
-    btnToolOpenProject = AddToolButton(QStringLiteral("btnToolOpenProject"), QStringLiteral("Projekt öffnen"),
-                                       &TMainForm::DoOpenProject);
-    btnToolRefresh = AddToolButton(QStringLiteral("btnToolRefresh"), QStringLiteral("Aktualisieren"),
-                                   &TMainForm::DoRefreshProject);
-    btnToolAddTarget =
-        AddToolButton(QStringLiteral("btnToolAddTarget"), QStringLiteral("Zielobjekt hinzufügen"), nullptr);
-    btnToolImportCatalog = AddToolButton(QStringLiteral("btnToolImportCatalog"),
-                                         QStringLiteral("Katalog importieren"), &TMainForm::DoImportCatalog);
+    btnToolNewProject =
+        AddToolButton(u"btnToolNewProject"_s, u"Neues Projekt"_s, &TMainForm::DoCreateProject);
+    btnToolOpenProject =
+        AddToolButton(u"btnToolOpenProject"_s, u"Projekt öffnen"_s, &TMainForm::DoOpenProject);
+    btnToolRefresh = AddToolButton(u"btnToolRefresh"_s, u"Aktualisieren"_s, &TMainForm::DoRefreshProject);
+    btnToolAddTarget = AddToolButton(u"btnToolAddTarget"_s, u"Zielobjekt hinzufügen"_s, nullptr);
+    btnToolImportCatalog =
+        AddToolButton(u"btnToolImportCatalog"_s, u"Katalog importieren"_s, &TMainForm::DoImportCatalog);
 }
 
 void TMainForm::BuildStatusBar()
 {
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    FStatusProject = NewLabel(QStringLiteral("pnlStatusProject"), QString(), statusBar());
+    statusBar()->setObjectName(u"StatusBar"_s);
+    FStatusProject = NewLabel(u"pnlStatusProject"_s, QString(), statusBar());
     FStatusProject->setMinimumWidth(500);
-    FStatusMessage = NewLabel(QStringLiteral("pnlStatusMessage"), QString(), statusBar());
+    FStatusMessage = NewLabel(u"pnlStatusMessage"_s, QString(), statusBar());
     FStatusMessage->setMinimumWidth(450);
-    FStatusMode = NewLabel(QStringLiteral("pnlStatusMode"), QString(), statusBar());
+    FStatusMode = NewLabel(u"pnlStatusMode"_s, QString(), statusBar());
     FStatusMode->setMinimumWidth(350);
     statusBar()->addWidget(FStatusProject);
     statusBar()->addWidget(FStatusMessage);
@@ -242,7 +225,7 @@ void TMainForm::BuildStatusBar()
 
 QWidget *TMainForm::BuildLeftPanel()
 {
-    pnlLeft = Named(new QWidget(this), QStringLiteral("pnlLeft"));
+    pnlLeft = Named(new QWidget(this), u"pnlLeft"_s);
     auto *layout = new QVBoxLayout(pnlLeft);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(BuildTargetGroup());
@@ -252,14 +235,13 @@ QWidget *TMainForm::BuildLeftPanel()
 
 QGroupBox *TMainForm::BuildTargetGroup()
 {
-    grpTargets = Named(new QGroupBox(QStringLiteral("Zielobjekte"), pnlLeft), QStringLiteral("grpTargets"));
+    grpTargets = Named(new QGroupBox(u"Zielobjekte"_s, pnlLeft), u"grpTargets"_s);
     grpTargets->setFixedHeight(280);
     auto *layout = new QVBoxLayout(grpTargets);
-    lblProjectProgress =
-        NewLabel(QStringLiteral("lblProjectProgress"), QStringLiteral("Kein Projekt geöffnet"), grpTargets);
+    lblProjectProgress = NewLabel(u"lblProjectProgress"_s, u"Kein Projekt geöffnet"_s, grpTargets);
     lblProjectProgress->setWordWrap(true);
-    pbProjectProgress = NewProgressBar(QStringLiteral("pbProjectProgress"), grpTargets);
-    tvTargets = NewTree(QStringLiteral("tvTargets"), grpTargets);
+    pbProjectProgress = NewProgressBar(u"pbProjectProgress"_s, grpTargets);
+    tvTargets = NewTree(u"tvTargets"_s, grpTargets);
     layout->addWidget(lblProjectProgress);
     layout->addWidget(pbProjectProgress);
     layout->addWidget(tvTargets, 1);
@@ -268,32 +250,26 @@ QGroupBox *TMainForm::BuildTargetGroup()
 
 QGroupBox *TMainForm::BuildBausteinGroup()
 {
-    grpBausteine = Named(new QGroupBox(QStringLiteral("IT-Grundschutz Bausteine"), pnlLeft),
-                         QStringLiteral("grpBausteine"));
+    grpBausteine = Named(new QGroupBox(u"IT-Grundschutz Bausteine"_s, pnlLeft), u"grpBausteine"_s);
     auto *layout = new QVBoxLayout(grpBausteine);
-    edtBausteinSearch = Named(new QLineEdit(grpBausteine), QStringLiteral("edtBausteinSearch"));
-    edtBausteinSearch->setPlaceholderText(QStringLiteral("Bausteine durchsuchen…"));
+    edtBausteinSearch = Named(new QLineEdit(grpBausteine), u"edtBausteinSearch"_s);
+    edtBausteinSearch->setPlaceholderText(u"Bausteine durchsuchen…"_s);
     edtBausteinSearch->setClearButtonEnabled(true);
-    edtBausteinSearch->setToolTip(
-        QStringLiteral("Filtert die Bausteinliste.\r\nFür eine Volltextsuche über alle "
-                       "Anforderungen: Katalog → Volltextsuche… (Strg+Umschalt+F)"));
-    lblStatusFilter = NewLabel(QStringLiteral("lblStatusFilter"), QStringLiteral("Status"), grpBausteine);
-    chkFilterRequired =
-        NewCheckBox(QStringLiteral("chkFilterRequired"), QStringLiteral("Benötigt"), grpBausteine);
-    chkFilterPossible =
-        NewCheckBox(QStringLiteral("chkFilterPossible"), QStringLiteral("Möglicherweise"), grpBausteine);
-    chkFilterNotApplicable =
-        NewCheckBox(QStringLiteral("chkFilterNotApplicable"), QStringLiteral("Nicht relevant"), grpBausteine);
-    chkFilterUndefined =
-        NewCheckBox(QStringLiteral("chkFilterUndefined"), QStringLiteral("Undefiniert"), grpBausteine);
+    edtBausteinSearch->setToolTip(u"Filtert die Bausteinliste.\r\nFür eine Volltextsuche über alle "
+                                  "Anforderungen: Katalog → Volltextsuche… (Strg+Umschalt+F)"_s);
+    lblStatusFilter = NewLabel(u"lblStatusFilter"_s, u"Status"_s, grpBausteine);
+    chkFilterRequired = NewCheckBox(u"chkFilterRequired"_s, u"Benötigt"_s, grpBausteine);
+    chkFilterPossible = NewCheckBox(u"chkFilterPossible"_s, u"Möglicherweise"_s, grpBausteine);
+    chkFilterNotApplicable = NewCheckBox(u"chkFilterNotApplicable"_s, u"Nicht relevant"_s, grpBausteine);
+    chkFilterUndefined = NewCheckBox(u"chkFilterUndefined"_s, u"Undefiniert"_s, grpBausteine);
     SetHint(
         {lblStatusFilter, chkFilterRequired, chkFilterPossible, chkFilterNotApplicable, chkFilterUndefined},
         CBausteinFilterHint);
-    chkHighlightRecommendations = NewCheckBox(QStringLiteral("chkHighlightRecommendations"),
-                                              QStringLiteral("Empfehlungen hervorheben"), grpBausteine);
+    chkHighlightRecommendations =
+        NewCheckBox(u"chkHighlightRecommendations"_s, u"Empfehlungen hervorheben"_s, grpBausteine);
     chkHighlightRecommendations->setChecked(true);
-    chkHighlightRecommendations->setToolTip(QStringLiteral("★ Kern-Empfehlung, ○ ergänzende Empfehlung"));
-    tvBausteine = NewTree(QStringLiteral("tvBausteine"), grpBausteine);
+    chkHighlightRecommendations->setToolTip(u"★ Kern-Empfehlung, ○ ergänzende Empfehlung"_s);
+    tvBausteine = NewTree(u"tvBausteine"_s, grpBausteine);
 
     auto *filters = new QGridLayout;
     filters->addWidget(lblStatusFilter, 0, 0);
@@ -310,10 +286,10 @@ QGroupBox *TMainForm::BuildBausteinGroup()
 
 QWidget *TMainForm::BuildCenterPanel()
 {
-    pnlCenter = Named(new QWidget(this), QStringLiteral("pnlCenter"));
+    pnlCenter = Named(new QWidget(this), u"pnlCenter"_s);
     auto *layout = new QVBoxLayout(pnlCenter);
     layout->setContentsMargins(0, 0, 0, 0);
-    splCenter = Named(new QSplitter(Qt::Vertical, pnlCenter), QStringLiteral("splCenter"));
+    splCenter = Named(new QSplitter(Qt::Vertical, pnlCenter), u"splCenter"_s);
     splCenter->setHandleWidth(4);
     splCenter->addWidget(BuildRequirementGroup());
     splCenter->addWidget(BuildDetailPanel());
@@ -326,27 +302,21 @@ QWidget *TMainForm::BuildCenterPanel()
 
 QGroupBox *TMainForm::BuildRequirementGroup()
 {
-    grpRequirements =
-        Named(new QGroupBox(QStringLiteral("Anforderungen"), pnlCenter), QStringLiteral("grpRequirements"));
+    grpRequirements = Named(new QGroupBox(u"Anforderungen"_s, pnlCenter), u"grpRequirements"_s);
     auto *layout = new QVBoxLayout(grpRequirements);
-    lblTargetProgress = NewLabel(QStringLiteral("lblTargetProgress"), QString(), grpRequirements);
+    lblTargetProgress = NewLabel(u"lblTargetProgress"_s, QString(), grpRequirements);
     lblTargetProgress->setWordWrap(true);
     lblTargetProgress->setMinimumHeight(2 * lblTargetProgress->fontMetrics().height());
-    pbTargetProgress = NewProgressBar(QStringLiteral("pbTargetProgress"), grpRequirements);
+    pbTargetProgress = NewProgressBar(u"pbTargetProgress"_s, grpRequirements);
 
-    lblBaustein = NewLabel(QStringLiteral("lblBaustein"), QStringLiteral("Baustein"), grpRequirements);
-    cboAssignedBausteine = Named(new QComboBox(grpRequirements), QStringLiteral("cboAssignedBausteine"));
+    lblBaustein = NewLabel(u"lblBaustein"_s, u"Baustein"_s, grpRequirements);
+    cboAssignedBausteine = Named(new QComboBox(grpRequirements), u"cboAssignedBausteine"_s);
     cboAssignedBausteine->setMinimumWidth(360);
-    lblReqStatusFilter =
-        NewLabel(QStringLiteral("lblReqStatusFilter"), QStringLiteral("Status"), grpRequirements);
-    chkReqFilterOpen =
-        NewCheckBox(QStringLiteral("chkReqFilterOpen"), QStringLiteral("Offen"), grpRequirements);
-    chkReqFilterPartial =
-        NewCheckBox(QStringLiteral("chkReqFilterPartial"), QStringLiteral("Teilweise"), grpRequirements);
-    chkReqFilterFulfilled =
-        NewCheckBox(QStringLiteral("chkReqFilterFulfilled"), QStringLiteral("Erfüllt"), grpRequirements);
-    chkReqFilterNotApplicable =
-        NewCheckBox(QStringLiteral("chkReqFilterNotApplicable"), QStringLiteral("Entfällt"), grpRequirements);
+    lblReqStatusFilter = NewLabel(u"lblReqStatusFilter"_s, u"Status"_s, grpRequirements);
+    chkReqFilterOpen = NewCheckBox(u"chkReqFilterOpen"_s, u"Offen"_s, grpRequirements);
+    chkReqFilterPartial = NewCheckBox(u"chkReqFilterPartial"_s, u"Teilweise"_s, grpRequirements);
+    chkReqFilterFulfilled = NewCheckBox(u"chkReqFilterFulfilled"_s, u"Erfüllt"_s, grpRequirements);
+    chkReqFilterNotApplicable = NewCheckBox(u"chkReqFilterNotApplicable"_s, u"Entfällt"_s, grpRequirements);
     SetHint({lblReqStatusFilter, chkReqFilterOpen, chkReqFilterPartial, chkReqFilterFulfilled,
              chkReqFilterNotApplicable},
             CRequirementFilterHint);
@@ -359,12 +329,10 @@ QGroupBox *TMainForm::BuildRequirementGroup()
         row->addWidget(control);
     row->addStretch(1);
 
-    sgRequirements =
-        NewGrid(QStringLiteral("sgRequirements"),
-                {QStringLiteral("ID"), QStringLiteral("Stufe"), QStringLiteral("Rolle"),
-                 QStringLiteral("Status"), QStringLiteral("Umsetzung durch"), QStringLiteral("Frist"),
-                 QStringLiteral("Maßnahmen"), QStringLiteral("Anforderung")},
-                {90, 60, 90, 80, 120, 80, 70, 200}, grpRequirements);
+    sgRequirements = NewGrid(u"sgRequirements"_s,
+                             {u"ID"_s, u"Stufe"_s, u"Rolle"_s, u"Status"_s, u"Umsetzung durch"_s, u"Frist"_s,
+                              u"Maßnahmen"_s, u"Anforderung"_s},
+                             {90, 60, 90, 80, 120, 80, 70, 200}, grpRequirements);
     sgRequirements->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(lblTargetProgress);
     layout->addWidget(pbTargetProgress);
@@ -376,35 +344,28 @@ QGroupBox *TMainForm::BuildRequirementGroup()
 
 QWidget *TMainForm::BuildReviewPanel()
 {
-    FReviewPanel = Named(new QWidget(grpRequirements), QStringLiteral("FReviewPanel"));
+    FReviewPanel = Named(new QWidget(grpRequirements), u"FReviewPanel"_s);
     FReviewPanel->setFixedHeight(28);
     FReviewPanel->setVisible(false);
-    lblReview =
-        NewLabel(QStringLiteral("lblReview"), QStringLiteral("Laufzettel: In Bearbeitung"), FReviewPanel);
-    cboReviewer = Named(new QComboBox(FReviewPanel), QStringLiteral("cboReviewer"));
+    lblReview = NewLabel(u"lblReview"_s, u"Laufzettel: In Bearbeitung"_s, FReviewPanel);
+    cboReviewer = Named(new QComboBox(FReviewPanel), u"cboReviewer"_s);
     cboReviewer->setFixedWidth(180);
-    cboReviewer->setToolTip(
-        QStringLiteral("Weist den Baustein einem Prüfer oder Besitzer zu. Ohne Zuweisung darf "
-                       "jeder Prüfer abnehmen."));
-    btnReviewHistory =
-        NewButton(QStringLiteral("btnReviewHistory"), QStringLiteral("Historie"), FReviewPanel);
+    cboReviewer->setToolTip(u"Weist den Baustein einem Prüfer oder Besitzer zu. Ohne Zuweisung darf "
+                            "jeder Prüfer abnehmen."_s);
+    btnReviewHistory = NewButton(u"btnReviewHistory"_s, u"Historie"_s, FReviewPanel);
     btnReviewHistory->setFixedSize(80, 25);
     btnReviewHistory->setToolTip(
-        QStringLiteral("Zeigt, wer den Baustein wann eingereicht, zurückgegeben oder abgenommen hat."));
-    btnReviewSubmit =
-        NewButton(QStringLiteral("btnReviewSubmit"), QStringLiteral("Einreichen"), FReviewPanel);
+        u"Zeigt, wer den Baustein wann eingereicht, zurückgegeben oder abgenommen hat."_s);
+    btnReviewSubmit = NewButton(u"btnReviewSubmit"_s, u"Einreichen"_s, FReviewPanel);
     btnReviewSubmit->setFixedSize(90, 25);
-    btnReviewSubmit->setToolTip(
-        QStringLiteral("Reicht den Baustein zur Prüfung ein. Danach sind Bewertungen und "
-                       "Maßnahmen gesperrt."));
-    btnReviewReturn =
-        NewButton(QStringLiteral("btnReviewReturn"), QStringLiteral("Zurückgeben"), FReviewPanel);
+    btnReviewSubmit->setToolTip(u"Reicht den Baustein zur Prüfung ein. Danach sind Bewertungen und "
+                                "Maßnahmen gesperrt."_s);
+    btnReviewReturn = NewButton(u"btnReviewReturn"_s, u"Zurückgeben"_s, FReviewPanel);
     btnReviewReturn->setFixedSize(100, 25);
-    btnReviewReturn->setToolTip(QStringLiteral("Gibt den Baustein mit Begründung zur Nacharbeit zurück."));
-    btnReviewAccept = NewButton(QStringLiteral("btnReviewAccept"), QStringLiteral("Abnehmen"), FReviewPanel);
+    btnReviewReturn->setToolTip(u"Gibt den Baustein mit Begründung zur Nacharbeit zurück."_s);
+    btnReviewAccept = NewButton(u"btnReviewAccept"_s, u"Abnehmen"_s, FReviewPanel);
     btnReviewAccept->setFixedSize(90, 25);
-    btnReviewAccept->setToolTip(
-        QStringLiteral("Nimmt den Baustein mit den hinterlegten Bewertungen und Maßnahmen ab."));
+    btnReviewAccept->setToolTip(u"Nimmt den Baustein mit den hinterlegten Bewertungen und Maßnahmen ab."_s);
 
     auto *layout = new QHBoxLayout(FReviewPanel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -421,31 +382,30 @@ QWidget *TMainForm::BuildReviewPanel()
 
 QWidget *TMainForm::BuildDetailPanel()
 {
-    pnlDetail = Named(new QWidget(pnlCenter), QStringLiteral("pnlDetail"));
-    lblRequirementText =
-        NewLabel(QStringLiteral("lblRequirementText"), QStringLiteral("Anforderungstext"), pnlDetail);
-    reRequirementText = Named(new QTextEdit(pnlDetail), QStringLiteral("reRequirementText"));
+    pnlDetail = Named(new QWidget(pnlCenter), u"pnlDetail"_s);
+    lblRequirementText = NewLabel(u"lblRequirementText"_s, u"Anforderungstext"_s, pnlDetail);
+    reRequirementText = Named(new QTextEdit(pnlDetail), u"reRequirementText"_s);
     reRequirementText->setReadOnly(true);
     reRequirementText->setFixedHeight(100);
     reRequirementText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    lblStatus = NewLabel(QStringLiteral("lblStatus"), QStringLiteral("Status"), pnlDetail);
-    cboAssessmentStatus = Named(new QComboBox(pnlDetail), QStringLiteral("cboAssessmentStatus"));
+    lblStatus = NewLabel(u"lblStatus"_s, u"Status"_s, pnlDetail);
+    cboAssessmentStatus = Named(new QComboBox(pnlDetail), u"cboAssessmentStatus"_s);
     cboAssessmentStatus->setFixedWidth(160);
     for (TAssessmentStatus status : {asOpen, asPartial, asFulfilled, asNotApplicable})
         cboAssessmentStatus->addItem(AssessmentStatusToText(status));
-    lblResponsible = NewLabel(QStringLiteral("lblResponsible"), QStringLiteral("Umsetzung durch"), pnlDetail);
-    edtResponsible = Named(new QLineEdit(pnlDetail), QStringLiteral("edtResponsible"));
-    edtResponsible->setPlaceholderText(QStringLiteral("Verantwortliche Person oder Rolle"));
-    chkHasDueDate = NewCheckBox(QStringLiteral("chkHasDueDate"), QStringLiteral("Frist setzen"), pnlDetail);
-    dtpDueDate = Named(new QDateEdit(pnlDetail), QStringLiteral("dtpDueDate"));
+    lblResponsible = NewLabel(u"lblResponsible"_s, u"Umsetzung durch"_s, pnlDetail);
+    edtResponsible = Named(new QLineEdit(pnlDetail), u"edtResponsible"_s);
+    edtResponsible->setPlaceholderText(u"Verantwortliche Person oder Rolle"_s);
+    chkHasDueDate = NewCheckBox(u"chkHasDueDate"_s, u"Frist setzen"_s, pnlDetail);
+    dtpDueDate = Named(new QDateEdit(pnlDetail), u"dtpDueDate"_s);
     dtpDueDate->setCalendarPopup(true);
     dtpDueDate->setEnabled(false);
-    lblAssessmentNote = NewLabel(QStringLiteral("lblAssessmentNote"), QStringLiteral("Umsetzung"), pnlDetail);
-    btnExpandNote = NewButton(QStringLiteral("btnExpandNote"), QStringLiteral("↗"), pnlDetail);
+    lblAssessmentNote = NewLabel(u"lblAssessmentNote"_s, u"Umsetzung"_s, pnlDetail);
+    btnExpandNote = NewButton(u"btnExpandNote"_s, u"↗"_s, pnlDetail);
     btnExpandNote->setFixedSize(24, 20);
-    btnExpandNote->setToolTip(QStringLiteral("Umsetzungstext in großem Editor öffnen"));
-    memAssessmentNote = Named(new QPlainTextEdit(pnlDetail), QStringLiteral("memAssessmentNote"));
+    btnExpandNote->setToolTip(u"Umsetzungstext in großem Editor öffnen"_s);
+    memAssessmentNote = Named(new QPlainTextEdit(pnlDetail), u"memAssessmentNote"_s);
     memAssessmentNote->setFixedHeight(80);
 
     auto *fields = new QHBoxLayout;
@@ -470,14 +430,12 @@ QWidget *TMainForm::BuildDetailPanel()
 
 QGroupBox *TMainForm::BuildMeasureGroup()
 {
-    grpMeasures = Named(new QGroupBox(QStringLiteral("Maßnahmen"), pnlDetail), QStringLiteral("grpMeasures"));
-    sgMeasures = NewGrid(QStringLiteral("sgMeasures"),
-                         {QStringLiteral("Titel"), QStringLiteral("Verantwortlicher"),
-                          QStringLiteral("Frist"), QStringLiteral("Status")},
+    grpMeasures = Named(new QGroupBox(u"Maßnahmen"_s, pnlDetail), u"grpMeasures"_s);
+    sgMeasures = NewGrid(u"sgMeasures"_s, {u"Titel"_s, u"Verantwortlicher"_s, u"Frist"_s, u"Status"_s},
                          {250, 150, 90, 100}, grpMeasures);
-    btnAddMeasure = NewButton(QStringLiteral("btnAddMeasure"), QStringLiteral("Hinzufügen"), grpMeasures);
-    btnEditMeasure = NewButton(QStringLiteral("btnEditMeasure"), QStringLiteral("Bearbeiten"), grpMeasures);
-    btnDeleteMeasure = NewButton(QStringLiteral("btnDeleteMeasure"), QStringLiteral("Löschen"), grpMeasures);
+    btnAddMeasure = NewButton(u"btnAddMeasure"_s, u"Hinzufügen"_s, grpMeasures);
+    btnEditMeasure = NewButton(u"btnEditMeasure"_s, u"Bearbeiten"_s, grpMeasures);
+    btnDeleteMeasure = NewButton(u"btnDeleteMeasure"_s, u"Löschen"_s, grpMeasures);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(btnAddMeasure);
     buttons->addWidget(btnEditMeasure);
@@ -491,22 +449,21 @@ QGroupBox *TMainForm::BuildMeasureGroup()
 
 void TMainForm::BuildContextMenus()
 {
-    mnuTargets = Named(new QMenu(tvTargets), QStringLiteral("mnuTargets"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetAdd"), QStringLiteral("Zielobjekt hinzufügen…"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetEdit"), QStringLiteral("Zielobjekt bearbeiten…"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetMove"), QStringLiteral("Verschieben…"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetDelete"), QStringLiteral("Zielobjekt löschen…"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetLock"), QStringLiteral("Modell festziehen"));
-    Named(mnuTargets->addSeparator(), QStringLiteral("mniTargetSep"));
-    AddMenuItem(mnuTargets, QStringLiteral("mniTargetRecommendations"),
-                QStringLiteral("Baustein-Empfehlungen übernehmen…"));
+    mnuTargets = Named(new QMenu(tvTargets), u"mnuTargets"_s);
+    AddMenuItem(mnuTargets, u"mniTargetAdd"_s, u"Zielobjekt hinzufügen…"_s);
+    AddMenuItem(mnuTargets, u"mniTargetEdit"_s, u"Zielobjekt bearbeiten…"_s);
+    AddMenuItem(mnuTargets, u"mniTargetMove"_s, u"Verschieben…"_s);
+    AddMenuItem(mnuTargets, u"mniTargetDelete"_s, u"Zielobjekt löschen…"_s);
+    AddMenuItem(mnuTargets, u"mniTargetLock"_s, u"Modell festziehen"_s);
+    Named(mnuTargets->addSeparator(), u"mniTargetSep"_s);
+    AddMenuItem(mnuTargets, u"mniTargetRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
 
-    mnuBaustein = Named(new QMenu(tvBausteine), QStringLiteral("mnuBaustein"));
-    AddMenuItem(mnuBaustein, QStringLiteral("mniBausteinView"), QStringLiteral("Baustein anzeigen…"));
-    Named(mnuBaustein->addSeparator(), QStringLiteral("mniBausteinSep1"));
-    AddMenuItem(mnuBaustein, QStringLiteral("mniBausteinRequired"), QStringLiteral("Benötigt"));
-    AddMenuItem(mnuBaustein, QStringLiteral("mniBausteinPossible"), QStringLiteral("Möglicherweise"));
-    AddMenuItem(mnuBaustein, QStringLiteral("mniBausteinNotApplicable"), QStringLiteral("Nicht relevant"));
-    Named(mnuBaustein->addSeparator(), QStringLiteral("mniBausteinSep2"));
-    AddMenuItem(mnuBaustein, QStringLiteral("mniBausteinReset"), QStringLiteral("Zurücksetzen"));
+    mnuBaustein = Named(new QMenu(tvBausteine), u"mnuBaustein"_s);
+    AddMenuItem(mnuBaustein, u"mniBausteinView"_s, u"Baustein anzeigen…"_s);
+    Named(mnuBaustein->addSeparator(), u"mniBausteinSep1"_s);
+    AddMenuItem(mnuBaustein, u"mniBausteinRequired"_s, u"Benötigt"_s);
+    AddMenuItem(mnuBaustein, u"mniBausteinPossible"_s, u"Möglicherweise"_s);
+    AddMenuItem(mnuBaustein, u"mniBausteinNotApplicable"_s, u"Nicht relevant"_s);
+    Named(mnuBaustein->addSeparator(), u"mniBausteinSep2"_s);
+    AddMenuItem(mnuBaustein, u"mniBausteinReset"_s, u"Zurücksetzen"_s);
 }

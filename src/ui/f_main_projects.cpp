@@ -10,6 +10,8 @@
 
 #include <QTreeWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 void TMainForm::DoCreateProject()
 {
     TProject input;
@@ -19,14 +21,14 @@ void TMainForm::DoCreateProject()
     const TProject created = FContext->ProjectRepository()->CreateProject(
         input.Name, input.Description, FContext->CatalogVersion(), input.Visibility);
     if (created.Id == 0) {
-        TModalSeam::ShowError(this, QStringLiteral("Projekt konnte nicht erstellt werden: ") +
+        TModalSeam::ShowError(this, u"Projekt konnte nicht erstellt werden: "_s +
                                         FContext->ProjectRepository()->GetLastError());
         return;
     }
     const TTargetObject scope =
         FContext->TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name);
     if (scope.Id == 0) {
-        TModalSeam::ShowError(this, QStringLiteral("Standard-Zielobjekt konnte nicht erstellt werden."));
+        TModalSeam::ShowError(this, u"Standard-Zielobjekt konnte nicht erstellt werden."_s);
         return;
     }
     ActivateNewProject(created, scope.Id);
@@ -48,7 +50,7 @@ void TMainForm::DoOpenProject()
 {
     const QVector<TProject> projects = FContext->ProjectRepository()->LoadProjects();
     if (projects.isEmpty()) {
-        TModalSeam::ShowInformation(this, QStringLiteral("Keine Projekte vorhanden."));
+        TModalSeam::ShowInformation(this, u"Keine Projekte vorhanden."_s);
         return;
     }
     TProject chosen;
@@ -91,11 +93,11 @@ void TMainForm::DoEditProject()
     if (!HasProject())
         return;
     TProject edited = FActiveProject;
-    const bool showWorkflow = IsRemote() && FActiveProject.Role == QStringLiteral("owner");
+    const bool showWorkflow = IsRemote() && FActiveProject.Role == u"owner"_s;
     if (!TProjectForm::ExecuteEdit(edited, IsRemote(), showWorkflow))
         return;
     if (!FContext->ProjectRepository()->UpdateProject(edited)) {
-        TModalSeam::ShowError(this, QStringLiteral("Speichern fehlgeschlagen: ") +
+        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s +
                                         FContext->ProjectRepository()->GetLastError());
         return;
     }
@@ -107,12 +109,11 @@ void TMainForm::DoDeleteProject()
 {
     if (!HasProject())
         return;
-    if (!TModalSeam::Confirm(this, QStringLiteral("Projekt \"") + FActiveProject.Name +
-                                       QStringLiteral("\" wirklich löschen?")))
+    if (!TModalSeam::Confirm(this, u"Projekt \""_s + FActiveProject.Name + u"\" wirklich löschen?"_s))
         return;
     if (!FContext->ProjectRepository()->DeleteProject(FActiveProject.Id)) {
-        TModalSeam::ShowError(this, QStringLiteral("Löschen fehlgeschlagen: ") +
-                                        FContext->ProjectRepository()->GetLastError());
+        TModalSeam::ShowError(this,
+                              u"Löschen fehlgeschlagen: "_s + FContext->ProjectRepository()->GetLastError());
         return;
     }
     DoCloseProject();
@@ -124,5 +125,5 @@ void TMainForm::DoRefreshProject()
         return;
     SaveSessionState();
     LoadTargetTree(FActiveTarget.Id);
-    ShowTransientStatus(QStringLiteral("Projektstand aktualisiert"), 5000);
+    ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

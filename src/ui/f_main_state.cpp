@@ -26,8 +26,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString COwnerRole = QStringLiteral("owner");
-const QString CEditorRole = QStringLiteral("editor");
+const QString COwnerRole = u"owner"_s;
+const QString CEditorRole = u"editor"_s;
 
 void SetActionsEnabled(const QList<QAction *> &AActions, bool AEnabled)
 {
@@ -90,7 +90,7 @@ bool TMainForm::CanMoveOrDeleteTarget() const
 
 bool TMainForm::IsViewer() const
 {
-    return IsRemote() && FActiveProject.Role.compare(QStringLiteral("viewer"), Qt::CaseInsensitive) == 0;
+    return IsRemote() && FActiveProject.Role.compare(u"viewer"_s, Qt::CaseInsensitive) == 0;
 }
 
 void TMainForm::UpdateUiState()
@@ -120,8 +120,8 @@ void TMainForm::UpdateCommandEnabling()
                       hasProject && CanEditStructure() && hasTarget);
     SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget}, CanMoveOrDeleteTarget() && CanEditStructure());
     mnuLockTarget->setEnabled(hasProject && CanLockModel() && hasTarget);
-    mnuLockTarget->setText(hasTarget && FActiveTarget.ModelLocked ? QStringLiteral("Modell lösen")
-                                                                  : QStringLiteral("Modell festziehen"));
+    mnuLockTarget->setText(hasTarget && FActiveTarget.ModelLocked ? u"Modell lösen"_s
+                                                                  : u"Modell festziehen"_s);
     mnuRelogin->setEnabled(IsRemote());
     SetActionsEnabled({mnuSwitchUser, mnuViewBaustein, mnuCatalogSearch}, true);
     SetControlsEnabled({btnToolNewProject, btnToolOpenProject, btnToolImportCatalog}, true);
@@ -176,52 +176,49 @@ void TMainForm::UpdateWindowTitle()
     const QString version = FContext->CatalogVersion();
     const QString count = QString::number(FCatalogRequirements.size());
     if (!HasProject()) {
-        setWindowTitle(QStringLiteral("ISMS Werkzeug – IT-Grundschutz %1 (%2 Anforderungen im Katalog)")
-                           .arg(version, count));
-        lblProjectProgress->setText(QStringLiteral("Kein Projekt geöffnet"));
+        setWindowTitle(
+            u"ISMS Werkzeug – IT-Grundschutz %1 (%2 Anforderungen im Katalog)"_s.arg(version, count));
+        lblProjectProgress->setText(u"Kein Projekt geöffnet"_s);
         pbProjectProgress->setVisible(false);
     } else if (IsRemote()) {
         setWindowTitle(
-            QStringLiteral(
-                "ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)")
-                .arg(version, FActiveProject.Name, QString::number(FActiveProject.Id), count));
+            u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)"_s.arg(
+                version, FActiveProject.Name, QString::number(FActiveProject.Id), count));
     } else {
-        setWindowTitle(
-            QStringLiteral("ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (%3 Anforderungen im Katalog)")
-                .arg(version, FActiveProject.Name, count));
+        setWindowTitle(u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (%3 Anforderungen im Katalog)"_s.arg(
+            version, FActiveProject.Name, count));
     }
 }
 
 void TMainForm::UpdateModeStatus()
 {
     if (!IsRemote()) {
-        FStatusMode->setText(QStringLiteral("Lokaler Modus"));
+        FStatusMode->setText(u"Lokaler Modus"_s);
         return;
     }
     const QString serverUrl = FContext->Settings().ServerUrl;
     const QString email = FContext->RemoteUser().Email.trimmed();
-    FStatusMode->setText(email.isEmpty() ? QStringLiteral("Server: ") + serverUrl
-                                         : email + QStringLiteral(" · ") + serverUrl);
+    FStatusMode->setText(email.isEmpty() ? u"Server: "_s + serverUrl : email + u" · "_s + serverUrl);
 }
 
 void TMainForm::UpdateProjectStatus()
 {
     if (!HasProject()) {
-        FStatusProject->setText(QStringLiteral("Kein Projekt geöffnet"));
+        FStatusProject->setText(u"Kein Projekt geöffnet"_s);
         return;
     }
     if (FActiveTarget.Id > 0) {
-        QString text = QStringLiteral("Projekt \"%1\" – Zielobjekt: %2 – %3  (%4)")
-                           .arg(FActiveProject.Name, TargetObjectTypeToText(FActiveTarget.ObjType),
-                                FActiveTarget.Name, CiaSummaryText(FActiveTarget));
+        QString text = u"Projekt \"%1\" – Zielobjekt: %2 – %3  (%4)"_s.arg(
+            FActiveProject.Name, TargetObjectTypeToText(FActiveTarget.ObjType), FActiveTarget.Name,
+            CiaSummaryText(FActiveTarget));
         if (IsViewer())
-            text += QStringLiteral(" — Nur Lesen");
+            text += u" — Nur Lesen"_s;
         FStatusProject->setText(text);
         return;
     }
-    QString text = QStringLiteral("Projekt \"%1\" – bitte Zielobjekt wählen").arg(FActiveProject.Name);
+    QString text = u"Projekt \"%1\" – bitte Zielobjekt wählen"_s.arg(FActiveProject.Name);
     if (IsViewer())
-        text += QStringLiteral(" (Nur Lesen)");
+        text += u" (Nur Lesen)"_s;
     FStatusProject->setText(text);
 }
 
@@ -246,7 +243,7 @@ void TMainForm::RefreshProjectProgress()
 {
     if (!HasProject()) {
         pbProjectProgress->setVisible(false);
-        lblProjectProgress->setText(QStringLiteral("Kein Projekt geöffnet"));
+        lblProjectProgress->setText(u"Kein Projekt geöffnet"_s);
         FSummariesByTarget.clear();
         RefreshTargetProgress();
         return;
@@ -264,7 +261,7 @@ void TMainForm::RefreshProjectProgress()
     }
     const TReportSummary summary = TReportService::Summarize(rows);
     FSummariesByTarget = TReportService::SummarizeByTargetObject(rows);
-    lblProjectProgress->setText(QStringLiteral("Projekt: ") + TReportService::FormatSummaryText(summary));
+    lblProjectProgress->setText(u"Projekt: "_s + TReportService::FormatSummaryText(summary));
     pbProjectProgress->setValue(TReportService::ProgressPercent(summary));
     pbProjectProgress->setVisible(summary.TotalRequirements > 0);
     RefreshTargetProgress();
@@ -278,13 +275,12 @@ void TMainForm::RefreshTargetProgress()
         return;
     }
     if (FActiveTarget.Id <= 0) {
-        lblTargetProgress->setText(QStringLiteral("Bitte Zielobjekt wählen"));
+        lblTargetProgress->setText(u"Bitte Zielobjekt wählen"_s);
         pbTargetProgress->setValue(0);
         pbTargetProgress->setVisible(false);
         return;
     }
-    const QString caption =
-        TargetObjectTypeToText(FActiveTarget.ObjType) + QStringLiteral(" – ") + FActiveTarget.Name;
+    const QString caption = TargetObjectTypeToText(FActiveTarget.ObjType) + u" – "_s + FActiveTarget.Name;
     const auto entry = FSummariesByTarget.constFind(FActiveTarget.Id);
     if (entry == FSummariesByTarget.constEnd()) {
         const QString state = FProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 struct TProjectLayout
 {
@@ -41,46 +43,46 @@ QRadioButton *AddVisibilityItem(QGroupBox *AGroup, QButtonGroup *AButtons, const
 
 TProjectForm::TProjectForm(QWidget *AParent) : QDialog(AParent)
 {
-    setObjectName(QStringLiteral("f_project"));
+    setObjectName(u"f_project"_s);
     BuildControls();
 }
 
 void TProjectForm::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Projekt"));
+    setWindowTitle(u"Projekt"_s);
     setFont(DefaultUiFont());
     setFixedSize(420, 330);
 
-    lblName = new QLabel(QStringLiteral("Name"), this);
-    lblName->setObjectName(QStringLiteral("lblName"));
+    lblName = new QLabel(u"Name"_s, this);
+    lblName->setObjectName(u"lblName"_s);
     lblName->move(16, 16);
     edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setObjectName(u"edtName"_s);
     edtName->setGeometry(16, 34, 388, edtName->sizeHint().height());
-    lblDescription = new QLabel(QStringLiteral("Beschreibung"), this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription = new QLabel(u"Beschreibung"_s, this);
+    lblDescription->setObjectName(u"lblDescription"_s);
     lblDescription->move(16, 64);
     memDescription = new QPlainTextEdit(this);
-    memDescription->setObjectName(QStringLiteral("memDescription"));
+    memDescription->setObjectName(u"memDescription"_s);
     memDescription->setGeometry(16, 82, 388, 90);
     memDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    rgVisibility = new QGroupBox(QStringLiteral("Sichtbarkeit"), this);
-    rgVisibility->setObjectName(QStringLiteral("rgVisibility"));
+    rgVisibility = new QGroupBox(u"Sichtbarkeit"_s, this);
+    rgVisibility->setObjectName(u"rgVisibility"_s);
     rgVisibility->setGeometry(16, 180, 388, 100);
     rgVisibility->setLayout(new QVBoxLayout);
     FVisibilityButtons = new QButtonGroup(this);
-    AddVisibilityItem(rgVisibility, FVisibilityButtons, QStringLiteral("rbVisibilityPrivate"),
-                      QStringLiteral("Privat — nur Projektmitglieder"), 0)
+    AddVisibilityItem(rgVisibility, FVisibilityButtons, u"rbVisibilityPrivate"_s,
+                      u"Privat — nur Projektmitglieder"_s, 0)
         ->setChecked(true);
-    AddVisibilityItem(rgVisibility, FVisibilityButtons, QStringLiteral("rbVisibilityPublic"),
-                      QStringLiteral("Öffentlich — ohne Anmeldung sichtbar"), 1);
+    AddVisibilityItem(rgVisibility, FVisibilityButtons, u"rbVisibilityPublic"_s,
+                      u"Öffentlich — ohne Anmeldung sichtbar"_s, 1);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk = new QPushButton(u"OK"_s, this);
+    btnOk->setObjectName(u"btnOk"_s);
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = new QPushButton(u"Abbrechen"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
     connect(btnOk, &QPushButton::clicked, this, &TProjectForm::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -88,12 +90,10 @@ void TProjectForm::BuildControls()
 void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow)
 {
     if (!chkWorkflow) {
-        chkWorkflow =
-            new QCheckBox(QStringLiteral("Prüfkreislauf (Einreichen und Abnehmen von Bausteinen)"), this);
-        chkWorkflow->setObjectName(QStringLiteral("chkWorkflow"));
-        chkWorkflow->setToolTip(
-            QStringLiteral("Wenn eingeschaltet, müssen Bausteine eingereicht und abgenommen "
-                           "werden. Ausgeschaltet bleibt der freie Bearbeitungsmodus."));
+        chkWorkflow = new QCheckBox(u"Prüfkreislauf (Einreichen und Abnehmen von Bausteinen)"_s, this);
+        chkWorkflow->setObjectName(u"chkWorkflow"_s);
+        chkWorkflow->setToolTip(u"Wenn eingeschaltet, müssen Bausteine eingereicht und abgenommen "
+                                "werden. Ausgeschaltet bleibt der freie Bearbeitungsmodus."_s);
     }
     const TProjectLayout layout = LayoutFor(AShowVisibility, AShowWorkflow);
     rgVisibility->setVisible(AShowVisibility);
@@ -107,14 +107,14 @@ void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow)
 
 QString TProjectForm::VisibilityValue() const
 {
-    return FVisibilityButtons->checkedId() == 1 ? QStringLiteral("public") : QStringLiteral("private");
+    return FVisibilityButtons->checkedId() == 1 ? u"public"_s : u"private"_s;
 }
 
 void TProjectForm::btnOkClick()
 {
     const QString name = edtName->text().trimmed();
     if (name.isEmpty()) {
-        TModalSeam::ShowWarning(this, QStringLiteral("Bitte einen Projektnamen eingeben."));
+        TModalSeam::ShowWarning(this, u"Bitte einen Projektnamen eingeben."_s);
         return;
     }
     const QString description = memDescription->toPlainText().trimmed();
@@ -129,7 +129,7 @@ void TProjectForm::btnOkClick()
         FProject = TProject();
         FProject.Name = name;
         FProject.Description = description;
-        FProject.CatalogVersion = QStringLiteral("2023");
+        FProject.CatalogVersion = u"2023"_s;
         FProject.Visibility = VisibilityValue();
     }
     accept();
@@ -139,7 +139,7 @@ bool TProjectForm::ExecuteCreate(TProject &AProject, bool AShowVisibility)
 {
     TProjectForm form;
     form.FEditMode = false;
-    form.setWindowTitle(QStringLiteral("Neues Projekt"));
+    form.setWindowTitle(u"Neues Projekt"_s);
     form.ApplyLayout(AShowVisibility, false);
     if (TModalSeam::ExecDialog(form) != QDialog::Accepted)
         return false;
@@ -151,7 +151,7 @@ bool TProjectForm::ExecuteEdit(TProject &AProject, bool AShowVisibility, bool AS
 {
     TProjectForm form;
     form.FEditMode = true;
-    form.setWindowTitle(QStringLiteral("Projekt bearbeiten"));
+    form.setWindowTitle(u"Projekt bearbeiten"_s);
     form.FProject = AProject;
     form.edtName->setText(AProject.Name);
     form.memDescription->setPlainText(AProject.Description);

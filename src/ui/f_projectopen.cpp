@@ -7,30 +7,32 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 TProjectOpenForm::TProjectOpenForm(QWidget *AParent) : QDialog(AParent)
 {
-    setObjectName(QStringLiteral("f_projectopen"));
+    setObjectName(u"f_projectopen"_s);
     BuildControls();
 }
 
 void TProjectOpenForm::BuildControls()
 {
-    setWindowTitle(QStringLiteral("Projekt öffnen"));
+    setWindowTitle(u"Projekt öffnen"_s);
     setFont(DefaultUiFont());
     setFixedSize(520, 330);
     lblHint = new QLabel(this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setObjectName(u"lblHint"_s);
     lblHint->setGeometry(16, 16, 488, 30);
     lblHint->setWordWrap(true);
     lstProjects = new QListWidget(this);
-    lstProjects->setObjectName(QStringLiteral("lstProjects"));
+    lstProjects->setObjectName(u"lstProjects"_s);
     lstProjects->setGeometry(16, 52, 488, 220);
-    btnOk = new QPushButton(QStringLiteral("Öffnen"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk = new QPushButton(u"Öffnen"_s, this);
+    btnOk->setObjectName(u"btnOk"_s);
     btnOk->setGeometry(328, 284, 85, 30);
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = new QPushButton(u"Abbrechen"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
     btnCancel->setGeometry(419, 284, 85, 30);
     connect(btnOk, &QPushButton::clicked, this, &TProjectOpenForm::btnOkClick);
     connect(lstProjects, &QListWidget::itemDoubleClicked, this, &TProjectOpenForm::btnOkClick);
@@ -39,8 +41,8 @@ void TProjectOpenForm::BuildControls()
 
 void TProjectOpenForm::FillList(bool ARemote)
 {
-    lblHint->setText(ARemote ? QStringLiteral("Verfügbare IT-Grundschutz-Projekte auf dem Server.")
-                             : QStringLiteral("IT-Grundschutz-Projekte in der lokalen Datenbank."));
+    lblHint->setText(ARemote ? u"Verfügbare IT-Grundschutz-Projekte auf dem Server."_s
+                             : u"IT-Grundschutz-Projekte in der lokalen Datenbank."_s);
     for (const TProject &project : std::as_const(FProjects))
         lstProjects->addItem(ProjectListText(project, ARemote));
     if (lstProjects->count() > 0)
@@ -51,7 +53,7 @@ void TProjectOpenForm::FillList(bool ARemote)
 void TProjectOpenForm::btnOkClick()
 {
     if (lstProjects->currentRow() < 0) {
-        TModalSeam::ShowWarning(this, QStringLiteral("Bitte ein Projekt auswählen."));
+        TModalSeam::ShowWarning(this, u"Bitte ein Projekt auswählen."_s);
         return;
     }
     accept();
@@ -61,16 +63,15 @@ QString TProjectOpenForm::ProjectListText(const TProject &AProject, bool ARemote
 {
     QString text = AProject.Name;
     if (ARemote)
-        text = QStringLiteral("%1  [#%2]").arg(text, QString::number(AProject.Id));
+        text = u"%1  [#%2]"_s.arg(text, QString::number(AProject.Id));
     if (AProject.UpdatedAt != 0)
-        text = QStringLiteral("%1  —  zuletzt bearbeitet: %2")
-                   .arg(text,
-                        DateTimeToQDateTime(AProject.UpdatedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        text = u"%1  —  zuletzt bearbeitet: %2"_s.arg(
+            text, DateTimeToQDateTime(AProject.UpdatedAt).toString(u"dd.MM.yyyy HH:mm"_s));
     if (ARemote && !AProject.Role.trimmed().isEmpty()) {
         if (AProject.IsMember)
-            text += QStringLiteral("  [%1]").arg(RoleToText(AProject.Role));
+            text += u"  [%1]"_s.arg(RoleToText(AProject.Role));
         else if (IsPublicProject(AProject))
-            text += QStringLiteral("  [") + VisibilityToText(QStringLiteral("public")) + QStringLiteral("]");
+            text += u"  ["_s + VisibilityToText(u"public"_s) + u"]"_s;
     }
     return text;
 }

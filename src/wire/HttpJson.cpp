@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -42,9 +42,9 @@ int IntegralNumberToInteger(double AValue)
 // shortest form that reads back exactly.
 QString NumberJsonText(const QJsonValue &ANumber)
 {
-    constexpr qint64 NotWhole = std::numeric_limits<qint64>::min();
-    const qint64 whole = ANumber.toInteger(NotWhole);
-    if (whole != NotWhole)
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    const qint64 whole = ANumber.toInteger(notWhole);
+    if (whole != notWhole)
         return QString::number(whole);
     return QString::number(ANumber.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
@@ -56,7 +56,7 @@ bool IsScalarOrNull(const QJsonValue &AValue)
 
 void ReportProblem(QStringList *AProblems, QStringView AName, const EConvertError &AError)
 {
-    const QString problem = QStringLiteral("%1 (Feld \"%2\")").arg(QString::fromUtf8(AError.what()), AName);
+    const QString problem = u"%1 (Feld \"%2\")"_s.arg(QString::fromUtf8(AError.what()), AName);
     qCWarning(lcHttpJson).noquote() << problem;
     if (AProblems)
         AProblems->append(problem);

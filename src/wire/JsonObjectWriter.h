@@ -14,7 +14,7 @@
 
 class TJsonObjectWriter
 {
-public:
+  public:
     // An empty text is written as "", never left out.
     TJsonObjectWriter &AddText(QStringView AName, QStringView AValue);
     TJsonObjectWriter &AddInteger(QStringView AName, int AValue);
@@ -25,7 +25,7 @@ public:
 
     [[nodiscard]] QByteArray ToJson() const;
 
-private:
+  private:
     TJsonObjectWriter &AddMember(QStringView AName, const QByteArray &AJsonValue);
 
     // The members written so far, each "name":value, separated by commas.

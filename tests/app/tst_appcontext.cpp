@@ -54,7 +54,7 @@ void TestAppContext::init()
 void TestAppContext::createdContextIsLocalWithDefaultVersionAndNoBackEnd()
 {
     TAppContext context;
-    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+    QCOMPARE(context.CatalogVersion(), u"2023"_s);
     QVERIFY(!context.IsRemote());
     QVERIFY(context.CatalogRepository() == nullptr);
     QVERIFY(context.ProjectRepository() == nullptr);
@@ -76,31 +76,30 @@ void TestAppContext::ensureCatalogImportsTheKompendiumOnce()
 {
     TAppContext context;
     QVERIFY(context.InitializeLocal());
-    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(u"2023"_s));
     QVERIFY2(context.EnsureGrundschutzCatalog(RealKompendium()), qPrintable(context.LastError()));
-    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+    QCOMPARE(context.CatalogVersion(), u"2023"_s);
     const QVector<TBaustein> bausteine =
         context.CatalogRepository()->LoadBausteine(stITGrundschutz, context.CatalogVersion());
     QVERIFY(bausteine.size() > 100);
 
     // Present now: a missing file no longer matters.
-    QVERIFY(context.EnsureGrundschutzCatalog(FDir.filePath(QStringLiteral("fehlt.xml"))));
-    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, QStringLiteral("2023")).size(),
-             bausteine.size());
+    QVERIFY(context.EnsureGrundschutzCatalog(FDir.filePath(u"fehlt.xml"_s)));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), bausteine.size());
 }
 
 void TestAppContext::ensureCatalogWithoutFileFailsButKeepsTheContextUsable()
 {
     TAppContext context;
     QVERIFY(context.InitializeLocal());
-    QVERIFY(!context.EnsureGrundschutzCatalog(FDir.filePath(QStringLiteral("fehlt.xml"))));
-    QCOMPARE(context.LastError(), QStringLiteral("IT-Grundschutz-Katalog nicht gefunden."));
+    QVERIFY(!context.EnsureGrundschutzCatalog(FDir.filePath(u"fehlt.xml"_s)));
+    QCOMPARE(context.LastError(), u"IT-Grundschutz-Katalog nicht gefunden."_s);
     QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
 }
 
 void TestAppContext::unreadableKompendiumReportsTheImporterMessage()
 {
-    const QString path = FDir.filePath(QStringLiteral("kaputt.xml"));
+    const QString path = FDir.filePath(u"kaputt.xml"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<book><chapter><title>Abgebrochen");
@@ -110,8 +109,8 @@ void TestAppContext::unreadableKompendiumReportsTheImporterMessage()
     QVERIFY(context.InitializeLocal());
     QVERIFY(!context.EnsureGrundschutzCatalog(path));
     QVERIFY(!context.LastError().isEmpty());
-    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
-    QCOMPARE(context.CatalogVersion(), QStringLiteral("2023"));
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(u"2023"_s));
+    QCOMPARE(context.CatalogVersion(), u"2023"_s);
 }
 
 // Earlier releases stripped everything in angle brackets from the texts, placeholders included.
@@ -138,9 +137,9 @@ void TestAppContext::lastErrorSurvivesALaterSuccess()
 {
     TAppContext context;
     QVERIFY(context.InitializeLocal());
-    QVERIFY(!context.ImportCatalogFile(FDir.filePath(QStringLiteral("fehlt.xml"))));
+    QVERIFY(!context.ImportCatalogFile(FDir.filePath(u"fehlt.xml"_s)));
     const QString failure = context.LastError();
-    QVERIFY(failure.startsWith(QStringLiteral("Datei konnte nicht geöffnet werden: ")));
+    QVERIFY(failure.startsWith(u"Datei konnte nicht geöffnet werden: "_s));
     QVERIFY(context.ImportCatalogFile(RealKompendium()));
     QCOMPARE(context.LastError(), failure);
 }
@@ -148,13 +147,13 @@ void TestAppContext::lastErrorSurvivesALaterSuccess()
 void TestAppContext::databaseThatCannotBeCreatedFailsWithTheReason()
 {
     // A regular file where the folder should be: no rights (not even root's) can create the database.
-    const QString blocker = FDir.filePath(QStringLiteral("keine-ordner"));
+    const QString blocker = FDir.filePath(u"keine-ordner"_s);
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
     TAppContext context;
-    QVERIFY(!context.InitializeLocalAt(blocker + QStringLiteral("/isms.db")));
+    QVERIFY(!context.InitializeLocalAt(blocker + u"/isms.db"_s));
     QVERIFY(!context.LastError().isEmpty());
     QVERIFY(context.CatalogRepository() == nullptr);
 }

@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CAdminEmail = QStringLiteral("admin@example.org");
-const QString CAdminPassword = QStringLiteral("geheim-und-lang");
+const QString CAdminEmail = u"admin@example.org"_s;
+const QString CAdminPassword = u"geheim-und-lang"_s;
 
 QString RealKompendium()
 {
@@ -24,7 +26,7 @@ QString RealKompendium()
 class TestAppContextRemote : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void init();
     void initializeRemoteFetchesTheSignedInUser();
@@ -37,7 +39,7 @@ private Q_SLOTS:
     void switchToLocalModeClearsTheServerSession();
     void cancelledSwitchChangesNothing();
 
-private:
+  private:
     TAppSettings SignedInSettings() const;
 
     QTemporaryDir FDir;
@@ -48,7 +50,7 @@ void TestAppContextRemote::initTestCase()
 {
     QVERIFY(FDir.isValid());
     QString error;
-    QVERIFY2(FServer.Start(FDir.filePath(QStringLiteral("server.db")), CAdminEmail, CAdminPassword, {}, error),
+    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, CAdminPassword, {}, error),
              qPrintable(error));
 }
 
@@ -78,7 +80,7 @@ void TestAppContextRemote::initializeRemoteFetchesTheSignedInUser()
 void TestAppContextRemote::rejectedSessionLeavesNoBackEnd()
 {
     TAppSettings settings = SignedInSettings();
-    settings.AccessToken = QStringLiteral("abgelaufen");
+    settings.AccessToken = u"abgelaufen"_s;
     TAppContext context;
     QVERIFY(!context.InitializeRemote(settings));
     QVERIFY(!context.LastError().isEmpty());
@@ -92,13 +94,12 @@ void TestAppContextRemote::missingServerCatalogIsReportedWithoutUpload()
 {
     TAppContext context;
     QVERIFY(context.InitializeRemote(SignedInSettings()));
-    if (context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")))
+    if (context.CatalogRepository()->HasGrundschutzCatalog(u"2023"_s))
         QSKIP("the upload test ran first and the server has a catalog now");
     QVERIFY(!context.EnsureGrundschutzCatalog(RealKompendium()));
-    QCOMPARE(context.LastError(),
-             QStringLiteral("Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
-                            "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."));
-    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(QStringLiteral("2023")));
+    QCOMPARE(context.LastError(), u"Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
+                                  "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."_s);
+    QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(u"2023"_s));
 }
 
 void TestAppContextRemote::importUploadsTheKompendiumAsAdministrator()
@@ -107,16 +108,16 @@ void TestAppContextRemote::importUploadsTheKompendiumAsAdministrator()
     QVERIFY(context.InitializeRemote(SignedInSettings()));
     QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
     QVERIFY(context.EnsureGrundschutzCatalog(QString()));
-    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, QStringLiteral("2023")).size(), 111);
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), 111);
 }
 
 void TestAppContextRemote::importOfAMissingFileSendsNothing()
 {
     TAppContext context;
     QVERIFY(context.InitializeRemote(SignedInSettings()));
-    const QString path = FDir.filePath(QStringLiteral("fehlt.xml"));
+    const QString path = FDir.filePath(u"fehlt.xml"_s);
     QVERIFY(!context.ImportCatalogFile(path));
-    QCOMPARE(context.LastError(), QStringLiteral("Datei nicht gefunden: ") + path);
+    QCOMPARE(context.LastError(), u"Datei nicht gefunden: "_s + path);
 }
 
 void TestAppContextRemote::promptReloginAdoptsTheNewSession()
@@ -180,7 +181,8 @@ void TestAppContextRemote::cancelledSwitchChangesNothing()
 {
     TAppContext context;
     QVERIFY(context.InitializeRemote(SignedInSettings()));
-    context.SetLoginPrompter([](TLoginPromptMode, const TAppSettings &) { return std::optional<TAppSettings>(); });
+    context.SetLoginPrompter(
+        [](TLoginPromptMode, const TAppSettings &) { return std::optional<TAppSettings>(); });
     const QString before = context.LastError();
     QVERIFY(!context.PromptSwitchUser());
     QVERIFY(context.IsRemote());

@@ -9,19 +9,17 @@ namespace {
 
 QString Section(const QString &ATitle, const QString &AInner = QString())
 {
-    return QStringLiteral("<section><title>") + ATitle + QStringLiteral("</title>") + AInner +
-           QStringLiteral("</section>");
+    return u"<section><title>"_s + ATitle + u"</title>"_s + AInner + u"</section>"_s;
 }
 
 QString Chapter(const QString &ATitle, const QString &AInner)
 {
-    return QStringLiteral("<chapter><title>") + ATitle + QStringLiteral("</title>") + AInner +
-           QStringLiteral("</chapter>");
+    return u"<chapter><title>"_s + ATitle + u"</title>"_s + AInner + u"</chapter>"_s;
 }
 
 QString Book(const QString &AInner)
 {
-    return QStringLiteral("<book>") + AInner + QStringLiteral("</book>\n");
+    return u"<book>"_s + AInner + u"</book>\n"_s;
 }
 
 QString Describe(const TBaustein &ABaustein)
@@ -32,36 +30,36 @@ QString Describe(const TBaustein &ABaustein)
 // Id, Baustein, title, level, role and a trailing "entfallen" for withdrawn requirements.
 QString Describe(const TRequirement &ARequirement)
 {
-    QStringList Parts{ARequirement.ExternalId, ARequirement.BausteinExternalId, ARequirement.Title,
+    QStringList parts{ARequirement.ExternalId, ARequirement.BausteinExternalId, ARequirement.Title,
                       RequirementLevelToText(ARequirement.Level), ARequirement.ResponsibleRole};
     if (ARequirement.Withdrawn)
-        Parts.append(QStringLiteral("entfallen"));
-    return Parts.join(u'|');
+        parts.append(u"entfallen"_s);
+    return parts.join(u'|');
 }
 
 template <typename T> QStringList DescribeAll(const QVector<T> &AItems)
 {
-    QStringList Result;
-    for (const T &Item : AItems)
-        Result.append(Describe(Item));
-    return Result;
+    QStringList result;
+    for (const T &item : AItems)
+        result.append(Describe(item));
+    return result;
 }
 
 // Every text the importer hands out, to check that something never reaches the result.
 QString AllTexts(const TGrundschutzImportResult &AResult)
 {
-    QStringList Texts{AResult.ErrorMessage};
-    Texts += DescribeAll(AResult.Bausteine);
-    for (const TRequirement &Requirement : AResult.Requirements)
-        Texts << Describe(Requirement) << Requirement.Text;
-    return Texts.join(u'\n');
+    QStringList texts{AResult.ErrorMessage};
+    texts += DescribeAll(AResult.Bausteine);
+    for (const TRequirement &requirement : AResult.Requirements)
+        texts << Describe(requirement) << requirement.Text;
+    return texts.join(u'\n');
 }
 
 const TRequirement *FindRequirement(const TGrundschutzImportResult &AResult, const QString &AExternalId)
 {
-    for (const TRequirement &Requirement : AResult.Requirements)
-        if (Requirement.ExternalId == AExternalId)
-            return &Requirement;
+    for (const TRequirement &requirement : AResult.Requirements)
+        if (requirement.ExternalId == AExternalId)
+            return &requirement;
     return nullptr;
 }
 
@@ -116,17 +114,16 @@ void TestGrundschutzImporter::initTestCase()
 
 QString TestGrundschutzImporter::WriteFixture(const QString &AName, const QByteArray &AContent)
 {
-    const QString Path = FDir.filePath(AName);
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly) || File.write(AContent) != AContent.size())
-        qFatal("cannot write fixture %s", qPrintable(Path));
-    return Path;
+    const QString path = FDir.filePath(AName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(AContent) != AContent.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
 }
 
 TGrundschutzImportResult TestGrundschutzImporter::ImportText(const QString &ADocument)
 {
-    return TGrundschutzImporter::ImportFromFile(
-        WriteFixture(QStringLiteral("fixture.xml"), ADocument.toUtf8()));
+    return TGrundschutzImporter::ImportFromFile(WriteFixture(u"fixture.xml"_s, ADocument.toUtf8()));
 }
 
 void TestGrundschutzImporter::walk_data()
@@ -135,100 +132,82 @@ void TestGrundschutzImporter::walk_data()
     QTest::addColumn<QStringList>("bausteine");
     QTest::addColumn<QStringList>("requirements");
 
-    const QString Web = QStringLiteral("APP.3.2 Webserver");
-    const QStringList WebBaustein{QStringLiteral("APP.3.2|Webserver|")};
+    const QString web = u"APP.3.2 Webserver"_s;
+    const QStringList webBaustein{u"APP.3.2|Webserver|"_s};
 
     QTest::newRow("baustein-takes-chapter-as-group")
-        << Chapter(QStringLiteral("APP Anwendungen"), Section(QStringLiteral("APP.1.1 some text")))
-        << QStringList{QStringLiteral("APP.1.1|some text|APP Anwendungen")} << QStringList();
+        << Chapter(u"APP Anwendungen"_s, Section(u"APP.1.1 some text"_s))
+        << QStringList{u"APP.1.1|some text|APP Anwendungen"_s} << QStringList();
     QTest::newRow("untitled-chapter-keeps-outer-group")
-        << Chapter(QStringLiteral("SYS IT-Systeme"), QStringLiteral("<chapter><title> </title>") +
-                                                         Section(QStringLiteral("SYS.1.1 Server")) +
-                                                         QStringLiteral("</chapter>"))
-        << QStringList{QStringLiteral("SYS.1.1|Server|SYS IT-Systeme")} << QStringList();
+        << Chapter(u"SYS IT-Systeme"_s,
+                   u"<chapter><title> </title>"_s + Section(u"SYS.1.1 Server"_s) + u"</chapter>"_s)
+        << QStringList{u"SYS.1.1|Server|SYS IT-Systeme"_s} << QStringList();
     QTest::newRow("group-ends-with-its-chapter")
-        << Chapter(QStringLiteral("SYS IT-Systeme"), QString()) + Section(QStringLiteral("SYS.1.1 Server"))
-        << QStringList{QStringLiteral("SYS.1.1|Server|")} << QStringList();
+        << Chapter(u"SYS IT-Systeme"_s, QString()) + Section(u"SYS.1.1 Server"_s)
+        << QStringList{u"SYS.1.1|Server|"_s} << QStringList();
     QTest::newRow("requirement-title-is-never-a-baustein")
-        << Section(Web, Section(QStringLiteral("APP.3.2.A3 some text"))) << WebBaustein
-        << QStringList{QStringLiteral("APP.3.2.A3|APP.3.2|some text|Unbekannt|")};
+        << Section(web, Section(u"APP.3.2.A3 some text"_s)) << webBaustein
+        << QStringList{u"APP.3.2.A3|APP.3.2|some text|Unbekannt|"_s};
     QTest::newRow("mark-and-role-win-over-heading")
-        << Section(Web, Section(QStringLiteral("Basis-Anforderungen"),
-                                Section(QStringLiteral("APP.3.2.A1 Planung (S) [IT-Betrieb] "))))
-        << WebBaustein
-        << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|Planung (S) [IT-Betrieb]|Standard|IT-Betrieb")};
+        << Section(web, Section(u"Basis-Anforderungen"_s, Section(u"APP.3.2.A1 Planung (S) [IT-Betrieb] "_s)))
+        << webBaustein << QStringList{u"APP.3.2.A1|APP.3.2|Planung (S) [IT-Betrieb]|Standard|IT-Betrieb"_s};
     QTest::newRow("headings-give-levels")
-        << Section(Web,
-                   Section(QStringLiteral("Basis-Anforderungen"), Section(QStringLiteral("APP.3.2.A1 a"))) +
-                       Section(QStringLiteral("Standard-Anforderungen"),
-                               Section(QStringLiteral("APP.3.2.A2 b"))) +
-                       Section(QStringLiteral("Anforderungen bei erhöhtem Schutzbedarf"),
-                               Section(QStringLiteral("APP.3.2.A3 c"))))
-        << WebBaustein
-        << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|a|Basis|"),
-                       QStringLiteral("APP.3.2.A2|APP.3.2|b|Standard|"),
-                       QStringLiteral("APP.3.2.A3|APP.3.2|c|Erhöht|")};
+        << Section(web, Section(u"Basis-Anforderungen"_s, Section(u"APP.3.2.A1 a"_s)) +
+                            Section(u"Standard-Anforderungen"_s, Section(u"APP.3.2.A2 b"_s)) +
+                            Section(u"Anforderungen bei erhöhtem Schutzbedarf"_s, Section(u"APP.3.2.A3 c"_s)))
+        << webBaustein
+        << QStringList{u"APP.3.2.A1|APP.3.2|a|Basis|"_s, u"APP.3.2.A2|APP.3.2|b|Standard|"_s,
+                       u"APP.3.2.A3|APP.3.2|c|Erhöht|"_s};
     QTest::newRow("anforderungen-resets-level")
-        << Section(Web,
-                   Section(QStringLiteral("Basis-Anforderungen"),
-                           Section(QStringLiteral("Anforderungen"), Section(QStringLiteral("APP.3.2.A1 a")))))
-        << WebBaustein << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|a|Unbekannt|")};
+        << Section(web,
+                   Section(u"Basis-Anforderungen"_s, Section(u"Anforderungen"_s, Section(u"APP.3.2.A1 a"_s))))
+        << webBaustein << QStringList{u"APP.3.2.A1|APP.3.2|a|Unbekannt|"_s};
     QTest::newRow("heading-applies-below-itself-only")
-        << Section(Web,
-                   Section(QStringLiteral("Basis-Anforderungen")) + Section(QStringLiteral("APP.3.2.A1 a")))
-        << WebBaustein << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|a|Unbekannt|")};
+        << Section(web, Section(u"Basis-Anforderungen"_s) + Section(u"APP.3.2.A1 a"_s)) << webBaustein
+        << QStringList{u"APP.3.2.A1|APP.3.2|a|Unbekannt|"_s};
     QTest::newRow("heading-is-case-sensitive")
-        << Section(Web,
-                   Section(QStringLiteral("basis-anforderungen"), Section(QStringLiteral("APP.3.2.A1 a"))))
-        << WebBaustein << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|a|Unbekannt|")};
+        << Section(web, Section(u"basis-anforderungen"_s, Section(u"APP.3.2.A1 a"_s))) << webBaustein
+        << QStringList{u"APP.3.2.A1|APP.3.2|a|Unbekannt|"_s};
     QTest::newRow("inner-baustein-resets-level-and-owns-its-requirements")
-        << Section(Web, Section(QStringLiteral("Basis-Anforderungen"),
-                                Section(QStringLiteral("APP.3.3 Fileserver"),
-                                        Section(QStringLiteral("APP.3.3.A1 a")))) +
-                            Section(QStringLiteral("APP.3.2.A2 b")))
-        << QStringList{QStringLiteral("APP.3.2|Webserver|"), QStringLiteral("APP.3.3|Fileserver|")}
-        << QStringList{QStringLiteral("APP.3.3.A1|APP.3.3|a|Unbekannt|"),
-                       QStringLiteral("APP.3.2.A2|APP.3.2|b|Unbekannt|")};
+        << Section(web, Section(u"Basis-Anforderungen"_s,
+                                Section(u"APP.3.3 Fileserver"_s, Section(u"APP.3.3.A1 a"_s))) +
+                            Section(u"APP.3.2.A2 b"_s))
+        << QStringList{u"APP.3.2|Webserver|"_s, u"APP.3.3|Fileserver|"_s}
+        << QStringList{u"APP.3.3.A1|APP.3.3|a|Unbekannt|"_s, u"APP.3.2.A2|APP.3.2|b|Unbekannt|"_s};
     QTest::newRow("withdrawn-in-any-case")
-        << Section(Web, Section(QStringLiteral("APP.3.2.A1 ENTFALLEN")) +
-                            Section(QStringLiteral("APP.3.2.A2 Entfallen")) +
-                            Section(QStringLiteral("APP.3.2.A3 ENTFALLEN (B)")) +
-                            Section(QStringLiteral("APP.3.2.A4 Nicht ENTFALLEN")))
-        << WebBaustein
-        << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|ENTFALLEN|Unbekannt||entfallen"),
-                       QStringLiteral("APP.3.2.A2|APP.3.2|Entfallen|Unbekannt||entfallen"),
-                       QStringLiteral("APP.3.2.A3|APP.3.2|ENTFALLEN (B)|Basis||entfallen"),
-                       QStringLiteral("APP.3.2.A4|APP.3.2|Nicht ENTFALLEN|Unbekannt|")};
+        << Section(web, Section(u"APP.3.2.A1 ENTFALLEN"_s) + Section(u"APP.3.2.A2 Entfallen"_s) +
+                            Section(u"APP.3.2.A3 ENTFALLEN (B)"_s) + Section(u"APP.3.2.A4 Nicht ENTFALLEN"_s))
+        << webBaustein
+        << QStringList{u"APP.3.2.A1|APP.3.2|ENTFALLEN|Unbekannt||entfallen"_s,
+                       u"APP.3.2.A2|APP.3.2|Entfallen|Unbekannt||entfallen"_s,
+                       u"APP.3.2.A3|APP.3.2|ENTFALLEN (B)|Basis||entfallen"_s,
+                       u"APP.3.2.A4|APP.3.2|Nicht ENTFALLEN|Unbekannt|"_s};
     QTest::newRow("requirement-outside-every-baustein-is-dropped")
-        << Section(QStringLiteral("APP.3.2.A1 vorher")) + Section(Web) +
-               Section(QStringLiteral("APP.3.2.A2 daneben"))
-        << WebBaustein << QStringList();
+        << Section(u"APP.3.2.A1 vorher"_s) + Section(web) + Section(u"APP.3.2.A2 daneben"_s) << webBaustein
+        << QStringList();
     QTest::newRow("repeated-identifiers-are-kept")
-        << Section(Web, Section(QStringLiteral("APP.3.2.A1 a")) + Section(QStringLiteral("APP.3.2.A1 a")))
-        << WebBaustein
-        << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|a|Unbekannt|"),
-                       QStringLiteral("APP.3.2.A1|APP.3.2|a|Unbekannt|")};
+        << Section(web, Section(u"APP.3.2.A1 a"_s) + Section(u"APP.3.2.A1 a"_s)) << webBaustein
+        << QStringList{u"APP.3.2.A1|APP.3.2|a|Unbekannt|"_s, u"APP.3.2.A1|APP.3.2|a|Unbekannt|"_s};
     QTest::newRow("title-with-child-elements-is-flattened")
-        << Section(QStringLiteral("APP.3.2 <emphasis>Web</emphasis>server <?pi?>neu"))
-        << QStringList{QStringLiteral("APP.3.2|Web server neu|")} << QStringList();
+        << Section(u"APP.3.2 <emphasis>Web</emphasis>server <?pi?>neu"_s)
+        << QStringList{u"APP.3.2|Web server neu|"_s} << QStringList();
     QTest::newRow("title-with-line-break-matches-nothing")
-        << Section(QStringLiteral("APP.3.2 Web<linebreak/>server")) +
-               Section(QStringLiteral("APP.3.3 File\nserver"))
-        << QStringList() << QStringList();
+        << Section(u"APP.3.2 Web<linebreak/>server"_s) + Section(u"APP.3.3 File\nserver"_s) << QStringList()
+        << QStringList();
     // The title is read ahead, so a section whose title comes after other children
     // (here a requirement) is still taken as a Baustein before them.
     QTest::newRow("title-after-other-children")
-        << QStringLiteral("<section><para>Vorab</para>") + Section(QStringLiteral("APP.3.2.A1 früh")) +
-               QStringLiteral("<title>APP.3.2 Webserver</title></section>")
-        << WebBaustein << QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|früh|Unbekannt|")};
+        << u"<section><para>Vorab</para>"_s + Section(u"APP.3.2.A1 früh"_s) +
+               u"<title>APP.3.2 Webserver</title></section>"_s
+        << webBaustein << QStringList{u"APP.3.2.A1|APP.3.2|früh|Unbekannt|"_s};
     QTest::newRow("first-direct-title-counts")
-        << QStringLiteral("<section><info><title>APP.3.1 Info</title></info><title>APP.3.2 Webserver</title>"
-                          "<title>APP.3.3 Zweiter</title></section>")
-        << WebBaustein << QStringList();
+        << u"<section><info><title>APP.3.1 Info</title></info><title>APP.3.2 Webserver</title>"
+           "<title>APP.3.3 Zweiter</title></section>"_s
+        << webBaustein << QStringList();
     QTest::newRow("other-elements-are-transparent")
-        << QStringLiteral("<part><chapter><title>APP Anwendungen</title><div>") + Section(Web) +
-               QStringLiteral("</div></chapter></part>")
-        << QStringList{QStringLiteral("APP.3.2|Webserver|APP Anwendungen")} << QStringList();
+        << u"<part><chapter><title>APP Anwendungen</title><div>"_s + Section(web) +
+               u"</div></chapter></part>"_s
+        << QStringList{u"APP.3.2|Webserver|APP Anwendungen"_s} << QStringList();
 }
 
 void TestGrundschutzImporter::walk()
@@ -237,16 +216,16 @@ void TestGrundschutzImporter::walk()
     QFETCH(QStringList, bausteine);
     QFETCH(QStringList, requirements);
 
-    const TGrundschutzImportResult Result = ImportText(Book(body));
+    const TGrundschutzImportResult result = ImportText(Book(body));
 
-    QVERIFY2(Result.Success, qPrintable(Result.ErrorMessage));
-    QCOMPARE(Result.ErrorMessage, QString());
-    QCOMPARE(DescribeAll(Result.Bausteine), bausteine);
-    QCOMPARE(DescribeAll(Result.Requirements), requirements);
-    for (const TBaustein &Baustein : Result.Bausteine) {
-        QCOMPARE(Baustein.Id, 0);
-        QCOMPARE(Baustein.CatalogVersion, QStringLiteral("2023"));
-        QCOMPARE(Baustein.Standard, stITGrundschutz);
+    QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
+    QCOMPARE(result.ErrorMessage, QString());
+    QCOMPARE(DescribeAll(result.Bausteine), bausteine);
+    QCOMPARE(DescribeAll(result.Requirements), requirements);
+    for (const TBaustein &baustein : result.Bausteine) {
+        QCOMPARE(baustein.Id, 0);
+        QCOMPARE(baustein.CatalogVersion, u"2023"_s);
+        QCOMPARE(baustein.Standard, stITGrundschutz);
     }
 }
 
@@ -257,31 +236,26 @@ void TestGrundschutzImporter::requirementText_data()
 
     QTest::newRow("no-paragraphs") << QString() << QString();
     QTest::newRow("paragraphs-joined-by-blank-line")
-        << QStringLiteral("<para> Erster. </para><para>Zweiter.</para>")
-        << QStringLiteral("Erster.\r\n\r\nZweiter.");
+        << u"<para> Erster. </para><para>Zweiter.</para>"_s << u"Erster.\r\n\r\nZweiter."_s;
     QTest::newRow("whitespace-paragraphs-leave-no-separator")
-        << QStringLiteral("<para>A</para><para> \n\t </para><para><emphasis/></para><para>B</para>")
-        << QStringLiteral("A\r\n\r\nB");
+        << u"<para>A</para><para> \n\t </para><para><emphasis/></para><para>B</para>"_s << u"A\r\n\r\nB"_s;
     QTest::newRow("inline-elements-separated-by-blanks")
-        << QStringLiteral("<para>Das <emphasis role=\"strong\">MUSS</emphasis>, immer</para>")
-        << QStringLiteral("Das MUSS , immer");
+        << u"<para>Das <emphasis role=\"strong\">MUSS</emphasis>, immer</para>"_s << u"Das MUSS , immer"_s;
     QTest::newRow("linebreak-element-is-a-bare-line-feed")
-        << QStringLiteral("<para>Zeile 1 <linebreak/> Zeile 2</para>") << QStringLiteral("Zeile 1\nZeile 2");
+        << u"<para>Zeile 1 <linebreak/> Zeile 2</para>"_s << u"Zeile 1\nZeile 2"_s;
     // Every element trims its own text, so a break at the end of an inline element is lost there.
     QTest::newRow("linebreak-at-end-of-inline-element-vanishes")
-        << QStringLiteral("<para>a <emphasis>x<linebreak/></emphasis>y</para>") << QStringLiteral("a x y");
+        << u"<para>a <emphasis>x<linebreak/></emphasis>y</para>"_s << u"a x y"_s;
     QTest::newRow("linebreaks-at-paragraph-edges-vanish")
-        << QStringLiteral("<para><linebreak/>Text<linebreak/></para>") << QStringLiteral("Text");
+        << u"<para><linebreak/>Text<linebreak/></para>"_s << u"Text"_s;
     // The published Kompendium writes its line breaks this way.
     QTest::newRow("processing-instruction-yields-nothing")
-        << QStringLiteral("<para>Satz<?linebreak?>weiter<?linebreak?>\n</para>")
-        << QStringLiteral("Satz weiter");
+        << u"<para>Satz<?linebreak?>weiter<?linebreak?>\n</para>"_s << u"Satz weiter"_s;
     QTest::newRow("comment-and-cdata-yield-nothing")
-        << QStringLiteral("<para>A<!-- Notiz -->B<![CDATA[C]]>D</para>") << QStringLiteral("A B D");
+        << u"<para>A<!-- Notiz -->B<![CDATA[C]]>D</para>"_s << u"A B D"_s;
     // The file escapes formatting markup and placeholders alike; only the markup goes.
     QTest::newRow("escaped-markup-removed")
-        << QStringLiteral("<para>Das ist &lt;b&gt;wichtig&lt;/b&gt;.</para>")
-        << QStringLiteral("Das ist wichtig.");
+        << u"<para>Das ist &lt;b&gt;wichtig&lt;/b&gt;.</para>"_s << u"Das ist wichtig."_s;
     QTest::newRow("every-formatting-tag-removed")
         << u"<para>&lt;i&gt;a&lt;/i&gt; &lt;u&gt;b&lt;/u&gt; &lt;em&gt;c&lt;/em&gt; "
            "&lt;strong&gt;d&lt;/strong&gt; &lt;p&gt;e&lt;/p&gt; &lt;span&gt;f&lt;/span&gt; "
@@ -304,18 +278,16 @@ void TestGrundschutzImporter::requirementText_data()
     QTest::newRow("lone-angle-brackets-kept")
         << u"<para>a &lt; b &gt; c &lt;&gt; &lt;/&gt;</para>"_s << u"a < b > c <> </>"_s;
     QTest::newRow("entities-and-references-inside-a-text-node")
-        << QStringLiteral("<para>A &amp; B&#10;C</para>") << QStringLiteral("A & B\nC");
+        << u"<para>A &amp; B&#10;C</para>"_s << u"A & B\nC"_s;
     QTest::newRow("paragraphs-below-lists-and-tables")
-        << QStringLiteral(
-               "<para>Vorab:</para><itemizedlist><listitem><para>Punkt</para></listitem></itemizedlist>"
-               "<informaltable><tr><td><para>Zelle</para></td></tr></informaltable>")
-        << QStringLiteral("Vorab:\r\n\r\nPunkt\r\n\r\nZelle");
+        << u"<para>Vorab:</para><itemizedlist><listitem><para>Punkt</para></listitem></itemizedlist>"
+           "<informaltable><tr><td><para>Zelle</para></td></tr></informaltable>"_s
+        << u"Vorab:\r\n\r\nPunkt\r\n\r\nZelle"_s;
     QTest::newRow("nested-paragraph-counted-once")
-        << QStringLiteral("<para>Außen <para>innen</para></para>") << QStringLiteral("Außen innen");
+        << u"<para>Außen <para>innen</para></para>"_s << u"Außen innen"_s;
     QTest::newRow("nested-requirement-paragraphs-belong-to-both")
-        << QStringLiteral("<para>Eigen</para>") +
-               Section(QStringLiteral("APP.3.2.A2 Innen"), QStringLiteral("<para>Innen</para>"))
-        << QStringLiteral("Eigen\r\n\r\nInnen");
+        << u"<para>Eigen</para>"_s + Section(u"APP.3.2.A2 Innen"_s, u"<para>Innen</para>"_s)
+        << u"Eigen\r\n\r\nInnen"_s;
 }
 
 void TestGrundschutzImporter::requirementText()
@@ -323,15 +295,14 @@ void TestGrundschutzImporter::requirementText()
     QFETCH(QString, content);
     QFETCH(QString, text);
 
-    const TGrundschutzImportResult Result =
-        ImportText(Book(Section(QStringLiteral("APP.3.2 Webserver"),
-                                Section(QStringLiteral("APP.3.2.A1 &lt;b&gt;Titel&lt;/b&gt;"), content))));
+    const TGrundschutzImportResult result = ImportText(
+        Book(Section(u"APP.3.2 Webserver"_s, Section(u"APP.3.2.A1 &lt;b&gt;Titel&lt;/b&gt;"_s, content))));
 
-    QVERIFY2(Result.Success, qPrintable(Result.ErrorMessage));
-    QVERIFY(!Result.Requirements.isEmpty());
-    QCOMPARE(Result.Requirements.first().Text, text);
+    QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
+    QVERIFY(!result.Requirements.isEmpty());
+    QCOMPARE(result.Requirements.first().Text, text);
     // Markup is removed from the text only; the title keeps it.
-    QCOMPARE(Result.Requirements.first().Title, QStringLiteral("<b>Titel</b>"));
+    QCOMPARE(result.Requirements.first().Title, u"<b>Titel</b>"_s);
 }
 
 void TestGrundschutzImporter::badInput_data()
@@ -339,44 +310,37 @@ void TestGrundschutzImporter::badInput_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
 
-    const QString Missing = FDir.filePath(QStringLiteral("fehlt.xml"));
-    QTest::newRow("missing-file") << Missing
-                                  << QStringLiteral("Datei konnte nicht geöffnet werden: ") + Missing;
-    QTest::newRow("directory") << FDir.path()
-                               << QStringLiteral("Datei konnte nicht geöffnet werden: ") + FDir.path();
-    QTest::newRow("empty-file") << WriteFixture(QStringLiteral("leer.xml"), QByteArray())
-                                << QStringLiteral(
-                                       "Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 0): Premature end");
-    QTest::newRow("not-xml") << WriteFixture(QStringLiteral("text.xml"), "Das ist kein XML.")
-                             << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 1): ");
-    QTest::newRow("wrong-root") << WriteFixture(QStringLiteral("root.xml"),
-                                                "<chapter><title>x</title></chapter>")
-                                << QStringLiteral("Unerwartete Wurzel: chapter");
+    const QString missing = FDir.filePath(u"fehlt.xml"_s);
+    QTest::newRow("missing-file") << missing << u"Datei konnte nicht geöffnet werden: "_s + missing;
+    QTest::newRow("directory") << FDir.path() << u"Datei konnte nicht geöffnet werden: "_s + FDir.path();
+    QTest::newRow("empty-file") << WriteFixture(u"leer.xml"_s, QByteArray())
+                                << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 0): Premature end"_s;
+    QTest::newRow("not-xml") << WriteFixture(u"text.xml"_s, "Das ist kein XML.")
+                             << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 1): "_s;
+    QTest::newRow("wrong-root") << WriteFixture(u"root.xml"_s, "<chapter><title>x</title></chapter>")
+                                << u"Unerwartete Wurzel: chapter"_s;
     QTest::newRow("malformed-behind-wrong-root")
-        << WriteFixture(QStringLiteral("root2.xml"), "<chapter>\n<section></chapter>")
-        << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile 2, Spalte 19): ");
+        << WriteFixture(u"root2.xml"_s, "<chapter>\n<section></chapter>")
+        << u"Die XML-Datei ist fehlerhaft (Zeile 2, Spalte 19): "_s;
     QTest::newRow("content-after-the-book")
-        << WriteFixture(QStringLiteral("after.xml"),
-                        "<book><section><title>APP.3.2 W</title></section></book><book/>")
-        << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 63): ");
-    QTest::newRow("undeclared-entity")
-        << WriteFixture(QStringLiteral("entity.xml"), "<book><para>&nbsp;</para></book>")
-        << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 18): ");
+        << WriteFixture(u"after.xml"_s, "<book><section><title>APP.3.2 W</title></section></book><book/>")
+        << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 63): "_s;
+    QTest::newRow("undeclared-entity") << WriteFixture(u"entity.xml"_s, "<book><para>&nbsp;</para></book>")
+                                       << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 18): "_s;
 
-    QFile Kompendium(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"));
-    QVERIFY(Kompendium.open(QIODevice::ReadOnly));
-    const QByteArray Head = Kompendium.read(Kompendium.size() / 2);
+    QFile kompendium(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"));
+    QVERIFY(kompendium.open(QIODevice::ReadOnly));
+    const QByteArray head = kompendium.read(kompendium.size() / 2);
     QTest::newRow("truncated-kompendium")
-        << WriteFixture(QStringLiteral("halb.xml"), Head)
-        << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile %1, Spalte ").arg(Head.count('\n') + 1);
+        << WriteFixture(u"halb.xml"_s, head)
+        << u"Die XML-Datei ist fehlerhaft (Zeile %1, Spalte "_s.arg(head.count('\n') + 1);
 
-    QByteArray Deep;
-    for (int Level = 0; Level < 1001; ++Level)
-        Deep += "<section>";
-    QTest::newRow("nesting-too-deep")
-        << WriteFixture(QStringLiteral("tief.xml"), "<book>" + Deep)
-        << QStringLiteral("Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 9006): "
-                          "Die Elemente sind tiefer als 1000 Ebenen verschachtelt.");
+    QByteArray deep;
+    for (int level = 0; level < 1001; ++level)
+        deep += "<section>";
+    QTest::newRow("nesting-too-deep") << WriteFixture(u"tief.xml"_s, "<book>" + deep)
+                                      << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 9006): "
+                                         "Die Elemente sind tiefer als 1000 Ebenen verschachtelt."_s;
 }
 
 void TestGrundschutzImporter::badInput()
@@ -384,13 +348,13 @@ void TestGrundschutzImporter::badInput()
     QFETCH(QString, path);
     QFETCH(QString, message);
 
-    const TGrundschutzImportResult Result = TGrundschutzImporter::ImportFromFile(path);
+    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(path);
 
-    QVERIFY(!Result.Success);
-    QVERIFY2(Result.ErrorMessage.startsWith(message), qPrintable(Result.ErrorMessage));
-    QCOMPARE(Result.CatalogVersion, QStringLiteral("2023"));
-    QVERIFY(Result.Bausteine.isEmpty());
-    QVERIFY(Result.Requirements.isEmpty());
+    QVERIFY(!result.Success);
+    QVERIFY2(result.ErrorMessage.startsWith(message), qPrintable(result.ErrorMessage));
+    QCOMPARE(result.CatalogVersion, u"2023"_s);
+    QVERIFY(result.Bausteine.isEmpty());
+    QVERIFY(result.Requirements.isEmpty());
 }
 
 void TestGrundschutzImporter::entities_data()
@@ -398,36 +362,29 @@ void TestGrundschutzImporter::entities_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("message");
 
-    const QString SecretUrl =
-        QUrl::fromLocalFile(WriteFixture(QStringLiteral("secret.txt"), "GEHEIM")).toString();
-    const QString SecretDtdUrl =
-        QUrl::fromLocalFile(WriteFixture(QStringLiteral("secret.dtd"), "<!ENTITY secret \"GEHEIM\">"))
-            .toString();
-    const QString Body =
-        Section(QStringLiteral("APP.3.2 Webserver"), Section(QStringLiteral("APP.3.2.A1 Titel &secret;"),
-                                                             QStringLiteral("<para>&secret;</para>")));
-    const QString Refused = QStringLiteral("Die Datei deklariert Entitäten in einer DTD");
+    const QString secretUrl = QUrl::fromLocalFile(WriteFixture(u"secret.txt"_s, "GEHEIM")).toString();
+    const QString secretDtdUrl =
+        QUrl::fromLocalFile(WriteFixture(u"secret.dtd"_s, "<!ENTITY secret \"GEHEIM\">")).toString();
+    const QString body =
+        Section(u"APP.3.2 Webserver"_s, Section(u"APP.3.2.A1 Titel &secret;"_s, u"<para>&secret;</para>"_s));
+    const QString refused = u"Die Datei deklariert Entitäten in einer DTD"_s;
 
-    QString Laughs = QStringLiteral("<!ENTITY lol0 \"lol\">");
-    for (int Level = 1; Level < 10; ++Level)
-        Laughs +=
-            QStringLiteral(
-                "<!ENTITY lol%1 \"&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;\">")
-                .arg(Level)
-                .arg(Level - 1);
-    QTest::newRow("billion-laughs") << QStringLiteral("<!DOCTYPE book [") + Laughs +
-                                           QStringLiteral("]><book><para>&lol9;</para></book>")
-                                    << Refused;
-    QTest::newRow("external-system-entity") << QStringLiteral("<!DOCTYPE book [<!ENTITY secret SYSTEM \"") +
-                                                   SecretUrl + QStringLiteral("\">]>") + Book(Body)
-                                            << Refused;
-    QTest::newRow("internal-entity") << QStringLiteral("<!DOCTYPE book [<!ENTITY secret \"GEHEIM\">]>") +
-                                            Book(Body)
-                                     << Refused;
+    QString laughs = u"<!ENTITY lol0 \"lol\">"_s;
+    for (int level = 1; level < 10; ++level)
+        laughs +=
+            u"<!ENTITY lol%1 \"&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;&lol%2;\">"_s
+                .arg(level)
+                .arg(level - 1);
+    QTest::newRow("billion-laughs") << u"<!DOCTYPE book ["_s + laughs +
+                                           u"]><book><para>&lol9;</para></book>"_s
+                                    << refused;
+    QTest::newRow("external-system-entity")
+        << u"<!DOCTYPE book [<!ENTITY secret SYSTEM \""_s + secretUrl + u"\">]>"_s + Book(body) << refused;
+    QTest::newRow("internal-entity") << u"<!DOCTYPE book [<!ENTITY secret \"GEHEIM\">]>"_s + Book(body)
+                                     << refused;
     // An external DTD is never loaded: its entities stay unresolved and yield nothing.
     QTest::newRow("external-dtd-is-not-read")
-        << QStringLiteral("<!DOCTYPE book SYSTEM \"") + SecretDtdUrl + QStringLiteral("\">") + Book(Body)
-        << QString();
+        << u"<!DOCTYPE book SYSTEM \""_s + secretDtdUrl + u"\">"_s + Book(body) << QString();
 }
 
 void TestGrundschutzImporter::entities()
@@ -435,63 +392,61 @@ void TestGrundschutzImporter::entities()
     QFETCH(QString, document);
     QFETCH(QString, message);
 
-    const TGrundschutzImportResult Result = ImportText(document);
+    const TGrundschutzImportResult result = ImportText(document);
 
-    QVERIFY(!AllTexts(Result).contains(QStringLiteral("GEHEIM")));
-    QCOMPARE(Result.Success, message.isEmpty());
-    QVERIFY2(Result.ErrorMessage.contains(message), qPrintable(Result.ErrorMessage));
-    if (Result.Success)
-        QCOMPARE(DescribeAll(Result.Requirements),
-                 QStringList{QStringLiteral("APP.3.2.A1|APP.3.2|Titel|Unbekannt|")});
+    QVERIFY(!AllTexts(result).contains(u"GEHEIM"_s));
+    QCOMPARE(result.Success, message.isEmpty());
+    QVERIFY2(result.ErrorMessage.contains(message), qPrintable(result.ErrorMessage));
+    if (result.Success)
+        QCOMPARE(DescribeAll(result.Requirements), QStringList{u"APP.3.2.A1|APP.3.2|Titel|Unbekannt|"_s});
     else
-        QVERIFY(Result.Bausteine.isEmpty() && Result.Requirements.isEmpty());
+        QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
 }
 
 // Figures counted independently over the published file.
 void TestGrundschutzImporter::realKompendiumTotals()
 {
     QVERIFY2(FKompendium.Success, qPrintable(FKompendium.ErrorMessage));
-    QCOMPARE(FKompendium.CatalogVersion, QStringLiteral("2023"));
+    QCOMPARE(FKompendium.CatalogVersion, u"2023"_s);
     QCOMPARE(FKompendium.Bausteine.size(), 111);
     QCOMPARE(FKompendium.Requirements.size(), 2124);
     QCOMPARE(Describe(FKompendium.Bausteine.first()),
-             QStringLiteral("ISMS.1|Sicherheitsmanagement|ISMS Sicherheitsmanagement"));
-    QCOMPARE(Describe(FKompendium.Bausteine.last()),
-             QStringLiteral("INF.14|Gebäudeautomation|INF Infrastruktur"));
+             u"ISMS.1|Sicherheitsmanagement|ISMS Sicherheitsmanagement"_s);
+    QCOMPARE(Describe(FKompendium.Bausteine.last()), u"INF.14|Gebäudeautomation|INF Infrastruktur"_s);
 
-    QMap<TRequirementLevel, int> Levels;
-    int Withdrawn = 0;
-    int WithRole = 0;
-    for (const TRequirement &Requirement : FKompendium.Requirements) {
-        QVERIFY2(Requirement.ExternalId.startsWith(Requirement.BausteinExternalId + QStringLiteral(".A")),
-                 qPrintable(Requirement.ExternalId));
-        QVERIFY2(!Requirement.Text.isEmpty(), qPrintable(Requirement.ExternalId));
-        ++Levels[Requirement.Level];
-        Withdrawn += Requirement.Withdrawn ? 1 : 0;
-        WithRole += Requirement.ResponsibleRole.isEmpty() ? 0 : 1;
+    QMap<TRequirementLevel, int> levels;
+    int withdrawn = 0;
+    int withRole = 0;
+    for (const TRequirement &requirement : FKompendium.Requirements) {
+        QVERIFY2(requirement.ExternalId.startsWith(requirement.BausteinExternalId + u".A"_s),
+                 qPrintable(requirement.ExternalId));
+        QVERIFY2(!requirement.Text.isEmpty(), qPrintable(requirement.ExternalId));
+        ++levels[requirement.Level];
+        withdrawn += requirement.Withdrawn ? 1 : 0;
+        withRole += requirement.ResponsibleRole.isEmpty() ? 0 : 1;
     }
-    const QMap<TRequirementLevel, int> ExpectedLevels{{rlBasis, 652}, {rlStandard, 1014}, {rlErhoeht, 458}};
-    QCOMPARE(Levels, ExpectedLevels);
-    QCOMPARE(Withdrawn, 290);
-    QCOMPARE(WithRole, 569);
+    const QMap<TRequirementLevel, int> expectedLevels{{rlBasis, 652}, {rlStandard, 1014}, {rlErhoeht, 458}};
+    QCOMPARE(levels, expectedLevels);
+    QCOMPARE(withdrawn, 290);
+    QCOMPARE(withRole, 569);
 }
 
 void TestGrundschutzImporter::realKompendiumGroups()
 {
-    QMap<QString, int> Groups;
-    for (const TBaustein &Baustein : FKompendium.Bausteine)
-        ++Groups[Baustein.GroupName];
-    const QMap<QString, int> Expected{{QStringLiteral("ISMS Sicherheitsmanagement"), 1},
-                                      {QStringLiteral("ORP Organisation und Personal"), 5},
-                                      {QStringLiteral("CON Konzepte und Vorgehensweisen"), 9},
-                                      {QStringLiteral("OPS Betrieb"), 14},
-                                      {QStringLiteral("DER Detektion und Reaktion"), 7},
-                                      {QStringLiteral("APP Anwendungen"), 20},
-                                      {QStringLiteral("SYS IT-Systeme"), 25},
-                                      {QStringLiteral("IND Industrielle IT"), 7},
-                                      {QStringLiteral("NET Netze und Kommunikation"), 11},
-                                      {QStringLiteral("INF Infrastruktur"), 12}};
-    QCOMPARE(Groups, Expected);
+    QMap<QString, int> groups;
+    for (const TBaustein &baustein : FKompendium.Bausteine)
+        ++groups[baustein.GroupName];
+    const QMap<QString, int> expected{{u"ISMS Sicherheitsmanagement"_s, 1},
+                                      {u"ORP Organisation und Personal"_s, 5},
+                                      {u"CON Konzepte und Vorgehensweisen"_s, 9},
+                                      {u"OPS Betrieb"_s, 14},
+                                      {u"DER Detektion und Reaktion"_s, 7},
+                                      {u"APP Anwendungen"_s, 20},
+                                      {u"SYS IT-Systeme"_s, 25},
+                                      {u"IND Industrielle IT"_s, 7},
+                                      {u"NET Netze und Kommunikation"_s, 11},
+                                      {u"INF Infrastruktur"_s, 12}};
+    QCOMPARE(groups, expected);
 }
 
 void TestGrundschutzImporter::realKompendiumRequirement_data()
@@ -501,46 +456,41 @@ void TestGrundschutzImporter::realKompendiumRequirement_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("ISMS.1.A1")
-        << QStringLiteral("ISMS.1.A1")
-        << QStringLiteral(
-               "ISMS.1.A1|ISMS.1|Übernahme der Gesamtverantwortung für Informationssicherheit durch die "
-               "Leitung (B) [Institutionsleitung]|Basis|Institutionsleitung")
-        << QStringLiteral(
-               "Die Institutionsleitung MUSS die Gesamtverantwortung für Informationssicherheit in der "
-               "Institution "
-               "übernehmen. Dies MUSS für alle Beteiligten deutlich erkennbar sein. Die Institutionsleitung "
-               "MUSS den "
-               "Sicherheitsprozess initiieren, steuern und kontrollieren. Die Institutionsleitung MUSS "
-               "Informationssicherheit vorleben.\r\n\r\n"
-               "Die Institutionsleitung MUSS die Zuständigkeiten für Informationssicherheit festlegen. Die "
-               "zuständigen "
-               "Mitarbeitenden MÜSSEN mit den erforderlichen Kompetenzen und Ressourcen ausgestattet "
-               "werden.\r\n\r\n"
-               "Die Institutionsleitung MUSS sich regelmäßig über den Status der Informationssicherheit "
-               "informieren "
-               "lassen. Insbesondere MUSS sich die Institutionsleitung über mögliche Risiken und "
-               "Konsequenzen aufgrund "
-               "fehlender Sicherheitsmaßnahmen informieren lassen.");
+        << u"ISMS.1.A1"_s
+        << u"ISMS.1.A1|ISMS.1|Übernahme der Gesamtverantwortung für Informationssicherheit durch die "
+           "Leitung (B) [Institutionsleitung]|Basis|Institutionsleitung"_s
+        << u"Die Institutionsleitung MUSS die Gesamtverantwortung für Informationssicherheit in der "
+           "Institution "
+           "übernehmen. Dies MUSS für alle Beteiligten deutlich erkennbar sein. Die Institutionsleitung "
+           "MUSS den "
+           "Sicherheitsprozess initiieren, steuern und kontrollieren. Die Institutionsleitung MUSS "
+           "Informationssicherheit vorleben.\r\n\r\n"
+           "Die Institutionsleitung MUSS die Zuständigkeiten für Informationssicherheit festlegen. Die "
+           "zuständigen "
+           "Mitarbeitenden MÜSSEN mit den erforderlichen Kompetenzen und Ressourcen ausgestattet "
+           "werden.\r\n\r\n"
+           "Die Institutionsleitung MUSS sich regelmäßig über den Status der Informationssicherheit "
+           "informieren "
+           "lassen. Insbesondere MUSS sich die Institutionsleitung über mögliche Risiken und "
+           "Konsequenzen aufgrund "
+           "fehlender Sicherheitsmaßnahmen informieren lassen."_s;
     QTest::newRow("APP.1.1.A2")
-        << QStringLiteral("APP.1.1.A2")
-        << QStringLiteral("APP.1.1.A2|APP.1.1|Einschränken von Aktiven Inhalten (B)|Basis|")
-        << QStringLiteral(
-               "Die Funktion, dass eingebettete Aktive Inhalte automatisch ausgeführt werden, MUSS "
-               "deaktiviert werden. "
-               "Falls es dennoch notwendig ist, Aktive Inhalte auszuführen, MUSS darauf geachtet werden, "
-               "dass Aktive "
-               "Inhalte nur ausgeführt werden, wenn sie aus vertrauenswürdigen Quellen stammen. Alle "
-               "Benutzenden "
-               "MÜSSEN hinsichtlich der Funktionen, die Aktive Inhalte einschränken, eingewiesen werden.");
+        << u"APP.1.1.A2"_s << u"APP.1.1.A2|APP.1.1|Einschränken von Aktiven Inhalten (B)|Basis|"_s
+        << u"Die Funktion, dass eingebettete Aktive Inhalte automatisch ausgeführt werden, MUSS "
+           "deaktiviert werden. "
+           "Falls es dennoch notwendig ist, Aktive Inhalte auszuführen, MUSS darauf geachtet werden, "
+           "dass Aktive "
+           "Inhalte nur ausgeführt werden, wenn sie aus vertrauenswürdigen Quellen stammen. Alle "
+           "Benutzenden "
+           "MÜSSEN hinsichtlich der Funktionen, die Aktive Inhalte einschränken, eingewiesen werden."_s;
     QTest::newRow("withdrawn-ISMS.1.A14")
-        << QStringLiteral("ISMS.1.A14")
-        << QStringLiteral("ISMS.1.A14|ISMS.1|ENTFALLEN (S)|Standard||entfallen")
-        << QStringLiteral("Diese Anforderung ist entfallen.");
+        << u"ISMS.1.A14"_s << u"ISMS.1.A14|ISMS.1|ENTFALLEN (S)|Standard||entfallen"_s
+        << u"Diese Anforderung ist entfallen."_s;
     QTest::newRow("elevated-ORP.4.A21")
-        << QStringLiteral("ORP.4.A21")
-        << QStringLiteral("ORP.4.A21|ORP.4|Mehr-Faktor-Authentisierung (H) [IT-Betrieb]|Erhöht|IT-Betrieb")
-        << QStringLiteral("Es SOLLTE eine sichere Mehr-Faktor-Authentisierung, z. B. mit kryptografischen "
-                          "Zertifikaten, Chipkarten oder Token, zur Authentisierung verwendet werden.");
+        << u"ORP.4.A21"_s
+        << u"ORP.4.A21|ORP.4|Mehr-Faktor-Authentisierung (H) [IT-Betrieb]|Erhöht|IT-Betrieb"_s
+        << u"Es SOLLTE eine sichere Mehr-Faktor-Authentisierung, z. B. mit kryptografischen "
+           "Zertifikaten, Chipkarten oder Token, zur Authentisierung verwendet werden."_s;
     // The file escapes placeholders such as "<sid>" as text; they stay in it.
     QTest::newRow("escaped-placeholders-APP.4.2.A16")
         << u"APP.4.2.A16"_s
@@ -572,13 +522,13 @@ void TestGrundschutzImporter::realKompendiumRequirement()
     QFETCH(QString, description);
     QFETCH(QString, text);
 
-    const TRequirement *Requirement = FindRequirement(FKompendium, externalId);
-    QVERIFY(Requirement);
-    QCOMPARE(Describe(*Requirement), description);
-    QCOMPARE(Requirement->Text, text);
-    QCOMPARE(Requirement->Id, 0);
-    QCOMPARE(Requirement->BausteinDbId, 0);
-    QCOMPARE(Requirement->Standard, stITGrundschutz);
+    const TRequirement *requirement = FindRequirement(FKompendium, externalId);
+    QVERIFY(requirement);
+    QCOMPARE(Describe(*requirement), description);
+    QCOMPARE(requirement->Text, text);
+    QCOMPARE(requirement->Id, 0);
+    QCOMPARE(requirement->BausteinDbId, 0);
+    QCOMPARE(requirement->Standard, stITGrundschutz);
 }
 
 // The file holds no escaped formatting markup, so every escaped "<…>" in it is a

@@ -18,15 +18,15 @@ struct TCliRun
 // deadline: printing a PDF starts a browser engine, which takes seconds on a busy machine.
 inline TCliRun RunCli(const QStringList &AArguments, const QByteArray &AStdin = {})
 {
-    QProcess Process;
-    Process.start(QStringLiteral(ISMS_CLI_PATH), AArguments);
+    QProcess process;
+    process.start(QStringLiteral(ISMS_CLI_PATH), AArguments);
     if (!AStdin.isEmpty())
-        Process.write(AStdin);
-    Process.closeWriteChannel();
-    TCliRun Run;
-    Run.Finished = Process.waitForFinished(180000) && Process.exitStatus() == QProcess::NormalExit;
-    Run.ExitCode = Process.exitCode();
-    Run.Out = QString::fromUtf8(Process.readAllStandardOutput());
-    Run.Err = QString::fromUtf8(Process.readAllStandardError());
-    return Run;
+        process.write(AStdin);
+    process.closeWriteChannel();
+    TCliRun run;
+    run.Finished = process.waitForFinished(180000) && process.exitStatus() == QProcess::NormalExit;
+    run.ExitCode = process.exitCode();
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -41,8 +41,8 @@ QString DayText(int ADaysFromToday)
 
 QByteArray FileStart(const QString &APath, qsizetype ASize)
 {
-    QFile File(APath);
-    return File.open(QIODevice::ReadOnly) ? File.read(ASize) : QByteArray();
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.read(ASize) : QByteArray();
 }
 
 } // namespace
@@ -91,20 +91,20 @@ void TestCli::initTestCase()
 {
     QVERIFY(FDir.isValid());
     FDbPath = FDir.filePath(u"isms.db"_s);
-    TAppContext Context;
-    QVERIFY2(Context.InitializeLocalAt(FDbPath), qPrintable(Context.LastError()));
-    QVERIFY2(Context.ImportCatalogFile(Kompendium()), qPrintable(Context.LastError()));
+    TAppContext context;
+    QVERIFY2(context.InitializeLocalAt(FDbPath), qPrintable(context.LastError()));
+    QVERIFY2(context.ImportCatalogFile(Kompendium()), qPrintable(context.LastError()));
     FStoredRequirements =
-        Context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, Context.CatalogVersion()).size();
-    QVERIFY(BuildModel(Context));
+        context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, context.CatalogVersion()).size();
+    QVERIFY(BuildModel(context));
 }
 
 int TestCli::RequirementId(TAppContext &AContext, const QString &AExternalId) const
 {
-    for (const TRequirement &Requirement :
+    for (const TRequirement &requirement :
          AContext.CatalogRepository()->LoadAllRequirements(stITGrundschutz, AContext.CatalogVersion())) {
-        if (Requirement.ExternalId == AExternalId)
-            return Requirement.Id;
+        if (requirement.ExternalId == AExternalId)
+            return requirement.Id;
     }
     return 0;
 }
@@ -112,110 +112,110 @@ int TestCli::RequirementId(TAppContext &AContext, const QString &AExternalId) co
 bool TestCli::Assess(TAppContext &AContext, const QString &ARequirement, TAssessmentStatus AStatus,
                      const QString &AResponsible, TDateTime ADueDate)
 {
-    TRequirementAssessment Assessment;
-    Assessment.ProjectId = FProjectId;
-    Assessment.TargetObjectId = FServerId;
-    Assessment.RequirementDbId = RequirementId(AContext, ARequirement);
-    Assessment.Status = AStatus;
-    Assessment.Responsible = AResponsible;
-    Assessment.DueDate = ADueDate;
-    return AContext.ProjectRepository()->SaveAssessment(Assessment).Status == assOk;
+    TRequirementAssessment assessment;
+    assessment.ProjectId = FProjectId;
+    assessment.TargetObjectId = FServerId;
+    assessment.RequirementDbId = RequirementId(AContext, ARequirement);
+    assessment.Status = AStatus;
+    assessment.Responsible = AResponsible;
+    assessment.DueDate = ADueDate;
+    return AContext.ProjectRepository()->SaveAssessment(assessment).Status == assOk;
 }
 
 bool TestCli::BuildModel(TAppContext &AContext)
 {
-    TProjectRepositoryBase *Projects = AContext.ProjectRepository();
-    TTargetObjectRepositoryBase *Targets = AContext.TargetObjectRepository();
-    QHash<QString, int> BausteinIds;
-    for (const TBaustein &Baustein :
+    TProjectRepositoryBase *projects = AContext.ProjectRepository();
+    TTargetObjectRepositoryBase *targets = AContext.TargetObjectRepository();
+    QHash<QString, int> bausteinIds;
+    for (const TBaustein &baustein :
          AContext.CatalogRepository()->LoadBausteine(stITGrundschutz, AContext.CatalogVersion()))
-        BausteinIds.insert(Baustein.ExternalId, Baustein.Id);
+        bausteinIds.insert(baustein.ExternalId, baustein.Id);
 
-    FProjectId = Projects->CreateProject(u"Rechenzentrum Nord"_s, {}, u"2023"_s, {}).Id;
-    const int ScopeId = Targets->CreateDefaultScope(FProjectId, u"Rechenzentrum Nord"_s).Id;
-    TTargetObject Server;
-    Server.ProjectId = FProjectId;
-    Server.ParentId = ScopeId;
-    Server.ObjType = totITSystem;
-    Server.ProtectionNeed = pnBasisOnly;
-    Server.Name = u"Server S1"_s;
-    FServerId = Targets->CreateTargetObject(Server).Id;
-    if (FProjectId == 0 || ScopeId == 0 || FServerId == 0 ||
-        !Targets->SaveApplicability({FProjectId, ScopeId, BausteinIds.value(u"CON.2"_s), apRequired}) ||
-        !Targets->SaveApplicability({FProjectId, FServerId, BausteinIds.value(u"SYS.1.1"_s), apRequired}))
+    FProjectId = projects->CreateProject(u"Rechenzentrum Nord"_s, {}, u"2023"_s, {}).Id;
+    const int scopeId = targets->CreateDefaultScope(FProjectId, u"Rechenzentrum Nord"_s).Id;
+    TTargetObject server;
+    server.ProjectId = FProjectId;
+    server.ParentId = scopeId;
+    server.ObjType = totITSystem;
+    server.ProtectionNeed = pnBasisOnly;
+    server.Name = u"Server S1"_s;
+    FServerId = targets->CreateTargetObject(server).Id;
+    if (FProjectId == 0 || scopeId == 0 || FServerId == 0 ||
+        !targets->SaveApplicability({FProjectId, scopeId, bausteinIds.value(u"CON.2"_s), apRequired}) ||
+        !targets->SaveApplicability({FProjectId, FServerId, bausteinIds.value(u"SYS.1.1"_s), apRequired}))
         return false;
 
     if (!Assess(AContext, u"SYS.1.1.A1"_s, asFulfilled, u"Meier"_s, 0) ||
         !Assess(AContext, u"SYS.1.1.A2"_s, asPartial, u"Schulz"_s, Today() - 2))
         return false;
-    TMeasure Measure;
-    Measure.ProjectId = FProjectId;
-    Measure.TargetObjectId = FServerId;
-    Measure.RequirementDbId = RequirementId(AContext, u"SYS.1.1.A5"_s);
-    Measure.Title = u"Härtung\r\nplanen"_s;
-    Measure.Responsible = u"Meier"_s;
-    Measure.DueDate = Today() + 3;
-    if (AContext.MeasureRepository()->CreateMeasure(Measure).Id == 0)
+    TMeasure measure;
+    measure.ProjectId = FProjectId;
+    measure.TargetObjectId = FServerId;
+    measure.RequirementDbId = RequirementId(AContext, u"SYS.1.1.A5"_s);
+    measure.Title = u"Härtung\r\nplanen"_s;
+    measure.Responsible = u"Meier"_s;
+    measure.DueDate = Today() + 3;
+    if (AContext.MeasureRepository()->CreateMeasure(measure).Id == 0)
         return false;
 
-    FOtherProjectId = Projects->CreateProject(u"Zweigstelle Süd"_s, {}, u"2023"_s, {}).Id;
-    TTargetObject Client = Server;
-    Client.ProjectId = FOtherProjectId;
-    Client.ParentId = Targets->CreateDefaultScope(FOtherProjectId, u"Zweigstelle Süd"_s).Id;
-    Client.Name = u"Client C1"_s;
-    FOtherTargetId = Targets->CreateTargetObject(Client).Id;
+    FOtherProjectId = projects->CreateProject(u"Zweigstelle Süd"_s, {}, u"2023"_s, {}).Id;
+    TTargetObject client = server;
+    client.ProjectId = FOtherProjectId;
+    client.ParentId = targets->CreateDefaultScope(FOtherProjectId, u"Zweigstelle Süd"_s).Id;
+    client.Name = u"Client C1"_s;
+    FOtherTargetId = targets->CreateTargetObject(client).Id;
     return FOtherProjectId > 0 && FOtherTargetId > 0;
 }
 
 void TestCli::helpWinsOverTheRestOfTheLine()
 {
-    const TCliRun Run = RunCli({u"report"_s, u"kein-projekt"_s, u"--help"_s});
-    QVERIFY(Run.Finished);
-    QCOMPARE(Run.ExitCode, 0);
-    QVERIFY2(Run.Out.startsWith(u"Aufruf: isms-cli [--db PFAD] BEFEHL"_s), qPrintable(Run.Out));
-    QVERIFY(Run.Err.isEmpty());
+    const TCliRun run = RunCli({u"report"_s, u"kein-projekt"_s, u"--help"_s});
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(run.Out.startsWith(u"Aufruf: isms-cli [--db PFAD] BEFEHL"_s), qPrintable(run.Out));
+    QVERIFY(run.Err.isEmpty());
 }
 
 void TestCli::importCatalogPrintsTheStoredCounts()
 {
-    const QString NewDb = FDir.filePath(u"import.db"_s);
-    const TCliRun Import = RunCli({u"--db"_s, NewDb, u"import-catalog"_s, Kompendium()});
-    QVERIFY2(Import.Finished && Import.ExitCode == 0, qPrintable(Import.Err));
-    QCOMPARE(Import.Out,
+    const QString newDb = FDir.filePath(u"import.db"_s);
+    const TCliRun import = RunCli({u"--db"_s, newDb, u"import-catalog"_s, Kompendium()});
+    QVERIFY2(import.Finished && import.ExitCode == 0, qPrintable(import.Err));
+    QCOMPARE(import.Out,
              u"Katalog 2023 importiert: 111 Bausteine, %1 Anforderungen\n"_s.arg(FStoredRequirements));
-    QVERIFY(Import.Err.isEmpty());
+    QVERIFY(import.Err.isEmpty());
 
     // A database that holds only the catalog has no projects yet.
-    const TCliRun Projects = RunCli({u"--db"_s, NewDb, u"projects"_s});
-    QCOMPARE(Projects.ExitCode, 0);
-    QCOMPARE(Projects.Out, u"Keine Projekte vorhanden.\n"_s);
+    const TCliRun projects = RunCli({u"--db"_s, newDb, u"projects"_s});
+    QCOMPARE(projects.ExitCode, 0);
+    QCOMPARE(projects.Out, u"Keine Projekte vorhanden.\n"_s);
 }
 
 void TestCli::projectsListsIdNameAndLastChange()
 {
-    TAppContext Context;
-    QVERIFY(Context.InitializeLocalAt(FDbPath));
-    QStringList Expected;
-    for (const TProject &Project : Context.ProjectRepository()->LoadProjects())
-        Expected << u"%1\t%2\t%3"_s.arg(
-            QString::number(Project.Id), Project.Name,
-            DateTimeToQDateTime(Project.UpdatedAt).toString(u"dd.MM.yyyy HH:mm"_s));
-    QCOMPARE(Expected.size(), 2);
+    TAppContext context;
+    QVERIFY(context.InitializeLocalAt(FDbPath));
+    QStringList expected;
+    for (const TProject &project : context.ProjectRepository()->LoadProjects())
+        expected << u"%1\t%2\t%3"_s.arg(
+            QString::number(project.Id), project.Name,
+            DateTimeToQDateTime(project.UpdatedAt).toString(u"dd.MM.yyyy HH:mm"_s));
+    QCOMPARE(expected.size(), 2);
 
-    const TCliRun Run = RunCli(Local({u"projects"_s}));
-    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
-    QCOMPARE(OutputLines(Run), Expected);
+    const TCliRun run = RunCli(Local({u"projects"_s}));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QCOMPARE(OutputLines(run), expected);
 }
 
 void TestCli::reportPrintsTheSummary_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("summary");
-    const QString Project = QString::number(FProjectId);
-    QTest::newRow("whole-project") << QStringList{u"report"_s, Project}
+    const QString project = QString::number(FProjectId);
+    QTest::newRow("whole-project") << QStringList{u"report"_s, project}
                                    << u"14% abgeschlossen (1/7 Anforderungen) — 5 offen, 1 teilweise, "
                                       "1 überfällig, 1 Maßnahmen"_s;
-    QTest::newRow("one-target") << QStringList{u"report"_s, Project, u"--target"_s,
+    QTest::newRow("one-target") << QStringList{u"report"_s, project, u"--target"_s,
                                                QString::number(FServerId)}
                                 << u"17% abgeschlossen (1/6 Anforderungen) — 4 offen, 1 teilweise, "
                                    "1 überfällig, 1 Maßnahmen"_s;
@@ -228,31 +228,31 @@ void TestCli::reportPrintsTheSummary()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, summary);
-    const TCliRun Run = RunCli(Local(arguments));
-    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
-    QCOMPARE(Run.Out, summary + u'\n');
+    const TCliRun run = RunCli(Local(arguments));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QCOMPARE(run.Out, summary + u'\n');
 }
 
 void TestCli::reportWritesCsvHtmlAndPdf()
 {
-    const QString Csv = FDir.filePath(u"bericht.csv"_s);
-    const QString Html = FDir.filePath(u"bericht.html"_s);
-    const QString Pdf = FDir.filePath(u"bericht.pdf"_s);
-    const TCliRun Run = RunCli(Local(
-        {u"report"_s, QString::number(FProjectId), u"--csv"_s, Csv, u"--html"_s, Html, u"--pdf"_s, Pdf}));
-    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
-    QCOMPARE(OutputLines(Run).mid(1),
-             (QStringList{u"CSV-Datei geschrieben: "_s + Csv, u"HTML-Datei geschrieben: "_s + Html,
-                          u"PDF-Datei geschrieben: "_s + Pdf}));
+    const QString csv = FDir.filePath(u"bericht.csv"_s);
+    const QString html = FDir.filePath(u"bericht.html"_s);
+    const QString pdf = FDir.filePath(u"bericht.pdf"_s);
+    const TCliRun run = RunCli(Local(
+        {u"report"_s, QString::number(FProjectId), u"--csv"_s, csv, u"--html"_s, html, u"--pdf"_s, pdf}));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QCOMPARE(OutputLines(run).mid(1),
+             (QStringList{u"CSV-Datei geschrieben: "_s + csv, u"HTML-Datei geschrieben: "_s + html,
+                          u"PDF-Datei geschrieben: "_s + pdf}));
 
-    QFile CsvFile(Csv);
-    QVERIFY(CsvFile.open(QIODevice::ReadOnly));
-    const QByteArray CsvContent = CsvFile.readAll();
-    QVERIFY(CsvContent.startsWith(ByteOrderMark + "Zielobjekt;Baustein;Baustein-Titel;Anforderung;Titel;"));
-    QCOMPARE(CsvContent.count("\r\n"), 1 + 7);
-    QVERIFY(CsvContent.contains("Server S1;SYS.1.1;"));
-    QCOMPARE(FileStart(Html, 3 + 34), ByteOrderMark + R"(<html><head><meta charset="utf-8">)");
-    QCOMPARE(FileStart(Pdf, 5), QByteArray("%PDF-"));
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray csvContent = csvFile.readAll();
+    QVERIFY(csvContent.startsWith(ByteOrderMark + "Zielobjekt;Baustein;Baustein-Titel;Anforderung;Titel;"));
+    QCOMPARE(csvContent.count("\r\n"), 1 + 7);
+    QVERIFY(csvContent.contains("Server S1;SYS.1.1;"));
+    QCOMPARE(FileStart(html, 3 + 34), ByteOrderMark + R"(<html><head><meta charset="utf-8">)");
+    QCOMPARE(FileStart(pdf, 5), QByteArray("%PDF-"));
 }
 
 void TestCli::cockpitFilters_data()
@@ -261,34 +261,34 @@ void TestCli::cockpitFilters_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("summary");
 
-    const QString A2 = u"Bewertung SYS.1.1.A2"_s;
-    const QString MeasureA5 = u"Maßnahme SYS.1.1.A5"_s;
-    const QStringList Undated = {u"Bewertung CON.2.A1"_s, u"Bewertung SYS.1.1.A10"_s,
+    const QString a2 = u"Bewertung SYS.1.1.A2"_s;
+    const QString measureA5 = u"Maßnahme SYS.1.1.A5"_s;
+    const QStringList undated = {u"Bewertung CON.2.A1"_s, u"Bewertung SYS.1.1.A10"_s,
                                  u"Bewertung SYS.1.1.A5"_s, u"Bewertung SYS.1.1.A6"_s,
                                  u"Bewertung SYS.1.1.A9"_s};
     QTest::newRow("default-hides-done")
-        << QStringList{} << QStringList{A2, MeasureA5} + Undated
+        << QStringList{} << QStringList{a2, measureA5} + undated
         << u"7 Einträge – 6 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
     QTest::newRow("show-done") << QStringList{u"--show-done"_s}
-                               << QStringList{A2, MeasureA5, Undated.at(0), u"Bewertung SYS.1.1.A1"_s} +
-                                      Undated.mid(1)
+                               << QStringList{a2, measureA5, undated.at(0), u"Bewertung SYS.1.1.A1"_s} +
+                                      undated.mid(1)
                                << u"8 Einträge – 7 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
-    QTest::newRow("measures") << QStringList{u"--kind"_s, u"measures"_s} << QStringList{MeasureA5}
+    QTest::newRow("measures") << QStringList{u"--kind"_s, u"measures"_s} << QStringList{measureA5}
                               << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
     QTest::newRow("assessments-undated")
-        << QStringList{u"--kind"_s, u"assessments"_s, u"--due"_s, u"undated"_s} << Undated
+        << QStringList{u"--kind"_s, u"assessments"_s, u"--due"_s, u"undated"_s} << undated
         << u"5 Einträge – 5 Bewertungen"_s;
-    QTest::newRow("overdue") << QStringList{u"--due"_s, u"overdue"_s} << QStringList{A2}
+    QTest::newRow("overdue") << QStringList{u"--due"_s, u"overdue"_s} << QStringList{a2}
                              << u"1 Einträge – 1 Bewertungen, 1 überfällig"_s;
-    QTest::newRow("week") << QStringList{u"--due"_s, u"week"_s} << QStringList{MeasureA5}
+    QTest::newRow("week") << QStringList{u"--due"_s, u"week"_s} << QStringList{measureA5}
                           << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
-    QTest::newRow("dated") << QStringList{u"--due=dated"_s} << QStringList{A2, MeasureA5}
+    QTest::newRow("dated") << QStringList{u"--due=dated"_s} << QStringList{a2, measureA5}
                            << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 überfällig, 1 diese Woche"_s;
     QTest::newRow("person-ignores-ascii-case")
-        << QStringList{u"--person"_s, u"MEIER"_s} << QStringList{MeasureA5}
+        << QStringList{u"--person"_s, u"MEIER"_s} << QStringList{measureA5}
         << u"1 Einträge – 1 Maßnahmen, 1 diese Woche"_s;
     QTest::newRow("person-with-done") << QStringList{u"--person"_s, u"meier"_s, u"--show-done"_s}
-                                      << QStringList{MeasureA5, u"Bewertung SYS.1.1.A1"_s}
+                                      << QStringList{measureA5, u"Bewertung SYS.1.1.A1"_s}
                                       << u"2 Einträge – 1 Bewertungen, 1 Maßnahmen, 1 diese Woche"_s;
     QTest::newRow("person-starting-with-a-dash")
         << QStringList{u"--person"_s, u"-x"_s} << QStringList{} << u"Keine offenen Aufgaben"_s;
@@ -301,26 +301,26 @@ void TestCli::cockpitFilters()
     QFETCH(QStringList, options);
     QFETCH(QStringList, items);
     QFETCH(QString, summary);
-    const TCliRun Run = RunCli(Local(QStringList{u"cockpit"_s, QString::number(FProjectId)} + options));
-    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
-    QStringList Lines = OutputLines(Run);
-    QVERIFY(!Lines.isEmpty());
-    QCOMPARE(Lines.takeLast(), summary);
-    QStringList Shown;
-    for (const QString &Line : Lines) {
-        const QStringList Columns = Line.split(u'\t');
-        Shown << Columns.value(0) + u' ' + Columns.value(3);
+    const TCliRun run = RunCli(Local(QStringList{u"cockpit"_s, QString::number(FProjectId)} + options));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QStringList lines = OutputLines(run);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.takeLast(), summary);
+    QStringList shown;
+    for (const QString &line : lines) {
+        const QStringList columns = line.split(u'\t');
+        shown << columns.value(0) + u' ' + columns.value(3);
     }
-    QCOMPARE(Shown, items);
+    QCOMPARE(shown, items);
 }
 
 void TestCli::cockpitLinesCarryTheColumnsOfTheWindow()
 {
-    const TCliRun Run = RunCli(Local({u"cockpit"_s, QString::number(FProjectId), u"--due"_s, u"dated"_s}));
-    QVERIFY2(Run.Finished && Run.ExitCode == 0, qPrintable(Run.Err));
+    const TCliRun run = RunCli(Local({u"cockpit"_s, QString::number(FProjectId), u"--due"_s, u"dated"_s}));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
     // The line break of the measure title must not split its line.
     QCOMPARE(
-        OutputLines(Run).mid(0, 2),
+        OutputLines(run).mid(0, 2),
         (QStringList{u"Bewertung\tServer S1\tSYS.1.1\tSYS.1.1.A2\tAuthentisierung an Servern (B)\tTeilweise\t"
                      "Schulz\t%1\tüberfällig"_s.arg(DayText(-2)),
                      u"Maßnahme\tServer S1\tSYS.1.1\tSYS.1.1.A5\tHärtung planen\tOffen\tMeier\t%1\t"_s.arg(
@@ -332,8 +332,8 @@ void TestCli::failures_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    const QString Project = QString::number(FProjectId);
-    const QString MissingDb = FDir.filePath(u"fehlt.db"_s);
+    const QString project = QString::number(FProjectId);
+    const QString missingDb = FDir.filePath(u"fehlt.db"_s);
 
     QTest::newRow("no-command") << Local({}) << 2 << u"Kein Befehl angegeben."_s;
     QTest::newRow("unknown-command") << Local({u"frobnicate"_s}) << 2
@@ -345,14 +345,14 @@ void TestCli::failures_data()
                                         << u"Die Option --insecure nimmt keinen Wert an."_s;
     QTest::newRow("repeated-option") << Local({u"--db=x"_s, u"projects"_s}) << 2
                                      << u"Die Option --db ist mehrfach angegeben."_s;
-    QTest::newRow("first-mistake-wins") << Local({u"report"_s, Project, u"--csv="_s, u"--verbose"_s}) << 2
+    QTest::newRow("first-mistake-wins") << Local({u"report"_s, project, u"--csv="_s, u"--verbose"_s}) << 2
                                         << u"Die Option --csv braucht einen Wert."_s;
     QTest::newRow("options-end-at-double-dash")
         << Local({u"--"_s, u"projects"_s, u"--verbose"_s}) << 2 << u"Überzähliges Argument: „--verbose“"_s;
     QTest::newRow("option-of-another-command") << Local({u"projects"_s, u"--csv"_s, u"x.csv"_s}) << 2
                                                << u"Die Option --csv gilt nicht für den Befehl projects."_s;
     QTest::newRow("option-without-value")
-        << Local({u"report"_s, Project, u"--csv"_s}) << 2 << u"Die Option --csv braucht einen Wert."_s;
+        << Local({u"report"_s, project, u"--csv"_s}) << 2 << u"Die Option --csv braucht einen Wert."_s;
     QTest::newRow("missing-project-id")
         << Local({u"cockpit"_s}) << 2 << u"Der Befehl cockpit braucht eine Projekt-ID."_s;
     QTest::newRow("bad-project-id")
@@ -362,12 +362,12 @@ void TestCli::failures_data()
         << Local({u"report"_s, u"-3"_s}) << 2 << u"Ungültige Projekt-ID: „-3“"_s;
     QTest::newRow("project-id-beyond-32-bits")
         << Local({u"report"_s, u"4294967297"_s}) << 2 << u"Ungültige Projekt-ID: „4294967297“"_s;
-    QTest::newRow("bad-target-id") << Local({u"report"_s, Project, u"--target"_s, u"1x"_s}) << 2
+    QTest::newRow("bad-target-id") << Local({u"report"_s, project, u"--target"_s, u"1x"_s}) << 2
                                    << u"Ungültige Zielobjekt-ID: „1x“"_s;
     QTest::newRow("negative-target-id")
-        << Local({u"report"_s, Project, u"--target"_s, u"-5"_s}) << 2 << u"Ungültige Zielobjekt-ID: „-5“"_s;
+        << Local({u"report"_s, project, u"--target"_s, u"-5"_s}) << 2 << u"Ungültige Zielobjekt-ID: „-5“"_s;
     QTest::newRow("bad-due-filter")
-        << Local({u"cockpit"_s, Project, u"--due"_s, u"tomorrow"_s}) << 2
+        << Local({u"cockpit"_s, project, u"--due"_s, u"tomorrow"_s}) << 2
         << u"Ungültiger Wert für --due: „tomorrow“ (erlaubt: all, overdue, week, dated, undated)"_s;
     QTest::newRow("db-and-server") << Local({u"--server"_s, u"https://isms.example"_s, u"projects"_s}) << 2
                                    << u"--db und --server schließen einander aus."_s;
@@ -382,14 +382,14 @@ void TestCli::failures_data()
     QTest::newRow("cockpit-of-missing-project")
         << Local({u"cockpit"_s, u"9999"_s}) << 1 << u"Projekt 9999 nicht gefunden."_s;
     QTest::newRow("target-of-another-project")
-        << Local({u"report"_s, Project, u"--target"_s, QString::number(FOtherTargetId)}) << 1
+        << Local({u"report"_s, project, u"--target"_s, QString::number(FOtherTargetId)}) << 1
         << u"Zielobjekt %1 gehört nicht zum Projekt %2."_s.arg(FOtherTargetId).arg(FProjectId);
     QTest::newRow("unreadable-catalog-file") << Local({u"import-catalog"_s, FDir.filePath(u"fehlt.xml"_s)})
                                              << 1 << u"Katalogimport fehlgeschlagen: "_s;
-    QTest::newRow("missing-database-is-not-created") << QStringList{u"--db"_s, MissingDb, u"projects"_s} << 1
-                                                     << u"Datenbank nicht gefunden: "_s + MissingDb;
+    QTest::newRow("missing-database-is-not-created") << QStringList{u"--db"_s, missingDb, u"projects"_s} << 1
+                                                     << u"Datenbank nicht gefunden: "_s + missingDb;
     QTest::newRow("unwritable-export-file")
-        << Local({u"report"_s, Project, u"--csv"_s, FDir.filePath(u"kein/ordner/x.csv"_s)}) << 1
+        << Local({u"report"_s, project, u"--csv"_s, FDir.filePath(u"kein/ordner/x.csv"_s)}) << 1
         << u"CSV-Export fehlgeschlagen: "_s;
 }
 
@@ -398,10 +398,10 @@ void TestCli::failures()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    const TCliRun Run = RunCli(arguments);
-    QVERIFY(Run.Finished);
-    QCOMPARE(Run.ExitCode, exitCode);
-    QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s) && Run.Err.contains(message), qPrintable(Run.Err));
+    const TCliRun run = RunCli(arguments);
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, exitCode);
+    QVERIFY2(run.Err.startsWith(u"isms-cli: "_s) && run.Err.contains(message), qPrintable(run.Err));
     QVERIFY(!QFile::exists(FDir.filePath(u"fehlt.db"_s)));
 }
 
@@ -428,13 +428,13 @@ void TestCli::serverAddressesFollowTheApiClient()
     QFETCH(QString, address);
     QFETCH(bool, accepted);
     // Without a password on standard input an accepted call ends before it connects.
-    const TCliRun Run = RunCli({u"--server"_s, address, u"--email"_s, u"a@example.org"_s, u"projects"_s});
-    QVERIFY(Run.Finished);
-    QCOMPARE(Run.ExitCode, accepted ? 1 : 2);
-    const QString Message =
+    const TCliRun run = RunCli({u"--server"_s, address, u"--email"_s, u"a@example.org"_s, u"projects"_s});
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, accepted ? 1 : 2);
+    const QString message =
         accepted ? u"Kein Passwort auf der Standardeingabe."_s
                  : u"Ungültige Serveradresse: „%1“ (erwartet wird http://… oder https://…)"_s.arg(address);
-    QVERIFY2(Run.Err.startsWith(u"isms-cli: "_s + Message + u'\n'), qPrintable(Run.Err));
+    QVERIFY2(run.Err.startsWith(u"isms-cli: "_s + message + u'\n'), qPrintable(run.Err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -21,29 +21,29 @@ constexpr TDateTime OneSecond = 1.0 / 86400.0;
 
 void WriteSettingsFile(const QByteArray &AContent)
 {
-    QFile File(SettingsPath());
-    QVERIFY(File.open(QIODevice::WriteOnly));
-    QCOMPARE(File.write(AContent), AContent.size());
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(AContent), AContent.size());
 }
 
 QByteArray ReadSettingsFile()
 {
-    QFile File(SettingsPath());
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void UseMode(bool ARemote, const QString &AEmail)
 {
-    TAppSettings Settings = TAppSettings::Load();
-    Settings.UseRemote = ARemote;
-    Settings.UserEmail = AEmail;
-    Settings.Save();
+    TAppSettings settings = TAppSettings::Load();
+    settings.UseRemote = ARemote;
+    settings.UserEmail = AEmail;
+    settings.Save();
 }
 
 bool IsOwnerOnly(const QString &APath, QFile::Permissions AOwnerFlags)
 {
-    const QFile::Permissions Permissions = QFile::permissions(APath);
-    return (Permissions & OwnerFlags) == AOwnerFlags && (Permissions & GroupOtherFlags) == 0;
+    const QFile::Permissions permissions = QFile::permissions(APath);
+    return (permissions & OwnerFlags) == AOwnerFlags && (permissions & GroupOtherFlags) == 0;
 }
 
 } // namespace
@@ -52,7 +52,7 @@ class TAppConfigTest : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void init();
 
@@ -115,60 +115,60 @@ void TAppConfigTest::joinPath()
 
 void TAppConfigTest::pathsLieInDataAndDocumentsFolders()
 {
-    const QString Expected = qEnvironmentVariable("XDG_DATA_HOME") + u"/Velmora-Tools/ISMS"_s;
-    QCOMPARE(DataFolder(), Expected);
-    QCOMPARE(DatabasePath(), Expected + u"/isms.db"_s);
-    QCOMPARE(SettingsPath(), Expected + u"/settings.ini"_s);
+    const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + u"/Velmora-Tools/ISMS"_s;
+    QCOMPARE(DataFolder(), expected);
+    QCOMPARE(DatabasePath(), expected + u"/isms.db"_s);
+    QCOMPARE(SettingsPath(), expected + u"/settings.ini"_s);
     QCOMPARE(DefaultKompendiumPath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                                           u"/XML_Kompendium_2023.xml"_s);
 }
 
 void TAppConfigTest::dataFolderAndSettingsFileArePrivate()
 {
-    const QString Vendor = qEnvironmentVariable("XDG_DATA_HOME") + u"/Velmora-Tools"_s;
-    QVERIFY(QDir(Vendor).removeRecursively());
-    const QString Folder = DataFolder();
-    QVERIFY(QDir(Folder).exists());
-    QVERIFY(IsOwnerOnly(Folder, OwnerFlags));
+    const QString vendor = qEnvironmentVariable("XDG_DATA_HOME") + u"/Velmora-Tools"_s;
+    QVERIFY(QDir(vendor).removeRecursively());
+    const QString folder = DataFolder();
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(IsOwnerOnly(folder, OwnerFlags));
 
     // A folder or file made readable for others, say by an older version, is tightened.
-    QVERIFY(QFile::setPermissions(Folder, OwnerFlags | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, OwnerFlags | QFile::ReadGroup | QFile::ReadOther));
     WriteSettingsFile("[Session]\n");
     QVERIFY(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     TAppSettings().Save();
-    QVERIFY(IsOwnerOnly(Folder, OwnerFlags));
+    QVERIFY(IsOwnerOnly(folder, OwnerFlags));
     QVERIFY(IsOwnerOnly(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void TAppConfigTest::dataFolderThatCannotBeCreatedRaises()
 {
-    QTemporaryDir Temp;
-    QVERIFY(Temp.isValid());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
     // A plain file where a parent folder should be: mkdir fails even for root.
-    const QString Blocker = Temp.filePath(u"blocker"_s);
-    QFile BlockerFile(Blocker);
-    QVERIFY(BlockerFile.open(QIODevice::WriteOnly));
-    BlockerFile.close();
-    const QByteArray OldDataHome = qgetenv("XDG_DATA_HOME");
-    const auto Restore = qScopeGuard([&OldDataHome] { qputenv("XDG_DATA_HOME", OldDataHome); });
-    qputenv("XDG_DATA_HOME", (Blocker + u"/share"_s).toUtf8());
+    const QString blocker = temp.filePath(u"blocker"_s);
+    QFile blockerFile(blocker);
+    QVERIFY(blockerFile.open(QIODevice::WriteOnly));
+    blockerFile.close();
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&oldDataHome] { qputenv("XDG_DATA_HOME", oldDataHome); });
+    qputenv("XDG_DATA_HOME", (blocker + u"/share"_s).toUtf8());
     try {
         DataFolder();
         QFAIL("DataFolder did not raise");
-    } catch (const EAppPathError &E) {
-        QVERIFY2(QString::fromUtf8(E.what()).contains(Blocker), E.what());
+    } catch (const EAppPathError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(blocker), e.what());
     }
 }
 
 void TAppConfigTest::loadWithoutFileGivesDefaults()
 {
-    const TAppSettings Settings = TAppSettings::Load();
-    QCOMPARE(Settings.UseRemote, false);
-    QCOMPARE(Settings.ServerUrl, u"http://localhost:8080"_s);
-    QCOMPARE(Settings.AccessToken, QString());
-    QCOMPARE(Settings.TokenExpiresAt, 0.0);
-    QCOMPARE(Settings.UserEmail, QString());
-    QCOMPARE(Settings.InsecureSkipTlsVerify, false);
+    const TAppSettings settings = TAppSettings::Load();
+    QCOMPARE(settings.UseRemote, false);
+    QCOMPARE(settings.ServerUrl, u"http://localhost:8080"_s);
+    QCOMPARE(settings.AccessToken, QString());
+    QCOMPARE(settings.TokenExpiresAt, 0.0);
+    QCOMPARE(settings.UserEmail, QString());
+    QCOMPARE(settings.InsecureSkipTlsVerify, false);
     QVERIFY(!QFile::exists(SettingsPath()));
 }
 
@@ -176,39 +176,39 @@ void TAppConfigTest::saveLoadRoundTrip_data()
 {
     QTest::addColumn<QString>("Text");
     QTest::addColumn<TDateTime>("ExpiresAt");
-    const TDateTime Summer = EncodeDateTime(2031, 7, 15, 13, 45, 10);
-    QTest::newRow("umlauts") << u"Jörg Müßig – ÄÖÜ"_s << Summer;
+    const TDateTime summer = EncodeDateTime(2031, 7, 15, 13, 45, 10);
+    QTest::newRow("umlauts") << u"Jörg Müßig – ÄÖÜ"_s << summer;
     QTest::newRow("ini-syntax") << u"a=b;c#d [x] ; # ="_s << EncodeDateTime(2031, 1, 2, 0, 0, 1);
-    QTest::newRow("blanks-around") << u"  innen  außen \t"_s << Summer;
+    QTest::newRow("blanks-around") << u"  innen  außen \t"_s << summer;
     QTest::newRow("empty-and-no-expiry") << QString() << 0.0;
-    QTest::newRow("quotation-marks") << u"\"zitiert\" und \"mehr\""_s << Summer;
-    QTest::newRow("backslashes") << u"C:\\Pfad\\x41\\"_s << Summer;
+    QTest::newRow("quotation-marks") << u"\"zitiert\" und \"mehr\""_s << summer;
+    QTest::newRow("backslashes") << u"C:\\Pfad\\x41\\"_s << summer;
     // Must stay one value: written raw it would start a second "Session" section.
-    QTest::newRow("line-breaks") << u"Zeile 1\r\n[Session]\nUseRemote=1\u0001"_s << Summer;
+    QTest::newRow("line-breaks") << u"Zeile 1\r\n[Session]\nUseRemote=1\u0001"_s << summer;
 }
 
 void TAppConfigTest::saveLoadRoundTrip()
 {
     QFETCH(QString, Text);
     QFETCH(TDateTime, ExpiresAt);
-    TAppSettings Saved;
-    Saved.UseRemote = true;
-    Saved.ServerUrl = Text;
-    Saved.AccessToken = Text + u"-token"_s;
-    Saved.TokenExpiresAt = ExpiresAt;
-    Saved.UserEmail = Text;
-    Saved.InsecureSkipTlsVerify = true;
-    Saved.Save();
-    Saved.Save(); // a second save must find and replace every key, not add new ones
+    TAppSettings saved;
+    saved.UseRemote = true;
+    saved.ServerUrl = Text;
+    saved.AccessToken = Text + u"-token"_s;
+    saved.TokenExpiresAt = ExpiresAt;
+    saved.UserEmail = Text;
+    saved.InsecureSkipTlsVerify = true;
+    saved.Save();
+    saved.Save(); // a second save must find and replace every key, not add new ones
 
-    const TAppSettings Loaded = TAppSettings::Load();
-    QCOMPARE(Loaded.UseRemote, true);
-    QCOMPARE(Loaded.ServerUrl, Text);
-    QCOMPARE(Loaded.AccessToken, Saved.AccessToken);
-    QVERIFY2(qAbs(Loaded.TokenExpiresAt - ExpiresAt) < 1e-9,
-             qPrintable(QString::number(Loaded.TokenExpiresAt)));
-    QCOMPARE(Loaded.UserEmail, Text);
-    QCOMPARE(Loaded.InsecureSkipTlsVerify, true);
+    const TAppSettings loaded = TAppSettings::Load();
+    QCOMPARE(loaded.UseRemote, true);
+    QCOMPARE(loaded.ServerUrl, Text);
+    QCOMPARE(loaded.AccessToken, saved.AccessToken);
+    QVERIFY2(qAbs(loaded.TokenExpiresAt - ExpiresAt) < 1e-9,
+             qPrintable(QString::number(loaded.TokenExpiresAt)));
+    QCOMPARE(loaded.UserEmail, Text);
+    QCOMPARE(loaded.InsecureSkipTlsVerify, true);
     QCOMPARE(TIniFile(SettingsPath()).ReadSection(u"Session"_s).size(), 6);
 }
 
@@ -217,15 +217,15 @@ void TAppConfigTest::readsHandWrittenFile_data()
     QTest::addColumn<QByteArray>("Content");
     QTest::addColumn<bool>("UseRemote");
     QTest::addColumn<QString>("ServerUrl");
-    const QString Url = u"https://isms.example"_s;
+    const QString url = u"https://isms.example"_s;
     QTest::newRow("names-ignore-case")
-        << QByteArray("[SESSION]\nuseremote=1\nSERVERURL=https://isms.example\n") << true << Url;
+        << QByteArray("[SESSION]\nuseremote=1\nSERVERURL=https://isms.example\n") << true << url;
     QTest::newRow("bom-and-crlf")
         << QByteArray("\xEF\xBB\xBF[Session]\r\nUseRemote=1\r\nServerUrl=https://isms.example\r\n") << true
-        << Url;
+        << url;
     QTest::newRow("blanks-around-names-and-values")
         << QByteArray("  [ Session ]  \n UseRemote = 1 \nServerUrl =  https://isms.example  \n") << true
-        << Url;
+        << url;
     QTest::newRow("quoted-value-keeps-blanks")
         << QByteArray("[Session]\nServerUrl=\"  https://isms.example \"\n") << false
         << u"  https://isms.example "_s;
@@ -236,10 +236,10 @@ void TAppConfigTest::readsHandWrittenFile_data()
     QTest::newRow("garbage-and-keys-outside-sections")
         << QByteArray("UseRemote=1\n[Session\n\xff\xfe\n=1\n[Session]\nnonsense\n; UseRemote=1\n"
                       "ServerUrl=https://isms.example")
-        << false << Url;
+        << false << url;
     QTest::newRow("first-of-duplicate-sections")
         << QByteArray("[Session]\nServerUrl=https://isms.example\n[session]\nServerUrl=zweite\nUseRemote=1\n")
-        << false << Url;
+        << false << url;
 }
 
 void TAppConfigTest::readsHandWrittenFile()
@@ -248,14 +248,14 @@ void TAppConfigTest::readsHandWrittenFile()
     QFETCH(bool, UseRemote);
     QFETCH(QString, ServerUrl);
     WriteSettingsFile(Content);
-    const TAppSettings Settings = TAppSettings::Load();
-    QCOMPARE(Settings.UseRemote, UseRemote);
-    QCOMPARE(Settings.ServerUrl, ServerUrl);
+    const TAppSettings settings = TAppSettings::Load();
+    QCOMPARE(settings.UseRemote, UseRemote);
+    QCOMPARE(settings.ServerUrl, ServerUrl);
 }
 
 void TAppConfigTest::saveKeepsEverythingElseByteForByte()
 {
-    const QByteArray Before = "; von Hand bearbeitet\r\n"
+    const QByteArray before = "; von Hand bearbeitet\r\n"
                               "\r\n"
                               "[Other]\r\n"
                               " Key = Wert mit Ümlaut \r\n"
@@ -269,18 +269,18 @@ void TAppConfigTest::saveKeepsEverythingElseByteForByte()
                               "\r\n"
                               "[ProjectSession_3]\r\n"
                               "targetObjectId=4\r\n";
-    WriteSettingsFile(Before);
-    TAppSettings Settings = TAppSettings::Load();
-    QCOMPARE(Settings.UseRemote, true);
-    QCOMPARE(Settings.ServerUrl, u"https://isms.example:8443"_s);
+    WriteSettingsFile(before);
+    TAppSettings settings = TAppSettings::Load();
+    QCOMPARE(settings.UseRemote, true);
+    QCOMPARE(settings.ServerUrl, u"https://isms.example:8443"_s);
 
-    Settings.UseRemote = false;
-    Settings.ServerUrl = u"http://neu"_s;
-    Settings.AccessToken = u"tok"_s;
-    Settings.UserEmail = u"a@b.de"_s;
-    Settings.Save();
+    settings.UseRemote = false;
+    settings.ServerUrl = u"http://neu"_s;
+    settings.AccessToken = u"tok"_s;
+    settings.UserEmail = u"a@b.de"_s;
+    settings.Save();
 
-    const QByteArray Expected = "; von Hand bearbeitet\r\n"
+    const QByteArray expected = "; von Hand bearbeitet\r\n"
                                 "\r\n"
                                 "[Other]\r\n"
                                 " Key = Wert mit Ümlaut \r\n"
@@ -298,21 +298,21 @@ void TAppConfigTest::saveKeepsEverythingElseByteForByte()
                                 "\r\n"
                                 "[ProjectSession_3]\r\n"
                                 "targetObjectId=4\r\n";
-    QCOMPARE(ReadSettingsFile(), Expected);
+    QCOMPARE(ReadSettingsFile(), expected);
 }
 
 void TAppConfigTest::unreadableFileIsNeverOverwritten()
 {
     // A folder in place of the file cannot be opened, not even by root.
     QVERIFY(QDir().mkdir(SettingsPath()));
-    const auto Remove = qScopeGuard([] { QDir().rmdir(SettingsPath()); });
+    const auto remove = qScopeGuard([] { QDir().rmdir(SettingsPath()); });
     QCOMPARE(TAppSettings::Load().ServerUrl, u"http://localhost:8080"_s);
     QCOMPARE(TAppSessionStore::LoadSession(1).TargetObjectId, 0);
     try {
         TAppSettings().Save();
         QFAIL("Save did not raise");
-    } catch (const EIniFileError &E) {
-        QVERIFY2(QString::fromUtf8(E.what()).contains(SettingsPath()), E.what());
+    } catch (const EIniFileError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(SettingsPath()), e.what());
     }
     QVERIFY_THROWS_EXCEPTION(EIniFileError, TAppSessionStore::SaveSession(1, TSessionSelection()));
 }
@@ -328,13 +328,13 @@ void TAppConfigTest::isTokenExpired_data()
     QTest::addColumn<QString>("Token");
     QTest::addColumn<TDateTime>("ExpiresAt");
     QTest::addColumn<bool>("Expected");
-    const TDateTime Current = Now();
-    QTest::newRow("no-token") << QString() << Current + 3600 * OneSecond << true;
+    const TDateTime current = Now();
+    QTest::newRow("no-token") << QString() << current + 3600 * OneSecond << true;
     QTest::newRow("unknown-expiry") << u"t"_s << 0.0 << false;
     QTest::newRow("negative-expiry") << u"t"_s << -1.0 << false;
-    QTest::newRow("expires-in-30-seconds") << u"t"_s << Current + 30 * OneSecond << true;
-    QTest::newRow("expires-in-2-minutes") << u"t"_s << Current + 120 * OneSecond << false;
-    QTest::newRow("expired") << u"t"_s << Current - 30 * OneSecond << true;
+    QTest::newRow("expires-in-30-seconds") << u"t"_s << current + 30 * OneSecond << true;
+    QTest::newRow("expires-in-2-minutes") << u"t"_s << current + 120 * OneSecond << false;
+    QTest::newRow("expired") << u"t"_s << current - 30 * OneSecond << true;
 }
 
 void TAppConfigTest::isTokenExpired()
@@ -342,10 +342,10 @@ void TAppConfigTest::isTokenExpired()
     QFETCH(QString, Token);
     QFETCH(TDateTime, ExpiresAt);
     QFETCH(bool, Expected);
-    TAppSettings Settings;
-    Settings.AccessToken = Token;
-    Settings.TokenExpiresAt = ExpiresAt;
-    QCOMPARE(Settings.IsTokenExpired(), Expected);
+    TAppSettings settings;
+    settings.AccessToken = Token;
+    settings.TokenExpiresAt = ExpiresAt;
+    QCOMPARE(settings.IsTokenExpired(), Expected);
 }
 
 void TAppConfigTest::hasStoredRemoteSession_data()
@@ -366,11 +366,11 @@ void TAppConfigTest::hasStoredRemoteSession()
     QFETCH(QString, ServerUrl);
     QFETCH(QString, Token);
     QFETCH(bool, Expected);
-    TAppSettings Settings;
-    Settings.UseRemote = UseRemote;
-    Settings.ServerUrl = ServerUrl;
-    Settings.AccessToken = Token;
-    QCOMPARE(Settings.HasStoredRemoteSession(), Expected);
+    TAppSettings settings;
+    settings.UseRemote = UseRemote;
+    settings.ServerUrl = ServerUrl;
+    settings.AccessToken = Token;
+    QCOMPARE(settings.HasStoredRemoteSession(), Expected);
 }
 
 void TAppConfigTest::sessionSection_data()
@@ -396,23 +396,23 @@ void TAppConfigTest::sessionSection()
 
 void TAppConfigTest::selectionsAreSeparatedByUserAndMode()
 {
-    const TSessionSelection Local{4, 7, 9};
-    const TSessionSelection Anna{1, 2, 3};
-    TAppSessionStore::SaveSession(5, Local);
+    const TSessionSelection local{4, 7, 9};
+    const TSessionSelection anna{1, 2, 3};
+    TAppSessionStore::SaveSession(5, local);
     UseMode(true, u"anna@example.org"_s);
     QCOMPARE(TAppSessionStore::LoadSession(5).TargetObjectId, 0);
-    TAppSessionStore::SaveSession(5, Anna);
+    TAppSessionStore::SaveSession(5, anna);
     UseMode(true, u"bert@example.org"_s);
     QCOMPARE(TAppSessionStore::LoadSession(5).BausteinId, 0);
 
     UseMode(false, u"anna@example.org"_s);
-    const TSessionSelection LoadedLocal = TAppSessionStore::LoadSession(5);
-    QCOMPARE(LoadedLocal.TargetObjectId, Local.TargetObjectId);
-    QCOMPARE(LoadedLocal.BausteinId, Local.BausteinId);
-    QCOMPARE(LoadedLocal.RequirementId, Local.RequirementId);
+    const TSessionSelection loadedLocal = TAppSessionStore::LoadSession(5);
+    QCOMPARE(loadedLocal.TargetObjectId, local.TargetObjectId);
+    QCOMPARE(loadedLocal.BausteinId, local.BausteinId);
+    QCOMPARE(loadedLocal.RequirementId, local.RequirementId);
     QCOMPARE(TAppSessionStore::LoadSession(6).RequirementId, 0);
     UseMode(true, u"Anna@Example.org"_s);
-    QCOMPARE(TAppSessionStore::LoadSession(5).RequirementId, Anna.RequirementId);
+    QCOMPARE(TAppSessionStore::LoadSession(5).RequirementId, anna.RequirementId);
 
     // A cleared selection is written as zeros, not left out.
     TAppSessionStore::SaveSession(5, TSessionSelection());
@@ -426,15 +426,15 @@ void TAppConfigTest::targetSelectionWritesOnlyPositiveIds()
     QVERIFY(!QFile::exists(SettingsPath()));
 
     TAppSessionStore::SaveTargetSelection(2, 14, 9, 0);
-    const TIniFile Ini(SettingsPath());
-    QCOMPARE(Ini.ReadSection(u"ProjectSession_2"_s), QStringList{u"target_14_baustein"_s});
-    QCOMPARE(Ini.ReadInteger(u"ProjectSession_2"_s, u"target_14_baustein"_s, 0), 9);
+    const TIniFile ini(SettingsPath());
+    QCOMPARE(ini.ReadSection(u"ProjectSession_2"_s), QStringList{u"target_14_baustein"_s});
+    QCOMPARE(ini.ReadInteger(u"ProjectSession_2"_s, u"target_14_baustein"_s, 0), 9);
 
     // Clearing the Baustein later keeps the old value.
     TAppSessionStore::SaveTargetSelection(2, 14, 0, 0);
-    const TTargetSelections Selections = TAppSessionStore::LoadTargetSelections(2);
-    QCOMPARE(Selections.BausteineByTarget, (QHash<int, int>{{14, 9}}));
-    QVERIFY(Selections.RequirementsByTarget.isEmpty());
+    const TTargetSelections selections = TAppSessionStore::LoadTargetSelections(2);
+    QCOMPARE(selections.BausteineByTarget, (QHash<int, int>{{14, 9}}));
+    QVERIFY(selections.RequirementsByTarget.isEmpty());
 }
 
 void TAppConfigTest::loadTargetSelectionsSkipsForeignKeys()
@@ -455,9 +455,9 @@ void TAppConfigTest::loadTargetSelectionsSkipsForeignKeys()
                       "target_8_requirement=12\n"
                       "[ProjectSession_3]\n"
                       "target_9_baustein=5\n");
-    const TTargetSelections Selections = TAppSessionStore::LoadTargetSelections(2);
-    QCOMPARE(Selections.BausteineByTarget, (QHash<int, int>{{14, 9}}));
-    QCOMPARE(Selections.RequirementsByTarget, (QHash<int, int>{{14, 31}, {8, 12}}));
+    const TTargetSelections selections = TAppSessionStore::LoadTargetSelections(2);
+    QCOMPARE(selections.BausteineByTarget, (QHash<int, int>{{14, 9}}));
+    QCOMPARE(selections.RequirementsByTarget, (QHash<int, int>{{14, 31}, {8, 12}}));
 }
 
 QTEST_GUILESS_MAIN(TAppConfigTest)

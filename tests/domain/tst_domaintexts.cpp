@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(TReportSummary)
 
@@ -23,8 +23,7 @@ struct TEnumCodec
     std::function<int(const QString &)> FromText;
 };
 
-template <typename E>
-TEnumCodec MakeCodec(int ACount, QString (*AToText)(E), E (*AFromText)(const QString &))
+template <typename E> TEnumCodec MakeCodec(int ACount, QString (*AToText)(E), E (*AFromText)(const QString &))
 {
     return {ACount, [AToText](int AValue) { return AToText(static_cast<E>(AValue)); },
             [AFromText](const QString &AText) { return static_cast<int>(AFromText(AText)); }};
@@ -35,7 +34,8 @@ const QHash<QString, TEnumCodec> &Codecs()
     static const QHash<QString, TEnumCodec> codecs = {
         {u"standard"_s, MakeCodec<TStandardType>(2, StandardTypeToText, TextToStandardType)},
         {u"assessment"_s, MakeCodec<TAssessmentStatus>(4, AssessmentStatusToText, TextToAssessmentStatus)},
-        {u"applicability"_s, MakeCodec<TApplicabilityStatus>(4, ApplicabilityStatusToText, TextToApplicabilityStatus)},
+        {u"applicability"_s,
+         MakeCodec<TApplicabilityStatus>(4, ApplicabilityStatusToText, TextToApplicabilityStatus)},
         {u"protection"_s, MakeCodec<TProtectionNeed>(3, ProtectionNeedToText, TextToProtectionNeed)},
         {u"cia"_s, MakeCodec<TCiaLevel>(3, CiaLevelToText, TextToCiaLevel)},
         {u"target"_s, MakeCodec<TTargetObjectType>(6, TargetObjectTypeToText, TextToTargetObjectType)},
@@ -81,7 +81,7 @@ class TestDomainTexts : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
     void cleanup();
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void dueWithinWeek();
     void defaultCockpitFilter();
 
-private:
+  private:
     QByteArray FOriginalZone;
     bool FHadZone = false;
 };
@@ -236,8 +236,8 @@ void TestDomainTexts::levelRequired_data()
     };
     for (int need = pnBasisOnly; need <= pnElevated; ++need) {
         for (int level = rlUnknown; level <= rlErhoeht; ++level) {
-            const QString tag = RequirementLevelToText(TRequirementLevel(level)) + u" for "_s
-                + ProtectionNeedToText(TProtectionNeed(need));
+            const QString tag = RequirementLevelToText(TRequirementLevel(level)) + u" for "_s +
+                                ProtectionNeedToText(TProtectionNeed(need));
             QTest::newRow(qPrintable(tag)) << level << need << expected[need][level];
         }
     }
@@ -287,8 +287,10 @@ void TestDomainTexts::isoUtcToLocal_data()
     QTest::addColumn<QString>("iso");
     QTest::addColumn<QString>("local");
 
-    QTest::newRow("berlin winter") << "Europe/Berlin"_ba << u"2024-01-15T12:00:00Z"_s << u"2024-01-15 13:00:00"_s;
-    QTest::newRow("berlin summer") << "Europe/Berlin"_ba << u"2024-07-15T12:00:00Z"_s << u"2024-07-15 14:00:00"_s;
+    QTest::newRow("berlin winter") << "Europe/Berlin"_ba << u"2024-01-15T12:00:00Z"_s
+                                   << u"2024-01-15 13:00:00"_s;
+    QTest::newRow("berlin summer") << "Europe/Berlin"_ba << u"2024-07-15T12:00:00Z"_s
+                                   << u"2024-07-15 14:00:00"_s;
     QTest::newRow("berlin before spring switch")
         << "Europe/Berlin"_ba << u"2024-03-31T00:30:00Z"_s << u"2024-03-31 01:30:00"_s;
     QTest::newRow("berlin after spring switch")
@@ -303,7 +305,8 @@ void TestDomainTexts::isoUtcToLocal_data()
         << "Europe/Berlin"_ba << u"2024-01-15T12:00:00"_s << u"2024-01-15 13:00:00"_s;
     QTest::newRow("berlin date alone is utc midnight")
         << "Europe/Berlin"_ba << u"2024-01-15"_s << u"2024-01-15 01:00:00"_s;
-    QTest::newRow("new york summer") << "America/New_York"_ba << u"2024-07-04T16:00:00Z"_s << u"2024-07-04 12:00:00"_s;
+    QTest::newRow("new york summer") << "America/New_York"_ba << u"2024-07-04T16:00:00Z"_s
+                                     << u"2024-07-04 12:00:00"_s;
     QTest::newRow("new york winter, day before")
         << "America/New_York"_ba << u"2024-01-15T03:00:00Z"_s << u"2024-01-14 22:00:00"_s;
     QTest::newRow("new york negative offset")
@@ -332,12 +335,15 @@ void TestDomainTexts::localToIsoUtc_data()
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("iso");
 
-    QTest::newRow("berlin winter") << "Europe/Berlin"_ba << u"2024-01-15 13:00:00"_s << u"2024-01-15T12:00:00Z"_s;
-    QTest::newRow("berlin summer") << "Europe/Berlin"_ba << u"2024-07-15 14:00:00"_s << u"2024-07-15T12:00:00Z"_s;
+    QTest::newRow("berlin winter") << "Europe/Berlin"_ba << u"2024-01-15 13:00:00"_s
+                                   << u"2024-01-15T12:00:00Z"_s;
+    QTest::newRow("berlin summer") << "Europe/Berlin"_ba << u"2024-07-15 14:00:00"_s
+                                   << u"2024-07-15T12:00:00Z"_s;
     QTest::newRow("berlin after spring switch")
         << "Europe/Berlin"_ba << u"2024-03-31 03:30:00"_s << u"2024-03-31T01:30:00Z"_s;
     // 02:30 does not exist that night; it is read with the winter offset.
-    QTest::newRow("berlin skipped hour") << "Europe/Berlin"_ba << u"2024-03-31 02:30:00"_s << u"2024-03-31T01:30:00Z"_s;
+    QTest::newRow("berlin skipped hour")
+        << "Europe/Berlin"_ba << u"2024-03-31 02:30:00"_s << u"2024-03-31T01:30:00Z"_s;
     // 02:30 happens twice that night; the first occurrence wins.
     QTest::newRow("berlin repeated hour")
         << "Europe/Berlin"_ba << u"2024-10-27 02:30:00"_s << u"2024-10-27T00:30:00Z"_s;
@@ -364,9 +370,12 @@ void TestDomainTexts::isoUtcRoundsToNearestSecond()
 {
     QVERIFY(UseTimeZone("UTC"));
     const double secondAsDays = 1.0 / 86400;
-    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 12, 0, 0) + 0.4 * secondAsDays), u"2024-01-15T12:00:00Z"_s);
-    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 12, 0, 0) + 0.6 * secondAsDays), u"2024-01-15T12:00:01Z"_s);
-    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 23, 59, 59) + 0.7 * secondAsDays), u"2024-01-16T00:00:00Z"_s);
+    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 12, 0, 0) + 0.4 * secondAsDays),
+             u"2024-01-15T12:00:00Z"_s);
+    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 12, 0, 0) + 0.6 * secondAsDays),
+             u"2024-01-15T12:00:01Z"_s);
+    QCOMPARE(DateTimeToIsoUtc(EncodeDateTime(2024, 1, 15, 23, 59, 59) + 0.7 * secondAsDays),
+             u"2024-01-16T00:00:00Z"_s);
 }
 
 void TestDomainTexts::qDateTimeKeepsMilliseconds()
@@ -391,7 +400,8 @@ void TestDomainTexts::isoDateToDate_data()
     const QString dates[] = {u"2024-03-31"_s, u"2024-10-27"_s, u"2024-01-01"_s};
     for (const QByteArray &zone : zones) {
         for (const QString &date : dates)
-            QTest::addRow("%s %s", zone.constData(), qPrintable(date)) << zone << date << date + u" 00:00:00"_s;
+            QTest::addRow("%s %s", zone.constData(), qPrintable(date))
+                << zone << date << date + u" 00:00:00"_s;
     }
     QTest::newRow("berlin time stamp in utc")
         << "Europe/Berlin"_ba << u"2024-07-15T12:00:00Z"_s << u"2024-07-15 14:00:00"_s;
@@ -434,7 +444,8 @@ void TestDomainTexts::invalidIsoText_data()
     QTest::newRow("date: one-digit month") << false << u"2024-1-05"_s << u"2024-1-05"_s;
     QTest::newRow("date: leading blank is not trimmed") << false << u" 2024-01-15"_s << u" 2024-01-15"_s;
     QTest::newRow("date: hour 24") << false << u"2024-01-15T24:00:00Z"_s << u"2024-01-15T24:00:00Z"_s;
-    QTest::newRow("date: offset out of range") << false << u"2024-01-15T12:00:00+25:00"_s << u"2024-01-15T12:00:00+25:00"_s;
+    QTest::newRow("date: offset out of range")
+        << false << u"2024-01-15T12:00:00+25:00"_s << u"2024-01-15T12:00:00+25:00"_s;
     QTest::newRow("utc: month 13") << true << u"2024-13-01T00:00:00Z"_s << u"2024-13-01T00:00:00Z"_s;
     QTest::newRow("utc: minute 60") << true << u"2024-01-15T12:60:00Z"_s << u"2024-01-15T12:60:00Z"_s;
     QTest::newRow("utc: words, named trimmed") << true << u" kein Datum "_s << u"kein Datum"_s;
@@ -489,7 +500,8 @@ void TestDomainTexts::cockpitItemDone_data()
     QTest::newRow("measure in progress, assessment fulfilled")
         << int(ckMeasure) << int(asFulfilled) << int(msInProgress) << false;
     QTest::newRow("assessment fulfilled") << int(ckAssessment) << int(asFulfilled) << int(msOpen) << true;
-    QTest::newRow("assessment not applicable") << int(ckAssessment) << int(asNotApplicable) << int(msOpen) << true;
+    QTest::newRow("assessment not applicable")
+        << int(ckAssessment) << int(asNotApplicable) << int(msOpen) << true;
     QTest::newRow("assessment partial, measure done")
         << int(ckAssessment) << int(asPartial) << int(msDone) << false;
 }
@@ -536,8 +548,8 @@ void TestDomainTexts::defaultCockpitFilter()
     QVERIFY(filter.HideDone);
     QVERIFY(!filter.MineOnly);
     QCOMPARE(filter.CurrentUserId, 0);
-    QVERIFY(filter.CurrentUserName.isEmpty() && filter.CurrentUserEmail.isEmpty()
-            && filter.ResponsibleNeedle.isEmpty());
+    QVERIFY(filter.CurrentUserName.isEmpty() && filter.CurrentUserEmail.isEmpty() &&
+            filter.ResponsibleNeedle.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDomainTexts)

@@ -2,16 +2,18 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Both ids differ from 0, so "assigned to someone else" cannot pass as "unassigned".
 constexpr int OwnUserId = 7;
 constexpr int OtherReviewerId = 12;
 
-const QString InProgress = QStringLiteral("in_progress");
-const QString Submitted = QStringLiteral("submitted");
-const QString Returned = QStringLiteral("returned");
-const QString Accepted = QStringLiteral("accepted");
+const QString InProgress = u"in_progress"_s;
+const QString Submitted = u"submitted"_s;
+const QString Returned = u"returned"_s;
+const QString Accepted = u"accepted"_s;
 
 } // namespace
 
@@ -50,19 +52,15 @@ void TestReviewRules::rolePredicates_data()
     QTest::addColumn<bool>("canChangeUnlocked");
     QTest::addColumn<bool>("canChangeLocked");
 
-    QTest::newRow("server-owner") << QStringLiteral("owner") << true << true << true << true << true << true;
-    QTest::newRow("server-editor") << QStringLiteral("editor") << true << true << false << false << true
-                                   << false;
-    QTest::newRow("server-reviewer") << QStringLiteral("reviewer") << true << false << true << false << false
-                                     << false;
-    QTest::newRow("server-viewer") << QStringLiteral("viewer") << true << false << false << false << false
-                                   << false;
+    QTest::newRow("server-owner") << u"owner"_s << true << true << true << true << true << true;
+    QTest::newRow("server-editor") << u"editor"_s << true << true << false << false << true << false;
+    QTest::newRow("server-reviewer") << u"reviewer"_s << true << false << true << false << false << false;
+    QTest::newRow("server-viewer") << u"viewer"_s << true << false << false << false << false << false;
     QTest::newRow("server-codes-are-case-sensitive")
-        << QStringLiteral("Owner") << true << false << false << false << false << false;
+        << u"Owner"_s << true << false << false << false << false << false;
     // In local mode the model lock restricts nobody, whatever the role text says.
-    QTest::newRow("local-owner") << QStringLiteral("owner") << false << true << true << true << true << true;
-    QTest::newRow("local-viewer") << QStringLiteral("viewer") << false << false << false << true << true
-                                  << true;
+    QTest::newRow("local-owner") << u"owner"_s << false << true << true << true << true << true;
+    QTest::newRow("local-viewer") << u"viewer"_s << false << false << false << true << true << true;
     QTest::newRow("local-empty-role") << QString() << false << false << false << true << true << true;
 }
 
@@ -94,50 +92,50 @@ void TestReviewRules::reviewActions_data()
     QTest::addColumn<bool>("returnIt");
     QTest::addColumn<bool>("accept");
 
-    const QString Owner = QStringLiteral("owner");
-    const QString Editor = QStringLiteral("editor");
-    const QString Reviewer = QStringLiteral("reviewer");
-    const QString Viewer = QStringLiteral("viewer");
+    const QString owner = u"owner"_s;
+    const QString editor = u"editor"_s;
+    const QString reviewer = u"reviewer"_s;
+    const QString viewer = u"viewer"_s;
 
-    QTest::newRow("in-progress-owner") << true << false << InProgress << Owner << 0 << true << false << false;
+    QTest::newRow("in-progress-owner") << true << false << InProgress << owner << 0 << true << false << false;
     QTest::newRow("in-progress-editor")
-        << true << false << InProgress << Editor << 0 << true << false << false;
+        << true << false << InProgress << editor << 0 << true << false << false;
     QTest::newRow("in-progress-reviewer")
-        << true << false << InProgress << Reviewer << 0 << false << false << false;
+        << true << false << InProgress << reviewer << 0 << false << false << false;
     QTest::newRow("in-progress-viewer")
-        << true << false << InProgress << Viewer << 0 << false << false << false;
+        << true << false << InProgress << viewer << 0 << false << false << false;
 
-    QTest::newRow("submitted-editor") << true << false << Submitted << Editor << 0 << false << false << false;
+    QTest::newRow("submitted-editor") << true << false << Submitted << editor << 0 << false << false << false;
     QTest::newRow("submitted-reviewer-unassigned")
-        << true << false << Submitted << Reviewer << 0 << false << true << true;
+        << true << false << Submitted << reviewer << 0 << false << true << true;
     QTest::newRow("submitted-reviewer-assigned-self")
-        << true << false << Submitted << Reviewer << OwnUserId << false << true << true;
+        << true << false << Submitted << reviewer << OwnUserId << false << true << true;
     QTest::newRow("submitted-reviewer-assigned-other")
-        << true << false << Submitted << Reviewer << OtherReviewerId << false << false << false;
+        << true << false << Submitted << reviewer << OtherReviewerId << false << false << false;
     QTest::newRow("submitted-owner-overrides-assignment")
-        << true << false << Submitted << Owner << OtherReviewerId << false << true << true;
-    QTest::newRow("submitted-viewer") << true << false << Submitted << Viewer << 0 << false << false << false;
+        << true << false << Submitted << owner << OtherReviewerId << false << true << true;
+    QTest::newRow("submitted-viewer") << true << false << Submitted << viewer << 0 << false << false << false;
 
-    QTest::newRow("returned-editor") << true << false << Returned << Editor << 0 << true << false << false;
+    QTest::newRow("returned-editor") << true << false << Returned << editor << 0 << true << false << false;
     QTest::newRow("returned-reviewer")
-        << true << false << Returned << Reviewer << 0 << false << false << false;
+        << true << false << Returned << reviewer << 0 << false << false << false;
 
     QTest::newRow("accepted-owner-returns-only")
-        << true << false << Accepted << Owner << 0 << false << true << false;
+        << true << false << Accepted << owner << 0 << false << true << false;
     QTest::newRow("accepted-reviewer-assigned-other")
-        << true << false << Accepted << Reviewer << OtherReviewerId << false << false << false;
-    QTest::newRow("accepted-editor") << true << false << Accepted << Editor << 0 << false << false << false;
+        << true << false << Accepted << reviewer << OtherReviewerId << false << false << false;
+    QTest::newRow("accepted-editor") << true << false << Accepted << editor << 0 << false << false << false;
 
     QTest::newRow("inherited-in-progress")
-        << true << true << InProgress << Owner << 0 << false << false << false;
+        << true << true << InProgress << owner << 0 << false << false << false;
     QTest::newRow("inherited-submitted")
-        << true << true << Submitted << Owner << 0 << false << false << false;
+        << true << true << Submitted << owner << 0 << false << false << false;
     QTest::newRow("workflow-off-in-progress")
-        << false << false << InProgress << Owner << 0 << false << false << false;
+        << false << false << InProgress << owner << 0 << false << false << false;
     QTest::newRow("workflow-off-submitted")
-        << false << false << Submitted << Owner << 0 << false << false << false;
+        << false << false << Submitted << owner << 0 << false << false << false;
     QTest::newRow("workflow-off-returned")
-        << false << false << Returned << Editor << 0 << false << false << false;
+        << false << false << Returned << editor << 0 << false << false << false;
 }
 
 void TestReviewRules::reviewActions()
@@ -166,23 +164,22 @@ void TestReviewRules::editability_data()
     QTest::addColumn<bool>("requirementEditable");
     QTest::addColumn<bool>("bausteinEditable");
 
-    const QVector<int> None;
-    const QVector<int> FourAndNine{4, 9};
+    const QVector<int> none;
+    const QVector<int> fourAndNine{4, 9};
 
-    QTest::newRow("off-submitted") << false << Submitted << None << 5 << true << true << true;
-    QTest::newRow("off-accepted") << false << Accepted << None << 5 << true << true << true;
-    QTest::newRow("off-returned-with-list") << false << Returned << FourAndNine << 5 << true << true << true;
+    QTest::newRow("off-submitted") << false << Submitted << none << 5 << true << true << true;
+    QTest::newRow("off-accepted") << false << Accepted << none << 5 << true << true << true;
+    QTest::newRow("off-returned-with-list") << false << Returned << fourAndNine << 5 << true << true << true;
 
-    QTest::newRow("in-progress") << true << InProgress << None << 5 << true << true << true;
-    QTest::newRow("unknown-state-counts-as-work")
-        << true << QStringLiteral("draft") << None << 5 << true << true << true;
-    QTest::newRow("submitted") << true << Submitted << None << 5 << false << false << false;
-    QTest::newRow("accepted") << true << Accepted << None << 5 << false << false << false;
-    QTest::newRow("returned-whole-baustein") << true << Returned << None << 5 << true << true << true;
+    QTest::newRow("in-progress") << true << InProgress << none << 5 << true << true << true;
+    QTest::newRow("unknown-state-counts-as-work") << true << u"draft"_s << none << 5 << true << true << true;
+    QTest::newRow("submitted") << true << Submitted << none << 5 << false << false << false;
+    QTest::newRow("accepted") << true << Accepted << none << 5 << false << false << false;
+    QTest::newRow("returned-whole-baustein") << true << Returned << none << 5 << true << true << true;
     QTest::newRow("returned-listed-requirement")
-        << true << Returned << FourAndNine << 9 << true << true << false;
+        << true << Returned << fourAndNine << 9 << true << true << false;
     QTest::newRow("returned-unlisted-requirement")
-        << true << Returned << FourAndNine << 5 << true << false << false;
+        << true << Returned << fourAndNine << 5 << true << false << false;
     QTest::newRow("returned-no-requirement")
         << true << Returned << QVector<int>{0} << 0 << true << false << false;
 }
@@ -209,31 +206,21 @@ void TestReviewRules::roleAndActionLabels_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("notification");
 
-    QTest::newRow("owner") << QStringLiteral("owner") << QStringLiteral("Besitzer") << QStringLiteral("owner")
-                           << QStringLiteral("owner");
-    QTest::newRow("editor") << QStringLiteral("editor") << QStringLiteral("Bearbeiter")
-                            << QStringLiteral("editor") << QStringLiteral("editor");
-    QTest::newRow("reviewer") << QStringLiteral("reviewer") << QStringLiteral("Prüfer")
-                              << QStringLiteral("reviewer") << QStringLiteral("reviewer");
-    QTest::newRow("viewer") << QStringLiteral("viewer") << QStringLiteral("Leser") << QStringLiteral("viewer")
-                            << QStringLiteral("viewer");
-    QTest::newRow("unknown-passes-through") << QStringLiteral("admin") << QStringLiteral("admin")
-                                            << QStringLiteral("admin") << QStringLiteral("admin");
-    QTest::newRow("case-sensitive") << QStringLiteral("Owner") << QStringLiteral("Owner")
-                                    << QStringLiteral("Owner") << QStringLiteral("Owner");
-    QTest::newRow("submit") << QStringLiteral("submit") << QStringLiteral("submit")
-                            << QStringLiteral("Eingereicht") << QStringLiteral("submit");
-    QTest::newRow("return") << QStringLiteral("return") << QStringLiteral("return")
-                            << QStringLiteral("Zurückgegeben") << QStringLiteral("return");
-    QTest::newRow("accept") << QStringLiteral("accept") << QStringLiteral("accept")
-                            << QStringLiteral("Abgenommen") << QStringLiteral("accept");
+    QTest::newRow("owner") << u"owner"_s << u"Besitzer"_s << u"owner"_s << u"owner"_s;
+    QTest::newRow("editor") << u"editor"_s << u"Bearbeiter"_s << u"editor"_s << u"editor"_s;
+    QTest::newRow("reviewer") << u"reviewer"_s << u"Prüfer"_s << u"reviewer"_s << u"reviewer"_s;
+    QTest::newRow("viewer") << u"viewer"_s << u"Leser"_s << u"viewer"_s << u"viewer"_s;
+    QTest::newRow("unknown-passes-through") << u"admin"_s << u"admin"_s << u"admin"_s << u"admin"_s;
+    QTest::newRow("case-sensitive") << u"Owner"_s << u"Owner"_s << u"Owner"_s << u"Owner"_s;
+    QTest::newRow("submit") << u"submit"_s << u"submit"_s << u"Eingereicht"_s << u"submit"_s;
+    QTest::newRow("return") << u"return"_s << u"return"_s << u"Zurückgegeben"_s << u"return"_s;
+    QTest::newRow("accept") << u"accept"_s << u"accept"_s << u"Abgenommen"_s << u"accept"_s;
     QTest::newRow("review_submitted")
-        << QStringLiteral("review_submitted") << QStringLiteral("review_submitted")
-        << QStringLiteral("review_submitted") << QStringLiteral("Zur Prüfung");
-    QTest::newRow("review_returned") << QStringLiteral("review_returned") << QStringLiteral("review_returned")
-                                     << QStringLiteral("review_returned") << QStringLiteral("Zurückgegeben");
-    QTest::newRow("review_accepted") << QStringLiteral("review_accepted") << QStringLiteral("review_accepted")
-                                     << QStringLiteral("review_accepted") << QStringLiteral("Abgenommen");
+        << u"review_submitted"_s << u"review_submitted"_s << u"review_submitted"_s << u"Zur Prüfung"_s;
+    QTest::newRow("review_returned") << u"review_returned"_s << u"review_returned"_s << u"review_returned"_s
+                                     << u"Zurückgegeben"_s;
+    QTest::newRow("review_accepted") << u"review_accepted"_s << u"review_accepted"_s << u"review_accepted"_s
+                                     << u"Abgenommen"_s;
 }
 
 void TestReviewRules::roleAndActionLabels()
@@ -254,17 +241,12 @@ void TestReviewRules::visibility_data()
     QTest::addColumn<QString>("normalized");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("public") << QStringLiteral("public") << QStringLiteral("public")
-                            << QStringLiteral("Öffentlich");
-    QTest::newRow("upper-case-with-blanks")
-        << QStringLiteral(" \tPUBLIC\r\n") << QStringLiteral("public") << QStringLiteral("Öffentlich");
-    QTest::newRow("private") << QStringLiteral("private") << QStringLiteral("private")
-                             << QStringLiteral("Privat");
-    QTest::newRow("empty") << QString() << QStringLiteral("private") << QStringLiteral("Privat");
-    QTest::newRow("unknown") << QStringLiteral("internal") << QStringLiteral("private")
-                             << QStringLiteral("Privat");
-    QTest::newRow("inner-blank") << QStringLiteral("pub lic") << QStringLiteral("private")
-                                 << QStringLiteral("Privat");
+    QTest::newRow("public") << u"public"_s << u"public"_s << u"Öffentlich"_s;
+    QTest::newRow("upper-case-with-blanks") << u" \tPUBLIC\r\n"_s << u"public"_s << u"Öffentlich"_s;
+    QTest::newRow("private") << u"private"_s << u"private"_s << u"Privat"_s;
+    QTest::newRow("empty") << QString() << u"private"_s << u"Privat"_s;
+    QTest::newRow("unknown") << u"internal"_s << u"private"_s << u"Privat"_s;
+    QTest::newRow("inner-blank") << u"pub lic"_s << u"private"_s << u"Privat"_s;
 }
 
 void TestReviewRules::visibility()
@@ -275,9 +257,9 @@ void TestReviewRules::visibility()
 
     QCOMPARE(NormalizeVisibility(visibility), normalized);
     QCOMPARE(VisibilityToText(visibility), label);
-    TProject Project;
-    Project.Visibility = visibility;
-    QCOMPARE(IsPublicProject(Project), normalized == QStringLiteral("public"));
+    TProject project;
+    project.Visibility = visibility;
+    QCOMPARE(IsPublicProject(project), normalized == u"public"_s);
 }
 
 void TestReviewRules::reviewStates_data()
@@ -286,14 +268,12 @@ void TestReviewRules::reviewStates_data()
     QTest::addColumn<QString>("normalized");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("in_progress") << InProgress << InProgress << QStringLiteral("In Bearbeitung");
-    QTest::newRow("submitted") << Submitted << Submitted << QStringLiteral("Zur Prüfung");
-    QTest::newRow("returned-trimmed")
-        << QStringLiteral("  returned\n") << Returned << QStringLiteral("Zurückgegeben");
-    QTest::newRow("accepted") << Accepted << Accepted << QStringLiteral("Abgenommen");
-    QTest::newRow("capital-is-unknown")
-        << QStringLiteral("Submitted") << InProgress << QStringLiteral("In Bearbeitung");
-    QTest::newRow("empty") << QString() << InProgress << QStringLiteral("In Bearbeitung");
+    QTest::newRow("in_progress") << InProgress << InProgress << u"In Bearbeitung"_s;
+    QTest::newRow("submitted") << Submitted << Submitted << u"Zur Prüfung"_s;
+    QTest::newRow("returned-trimmed") << u"  returned\n"_s << Returned << u"Zurückgegeben"_s;
+    QTest::newRow("accepted") << Accepted << Accepted << u"Abgenommen"_s;
+    QTest::newRow("capital-is-unknown") << u"Submitted"_s << InProgress << u"In Bearbeitung"_s;
+    QTest::newRow("empty") << QString() << InProgress << u"In Bearbeitung"_s;
 }
 
 void TestReviewRules::reviewStates()
@@ -308,19 +288,18 @@ void TestReviewRules::reviewStates()
 
 void TestReviewRules::defaultReview()
 {
-    const TBausteinReview Review = DefaultBausteinReview(3, 4, 5);
-    QCOMPARE(Review.ProjectId, 3);
-    QCOMPARE(Review.TargetObjectId, 4);
-    QCOMPARE(Review.BausteinId, 5);
-    QCOMPARE(Review.State, InProgress);
-    QVERIFY(Review.ReviewNote.isEmpty());
-    QVERIFY(Review.ReturnedRequirementIds.isEmpty());
-    QCOMPARE(Review.AssignedReviewerId, 0);
-    QVERIFY(Review.AssignedReviewerName.isEmpty());
+    const TBausteinReview review = DefaultBausteinReview(3, 4, 5);
+    QCOMPARE(review.ProjectId, 3);
+    QCOMPARE(review.TargetObjectId, 4);
+    QCOMPARE(review.BausteinId, 5);
+    QCOMPARE(review.State, InProgress);
+    QVERIFY(review.ReviewNote.isEmpty());
+    QVERIFY(review.ReturnedRequirementIds.isEmpty());
+    QCOMPARE(review.AssignedReviewerId, 0);
+    QVERIFY(review.AssignedReviewerName.isEmpty());
 
     // The order of the role choices in the member dialogs.
-    QCOMPARE(ProjectRoles(), (QStringList{QStringLiteral("owner"), QStringLiteral("reviewer"),
-                                          QStringLiteral("editor"), QStringLiteral("viewer")}));
+    QCOMPARE(ProjectRoles(), (QStringList{u"owner"_s, u"reviewer"_s, u"editor"_s, u"viewer"_s}));
 }
 
 void TestReviewRules::reviewLockMessage_data()
@@ -328,19 +307,17 @@ void TestReviewRules::reviewLockMessage_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("message");
 
-    const QString Generic =
-        QStringLiteral("Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden.");
+    const QString generic =
+        u"Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden."_s;
     QTest::newRow("accepted") << Accepted
-                              << QStringLiteral(
-                                     "Dieser Baustein ist abgenommen und kann nicht geändert werden.");
+                              << u"Dieser Baustein ist abgenommen und kann nicht geändert werden."_s;
     QTest::newRow("submitted-trimmed")
-        << QStringLiteral(" submitted ")
-        << QStringLiteral("Dieser Baustein ist zur Prüfung eingereicht und kann nicht geändert werden.");
+        << u" submitted "_s
+        << u"Dieser Baustein ist zur Prüfung eingereicht und kann nicht geändert werden."_s;
     QTest::newRow("returned") << Returned
-                              << QStringLiteral(
-                                     "Nur die zurückgegebenen Anforderungen können bearbeitet werden.");
-    QTest::newRow("in_progress") << InProgress << Generic;
-    QTest::newRow("empty") << QString() << Generic;
+                              << u"Nur die zurückgegebenen Anforderungen können bearbeitet werden."_s;
+    QTest::newRow("in_progress") << InProgress << generic;
+    QTest::newRow("empty") << QString() << generic;
 }
 
 void TestReviewRules::reviewLockMessage()
@@ -355,31 +332,25 @@ void TestReviewRules::reviewErrorMessage_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("review_locked") << QStringLiteral("review_locked") << ReviewLockMessage(QString());
+    QTest::newRow("review_locked") << u"review_locked"_s << ReviewLockMessage(QString());
     QTest::newRow("review_note_required")
-        << QStringLiteral("review_note_required")
-        << QStringLiteral("Bitte eine Begründung für die Rückgabe eintragen.");
+        << u"review_note_required"_s << u"Bitte eine Begründung für die Rückgabe eintragen."_s;
     QTest::newRow("invalid_returned_requirements")
-        << QStringLiteral("invalid_returned_requirements")
-        << QStringLiteral("Bitte nur Anforderungen dieses Bausteins zurückgeben.");
+        << u"invalid_returned_requirements"_s << u"Bitte nur Anforderungen dieses Bausteins zurückgeben."_s;
     QTest::newRow("invalid_review_transition")
-        << QStringLiteral("invalid_review_transition")
-        << QStringLiteral("Diese Aktion ist im aktuellen Laufzettel-Zustand nicht möglich.");
+        << u"invalid_review_transition"_s
+        << u"Diese Aktion ist im aktuellen Laufzettel-Zustand nicht möglich."_s;
     QTest::newRow("workflow_disabled")
-        << QStringLiteral("workflow_disabled")
-        << QStringLiteral("Der Prüfkreislauf ist für dieses Projekt ausgeschaltet.");
+        << u"workflow_disabled"_s << u"Der Prüfkreislauf ist für dieses Projekt ausgeschaltet."_s;
     QTest::newRow("baustein_not_applicable")
-        << QStringLiteral("baustein_not_applicable")
-        << QStringLiteral("Nur eigene, anwendbare Bausteine können eingereicht werden.");
-    QTest::newRow("forbidden") << QStringLiteral("forbidden")
-                               << QStringLiteral("Dafür fehlt die Berechtigung.");
+        << u"baustein_not_applicable"_s << u"Nur eigene, anwendbare Bausteine können eingereicht werden."_s;
+    QTest::newRow("forbidden") << u"forbidden"_s << u"Dafür fehlt die Berechtigung."_s;
     QTest::newRow("invalid_reviewer")
-        << QStringLiteral("invalid_reviewer")
-        << QStringLiteral("Bitte einen Prüfer oder Besitzer des Projekts zuweisen.");
-    const QString Fallback = QStringLiteral("Laufzettel konnte nicht gespeichert werden.");
-    QTest::newRow("unknown") << QStringLiteral("model_locked") << Fallback;
-    QTest::newRow("case-sensitive") << QStringLiteral("Forbidden") << Fallback;
-    QTest::newRow("empty") << QString() << Fallback;
+        << u"invalid_reviewer"_s << u"Bitte einen Prüfer oder Besitzer des Projekts zuweisen."_s;
+    const QString fallback = u"Laufzettel konnte nicht gespeichert werden."_s;
+    QTest::newRow("unknown") << u"model_locked"_s << fallback;
+    QTest::newRow("case-sensitive") << u"Forbidden"_s << fallback;
+    QTest::newRow("empty") << QString() << fallback;
 }
 
 void TestReviewRules::reviewErrorMessage()
@@ -391,44 +362,42 @@ void TestReviewRules::reviewErrorMessage()
 
 void TestReviewRules::otherMessages()
 {
-    QCOMPARE(ModelLockedMessage(),
-             QStringLiteral("Das Modell dieses Zielobjekts ist festgezogen. Nur der Besitzer "
-                            "kann Struktur und Bausteinauswahl ändern."));
-    QCOMPARE(ReviewActionMessage(QStringLiteral("submit")),
-             QStringLiteral("Baustein zur Prüfung eingereicht."));
-    QCOMPARE(ReviewActionMessage(QStringLiteral("return")), QStringLiteral("Baustein zurückgegeben."));
-    QCOMPARE(ReviewActionMessage(QStringLiteral("accept")), QStringLiteral("Baustein abgenommen."));
-    QCOMPARE(ReviewActionMessage(QStringLiteral("assign")), QStringLiteral("Laufzettel gespeichert."));
+    QCOMPARE(ModelLockedMessage(), u"Das Modell dieses Zielobjekts ist festgezogen. Nur der Besitzer "
+                                   "kann Struktur und Bausteinauswahl ändern."_s);
+    QCOMPARE(ReviewActionMessage(u"submit"_s), u"Baustein zur Prüfung eingereicht."_s);
+    QCOMPARE(ReviewActionMessage(u"return"_s), u"Baustein zurückgegeben."_s);
+    QCOMPARE(ReviewActionMessage(u"accept"_s), u"Baustein abgenommen."_s);
+    QCOMPARE(ReviewActionMessage(u"assign"_s), u"Laufzettel gespeichert."_s);
 }
 
 void TestReviewRules::saveResults()
 {
-    TRequirementAssessment Assessment;
-    Assessment.Id = 5;
-    Assessment.Note = QStringLiteral("geprüft");
-    Assessment.Version = 3;
-    QCOMPARE(MakeAssessmentSaveResult(assOk, Assessment).Assessment.Note, Assessment.Note);
-    const TAssessmentSaveResult Locked = MakeAssessmentSaveResult(assReviewLocked, Assessment);
-    QCOMPARE(Locked.Status, assReviewLocked);
-    QCOMPARE(Locked.Assessment.Id, 0);
-    QVERIFY(Locked.Assessment.Note.isEmpty());
-    QCOMPARE(Locked.Assessment.Version, 0);
+    TRequirementAssessment assessment;
+    assessment.Id = 5;
+    assessment.Note = u"geprüft"_s;
+    assessment.Version = 3;
+    QCOMPARE(MakeAssessmentSaveResult(assOk, assessment).Assessment.Note, assessment.Note);
+    const TAssessmentSaveResult locked = MakeAssessmentSaveResult(assReviewLocked, assessment);
+    QCOMPARE(locked.Status, assReviewLocked);
+    QCOMPARE(locked.Assessment.Id, 0);
+    QVERIFY(locked.Assessment.Note.isEmpty());
+    QCOMPARE(locked.Assessment.Version, 0);
 
-    TMeasure Measure;
-    Measure.Id = 8;
-    Measure.Title = QStringLiteral("Patchen");
-    QCOMPARE(MakeMeasureSaveResult(mssOk, Measure).Measure.Title, Measure.Title);
-    const TMeasureSaveResult Forbidden = MakeMeasureSaveResult(mssForbidden, Measure);
-    QCOMPARE(Forbidden.Status, mssForbidden);
-    QCOMPARE(Forbidden.Measure.Id, 0);
-    QVERIFY(Forbidden.Measure.Title.isEmpty());
+    TMeasure measure;
+    measure.Id = 8;
+    measure.Title = u"Patchen"_s;
+    QCOMPARE(MakeMeasureSaveResult(mssOk, measure).Measure.Title, measure.Title);
+    const TMeasureSaveResult forbidden = MakeMeasureSaveResult(mssForbidden, measure);
+    QCOMPARE(forbidden.Status, mssForbidden);
+    QCOMPARE(forbidden.Measure.Id, 0);
+    QVERIFY(forbidden.Measure.Title.isEmpty());
 
-    const TBausteinReview Review = DefaultBausteinReview(1, 2, 3);
-    QCOMPARE(MakeReviewSaveResult(rssOk, Review).Review.State, InProgress);
-    const TReviewSaveResult NoteRequired = MakeReviewSaveResult(rssNoteRequired, Review);
-    QCOMPARE(NoteRequired.Status, rssNoteRequired);
-    QCOMPARE(NoteRequired.Review.BausteinId, 0);
-    QVERIFY(NoteRequired.Review.State.isEmpty());
+    const TBausteinReview review = DefaultBausteinReview(1, 2, 3);
+    QCOMPARE(MakeReviewSaveResult(rssOk, review).Review.State, InProgress);
+    const TReviewSaveResult noteRequired = MakeReviewSaveResult(rssNoteRequired, review);
+    QCOMPARE(noteRequired.Status, rssNoteRequired);
+    QCOMPARE(noteRequired.Review.BausteinId, 0);
+    QVERIFY(noteRequired.Review.State.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReviewRules)

@@ -3,17 +3,19 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const QString &AName = {})
 {
-    TTargetObject Object;
-    Object.Id = AId;
-    Object.ProjectId = 1;
-    Object.ParentId = AParentId;
-    Object.ObjType = AType;
-    Object.Name = AName;
-    return Object;
+    TTargetObject object;
+    object.Id = AId;
+    object.ProjectId = 1;
+    object.ParentId = AParentId;
+    object.ObjType = AType;
+    object.Name = AName;
+    return object;
 }
 
 // A small but complete project:
@@ -28,33 +30,33 @@ TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const 
 // The array is deliberately not in tree order: a child comes before its parent.
 TTargetObjectList SampleTree()
 {
-    return {MakeObject(5, 4, totITSystem, QStringLiteral("VM")),
-            MakeObject(1, 0, totScope, QStringLiteral("Verbund")),
-            MakeObject(2, 1, totProcess, QStringLiteral("Vertrieb")),
-            MakeObject(3, 2, totApplication, QStringLiteral("Webshop")),
-            MakeObject(4, 1, totITSystem, QStringLiteral("Server")),
-            MakeObject(6, 1, totNetwork, QStringLiteral("LAN")),
-            MakeObject(7, 1, totInfrastructure, QStringLiteral("Rechenzentrum")),
-            MakeObject(8, 4, totApplication, QStringLiteral("Datenbank"))};
+    return {MakeObject(5, 4, totITSystem, u"VM"_s),
+            MakeObject(1, 0, totScope, u"Verbund"_s),
+            MakeObject(2, 1, totProcess, u"Vertrieb"_s),
+            MakeObject(3, 2, totApplication, u"Webshop"_s),
+            MakeObject(4, 1, totITSystem, u"Server"_s),
+            MakeObject(6, 1, totNetwork, u"LAN"_s),
+            MakeObject(7, 1, totInfrastructure, u"Rechenzentrum"_s),
+            MakeObject(8, 4, totApplication, u"Datenbank"_s)};
 }
 
 // Two objects naming each other as parent; with no step limit every walk up would loop forever.
 TTargetObjectList CyclicTree()
 {
-    TTargetObject A = MakeObject(10, 11, totITSystem, QStringLiteral("A"));
-    TTargetObject B = MakeObject(11, 10, totITSystem, QStringLiteral("B"));
-    A.InheritProtectionNeed = true;
-    B.InheritProtectionNeed = true;
-    A.Confidentiality = clVeryHigh;
-    return {MakeObject(1, 0, totScope), A, B};
+    TTargetObject a = MakeObject(10, 11, totITSystem, u"A"_s);
+    TTargetObject b = MakeObject(11, 10, totITSystem, u"B"_s);
+    a.InheritProtectionNeed = true;
+    b.InheritProtectionNeed = true;
+    a.Confidentiality = clVeryHigh;
+    return {MakeObject(1, 0, totScope), a, b};
 }
 
 QVector<int> DestinationIds(const QVector<TTargetMoveDestination> &ADestinations)
 {
-    QVector<int> Ids;
-    for (const TTargetMoveDestination &Destination : ADestinations)
-        Ids.append(Destination.ParentId);
-    return Ids;
+    QVector<int> ids;
+    for (const TTargetMoveDestination &destination : ADestinations)
+        ids.append(destination.ParentId);
+    return ids;
 }
 
 } // namespace
@@ -112,27 +114,27 @@ void TestTargetTree::allowedChildTypes()
     QFETCH(int, parent);
     QFETCH(QVector<TTargetObjectType>, allowed);
     QFETCH(int, defaultChild);
-    const auto Parent = TTargetObjectType(parent);
+    const auto parentType = TTargetObjectType(parent);
 
-    QCOMPARE(AllowedChildTypes(Parent), allowed);
-    QCOMPARE(CanHaveChildren(Parent), !allowed.isEmpty());
-    QCOMPARE(int(DefaultChildType(Parent)), defaultChild);
-    for (int Child = totScope; Child <= totInfrastructure; ++Child)
-        QCOMPARE(IsAllowedChildType(Parent, TTargetObjectType(Child)),
-                 allowed.contains(TTargetObjectType(Child)));
-    QVERIFY(!IsAllowedChildType(Parent, totScope));
+    QCOMPARE(AllowedChildTypes(parentType), allowed);
+    QCOMPARE(CanHaveChildren(parentType), !allowed.isEmpty());
+    QCOMPARE(int(DefaultChildType(parentType)), defaultChild);
+    for (int child = totScope; child <= totInfrastructure; ++child)
+        QCOMPARE(IsAllowedChildType(parentType, TTargetObjectType(child)),
+                 allowed.contains(TTargetObjectType(child)));
+    QVERIFY(!IsAllowedChildType(parentType, totScope));
 }
 
 void TestTargetTree::findRootScopeFallsBack()
 {
     QCOMPARE(FindRootScope(SampleTree()).Id, 1);
     // Without a scope object the first top-level object serves as root.
-    const TTargetObjectList NoScope{MakeObject(8, 3, totITSystem), MakeObject(9, 0, totProcess),
+    const TTargetObjectList noScope{MakeObject(8, 3, totITSystem), MakeObject(9, 0, totProcess),
                                     MakeObject(10, 0, totNetwork)};
-    QCOMPARE(FindRootScope(NoScope).Id, 9);
+    QCOMPARE(FindRootScope(noScope).Id, 9);
     QCOMPARE(FindRootScope({MakeObject(8, 3, totITSystem)}).Id, 0);
 
-    QCOMPARE(FindTargetObject(SampleTree(), 3).Name, QStringLiteral("Webshop"));
+    QCOMPARE(FindTargetObject(SampleTree(), 3).Name, u"Webshop"_s);
     QCOMPARE(FindTargetObject(SampleTree(), 99).Id, 0);
     QCOMPARE(FindTargetObject(SampleTree(), 0).Id, 0);
 }
@@ -167,24 +169,19 @@ void TestTargetTree::validateMove_data()
     QTest::addColumn<int>("newParentId");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("nothing-selected") << 0 << 1 << QStringLiteral("Kein Zielobjekt ausgewählt.");
-    QTest::newRow("scope-root") << 1 << 2
-                                << QStringLiteral("Der Informationsverbund kann nicht verschoben werden.");
-    QTest::newRow("no-parent") << 4 << 0 << QStringLiteral("Bitte ein übergeordnetes Zielobjekt wählen.");
+    QTest::newRow("nothing-selected") << 0 << 1 << u"Kein Zielobjekt ausgewählt."_s;
+    QTest::newRow("scope-root") << 1 << 2 << u"Der Informationsverbund kann nicht verschoben werden."_s;
+    QTest::newRow("no-parent") << 4 << 0 << u"Bitte ein übergeordnetes Zielobjekt wählen."_s;
     QTest::newRow("below-itself")
-        << 4 << 4
-        << QStringLiteral("Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden.");
+        << 4 << 4 << u"Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden."_s;
     QTest::newRow("below-own-descendant")
-        << 4 << 5
-        << QStringLiteral("Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden.");
-    QTest::newRow("parent-missing") << 4 << 99
-                                    << QStringLiteral("Übergeordnetes Zielobjekt wurde nicht gefunden.");
+        << 4 << 5 << u"Ein Zielobjekt kann nicht unter ein eigenes Unterobjekt verschoben werden."_s;
+    QTest::newRow("parent-missing") << 4 << 99 << u"Übergeordnetes Zielobjekt wurde nicht gefunden."_s;
     QTest::newRow("application-under-application")
-        << 3 << 8 << QStringLiteral("Dieser Zielobjekt-Typ ist unter Anwendung nicht zulässig.");
+        << 3 << 8 << u"Dieser Zielobjekt-Typ ist unter Anwendung nicht zulässig."_s;
     QTest::newRow("it-system-under-process")
-        << 4 << 2 << QStringLiteral("Dieser Zielobjekt-Typ ist unter Geschäftsprozess nicht zulässig.");
-    QTest::newRow("vm-under-network")
-        << 5 << 6 << QStringLiteral("Dieser Zielobjekt-Typ ist unter Netz nicht zulässig.");
+        << 4 << 2 << u"Dieser Zielobjekt-Typ ist unter Geschäftsprozess nicht zulässig."_s;
+    QTest::newRow("vm-under-network") << 5 << 6 << u"Dieser Zielobjekt-Typ ist unter Netz nicht zulässig."_s;
     QTest::newRow("allowed-to-infrastructure") << 5 << 7 << QString();
     QTest::newRow("current-parent-passes") << 5 << 4 << QString();
     QTest::newRow("allowed-to-root") << 3 << 1 << QString();
@@ -196,10 +193,10 @@ void TestTargetTree::validateMove()
     QFETCH(int, newParentId);
     QFETCH(QString, message);
 
-    const TTargetObjectList Objects = SampleTree();
-    TTargetObject Moving = FindTargetObject(Objects, movingId);
-    QCOMPARE(ValidateMove(Objects, Moving, newParentId), message);
-    QCOMPARE(CanMoveTo(Objects, Moving, newParentId), message.isEmpty());
+    const TTargetObjectList objects = SampleTree();
+    TTargetObject moving = FindTargetObject(objects, movingId);
+    QCOMPARE(ValidateMove(objects, moving, newParentId), message);
+    QCOMPARE(CanMoveTo(objects, moving, newParentId), message.isEmpty());
 }
 
 void TestTargetTree::moveDestinations_data()
@@ -223,38 +220,37 @@ void TestTargetTree::moveDestinations()
     QFETCH(int, movingId);
     QFETCH(QVector<int>, destinations);
 
-    const TTargetObjectList Objects = SampleTree();
-    QCOMPARE(DestinationIds(MoveDestinations(Objects, FindTargetObject(Objects, movingId))), destinations);
+    const TTargetObjectList objects = SampleTree();
+    QCOMPARE(DestinationIds(MoveDestinations(objects, FindTargetObject(objects, movingId))), destinations);
 }
 
 void TestTargetTree::moveDestinationCaptions()
 {
-    const TTargetObjectList Objects = SampleTree();
-    const QVector<TTargetMoveDestination> Destinations =
-        MoveDestinations(Objects, FindTargetObject(Objects, 5));
-    QCOMPARE(Destinations.size(), 2);
-    QCOMPARE(Destinations.at(0).Caption, QStringLiteral("Schicht: IT-Systeme"));
-    QCOMPARE(Destinations.at(1).Caption,
-             QStringLiteral("Infrastruktur – Rechenzentrum [V normal, I normal, A normal]"));
+    const TTargetObjectList objects = SampleTree();
+    const QVector<TTargetMoveDestination> destinations =
+        MoveDestinations(objects, FindTargetObject(objects, 5));
+    QCOMPARE(destinations.size(), 2);
+    QCOMPARE(destinations.at(0).Caption, u"Schicht: IT-Systeme"_s);
+    QCOMPARE(destinations.at(1).Caption, u"Infrastruktur – Rechenzentrum [V normal, I normal, A normal]"_s);
 }
 
 void TestTargetTree::cyclicDataTerminates()
 {
-    TTargetObjectList Objects = CyclicTree();
-    QVERIFY(!IsSelfOrDescendant(Objects, 1, 10));
-    QVERIFY(IsSelfOrDescendant(Objects, 11, 10));
+    TTargetObjectList objects = CyclicTree();
+    QVERIFY(!IsSelfOrDescendant(objects, 1, 10));
+    QVERIFY(IsSelfOrDescendant(objects, 11, 10));
 
     // An object beside the cycle: the descendant check of every candidate runs into the loop.
-    const TTargetObject Outsider = MakeObject(12, 1, totITSystem);
-    Objects.append(Outsider);
-    QCOMPARE(DestinationIds(MoveDestinations(Objects, Outsider)), (QVector<int>{10, 11}));
+    const TTargetObject outsider = MakeObject(12, 1, totITSystem);
+    objects.append(outsider);
+    QCOMPARE(DestinationIds(MoveDestinations(objects, outsider)), (QVector<int>{10, 11}));
 
-    ResolveInheritedProtection(Objects);
+    ResolveInheritedProtection(objects);
     // Both walks end somewhere inside the cycle; whatever levels they take, the need matches them.
-    for (int Id : {10, 11}) {
-        const TTargetObject Object = FindTargetObject(Objects, Id);
-        QCOMPARE(Object.ProtectionNeed,
-                 ProtectionNeedFromCia(Object.Confidentiality, Object.Integrity, Object.Availability));
+    for (int id : {10, 11}) {
+        const TTargetObject object = FindTargetObject(objects, id);
+        QCOMPARE(object.ProtectionNeed,
+                 ProtectionNeedFromCia(object.Confidentiality, object.Integrity, object.Availability));
     }
 }
 
@@ -262,14 +258,13 @@ void TestTargetTree::layerCaptions()
 {
     QCOMPARE(LayerTypes(), (QVector<TTargetObjectType>{totProcess, totApplication, totITSystem, totNetwork,
                                                        totInfrastructure}));
-    const QStringList Expected{QStringLiteral("Geschäftsprozesse"), QStringLiteral("Anwendungen"),
-                               QStringLiteral("IT-Systeme"), QStringLiteral("Netze"),
-                               QStringLiteral("Infrastruktur")};
-    QStringList Captions;
-    for (TTargetObjectType Type : LayerTypes())
-        Captions.append(LayerCaption(Type));
-    QCOMPARE(Captions, Expected);
-    QCOMPARE(LayerCaption(totScope), QStringLiteral("Informationsverbund"));
+    const QStringList expected{u"Geschäftsprozesse"_s, u"Anwendungen"_s, u"IT-Systeme"_s, u"Netze"_s,
+                               u"Infrastruktur"_s};
+    QStringList captions;
+    for (TTargetObjectType type : LayerTypes())
+        captions.append(LayerCaption(type));
+    QCOMPARE(captions, expected);
+    QCOMPARE(LayerCaption(totScope), u"Informationsverbund"_s);
 }
 
 void TestTargetTree::captions_data()
@@ -277,18 +272,17 @@ void TestTargetTree::captions_data()
     QTest::addColumn<TTargetObject>("object");
     QTest::addColumn<QString>("caption");
 
-    TTargetObject Plain = MakeObject(3, 2, totITSystem, QStringLiteral("Server"));
-    Plain.Integrity = clHigh;
-    Plain.Availability = clVeryHigh;
-    QTest::newRow("plain") << Plain << QStringLiteral("IT-System – Server [V normal, I hoch, A sehr hoch]");
+    TTargetObject plain = MakeObject(3, 2, totITSystem, u"Server"_s);
+    plain.Integrity = clHigh;
+    plain.Availability = clVeryHigh;
+    QTest::newRow("plain") << plain << u"IT-System – Server [V normal, I hoch, A sehr hoch]"_s;
 
-    TTargetObject Locked = MakeObject(3, 2, totApplication, QStringLiteral("Webshop"));
-    Locked.Confidentiality = clHigh;
-    Locked.InheritProtectionNeed = true;
-    Locked.ModelLocked = true;
+    TTargetObject locked = MakeObject(3, 2, totApplication, u"Webshop"_s);
+    locked.Confidentiality = clHigh;
+    locked.InheritProtectionNeed = true;
+    locked.ModelLocked = true;
     QTest::newRow("inherited-and-locked")
-        << Locked
-        << QStringLiteral("Anwendung – Webshop [V hoch, I normal, A normal – geerbt] [festgezogen]");
+        << locked << u"Anwendung – Webshop [V hoch, I normal, A normal – geerbt] [festgezogen]"_s;
 }
 
 void TestTargetTree::captions()
@@ -332,68 +326,68 @@ void TestTargetTree::recalcProtectionNeed()
     QFETCH(bool, inherit);
     QFETCH(int, after);
 
-    TTargetObject Object = MakeObject(2, 1, totProcess);
-    Object.Confidentiality = TCiaLevel(confidentiality);
-    Object.Integrity = TCiaLevel(integrity);
-    Object.Availability = TCiaLevel(availability);
-    Object.ProtectionNeed = TProtectionNeed(before);
-    Object.InheritProtectionNeed = inherit;
-    RecalcProtectionNeed(Object);
-    QCOMPARE(int(Object.ProtectionNeed), after);
+    TTargetObject object = MakeObject(2, 1, totProcess);
+    object.Confidentiality = TCiaLevel(confidentiality);
+    object.Integrity = TCiaLevel(integrity);
+    object.Availability = TCiaLevel(availability);
+    object.ProtectionNeed = TProtectionNeed(before);
+    object.InheritProtectionNeed = inherit;
+    RecalcProtectionNeed(object);
+    QCOMPARE(int(object.ProtectionNeed), after);
 }
 
 void TestTargetTree::applyParentProtection()
 {
-    TTargetObject Parent = MakeObject(1, 0, totScope);
-    Parent.Integrity = clVeryHigh;
+    TTargetObject parent = MakeObject(1, 0, totScope);
+    parent.Integrity = clVeryHigh;
 
-    TTargetObject Child = MakeObject(2, 1, totProcess);
-    Child.InheritProtectionNeed = true;
-    ApplyParentProtection(Child, Parent);
-    QCOMPARE(Child.Integrity, clVeryHigh);
-    QCOMPARE(Child.ProtectionNeed, pnElevated);
+    TTargetObject child = MakeObject(2, 1, totProcess);
+    child.InheritProtectionNeed = true;
+    ApplyParentProtection(child, parent);
+    QCOMPARE(child.Integrity, clVeryHigh);
+    QCOMPARE(child.ProtectionNeed, pnElevated);
 
     // A top-level object has nothing to inherit from: the flag is cleared and its own levels stay.
-    TTargetObject Top = MakeObject(3, 0, totScope);
-    Top.InheritProtectionNeed = true;
-    Top.ProtectionNeed = pnBasisOnly;
-    ApplyParentProtection(Top, Parent);
-    QVERIFY(!Top.InheritProtectionNeed);
-    QCOMPARE(Top.Integrity, clNormal);
-    QCOMPARE(Top.ProtectionNeed, pnBasisOnly);
+    TTargetObject top = MakeObject(3, 0, totScope);
+    top.InheritProtectionNeed = true;
+    top.ProtectionNeed = pnBasisOnly;
+    ApplyParentProtection(top, parent);
+    QVERIFY(!top.InheritProtectionNeed);
+    QCOMPARE(top.Integrity, clNormal);
+    QCOMPARE(top.ProtectionNeed, pnBasisOnly);
 
     // Without a stored parent the object keeps its levels.
-    TTargetObject Orphan = MakeObject(4, 1, totProcess);
-    Orphan.InheritProtectionNeed = true;
-    ApplyParentProtection(Orphan, TTargetObject{});
-    QCOMPARE(Orphan.Integrity, clNormal);
-    QCOMPARE(Orphan.ProtectionNeed, pnNormal);
+    TTargetObject orphan = MakeObject(4, 1, totProcess);
+    orphan.InheritProtectionNeed = true;
+    ApplyParentProtection(orphan, TTargetObject{});
+    QCOMPARE(orphan.Integrity, clNormal);
+    QCOMPARE(orphan.ProtectionNeed, pnNormal);
 }
 
 void TestTargetTree::resolveInheritedProtection_data()
 {
     // Chain 1 (own levels) <- 2 (own levels) <- 3 (inherits) <- 4 (inherits), plus an object whose
     // parent is missing and one that keeps "Basis-Anforderungen".
-    TTargetObject Scope = MakeObject(1, 0, totScope);
-    Scope.Availability = clVeryHigh;
-    TTargetObject Process = MakeObject(2, 1, totProcess);
-    Process.Confidentiality = clHigh;
-    TTargetObject Application = MakeObject(3, 2, totApplication);
-    Application.InheritProtectionNeed = true;
-    Application.Availability = clVeryHigh; // stale levels that must not reach object 4
-    TTargetObject Nested = MakeObject(4, 3, totApplication);
-    Nested.InheritProtectionNeed = true;
-    TTargetObject Orphan = MakeObject(5, 99, totITSystem);
-    Orphan.InheritProtectionNeed = true;
-    Orphan.Integrity = clHigh;
-    TTargetObject BasisOnly = MakeObject(6, 1, totNetwork);
-    BasisOnly.ProtectionNeed = pnBasisOnly;
+    TTargetObject scope = MakeObject(1, 0, totScope);
+    scope.Availability = clVeryHigh;
+    TTargetObject process = MakeObject(2, 1, totProcess);
+    process.Confidentiality = clHigh;
+    TTargetObject application = MakeObject(3, 2, totApplication);
+    application.InheritProtectionNeed = true;
+    application.Availability = clVeryHigh; // stale levels that must not reach object 4
+    TTargetObject nested = MakeObject(4, 3, totApplication);
+    nested.InheritProtectionNeed = true;
+    TTargetObject orphan = MakeObject(5, 99, totITSystem);
+    orphan.InheritProtectionNeed = true;
+    orphan.Integrity = clHigh;
+    TTargetObject basisOnly = MakeObject(6, 1, totNetwork);
+    basisOnly.ProtectionNeed = pnBasisOnly;
 
     QTest::addColumn<TTargetObjectList>("objects");
     // Deepest first: every walk passes entries not yet resolved. Tree order: ancestors are already resolved.
-    QTest::newRow("deepest-first") << TTargetObjectList{Nested,    Application, Orphan,
-                                                        BasisOnly, Process,     Scope};
-    QTest::newRow("tree-order") << TTargetObjectList{Scope, Process, Application, Nested, Orphan, BasisOnly};
+    QTest::newRow("deepest-first") << TTargetObjectList{nested,    application, orphan,
+                                                        basisOnly, process,     scope};
+    QTest::newRow("tree-order") << TTargetObjectList{scope, process, application, nested, orphan, basisOnly};
 }
 
 void TestTargetTree::resolveInheritedProtection()
@@ -402,13 +396,13 @@ void TestTargetTree::resolveInheritedProtection()
     ResolveInheritedProtection(objects);
 
     // The nearest ancestor that does not inherit wins: neither the root nor the inheriting parent.
-    for (int Id : {3, 4}) {
-        const TTargetObject Resolved = FindTargetObject(objects, Id);
-        QCOMPARE(Resolved.Confidentiality, clHigh);
-        QCOMPARE(Resolved.Integrity, clNormal);
-        QCOMPARE(Resolved.Availability, clNormal);
-        QCOMPARE(Resolved.ProtectionNeed, pnElevated);
-        QVERIFY(Resolved.InheritProtectionNeed);
+    for (int id : {3, 4}) {
+        const TTargetObject resolved = FindTargetObject(objects, id);
+        QCOMPARE(resolved.Confidentiality, clHigh);
+        QCOMPARE(resolved.Integrity, clNormal);
+        QCOMPARE(resolved.Availability, clNormal);
+        QCOMPARE(resolved.ProtectionNeed, pnElevated);
+        QVERIFY(resolved.InheritProtectionNeed);
     }
     // A missing parent ends the walk at the object itself: it keeps its own levels.
     QCOMPARE(FindTargetObject(objects, 5).Integrity, clHigh);

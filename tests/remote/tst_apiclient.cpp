@@ -19,7 +19,7 @@
 
 #include <set>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 using TAnswers = std::vector<TCannedAnswer>;
 Q_DECLARE_METATYPE(TCannedAnswer)
@@ -120,7 +120,7 @@ int ClosedPort()
 // HTTP library cannot be made to send a broken answer.
 class TRawPeer
 {
-public:
+  public:
     // ACloseAfterReply: the peer hangs up after writing, which ends a truncated body.
     TRawPeer(QByteArray AReply, bool ACloseAfterReply)
         : FReply(std::move(AReply)), FCloseAfterReply(ACloseAfterReply)
@@ -131,7 +131,7 @@ public:
 
     QString Url() const { return u"http://127.0.0.1:%1"_s.arg(FServer.serverPort()); }
 
-private:
+  private:
     void Accept()
     {
         while (QTcpSocket *socket = FServer.nextPendingConnection()) {
@@ -156,7 +156,7 @@ private:
 // attempts, so connecting never completes and only the connect time-out ends it.
 class TStalledListener
 {
-public:
+  public:
     TStalledListener()
     {
         FListener = socket(AF_INET, SOCK_STREAM, 0);
@@ -164,8 +164,9 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        if (bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(FListener, 0) != 0
-            || getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        if (bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            listen(FListener, 0) != 0 ||
+            getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         FPort = ntohs(address.sin_port);
         // Backlog 0 holds one connection; the second attempt shows that the queue is full.
@@ -187,7 +188,7 @@ public:
     bool IsStalled() const { return FFull; }
     QString Url() const { return u"http://127.0.0.1:%1"_s.arg(FPort); }
 
-private:
+  private:
     int FListener = -1;
     int FPort = 0;
     bool FFull = false;
@@ -200,7 +201,7 @@ class TApiClientTest : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase();
 
     void normalizeBaseUrl_data();
@@ -242,7 +243,7 @@ private Q_SLOTS:
     void tlsVerification_data();
     void tlsVerification();
 
-private:
+  private:
     QTemporaryDir FTempDir;
     TScriptedPeer::TTlsFiles FTls;
     bool FHasCertificate = false;
@@ -252,14 +253,16 @@ void TApiClientTest::initTestCase()
 {
     QVERIFY(FTempDir.isValid());
     // A self-signed certificate for 127.0.0.1, made fresh for every run.
-    FTls = {FTempDir.filePath(u"peer-cert.pem"_s).toStdString(), FTempDir.filePath(u"peer-key.pem"_s).toStdString()};
+    FTls = {FTempDir.filePath(u"peer-cert.pem"_s).toStdString(),
+            FTempDir.filePath(u"peer-key.pem"_s).toStdString()};
     QProcess openssl;
-    openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                                 u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
-                                 u"-keyout"_s, QString::fromStdString(FTls.KeyPath), u"-out"_s,
-                                 QString::fromStdString(FTls.CertificatePath)});
-    FHasCertificate = openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit
-                   && openssl.exitCode() == 0;
+    openssl.start(u"openssl"_s,
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                   u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+                   u"-keyout"_s, QString::fromStdString(FTls.KeyPath), u"-out"_s,
+                   QString::fromStdString(FTls.CertificatePath)});
+    FHasCertificate = openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+                      openssl.exitCode() == 0;
 }
 
 // --- base URL ---------------------------------------------------------------------------
@@ -269,7 +272,8 @@ void TApiClientTest::normalizeBaseUrl_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     QTest::newRow("blanks-api-and-slashes") << u" \t http://h:8080/api/v1// \r\n"_s << u"http://h:8080"_s;
-    QTest::newRow("api-in-any-case-with-more-path") << u"https://host/isms/API/V1/projects"_s << u"https://host/isms"_s;
+    QTest::newRow("api-in-any-case-with-more-path")
+        << u"https://host/isms/API/V1/projects"_s << u"https://host/isms"_s;
     QTest::newRow("prefix-with-api") << u"http://h/isms/Api/V1"_s << u"http://h/isms"_s;
     QTest::newRow("trailing-slashes") << u"http://h:8080///"_s << u"http://h:8080"_s;
     QTest::newRow("already-normal") << u"http://localhost:8080"_s << u"http://localhost:8080"_s;
@@ -295,7 +299,8 @@ void TApiClientTest::loopbackAlternatives_data()
     QTest::newRow("localhost-any-case-keeps-path")
         << u"https://LocalHost:8443/isms"_s
         << QStringList{u"https://[::1]:8443/isms"_s, u"https://127.0.0.1:8443/isms"_s};
-    QTest::newRow("ipv4-loopback-tries-ipv6-only") << u"http://127.0.0.1:8080"_s << QStringList{u"http://[::1]:8080"_s};
+    QTest::newRow("ipv4-loopback-tries-ipv6-only")
+        << u"http://127.0.0.1:8080"_s << QStringList{u"http://[::1]:8080"_s};
     QTest::newRow("ipv6-literal-none") << u"http://[::1]:8080"_s << QStringList();
     QTest::newRow("other-host-none") << u"http://isms.example.org"_s << QStringList();
     QTest::newRow("without-port") << u"http://localhost"_s
@@ -322,9 +327,11 @@ void TApiClientTest::discovery_data()
     QTest::newRow("health-ok") << TScriptedPeer::TRoutes{{"GET /health", {Json(200, R"({"status":"ok"})")}},
                                                          {ProjectsRoute, projects}}
                                << QString()
-                               << QStringList{u"GET /health"_s, u"GET /api/v1/projects"_s, u"GET /api/v1/projects"_s};
+                               << QStringList{u"GET /health"_s, u"GET /api/v1/projects"_s,
+                                              u"GET /api/v1/projects"_s};
     QTest::newRow("health-status-any-case")
-        << TScriptedPeer::TRoutes{{"GET /health", {Json(200, R"({"status":"OK","db":"up"})")}}, {ProjectsRoute, projects}}
+        << TScriptedPeer::TRoutes{{"GET /health", {Json(200, R"({"status":"OK","db":"up"})")}},
+                                  {ProjectsRoute, projects}}
         << QString() << QStringList{u"GET /health"_s, u"GET /api/v1/projects"_s, u"GET /api/v1/projects"_s};
     QTest::newRow("health-after-redirect")
         << TScriptedPeer::TRoutes{{"GET /health", {Redirect("/isms/health")}},
@@ -333,11 +340,11 @@ void TApiClientTest::discovery_data()
         << u"/isms"_s
         << QStringList{u"GET /health"_s, u"GET /isms/health"_s, u"GET /isms/api/v1/projects"_s,
                        u"GET /isms/api/v1/projects"_s};
-    QTest::newRow("login-probe-405")
-        << TScriptedPeer::TRoutes{{"GET /api/v1/auth/login", {Empty(405)}}, {ProjectsRoute, projects}}
-        << QString()
-        << QStringList{u"GET /health"_s, u"GET /api/v1/auth/login"_s, u"GET /api/v1/projects"_s,
-                       u"GET /api/v1/projects"_s};
+    QTest::newRow("login-probe-405") << TScriptedPeer::TRoutes{{"GET /api/v1/auth/login", {Empty(405)}},
+                                                               {ProjectsRoute, projects}}
+                                     << QString()
+                                     << QStringList{u"GET /health"_s, u"GET /api/v1/auth/login"_s,
+                                                    u"GET /api/v1/projects"_s, u"GET /api/v1/projects"_s};
     QTest::newRow("login-probe-422-json")
         << TScriptedPeer::TRoutes{{"GET /health", {Html(500)}},
                                   {"GET /api/v1/auth/login", {Json(422, R"({"error":"invalid_body"})")}},
@@ -352,18 +359,22 @@ void TApiClientTest::discovery_data()
         << QStringList{u"GET /health"_s, u"GET /api/v1/auth/login"_s, u"GET /isms/health"_s,
                        u"GET /isms/api/v1/projects"_s, u"GET /isms/api/v1/projects"_s};
     QTest::newRow("isms-via-login-probe")
-        << TScriptedPeer::TRoutes{{"GET /isms/api/v1/auth/login", {Empty(401)}}, {"GET /isms/api/v1/projects", projects}}
+        << TScriptedPeer::TRoutes{{"GET /isms/api/v1/auth/login", {Empty(401)}},
+                                  {"GET /isms/api/v1/projects", projects}}
         << u"/isms"_s
-        << QStringList{u"GET /health"_s, u"GET /api/v1/auth/login"_s, u"GET /isms/health"_s,
-                       u"GET /isms/api/v1/auth/login"_s, u"GET /isms/api/v1/projects"_s,
+        << QStringList{u"GET /health"_s,
+                       u"GET /api/v1/auth/login"_s,
+                       u"GET /isms/health"_s,
+                       u"GET /isms/api/v1/auth/login"_s,
+                       u"GET /isms/api/v1/projects"_s,
                        u"GET /isms/api/v1/projects"_s};
     QTest::newRow("no-isms-server-keeps-base")
         << TScriptedPeer::TRoutes{{"GET /health", {{200, "<html>ok</html>", "text/html"}}},
                                   {"GET /api/v1/auth/login", {Empty(403)}},
                                   {ProjectsRoute, projects}}
-        << QString()
-        << QStringList{u"GET /health"_s, u"GET /api/v1/auth/login"_s, u"GET /isms/health"_s,
-                       u"GET /isms/api/v1/auth/login"_s, u"GET /api/v1/projects"_s, u"GET /api/v1/projects"_s};
+        << QString() << QStringList{u"GET /health"_s,          u"GET /api/v1/auth/login"_s,
+                                    u"GET /isms/health"_s,     u"GET /isms/api/v1/auth/login"_s,
+                                    u"GET /api/v1/projects"_s, u"GET /api/v1/projects"_s};
 }
 
 void TApiClientTest::discovery()
@@ -432,10 +443,10 @@ void TApiClientTest::answers_data()
     QTest::newRow("html-500-page") << Html(500) << 500 << QString() << InvalidJsonText << true;
     QTest::newRow("200-not-json") << TCannedAnswer{200, "projects: none", "text/plain"} << 200 << QString()
                                   << InvalidJsonText << true;
-    QTest::newRow("200-json-with-trailing-garbage") << Json(200, "[1] [2]") << 200 << QString() << InvalidJsonText
-                                                    << true;
-    QTest::newRow("200-invalid-utf8") << Json(200, "{\"name\":\"\xC3\x28\"}") << 200 << QString() << InvalidJsonText
-                                      << false;
+    QTest::newRow("200-json-with-trailing-garbage")
+        << Json(200, "[1] [2]") << 200 << QString() << InvalidJsonText << true;
+    QTest::newRow("200-invalid-utf8")
+        << Json(200, "{\"name\":\"\xC3\x28\"}") << 200 << QString() << InvalidJsonText << false;
     QTest::newRow("200-array") << Json(200, R"([{"id":1}])") << 200 << u"[{\"id\":1}]"_s << u"token_expired"_s
                                << false;
     QTest::newRow("200-scalar") << Json(200, "42") << 200 << u"42"_s << u"token_expired"_s << false;
@@ -447,17 +458,19 @@ void TApiClientTest::answers_data()
                               << uR"({"error":"invalid_token"})"_s << u"invalid_token"_s << true;
     QTest::newRow("403-message-only") << Json(403, R"({"message":"Nicht erlaubt"})") << 403
                                       << uR"({"message":"Nicht erlaubt"})"_s << u"Nicht erlaubt"_s << false;
-    QTest::newRow("400-error-null-beats-message") << Json(400, R"({"error":null,"message":"x"})") << 400
-                                                  << uR"({"error":null,"message":"x"})"_s << QString() << false;
-    QTest::newRow("422-error-number") << Json(422, R"({"error":17})") << 422 << uR"({"error":17})"_s << u"17"_s
-                                      << false;
-    QTest::newRow("404-object-without-error") << Json(404, R"({"detail":"x"})") << 404 << uR"({"detail":"x"})"_s
-                                              << u"HTTP 404"_s << false;
+    QTest::newRow("400-error-null-beats-message")
+        << Json(400, R"({"error":null,"message":"x"})") << 400 << uR"({"error":null,"message":"x"})"_s
+        << QString() << false;
+    QTest::newRow("422-error-number")
+        << Json(422, R"({"error":17})") << 422 << uR"({"error":17})"_s << u"17"_s << false;
+    QTest::newRow("404-object-without-error")
+        << Json(404, R"({"detail":"x"})") << 404 << uR"({"detail":"x"})"_s << u"HTTP 404"_s << false;
     QTest::newRow("500-empty") << Empty(500) << 500 << QString() << u"HTTP 500"_s << false;
     QTest::newRow("401-empty") << Empty(401) << 401 << QString() << u"HTTP 401"_s << true;
-    QTest::newRow("409-double-utf8-error") << Json(409, "{\"error\":\"Gesch\xC3\x83\xC2\xA4" "ft gesperrt\"}") << 409
-                                           << u"{\"error\":\"GeschÃ¤ft gesperrt\"}"_s << u"Geschäft gesperrt"_s
-                                           << false;
+    QTest::newRow("409-double-utf8-error")
+        << Json(409, "{\"error\":\"Gesch\xC3\x83\xC2\xA4"
+                     "ft gesperrt\"}")
+        << 409 << u"{\"error\":\"GeschÃ¤ft gesperrt\"}"_s << u"Geschäft gesperrt"_s << false;
 }
 
 void TApiClientTest::answers()
@@ -490,7 +503,8 @@ void TApiClientTest::deleteResult_data()
     QTest::newRow("202") << Empty(202) << true << unchanged;
     QTest::newRow("200-html-status-decides") << Html(200) << true << InvalidJsonText;
     QTest::newRow("404") << Json(404, R"({"error":"not_found"})") << false << u"not_found"_s;
-    QTest::newRow("409-review-locked") << Json(409, R"({"error":"review_locked"})") << false << u"review_locked"_s;
+    QTest::newRow("409-review-locked")
+        << Json(409, R"({"error":"review_locked"})") << false << u"review_locked"_s;
 }
 
 void TApiClientTest::deleteResult()
@@ -518,12 +532,13 @@ void TApiClientTest::transportFailures_data()
     QTest::addColumn<QString>("expectedLastError");
 
     QTest::newRow("refused") << u"closed"_s << QByteArray() << u"Connection refused"_s;
-    QTest::newRow("answer-never-comes") << u"raw"_s << QByteArray()
-                                        << u"Zeitüberschreitung beim Warten auf die Antwort von %1."_s;
-    QTest::newRow("connect-never-completes") << u"stalled"_s << QByteArray()
-                                             << u"Zeitüberschreitung beim Verbindungsaufbau zu %1."_s;
+    QTest::newRow("answer-never-comes")
+        << u"raw"_s << QByteArray() << u"Zeitüberschreitung beim Warten auf die Antwort von %1."_s;
+    QTest::newRow("connect-never-completes")
+        << u"stalled"_s << QByteArray() << u"Zeitüberschreitung beim Verbindungsaufbau zu %1."_s;
     QTest::newRow("body-breaks-off") << u"raw"_s
-                                     << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"status\":")
+                                     << QByteArray(
+                                            "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"status\":")
                                      << u"Connection closed"_s;
     QTest::newRow("not-http") << u"raw"_s << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n")
                               << u"Connection closed"_s;
@@ -558,7 +573,8 @@ void TApiClientTest::transportFailures()
     const TJsonAnswer value = client.Get(ProjectsPath, status);
     QCOMPARE(status, 0);
     QVERIFY(!value);
-    QCOMPARE(client.GetLastError(), expectedLastError.contains(u"%1") ? expectedLastError.arg(url) : expectedLastError);
+    QCOMPARE(client.GetLastError(),
+             expectedLastError.contains(u"%1") ? expectedLastError.arg(url) : expectedLastError);
     QVERIFY(!client.GetLastAuthFailure());
     QCOMPARE(client.GetBaseUrl(), url);
 }
@@ -571,7 +587,8 @@ void TApiClientTest::requestFormat_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("expectedBody");
 
-    const QString body = u"{\"name\":\"Gesch\\u00E4ft \\u2013 \\u201E\\u00C4\\u201C\\t\\n\\uD83D\\uDE00\\u0001\\\\\\\"\",\"id\":5,\"locked\":true}"_s;
+    const QString body =
+        u"{\"name\":\"Gesch\\u00E4ft \\u2013 \\u201E\\u00C4\\u201C\\t\\n\\uD83D\\uDE00\\u0001\\\\\\\"\",\"id\":5,\"locked\":true}"_s;
     QTest::newRow("get") << u"GET"_s << u"tok-1"_s << QString();
     QTest::newRow("get-without-token") << u"GET"_s << QString() << QString();
     QTest::newRow("delete") << u"DELETE"_s << u"tok-1"_s << QString();
@@ -617,7 +634,8 @@ void TApiClientTest::requestFormat()
              expectedBody.isEmpty() ? std::string() : std::string("application/json; charset=utf-8"));
     QCOMPARE(request.Header("Accept"), std::string("application/json"));
     QCOMPARE(request.Header("Accept-Charset"), std::string("utf-8"));
-    QCOMPARE(request.Header("Authorization"), token.isEmpty() ? std::string() : "Bearer " + token.toStdString());
+    QCOMPARE(request.Header("Authorization"),
+             token.isEmpty() ? std::string() : "Bearer " + token.toStdString());
 
     // The probes carry neither token nor body.
     const TPeerRequest probe = peer.RequestsTo("GET /health").front();
@@ -639,15 +657,17 @@ void TApiClientTest::redirects_data()
     QTest::addColumn<QString>("expectedTargetMethod"); // empty: the target gets nothing
     QTest::addColumn<QString>("expectedLastError");
 
-    QTest::newRow("same-server-with-token-followed") << u"GET"_s << 302 << false << u"tok"_s << 200 << u"GET"_s
-                                                     << QString();
-    QTest::newRow("other-server-without-token-followed") << u"GET"_s << 301 << true << QString() << 200 << u"GET"_s
-                                                         << QString();
-    QTest::newRow("other-server-with-token-refused") << u"GET"_s << 302 << true << u"tok"_s << 0 << QString()
-                                                     << u"Weiterleitung zu einem anderen Server abgelehnt: %1"_s;
-    QTest::newRow("post-303-becomes-get") << u"POST"_s << 303 << false << u"tok"_s << 200 << u"GET"_s << QString();
-    QTest::newRow("post-307-repeats-post") << u"POST"_s << 307 << false << u"tok"_s << 200 << u"POST"_s
-                                           << QString();
+    QTest::newRow("same-server-with-token-followed")
+        << u"GET"_s << 302 << false << u"tok"_s << 200 << u"GET"_s << QString();
+    QTest::newRow("other-server-without-token-followed")
+        << u"GET"_s << 301 << true << QString() << 200 << u"GET"_s << QString();
+    QTest::newRow("other-server-with-token-refused")
+        << u"GET"_s << 302 << true << u"tok"_s << 0 << QString()
+        << u"Weiterleitung zu einem anderen Server abgelehnt: %1"_s;
+    QTest::newRow("post-303-becomes-get")
+        << u"POST"_s << 303 << false << u"tok"_s << 200 << u"GET"_s << QString();
+    QTest::newRow("post-307-repeats-post")
+        << u"POST"_s << 307 << false << u"tok"_s << 200 << u"POST"_s << QString();
 }
 
 void TApiClientTest::redirects()
@@ -663,7 +683,8 @@ void TApiClientTest::redirects()
     const TScriptedPeer::TRoutes targetRoutes{{"GET /api/v2/projects", {Json(200, "[]")}},
                                               {"POST /api/v2/projects", {Json(200, "[]")}}};
     TScriptedPeer other(targetRoutes);
-    TCannedAnswer redirect = Redirect((toOtherServer ? other.Url().toStdString() : std::string()) + "/api/v2/projects");
+    TCannedAnswer redirect =
+        Redirect((toOtherServer ? other.Url().toStdString() : std::string()) + "/api/v2/projects");
     redirect.Status = redirectStatus;
     TScriptedPeer::TRoutes routes = TScriptedPeer::WithHealth(targetRoutes);
     routes[method.toStdString() + " /api/v1/projects"] = {redirect};
@@ -689,7 +710,8 @@ void TApiClientTest::redirects()
     QCOMPARE(arrived.size(), size_t(expectedTargetMethod.isEmpty() ? 0 : 1));
     if (!arrived.empty()) {
         QCOMPARE(QString::fromStdString(arrived.front().Method), expectedTargetMethod);
-        QCOMPARE(arrived.front().Body, expectedTargetMethod == u"POST" ? std::string(R"({"name":"Neu"})") : std::string());
+        QCOMPARE(arrived.front().Body,
+                 expectedTargetMethod == u"POST" ? std::string(R"({"name":"Neu"})") : std::string());
     }
 }
 
@@ -741,8 +763,8 @@ void TApiClientTest::relogin_data()
     const TCannedAnswer ok = Json(200, "[]");
     const QStringList staleThenFresh{u"Bearer stale"_s, u"Bearer fresh"_s};
     QTest::newRow("401-relogin-repeats-with-new-token")
-        << ProjectsPath << 0 << 1 << TAnswers{rejected, ok} << 200 << 1 << staleThenFresh << u"invalid_token"_s
-        << false;
+        << ProjectsPath << 0 << 1 << TAnswers{rejected, ok} << 200 << 1 << staleThenFresh
+        << u"invalid_token"_s << false;
     QTest::newRow("401-again-after-relogin-is-returned")
         << ProjectsPath << 0 << 1 << TAnswers{rejected, rejected} << 401 << 1 << staleThenFresh
         << u"invalid_token"_s << true;
@@ -751,10 +773,11 @@ void TApiClientTest::relogin_data()
     QTest::newRow("401-without-handler") << ProjectsPath << 0 << -1 << TAnswers{rejected, ok} << 401 << 0
                                          << QStringList{u"Bearer stale"_s} << u"invalid_token"_s << true;
     QTest::newRow("401-on-auth-path-no-relogin")
-        << u"/api/v1/auth/me"_s << 0 << 1 << TAnswers{rejected, ok} << 401 << 0 << QStringList{u"Bearer stale"_s}
-        << u"invalid_token"_s << true;
+        << u"/api/v1/auth/me"_s << 0 << 1 << TAnswers{rejected, ok} << 401 << 0
+        << QStringList{u"Bearer stale"_s} << u"invalid_token"_s << true;
     QTest::newRow("expired-without-handler-sends-nothing")
-        << ProjectsPath << 30 << -1 << TAnswers{ok} << 401 << 0 << QStringList() << u"token_expired"_s << true;
+        << ProjectsPath << 30 << -1 << TAnswers{ok} << 401 << 0 << QStringList() << u"token_expired"_s
+        << true;
     QTest::newRow("expired-handler-refuses-sends-nothing")
         << ProjectsPath << 30 << 0 << TAnswers{ok} << 401 << 1 << QStringList() << u"token_expired"_s << true;
     QTest::newRow("expired-relogin-sends-once-with-new-token")
@@ -763,10 +786,12 @@ void TApiClientTest::relogin_data()
     QTest::newRow("expired-then-401-is-returned")
         << ProjectsPath << 30 << 1 << TAnswers{rejected} << 401 << 1 << QStringList{u"Bearer fresh"_s}
         << u"invalid_token"_s << true;
-    QTest::newRow("expired-on-auth-path-is-sent") << u"/api/v1/auth/me"_s << 30 << 1 << TAnswers{ok} << 200 << 0
-                                                  << QStringList{u"Bearer stale"_s} << u"token_expired"_s << false;
-    QTest::newRow("expiry-an-hour-ahead-is-valid") << ProjectsPath << 3600 << 1 << TAnswers{ok} << 200 << 0
-                                                   << QStringList{u"Bearer stale"_s} << u"token_expired"_s << false;
+    QTest::newRow("expired-on-auth-path-is-sent")
+        << u"/api/v1/auth/me"_s << 30 << 1 << TAnswers{ok} << 200 << 0 << QStringList{u"Bearer stale"_s}
+        << u"token_expired"_s << false;
+    QTest::newRow("expiry-an-hour-ahead-is-valid")
+        << ProjectsPath << 3600 << 1 << TAnswers{ok} << 200 << 0 << QStringList{u"Bearer stale"_s}
+        << u"token_expired"_s << false;
 }
 
 void TApiClientTest::relogin()
@@ -821,26 +846,28 @@ void TApiClientTest::login_data()
     QTest::addColumn<bool>("expectedAuthFailure");
 
     QTest::newRow("token-with-expiry")
-        << Json(200, R"({"accessToken":"abc","expiresAt":"2031-05-06T07:08:09.123Z","user":{"id":1}})") << true
-        << QString() << u"abc"_s << u"2031-05-06T07:08:09Z"_s << false;
-    QTest::newRow("token-without-expiry") << Json(200, R"({"accessToken":"abc"})") << true << QString() << u"abc"_s
-                                          << QString() << false;
-    QTest::newRow("200-without-token-drops-old-one") << Json(200, R"({"expiresAt":"2031-05-06T07:08:09Z"})")
-                                                     << false << u"Server lieferte kein Token."_s << QString()
-                                                     << u"2030-01-01T00:00:00Z"_s << false;
+        << Json(200, R"({"accessToken":"abc","expiresAt":"2031-05-06T07:08:09.123Z","user":{"id":1}})")
+        << true << QString() << u"abc"_s << u"2031-05-06T07:08:09Z"_s << false;
+    QTest::newRow("token-without-expiry")
+        << Json(200, R"({"accessToken":"abc"})") << true << QString() << u"abc"_s << QString() << false;
+    QTest::newRow("200-without-token-drops-old-one")
+        << Json(200, R"({"expiresAt":"2031-05-06T07:08:09Z"})") << false << u"Server lieferte kein Token."_s
+        << QString() << u"2030-01-01T00:00:00Z"_s << false;
     QTest::newRow("200-empty-token") << Json(200, R"({"accessToken":""})") << false
-                                     << u"Server lieferte kein Token."_s << QString() << u"2030-01-01T00:00:00Z"_s
-                                     << false;
+                                     << u"Server lieferte kein Token."_s << QString()
+                                     << u"2030-01-01T00:00:00Z"_s << false;
     QTest::newRow("401-error-code") << Json(401, R"({"error":"invalid_credentials"})") << false
-                                    << u"invalid_credentials"_s << u"old"_s << u"2030-01-01T00:00:00Z"_s << true;
-    QTest::newRow("404-without-text") << Empty(404) << false << u"Kein ISMS-Server unter dieser URL (HTTP 404)."_s
-                                      << u"old"_s << u"2030-01-01T00:00:00Z"_s << false;
-    QTest::newRow("500-empty") << Empty(500) << false << u"HTTP 500"_s << u"old"_s << u"2030-01-01T00:00:00Z"_s
-                               << false;
+                                    << u"invalid_credentials"_s << u"old"_s << u"2030-01-01T00:00:00Z"_s
+                                    << true;
+    QTest::newRow("404-without-text")
+        << Empty(404) << false << u"Kein ISMS-Server unter dieser URL (HTTP 404)."_s << u"old"_s
+        << u"2030-01-01T00:00:00Z"_s << false;
+    QTest::newRow("500-empty") << Empty(500) << false << u"HTTP 500"_s << u"old"_s
+                               << u"2030-01-01T00:00:00Z"_s << false;
     QTest::newRow("500-html-page") << Html(500) << false << InvalidJsonText << u"old"_s
                                    << u"2030-01-01T00:00:00Z"_s << false;
-    QTest::newRow("200-empty-body") << Empty(200) << false << u"Login fehlgeschlagen (HTTP 200)."_s << u"old"_s
-                                    << u"2030-01-01T00:00:00Z"_s << false;
+    QTest::newRow("200-empty-body") << Empty(200) << false << u"Login fehlgeschlagen (HTTP 200)."_s
+                                    << u"old"_s << u"2030-01-01T00:00:00Z"_s << false;
     QTest::newRow("200-array") << Json(200, R"(["abc"])") << false << u"Login fehlgeschlagen (HTTP 200)."_s
                                << u"old"_s << u"2030-01-01T00:00:00Z"_s << false;
 }
@@ -875,7 +902,8 @@ void TApiClientTest::login()
 
     const std::vector<TPeerRequest> sent = peer.RequestsTo("POST /api/v1/auth/login");
     QCOMPARE(sent.size(), size_t(1));
-    QCOMPARE(sent.front().Body, std::string("{\"email\":\"anna.m\\u00FCller@example.de\",\"password\":\"p\\\"w\\\\d\"}"));
+    QCOMPARE(sent.front().Body,
+             std::string("{\"email\":\"anna.m\\u00FCller@example.de\",\"password\":\"p\\\"w\\\\d\"}"));
     QCOMPARE(sent.front().Header("Authorization"), std::string("Bearer old"));
 }
 
@@ -907,10 +935,10 @@ void TApiClientTest::validateSession_data()
     QTest::newRow("accepted-expiry-ahead") << u"t"_s << 3600 << me << true << QString() << false << true;
     QTest::newRow("rejected-401") << u"t"_s << 0 << Json(401, R"({"error":"invalid_token"})") << false
                                   << u"invalid_token"_s << true << true;
-    QTest::newRow("rejected-403-empty") << u"t"_s << 0 << Empty(403) << false << u"Sitzung ungültig."_s << false
-                                        << true;
-    QTest::newRow("rejected-500-html") << u"t"_s << 0 << Html(500) << false << u"Sitzung ungültig."_s << false
-                                       << true;
+    QTest::newRow("rejected-403-empty")
+        << u"t"_s << 0 << Empty(403) << false << u"Sitzung ungültig."_s << false << true;
+    QTest::newRow("rejected-500-html")
+        << u"t"_s << 0 << Html(500) << false << u"Sitzung ungültig."_s << false << true;
 }
 
 void TApiClientTest::validateSession()
@@ -982,18 +1010,18 @@ void TApiClientTest::upload_data()
     const QString unchanged = u"token_expired"_s;
     QTest::newRow("imported") << TAnswers{imported} << 200 << uR"({"bausteine":111})"_s << unchanged << false
                               << stale;
-    QTest::newRow("200-not-json-no-message") << TAnswers{{200, "OK", "text/plain"}} << 200 << QString() << unchanged
-                                             << false << stale;
+    QTest::newRow("200-not-json-no-message")
+        << TAnswers{{200, "OK", "text/plain"}} << 200 << QString() << unchanged << false << stale;
     QTest::newRow("409-json") << TAnswers{Json(409, R"({"error":"catalog_busy"})")} << 409
                               << uR"({"error":"catalog_busy"})"_s << u"catalog_busy"_s << false << stale;
     QTest::newRow("500-html") << TAnswers{Html(500)} << 500 << QString() << u"HTTP 500"_s << false << stale;
     QTest::newRow("413-empty") << TAnswers{Empty(413)} << 413 << QString() << u"HTTP 413"_s << false << stale;
-    QTest::newRow("401-relogin-once") << TAnswers{rejected, imported} << 200 << uR"({"bausteine":111})"_s
-                                      << u"invalid_token"_s << false
-                                      << QStringList{u"Bearer stale"_s, u"Bearer fresh"_s};
-    QTest::newRow("401-after-relogin-is-returned")
-        << TAnswers{rejected, rejected} << 401 << uR"({"error":"invalid_token"})"_s << u"invalid_token"_s << true
+    QTest::newRow("401-relogin-once")
+        << TAnswers{rejected, imported} << 200 << uR"({"bausteine":111})"_s << u"invalid_token"_s << false
         << QStringList{u"Bearer stale"_s, u"Bearer fresh"_s};
+    QTest::newRow("401-after-relogin-is-returned")
+        << TAnswers{rejected, rejected} << 401 << uR"({"error":"invalid_token"})"_s << u"invalid_token"_s
+        << true << QStringList{u"Bearer stale"_s, u"Bearer fresh"_s};
 }
 
 void TApiClientTest::upload()
@@ -1005,7 +1033,8 @@ void TApiClientTest::upload()
     QFETCH(bool, expectedAuthFailure);
     QFETCH(QStringList, expectedTokens);
 
-    const QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kompendium>Maßnahme</kompendium>\n";
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kompendium>Maßnahme</kompendium>\n";
     const QString filePath = FTempDir.filePath(u"XML_Kompendium_2023.xml"_s);
     QFile file(filePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1025,7 +1054,8 @@ void TApiClientTest::upload()
     });
 
     int status = 0;
-    const TJsonAnswer value = client.UploadFile(u"/api/v1/admin/catalog/import"_s, u"file"_s, filePath, status);
+    const TJsonAnswer value =
+        client.UploadFile(u"/api/v1/admin/catalog/import"_s, u"file"_s, filePath, status);
     QCOMPARE(status, expectedStatus);
     QCOMPARE(AnswerText(value), expectedValue);
     QCOMPARE(client.GetLastError(), expectedLastError);
@@ -1075,7 +1105,8 @@ void TApiClientTest::uploadUsesLongReadTimeout()
     QCOMPARE(status, 200);
     QVERIFY(!client.Get(ProjectsPath, status));
     QCOMPARE(status, 0);
-    QCOMPARE(client.GetLastError(), u"Zeitüberschreitung beim Warten auf die Antwort von %1."_s.arg(peer.Url()));
+    QCOMPARE(client.GetLastError(),
+             u"Zeitüberschreitung beim Warten auf die Antwort von %1."_s.arg(peer.Url()));
 }
 
 // --- TLS --------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 class TLocalContractTest : public TRepositoryContractTest
 {

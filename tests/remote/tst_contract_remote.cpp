@@ -4,9 +4,9 @@
 // login when the token runs out.
 
 #include "ApiClient.h"
-#include "RemoteSession.h"
 #include "DomainTexts.h"
 #include "IsmsdProcess.h"
+#include "RemoteSession.h"
 #include "RepositoryContract.h"
 #include "ReviewRules.h"
 
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <memory>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 

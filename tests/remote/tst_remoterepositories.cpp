@@ -4,8 +4,8 @@
 // status other than the endpoint's one). The real server is tested in tst_contract_remote.
 
 #include "ApiClient.h"
-#include "RemoteSession.h"
 #include "DomainTexts.h"
+#include "RemoteSession.h"
 #include "ReviewRules.h"
 #include "ScriptedPeer.h"
 
@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <functional>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 using TRoutes = TScriptedPeer::TRoutes;
 
@@ -691,8 +691,9 @@ void TRemoteRepositoriesTest::targetObjects_data()
     AddRow("update-403", patch, Error(403, "forbidden"), update, u"false"_s, u"forbidden"_s);
 
     const std::string remove = "DELETE /api/v1/target-objects/2";
-    const auto removeTarget = On(
-        &TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.DeleteTargetObject(2); });
+    const auto removeTarget = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
+        return ARepo.DeleteTargetObject(2);
+    });
     AddRow("delete-204", remove, Empty(204), removeTarget, u"true"_s, EarlierFailure);
     AddRow("delete-200-instead-of-204", remove, Empty(200), removeTarget, u"false"_s, Unexpected(200));
     AddRow("delete-model-locked", remove, Error(409, "model_locked"), removeTarget, u"false"_s, ModelLocked);
@@ -785,14 +786,14 @@ void TRemoteRepositoriesTest::reviews_data()
         R"({"bausteinId":3,"state":"returned","returnedRequirementIds":[4,"9","x"]},)"
         R"({"bausteinId":8,"state":"paused"}])";
     const std::string targetReviews = "GET /api/v1/projects/1/target-objects/2/reviews";
-    AddRow(
-        "target-reviews-later-one-wins", targetReviews, Json(200, reviewList),
-        On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
-        u"3=B3 returned [4,9,0], 8=B8 in_progress"_s, EarlierFailure);
-    AddRow(
-        "target-reviews-html", targetReviews, Html(500),
-        On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
-        QString(), InvalidJson);
+    AddRow("target-reviews-later-one-wins", targetReviews, Json(200, reviewList),
+           On(&TRemoteSession::Targets,
+              [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
+           u"3=B3 returned [4,9,0], 8=B8 in_progress"_s, EarlierFailure);
+    AddRow("target-reviews-html", targetReviews, Html(500),
+           On(&TRemoteSession::Targets,
+              [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
+           QString(), InvalidJson);
     AddRow("project-reviews-in-answer-order", "GET /api/v1/projects/1/reviews", Json(200, reviewList),
            On(&TRemoteSession::Targets,
               [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadProjectReviews(1); }),
@@ -883,21 +884,21 @@ void TRemoteRepositoriesTest::measures_data()
 {
     AddScenarioColumns();
     const std::string list = "GET " + MeasuresRoute;
-    const auto load =
-        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadMeasures(1, 2, 4); });
+    const auto load = On(&TRemoteSession::Measures,
+                         [](THttpMeasureRepository &ARepo) { return ARepo.LoadMeasures(1, 2, 4); });
     AddRow("load", list, Json(200, "[" + MeasureJson(2) + R"(,"x"])"), load,
            MeasureText(2) + u" | #0 0/0/0 Offen v0"_s, EarlierFailure);
     AddRow("load-bad-due-date-keeps-the-measure", list,
            Json(200, R"([{"id":5,"title":"Härtung","dueDate":"01.03.2024"}])"), load,
            u"#5 0/0/0 Härtung Offen v0"_s, u"Ungültiges ISO-8601-Datum: '01.03.2024' (Feld \"dueDate\")"_s);
-    AddRow(
-        "load-project-measures", "GET /api/v1/projects/1/measures", Json(200, "[" + MeasureJson(2) + "]"),
-        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.LoadProjectMeasures(1); }),
-        MeasureText(2), EarlierFailure);
+    AddRow("load-project-measures", "GET /api/v1/projects/1/measures", Json(200, "[" + MeasureJson(2) + "]"),
+           On(&TRemoteSession::Measures,
+              [](THttpMeasureRepository &ARepo) { return ARepo.LoadProjectMeasures(1); }),
+           MeasureText(2), EarlierFailure);
 
     const std::string countsRoute = "GET /api/v1/projects/1/target-objects/2/measure-counts";
-    const auto counts =
-        On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.MeasureCounts(1, 2); });
+    const auto counts = On(&TRemoteSession::Measures,
+                           [](THttpMeasureRepository &ARepo) { return ARepo.MeasureCounts(1, 2); });
     AddRow("counts-name-not-an-id-gives-key-0", countsRoute, Json(200, R"({"17":2,"x":5,"18":"3"})"), counts,
            u"0=5, 17=2, 18=3"_s, EarlierFailure);
     AddRow("counts-array", countsRoute, Json(200, "[2]"), counts, QString(), Unexpected(200));
@@ -946,7 +947,8 @@ void TRemoteRepositoriesTest::teamService_data()
     AddRow("me-200-malformed", "GET /api/v1/auth/me", Json(200, R"({"id":)"), me, u"false #0"_s, InvalidJson);
     AddRow("me-200-array", "GET /api/v1/auth/me", Json(200, "[]"), me, u"false #0"_s, Unexpected(200));
 
-    const auto users = On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
+    const auto users =
+        On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
     AddRow("users", "GET /api/v1/admin/users", Json(200, R"([{"id":1,"email":"a@b.de"},3])"), users,
            u"#1 a@b.de | #0"_s, EarlierFailure);
     AddRow("users-of-non-admin", "GET /api/v1/admin/users", Error(403, "forbidden"), users, QString(),
@@ -1001,8 +1003,8 @@ void TRemoteRepositoriesTest::teamService_data()
 void TRemoteRepositoriesTest::notificationService_data()
 {
     AddScenarioColumns();
-    const auto list =
-        On(&TRemoteSession::Notifications, [](THttpNotificationService &AService) { return AService.List(); });
+    const auto list = On(&TRemoteSession::Notifications,
+                         [](THttpNotificationService &AService) { return AService.List(); });
     AddRow("list", "GET /api/v1/notifications",
            Json(200, R"([{"id":7,"kind":"review_submitted","title":"Zur Prüfung: ISMS.1","readAt":null},)"
                      R"({"id":8,"kind":"custom","readAt":"2024-03-01T10:00:00Z"},{"id":9,"readAt":""}])"),

@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -135,35 +135,36 @@ class TServerApiTest : public QObject
 void TServerApiTest::initTestCase()
 {
     QVERIFY(FFolder.isValid());
-    QString Error;
-    const QString Kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;
-    QVERIFY2(
-        FServer.StartInFolder(FFolder.path(), {u"--catalog-xml"_s, Kompendium, u"--prefix"_s, u"/isms"_s}, Error),
-        qPrintable(Error));
+    QString error;
+    const QString kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;
+    QVERIFY2(FServer.StartInFolder(FFolder.path(),
+                                   {u"--catalog-xml"_s, kompendium, u"--prefix"_s, u"/isms"_s}, error),
+             qPrintable(error));
     QVERIFY(FServer.Url().endsWith(u"/isms"_s));
     FApi = std::make_unique<TRawHttpClient>(FServer);
-    FTokens.insert(u"admin"_s, FApi->Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
+    FTokens.insert(u"admin"_s,
+                   FApi->Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
     QVERIFY(!Token(u"admin"_s).isEmpty());
-    for (const QString &Role : MemberRoles + QStringList{u"outsider"_s}) {
-        FUserIds.insert(Role, CreateUser(Role + u"@example.org"_s, Role));
-        FTokens.insert(Role, FApi->Login(Role + u"@example.org"_s, UserPassword));
-        QVERIFY(!Token(Role).isEmpty());
+    for (const QString &role : MemberRoles + QStringList{u"outsider"_s}) {
+        FUserIds.insert(role, CreateUser(role + u"@example.org"_s, role));
+        FTokens.insert(role, FApi->Login(role + u"@example.org"_s, UserPassword));
+        QVERIFY(!Token(role).isEmpty());
     }
 
-    const QJsonArray Bausteine = FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, Token(u"viewer"_s)).Array();
-    QVERIFY(Bausteine.size() > 100);
-    for (const QJsonValue &Baustein : Bausteine) {
-        const QString Id = Baustein[u"externalId"_s].toString();
-        if (Id == u"ISMS.1"_s)
-            FBausteinId = Baustein[u"id"_s].toInt();
-        if (Id == u"ORP.1"_s)
-            FOtherBausteinId = Baustein[u"id"_s].toInt();
+    const QJsonArray bausteine = FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, Token(u"viewer"_s)).Array();
+    QVERIFY(bausteine.size() > 100);
+    for (const QJsonValue &baustein : bausteine) {
+        const QString id = baustein[u"externalId"_s].toString();
+        if (id == u"ISMS.1"_s)
+            FBausteinId = baustein[u"id"_s].toInt();
+        if (id == u"ORP.1"_s)
+            FOtherBausteinId = baustein[u"id"_s].toInt();
     }
     QVERIFY(FBausteinId > 0 && FOtherBausteinId > 0);
-    for (const QJsonValue &Requirement :
+    for (const QJsonValue &requirement :
          FApi->Get(u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(FBausteinId), Token(u"viewer"_s))
              .Array())
-        FRequirementIds.append(Requirement[u"id"_s].toInt());
+        FRequirementIds.append(requirement[u"id"_s].toInt());
     QVERIFY(FRequirementIds.size() >= 3);
     FForeignRequirementId =
         FApi->Get(u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(FOtherBausteinId), Token(u"viewer"_s))
@@ -182,53 +183,53 @@ void TServerApiTest::cleanupTestCase()
 
 int TServerApiTest::CreateUser(const QString &AEmail, const QString &AName)
 {
-    const THttpResult Result = FApi->SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
+    const THttpResult result = FApi->SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
                                               {{u"email"_s, AEmail},
                                                {u"displayName"_s, AName},
                                                {u"password"_s, UserPassword},
                                                {u"isAdmin"_s, false}});
-    return Result.Status == 201 ? Result.Id() : 0;
+    return result.Status == 201 ? result.Id() : 0;
 }
 
 TTeamProject TServerApiTest::CreateTeamProject(const QString &AName, const QString &AVisibility,
                                                bool AWorkflow)
 {
-    TTeamProject Project;
-    const QString Owner = Token(u"owner"_s);
-    Project.Id = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, Owner,
+    TTeamProject project;
+    const QString owner = Token(u"owner"_s);
+    project.Id = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, owner,
                                 {{u"name"_s, AName},
                                  {u"description"_s, u""_s},
                                  {u"catalogVersion"_s, u"2023"_s},
                                  {u"visibility"_s, AVisibility}})
                      .Id();
-    for (const QString &Role : {u"editor"_s, u"reviewer"_s, u"viewer"_s})
-        FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/members"_s, Owner,
-                       {{u"email"_s, Role + u"@example.org"_s}, {u"role"_s, Role}});
-    FApi->SendJson(u"PATCH"_s, ProjectPath(Project.Id), Owner,
+    for (const QString &role : {u"editor"_s, u"reviewer"_s, u"viewer"_s})
+        FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/members"_s, owner,
+                       {{u"email"_s, role + u"@example.org"_s}, {u"role"_s, role}});
+    FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), owner,
                    {{u"name"_s, AName},
                     {u"description"_s, u""_s},
                     {u"visibility"_s, AVisibility},
                     {u"workflowEnabled"_s, AWorkflow}});
-    Project.ScopeId = CreateTarget(Owner, Project.Id, 0, u"Informationsverbund"_s, AName);
-    Project.ProcessId = CreateTarget(Owner, Project.Id, Project.ScopeId, u"Geschäftsprozess"_s, u"Einkauf"_s);
-    Assign(Project.Id, Project.ProcessId, FBausteinId, u"Benötigt"_s);
-    return Project;
+    project.ScopeId = CreateTarget(owner, project.Id, 0, u"Informationsverbund"_s, AName);
+    project.ProcessId = CreateTarget(owner, project.Id, project.ScopeId, u"Geschäftsprozess"_s, u"Einkauf"_s);
+    Assign(project.Id, project.ProcessId, FBausteinId, u"Benötigt"_s);
+    return project;
 }
 
 int TServerApiTest::CreateTarget(const QString &AToken, int AProjectId, int AParentId, const QString &AType,
                                  const QString &AName)
 {
-    const THttpResult Result = FApi->SendJson(u"POST"_s, ProjectPath(AProjectId) + u"/target-objects"_s,
+    const THttpResult result = FApi->SendJson(u"POST"_s, ProjectPath(AProjectId) + u"/target-objects"_s,
                                               AToken, TargetBody(AParentId, AType, AName));
-    return Result.Status == 201 ? Result.Id() : 0;
+    return result.Status == 201 ? result.Id() : 0;
 }
 
 void TServerApiTest::Assign(int AProjectId, int ATargetId, int ABausteinId, const QString &AStatus)
 {
-    const THttpResult Result =
+    const THttpResult result =
         FApi->SendJson(u"PUT"_s, BausteinPath(AProjectId, ATargetId, ABausteinId) + u"/applicability"_s,
                        Token(u"owner"_s), {{u"status"_s, AStatus}});
-    QCOMPARE(Result.Status, 200);
+    QCOMPARE(result.Status, 200);
 }
 
 int TServerApiTest::CurrentVersion(int AProjectId, int ATargetId, int ARequirementId)
@@ -242,11 +243,11 @@ int TServerApiTest::CurrentVersion(int AProjectId, int ATargetId, int ARequireme
 THttpResult TServerApiTest::Review(const QString &ARole, const TTeamProject &AProject, int ATargetId,
                                    const QString &AAction, const QString &ANote, const QJsonArray &AIds)
 {
-    QJsonObject Body{{u"action"_s, AAction}, {u"note"_s, ANote}};
+    QJsonObject body{{u"action"_s, AAction}, {u"note"_s, ANote}};
     if (!AIds.isEmpty())
-        Body.insert(u"requirementIds"_s, AIds);
+        body.insert(u"requirementIds"_s, AIds);
     return FApi->SendJson(u"POST"_s, BausteinPath(AProject.Id, ATargetId, FBausteinId) + u"/review"_s,
-                          Token(ARole), Body);
+                          Token(ARole), body);
 }
 
 void TServerApiTest::authentication_data()
@@ -271,33 +272,34 @@ void TServerApiTest::authentication()
     QFETCH(QString, path);
     QFETCH(QString, tokenOf);
     QFETCH(int, status);
-    const QString AccessToken = tokenOf == u"made-up"_s ? QString(64, u'a') : Token(tokenOf);
-    const THttpResult Result = FApi->Send(method, path, AccessToken);
-    QCOMPARE(Result.Status, status);
-    QVERIFY2(Result.Json.isObject() || Result.Json.isArray(), Result.Body.constData());
+    const QString accessToken = tokenOf == u"made-up"_s ? QString(64, u'a') : Token(tokenOf);
+    const THttpResult result = FApi->Send(method, path, accessToken);
+    QCOMPARE(result.Status, status);
+    QVERIFY2(result.Json.isObject() || result.Json.isArray(), result.Body.constData());
     if (path == u"/health"_s)
-        QCOMPARE(Result.Object().value(u"status"_s).toString(), u"ok"_s);
+        QCOMPARE(result.Object().value(u"status"_s).toString(), u"ok"_s);
     if (status == 200 && path.endsWith(u"/me"_s))
-        QCOMPARE(Result.Object().value(u"email"_s).toString(), u"viewer@example.org"_s);
+        QCOMPARE(result.Object().value(u"email"_s).toString(), u"viewer@example.org"_s);
 }
 
 void TServerApiTest::wrongEmailAndWrongPasswordLookAlike()
 {
-    const auto Attempt = [this](const QString &AEmail, const QString &APassword) {
+    const auto attempt = [this](const QString &AEmail, const QString &APassword) {
         return FApi->SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
                               {{u"email"_s, AEmail}, {u"password"_s, APassword}});
     };
-    const THttpResult WrongPassword = Attempt(u"viewer@example.org"_s, u"falsch-falsch"_s);
-    const THttpResult WrongEmail = Attempt(u"niemand@example.org"_s, UserPassword);
-    QCOMPARE(WrongPassword.Status, 401);
-    QCOMPARE(WrongEmail.Status, 401);
-    QCOMPARE(WrongEmail.Body, WrongPassword.Body);
-    QCOMPARE(WrongPassword.Object().value(u"error"_s).toString(), u"E-Mail-Adresse oder Passwort ist falsch."_s);
+    const THttpResult wrongPassword = attempt(u"viewer@example.org"_s, u"falsch-falsch"_s);
+    const THttpResult wrongEmail = attempt(u"niemand@example.org"_s, UserPassword);
+    QCOMPARE(wrongPassword.Status, 401);
+    QCOMPARE(wrongEmail.Status, 401);
+    QCOMPARE(wrongEmail.Body, wrongPassword.Body);
+    QCOMPARE(wrongPassword.Object().value(u"error"_s).toString(),
+             u"E-Mail-Adresse oder Passwort ist falsch."_s);
 
-    const THttpResult Ok = Attempt(u"  VIEWER@example.org "_s, UserPassword);
-    QCOMPARE(Ok.Status, 200);
-    QCOMPARE(Ok.Object().value(u"accessToken"_s).toString().size(), 64);
-    QVERIFY(Ok.Object().value(u"expiresAt"_s).toString().endsWith(u'Z'));
+    const THttpResult ok = attempt(u"  VIEWER@example.org "_s, UserPassword);
+    QCOMPARE(ok.Status, 200);
+    QCOMPARE(ok.Object().value(u"accessToken"_s).toString().size(), 64);
+    QVERIFY(ok.Object().value(u"expiresAt"_s).toString().endsWith(u'Z'));
 }
 
 void TServerApiTest::userAdministration_data()
@@ -325,13 +327,13 @@ void TServerApiTest::userAdministration()
     QFETCH(QString, password);
     QFETCH(int, status);
     QFETCH(QString, code);
-    const THttpResult Result = FApi->SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(actor),
+    const THttpResult result = FApi->SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(actor),
                                               {{u"email"_s, email},
                                                {u"displayName"_s, u"Neu"_s},
                                                {u"password"_s, password},
                                                {u"isAdmin"_s, false}});
-    QCOMPARE(Result.Status, status);
-    QCOMPARE(Result.ErrorCode(), code);
+    QCOMPARE(result.Status, status);
+    QCOMPARE(result.ErrorCode(), code);
     QCOMPARE(FApi->Get(u"/api/v1/admin/users"_s, Token(actor)).Status, actor == u"admin"_s ? 200 : 403);
 }
 
@@ -349,7 +351,7 @@ void TServerApiTest::roleMatrix_data()
         const char *Operation;
         int Owner, Editor, Reviewer, Viewer, OutsiderPrivate, OutsiderPublic;
     };
-    const TRow Rows[] = {
+    const TRow rows[] = {
         {"read-target-objects", 200, 200, 200, 200, 404, 200},
         {"read-assessment", 200, 200, 200, 200, 404, 200},
         {"create-target-object", 201, 201, 403, 403, 404, 403},
@@ -363,15 +365,15 @@ void TServerApiTest::roleMatrix_data()
         {"assign-reviewer", 200, 200, 403, 403, 404, 403},
         {"save-deviation", 200, 200, 403, 403, 404, 403},
     };
-    for (const TRow &Row : Rows) {
-        const int Statuses[] = {Row.Owner, Row.Editor, Row.Reviewer, Row.Viewer};
-        for (qsizetype Index = 0; Index < MemberRoles.size(); ++Index)
-            QTest::addRow("%s-%s", qPrintable(MemberRoles.at(Index)), Row.Operation)
-                << MemberRoles.at(Index) << false << QString::fromLatin1(Row.Operation) << Statuses[Index];
-        QTest::addRow("outsider-private-%s", Row.Operation)
-            << u"outsider"_s << false << QString::fromLatin1(Row.Operation) << Row.OutsiderPrivate;
-        QTest::addRow("outsider-public-%s", Row.Operation)
-            << u"outsider"_s << true << QString::fromLatin1(Row.Operation) << Row.OutsiderPublic;
+    for (const TRow &row : rows) {
+        const int statuses[] = {row.Owner, row.Editor, row.Reviewer, row.Viewer};
+        for (qsizetype index = 0; index < MemberRoles.size(); ++index)
+            QTest::addRow("%s-%s", qPrintable(MemberRoles.at(index)), row.Operation)
+                << MemberRoles.at(index) << false << QString::fromLatin1(row.Operation) << statuses[index];
+        QTest::addRow("outsider-private-%s", row.Operation)
+            << u"outsider"_s << false << QString::fromLatin1(row.Operation) << row.OutsiderPrivate;
+        QTest::addRow("outsider-public-%s", row.Operation)
+            << u"outsider"_s << true << QString::fromLatin1(row.Operation) << row.OutsiderPublic;
     }
 }
 
@@ -381,113 +383,113 @@ void TServerApiTest::roleMatrix()
     QFETCH(bool, publicProject);
     QFETCH(QString, operation);
     QFETCH(int, status);
-    const TTeamProject &Project = publicProject ? FPublic : FMatrix;
-    const QString Actor = Token(role);
-    const QString Owner = Token(u"owner"_s);
-    const int Requirement = FRequirementIds.at(0);
-    const QString ProjectName = publicProject ? u"Öffentlich"_s : u"Matrix"_s;
+    const TTeamProject &project = publicProject ? FPublic : FMatrix;
+    const QString actor = Token(role);
+    const QString owner = Token(u"owner"_s);
+    const int requirement = FRequirementIds.at(0);
+    const QString projectName = publicProject ? u"Öffentlich"_s : u"Matrix"_s;
 
-    const QHash<QString, std::function<THttpResult()>> Operations = {
+    const QHash<QString, std::function<THttpResult()>> operations = {
         {u"read-target-objects"_s,
-         [&] { return FApi->Get(ProjectPath(Project.Id) + u"/target-objects"_s, Actor); }},
+         [&] { return FApi->Get(ProjectPath(project.Id) + u"/target-objects"_s, actor); }},
         {u"read-assessment"_s,
-         [&] { return FApi->Get(AssessmentPath(Project.Id, Project.ProcessId, Requirement), Actor); }},
+         [&] { return FApi->Get(AssessmentPath(project.Id, project.ProcessId, requirement), actor); }},
         {u"create-target-object"_s,
          [&] {
-             const THttpResult Result =
-                 FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/target-objects"_s, Actor,
-                                TargetBody(Project.ScopeId, u"Anwendung"_s, u"App"_s));
-             if (Result.Status == 201)
-                 FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(Result.Id()), Owner);
-             return Result;
+             const THttpResult result =
+                 FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/target-objects"_s, actor,
+                                TargetBody(project.ScopeId, u"Anwendung"_s, u"App"_s));
+             if (result.Status == 201)
+                 FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(result.Id()), owner);
+             return result;
          }},
         {u"save-assessment"_s,
          [&] {
-             const int Version = CurrentVersion(Project.Id, Project.ProcessId, Requirement);
-             return FApi->SendJson(u"PUT"_s, AssessmentPath(Project.Id, Project.ProcessId, Requirement),
-                                   Actor, AssessmentBody(u"Teilweise"_s, Version));
+             const int version = CurrentVersion(project.Id, project.ProcessId, requirement);
+             return FApi->SendJson(u"PUT"_s, AssessmentPath(project.Id, project.ProcessId, requirement),
+                                   actor, AssessmentBody(u"Teilweise"_s, version));
          }},
         {u"create-measure"_s,
          [&] {
-             const THttpResult Result = FApi->SendJson(
+             const THttpResult result = FApi->SendJson(
                  u"POST"_s,
-                 TargetPath(Project.Id, Project.ProcessId) + u"/requirements/%1/measures"_s.arg(Requirement),
-                 Actor, {{u"title"_s, u"Schulung"_s}, {u"status"_s, u"Offen"_s}});
-             if (Result.Status == 201)
-                 FApi->Send(u"DELETE"_s, u"/api/v1/measures/%1"_s.arg(Result.Id()), Owner);
-             return Result;
+                 TargetPath(project.Id, project.ProcessId) + u"/requirements/%1/measures"_s.arg(requirement),
+                 actor, {{u"title"_s, u"Schulung"_s}, {u"status"_s, u"Offen"_s}});
+             if (result.Status == 201)
+                 FApi->Send(u"DELETE"_s, u"/api/v1/measures/%1"_s.arg(result.Id()), owner);
+             return result;
          }},
         {u"rename-project"_s,
          [&] {
-             return FApi->SendJson(u"PATCH"_s, ProjectPath(Project.Id), Actor,
-                                   {{u"name"_s, ProjectName},
+             return FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), actor,
+                                   {{u"name"_s, projectName},
                                     {u"description"_s, u"geändert"_s},
                                     {u"visibility"_s, publicProject ? u"public"_s : u"private"_s},
                                     {u"workflowEnabled"_s, false}});
          }},
         {u"toggle-workflow"_s,
          [&] {
-             const THttpResult Result =
-                 FApi->SendJson(u"PATCH"_s, ProjectPath(Project.Id), Actor, {{u"workflowEnabled"_s, true}});
-             FApi->SendJson(u"PATCH"_s, ProjectPath(Project.Id), Owner, {{u"workflowEnabled"_s, false}});
-             return Result;
+             const THttpResult result =
+                 FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), actor, {{u"workflowEnabled"_s, true}});
+             FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), owner, {{u"workflowEnabled"_s, false}});
+             return result;
          }},
-        {u"list-members"_s, [&] { return FApi->Get(ProjectPath(Project.Id) + u"/members"_s, Actor); }},
+        {u"list-members"_s, [&] { return FApi->Get(ProjectPath(project.Id) + u"/members"_s, actor); }},
         {u"change-member-role"_s,
          [&] {
              return FApi->SendJson(u"PATCH"_s,
-                                   ProjectPath(Project.Id) + u"/members/%1"_s.arg(FUserIds[u"editor"_s]),
-                                   Actor, {{u"role"_s, u"editor"_s}});
+                                   ProjectPath(project.Id) + u"/members/%1"_s.arg(FUserIds[u"editor"_s]),
+                                   actor, {{u"role"_s, u"editor"_s}});
          }},
         {u"lock-model"_s,
          [&] {
-             QJsonObject Body = TargetBody(Project.ScopeId, u"Geschäftsprozess"_s, u"Einkauf"_s);
-             Body.insert(u"modelLocked"_s, true);
-             const QString Path = u"/api/v1/target-objects/%1"_s.arg(Project.ProcessId);
-             const THttpResult Result = FApi->SendJson(u"PATCH"_s, Path, Actor, Body);
-             Body.insert(u"modelLocked"_s, false);
-             FApi->SendJson(u"PATCH"_s, Path, Owner, Body);
-             return Result;
+             QJsonObject body = TargetBody(project.ScopeId, u"Geschäftsprozess"_s, u"Einkauf"_s);
+             body.insert(u"modelLocked"_s, true);
+             const QString path = u"/api/v1/target-objects/%1"_s.arg(project.ProcessId);
+             const THttpResult result = FApi->SendJson(u"PATCH"_s, path, actor, body);
+             body.insert(u"modelLocked"_s, false);
+             FApi->SendJson(u"PATCH"_s, path, owner, body);
+             return result;
          }},
         {u"assign-reviewer"_s,
          [&] {
              return FApi->SendJson(u"PUT"_s,
-                                   BausteinPath(Project.Id, Project.ProcessId, FBausteinId) + u"/reviewer"_s,
-                                   Actor, {{u"assignedReviewerId"_s, 0}});
+                                   BausteinPath(project.Id, project.ProcessId, FBausteinId) + u"/reviewer"_s,
+                                   actor, {{u"assignedReviewerId"_s, 0}});
          }},
         {u"save-deviation"_s,
          [&] {
              return FApi->SendJson(u"PUT"_s,
-                                   BausteinPath(Project.Id, Project.ProcessId, FBausteinId) + u"/deviation"_s,
-                                   Actor, {{u"note"_s, u"Abweichung"_s}});
+                                   BausteinPath(project.Id, project.ProcessId, FBausteinId) + u"/deviation"_s,
+                                   actor, {{u"note"_s, u"Abweichung"_s}});
          }},
     };
-    const THttpResult Result = Operations.value(operation)();
-    QVERIFY2(Result.Status == status,
-             qPrintable(u"%1: %2"_s.arg(Result.Status).arg(QString::fromUtf8(Result.Body))));
+    const THttpResult result = operations.value(operation)();
+    QVERIFY2(result.Status == status,
+             qPrintable(u"%1: %2"_s.arg(result.Status).arg(QString::fromUtf8(result.Body))));
     if (status == 403)
-        QCOMPARE(Result.ErrorCode(), u"forbidden"_s);
+        QCOMPARE(result.ErrorCode(), u"forbidden"_s);
 }
 
 void TServerApiTest::lastOwnerStays()
 {
-    const QString Owner = Token(u"owner"_s);
-    const QString OwnerMember = ProjectPath(FMatrix.Id) + u"/members/%1"_s.arg(FUserIds[u"owner"_s]);
-    QCOMPARE(FApi->SendJson(u"PATCH"_s, OwnerMember, Owner, {{u"role"_s, u"editor"_s}}).ErrorCode(),
+    const QString owner = Token(u"owner"_s);
+    const QString ownerMember = ProjectPath(FMatrix.Id) + u"/members/%1"_s.arg(FUserIds[u"owner"_s]);
+    QCOMPARE(FApi->SendJson(u"PATCH"_s, ownerMember, owner, {{u"role"_s, u"editor"_s}}).ErrorCode(),
              u"last_owner"_s);
-    QCOMPARE(FApi->Send(u"DELETE"_s, OwnerMember, Owner).ErrorCode(), u"last_owner"_s);
-    QCOMPARE(FApi->SendJson(u"PATCH"_s, OwnerMember, Owner, {{u"role"_s, u"chef"_s}}).ErrorCode(),
+    QCOMPARE(FApi->Send(u"DELETE"_s, ownerMember, owner).ErrorCode(), u"last_owner"_s);
+    QCOMPARE(FApi->SendJson(u"PATCH"_s, ownerMember, owner, {{u"role"_s, u"chef"_s}}).ErrorCode(),
              u"invalid_role"_s);
 
     // A public project shows its readers the role "viewer", and they are no members.
-    QJsonObject Public;
-    for (const QJsonValue &Project : FApi->Get(u"/api/v1/projects"_s, Token(u"outsider"_s)).Array()) {
-        QVERIFY(Project[u"id"_s].toInt() != FMatrix.Id);
-        if (Project[u"id"_s].toInt() == FPublic.Id)
-            Public = Project.toObject();
+    QJsonObject publicProject;
+    for (const QJsonValue &project : FApi->Get(u"/api/v1/projects"_s, Token(u"outsider"_s)).Array()) {
+        QVERIFY(project[u"id"_s].toInt() != FMatrix.Id);
+        if (project[u"id"_s].toInt() == FPublic.Id)
+            publicProject = project.toObject();
     }
-    QCOMPARE(Public.value(u"role"_s).toString(), u"viewer"_s);
-    QCOMPARE(Public.value(u"isMember"_s).toBool(), false);
+    QCOMPARE(publicProject.value(u"role"_s).toString(), u"viewer"_s);
+    QCOMPARE(publicProject.value(u"isMember"_s).toBool(), false);
 }
 
 // Each row starts from a fresh target object with the Baustein assigned, runs the
@@ -503,44 +505,44 @@ void TServerApiTest::reviewTransitions_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("result");
 
-    const QStringList None;
-    const QStringList Submitted{u"submit"_s};
-    const QStringList Accepted{u"submit"_s, u"accept"_s};
-    const QStringList Returned{u"submit"_s, u"return"_s};
-    QTest::newRow("editor-submits") << None << u""_s << u"editor"_s << u"submit"_s << u""_s << false << 200
+    const QStringList none;
+    const QStringList submitted{u"submit"_s};
+    const QStringList accepted{u"submit"_s, u"accept"_s};
+    const QStringList returned{u"submit"_s, u"return"_s};
+    QTest::newRow("editor-submits") << none << u""_s << u"editor"_s << u"submit"_s << u""_s << false << 200
                                     << u"submitted"_s;
     QTest::newRow("reviewer-cannot-submit")
-        << None << u""_s << u"reviewer"_s << u"submit"_s << u""_s << false << 403 << u"forbidden"_s;
+        << none << u""_s << u"reviewer"_s << u"submit"_s << u""_s << false << 403 << u"forbidden"_s;
     QTest::newRow("viewer-cannot-submit")
-        << None << u""_s << u"viewer"_s << u"submit"_s << u""_s << false << 403 << u"forbidden"_s;
-    QTest::newRow("submitted-twice") << Submitted << u""_s << u"editor"_s << u"submit"_s << u""_s << false
+        << none << u""_s << u"viewer"_s << u"submit"_s << u""_s << false << 403 << u"forbidden"_s;
+    QTest::newRow("submitted-twice") << submitted << u""_s << u"editor"_s << u"submit"_s << u""_s << false
                                      << 409 << u"invalid_review_transition"_s;
-    QTest::newRow("accept-in-progress") << None << u""_s << u"reviewer"_s << u"accept"_s << u""_s << false
+    QTest::newRow("accept-in-progress") << none << u""_s << u"reviewer"_s << u"accept"_s << u""_s << false
                                         << 409 << u"invalid_review_transition"_s;
     QTest::newRow("reviewer-accepts")
-        << Submitted << u""_s << u"reviewer"_s << u"accept"_s << u""_s << false << 200 << u"accepted"_s;
+        << submitted << u""_s << u"reviewer"_s << u"accept"_s << u""_s << false << 200 << u"accepted"_s;
     QTest::newRow("editor-cannot-accept")
-        << Submitted << u""_s << u"editor"_s << u"accept"_s << u""_s << false << 403 << u"forbidden"_s;
-    QTest::newRow("reviewer-returns") << Submitted << u""_s << u"reviewer"_s << u"return"_s
+        << submitted << u""_s << u"editor"_s << u"accept"_s << u""_s << false << 403 << u"forbidden"_s;
+    QTest::newRow("reviewer-returns") << submitted << u""_s << u"reviewer"_s << u"return"_s
                                       << u"Nachbessern"_s << false << 200 << u"returned"_s;
-    QTest::newRow("return-needs-note") << Submitted << u""_s << u"reviewer"_s << u"return"_s << u"  "_s
+    QTest::newRow("return-needs-note") << submitted << u""_s << u"reviewer"_s << u"return"_s << u"  "_s
                                        << false << 400 << u"review_note_required"_s;
     QTest::newRow("return-foreign-requirement")
-        << Submitted << u""_s << u"reviewer"_s << u"return"_s << u"x"_s << true << 400
+        << submitted << u""_s << u"reviewer"_s << u"return"_s << u"x"_s << true << 400
         << u"invalid_returned_requirements"_s;
-    QTest::newRow("accepted-not-again") << Accepted << u""_s << u"owner"_s << u"accept"_s << u""_s << false
+    QTest::newRow("accepted-not-again") << accepted << u""_s << u"owner"_s << u"accept"_s << u""_s << false
                                         << 409 << u"invalid_review_transition"_s;
     QTest::newRow("accepted-can-return")
-        << Accepted << u""_s << u"owner"_s << u"return"_s << u"Doch nicht"_s << false << 200 << u"returned"_s;
+        << accepted << u""_s << u"owner"_s << u"return"_s << u"Doch nicht"_s << false << 200 << u"returned"_s;
     QTest::newRow("returned-resubmit")
-        << Returned << u""_s << u"editor"_s << u"submit"_s << u""_s << false << 200 << u"submitted"_s;
+        << returned << u""_s << u"editor"_s << u"submit"_s << u""_s << false << 200 << u"submitted"_s;
     QTest::newRow("unassigned-reviewer-refused")
-        << Submitted << u"owner"_s << u"reviewer"_s << u"accept"_s << u""_s << false << 403 << u"forbidden"_s;
+        << submitted << u"owner"_s << u"reviewer"_s << u"accept"_s << u""_s << false << 403 << u"forbidden"_s;
     QTest::newRow("owner-over-assigned-reviewer")
-        << Submitted << u"reviewer"_s << u"owner"_s << u"accept"_s << u""_s << false << 200 << u"accepted"_s;
-    QTest::newRow("assigned-reviewer-accepts") << Submitted << u"reviewer"_s << u"reviewer"_s << u"accept"_s
+        << submitted << u"reviewer"_s << u"owner"_s << u"accept"_s << u""_s << false << 200 << u"accepted"_s;
+    QTest::newRow("assigned-reviewer-accepts") << submitted << u"reviewer"_s << u"reviewer"_s << u"accept"_s
                                                << u""_s << false << 200 << u"accepted"_s;
-    QTest::newRow("unknown-action") << None << u""_s << u"owner"_s << u"approve"_s << u""_s << false << 400
+    QTest::newRow("unknown-action") << none << u""_s << u"owner"_s << u"approve"_s << u""_s << false << 400
                                     << u"invalid_review_transition"_s;
 }
 
@@ -557,179 +559,180 @@ void TServerApiTest::reviewTransitions()
 
     if (FReviewProject.Id == 0)
         FReviewProject = CreateTeamProject(u"Laufzettel"_s, u"private"_s, true);
-    const TTeamProject &Project = FReviewProject;
-    const int Target = CreateTarget(Token(u"owner"_s), Project.Id, Project.ScopeId, u"Geschäftsprozess"_s,
+    const TTeamProject &project = FReviewProject;
+    const int target = CreateTarget(Token(u"owner"_s), project.Id, project.ScopeId, u"Geschäftsprozess"_s,
                                     QString::fromLatin1(QTest::currentDataTag()));
-    Assign(Project.Id, Target, FBausteinId, u"Benötigt"_s);
-    for (const QString &Step : setup)
-        QCOMPARE(Review(u"owner"_s, Project, Target, Step, u"Begründung"_s).Status, 200);
+    Assign(project.Id, target, FBausteinId, u"Benötigt"_s);
+    for (const QString &step : setup)
+        QCOMPARE(Review(u"owner"_s, project, target, step, u"Begründung"_s).Status, 200);
     if (!assign.isEmpty())
-        QCOMPARE(FApi->SendJson(u"PUT"_s, BausteinPath(Project.Id, Target, FBausteinId) + u"/reviewer"_s,
+        QCOMPARE(FApi->SendJson(u"PUT"_s, BausteinPath(project.Id, target, FBausteinId) + u"/reviewer"_s,
                                 Token(u"owner"_s), {{u"assignedReviewerId"_s, FUserIds[assign]}})
                      .Status,
                  200);
-    const QJsonArray Ids{foreignRequirement ? FForeignRequirementId : FRequirementIds.at(1)};
-    const THttpResult Answer = Review(actor, Project, Target, action, note, Ids);
-    QVERIFY2(Answer.Status == status, Answer.Body.constData());
-    QCOMPARE(status == 200 ? Answer.Object().value(u"state"_s).toString() : Answer.ErrorCode(), result);
+    const QJsonArray ids{foreignRequirement ? FForeignRequirementId : FRequirementIds.at(1)};
+    const THttpResult answer = Review(actor, project, target, action, note, ids);
+    QVERIFY2(answer.Status == status, answer.Body.constData());
+    QCOMPARE(status == 200 ? answer.Object().value(u"state"_s).toString() : answer.ErrorCode(), result);
     if (status != 200)
         return;
-    const QJsonArray History =
-        FApi->Get(BausteinPath(Project.Id, Target, FBausteinId) + u"/review/history"_s, Token(u"viewer"_s))
+    const QJsonArray history =
+        FApi->Get(BausteinPath(project.Id, target, FBausteinId) + u"/review/history"_s, Token(u"viewer"_s))
             .Array();
-    QCOMPARE(History.size(), setup.size() + 1);
-    QCOMPARE(History.last()[u"action"_s].toString(), action);
-    QCOMPARE(History.last()[u"actorId"_s].toInt(), FUserIds[actor]);
-    QCOMPARE(History.last()[u"toState"_s].toString(), result);
-    QVERIFY(!History.last()[u"createdAt"_s].toString().isEmpty());
+    QCOMPARE(history.size(), setup.size() + 1);
+    QCOMPARE(history.last()[u"action"_s].toString(), action);
+    QCOMPARE(history.last()[u"actorId"_s].toInt(), FUserIds[actor]);
+    QCOMPARE(history.last()[u"toState"_s].toString(), result);
+    QVERIFY(!history.last()[u"createdAt"_s].toString().isEmpty());
 }
 
 void TServerApiTest::reviewLocksFollowTheSlip()
 {
-    const TTeamProject Project = CreateTeamProject(u"Sperren"_s, u"private"_s, false);
-    const QString Editor = Token(u"editor"_s);
-    const QString Path = BausteinPath(Project.Id, Project.ProcessId, FBausteinId);
-    QCOMPARE(Review(u"editor"_s, Project, Project.ProcessId, u"submit"_s).ErrorCode(),
+    const TTeamProject project = CreateTeamProject(u"Sperren"_s, u"private"_s, false);
+    const QString editor = Token(u"editor"_s);
+    const QString path = BausteinPath(project.Id, project.ProcessId, FBausteinId);
+    QCOMPARE(Review(u"editor"_s, project, project.ProcessId, u"submit"_s).ErrorCode(),
              u"workflow_disabled"_s);
     QCOMPARE(
-        FApi->SendJson(u"PATCH"_s, ProjectPath(Project.Id), Token(u"owner"_s), {{u"workflowEnabled"_s, true}})
+        FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), Token(u"owner"_s), {{u"workflowEnabled"_s, true}})
             .Status,
         200);
     // The scope has no assignment of its own; the process is assigned.
-    QCOMPARE(Review(u"editor"_s, Project, Project.ScopeId, u"submit"_s).ErrorCode(),
+    QCOMPARE(Review(u"editor"_s, project, project.ScopeId, u"submit"_s).ErrorCode(),
              u"baustein_not_applicable"_s);
-    QCOMPARE(Review(u"editor"_s, Project, Project.ProcessId, u"submit"_s).Status, 200);
+    QCOMPARE(Review(u"editor"_s, project, project.ProcessId, u"submit"_s).Status, 200);
 
-    const auto SaveAssessment = [&](int ARequirement) {
+    const auto saveAssessment = [&](int ARequirement) {
         return FApi->SendJson(
-            u"PUT"_s, AssessmentPath(Project.Id, Project.ProcessId, ARequirement), Editor,
-            AssessmentBody(u"Erfüllt"_s, CurrentVersion(Project.Id, Project.ProcessId, ARequirement)));
+            u"PUT"_s, AssessmentPath(project.Id, project.ProcessId, ARequirement), editor,
+            AssessmentBody(u"Erfüllt"_s, CurrentVersion(project.Id, project.ProcessId, ARequirement)));
     };
-    QCOMPARE(SaveAssessment(FRequirementIds.at(0)).ErrorCode(), u"review_locked"_s);
-    QCOMPARE(FApi->SendJson(u"PUT"_s, Path + u"/deviation"_s, Editor, {{u"note"_s, u"x"_s}}).ErrorCode(),
+    QCOMPARE(saveAssessment(FRequirementIds.at(0)).ErrorCode(), u"review_locked"_s);
+    QCOMPARE(FApi->SendJson(u"PUT"_s, path + u"/deviation"_s, editor, {{u"note"_s, u"x"_s}}).ErrorCode(),
              u"review_locked"_s);
 
-    QCOMPARE(Review(u"reviewer"_s, Project, Project.ProcessId, u"return"_s, u"Bitte A2"_s,
+    QCOMPARE(Review(u"reviewer"_s, project, project.ProcessId, u"return"_s, u"Bitte A2"_s,
                     QJsonArray{FRequirementIds.at(1)})
                  .Status,
              200);
-    QCOMPARE(SaveAssessment(FRequirementIds.at(1)).Status, 200);
-    QCOMPARE(SaveAssessment(FRequirementIds.at(0)).ErrorCode(), u"review_locked"_s);
+    QCOMPARE(saveAssessment(FRequirementIds.at(1)).Status, 200);
+    QCOMPARE(saveAssessment(FRequirementIds.at(0)).ErrorCode(), u"review_locked"_s);
     QCOMPARE(
-        FApi->SendJson(u"PUT"_s, Path + u"/applicability"_s, Editor, {{u"status"_s, u"Möglicherweise"_s}})
+        FApi->SendJson(u"PUT"_s, path + u"/applicability"_s, editor, {{u"status"_s, u"Möglicherweise"_s}})
             .ErrorCode(),
         u"review_locked"_s);
-    const THttpResult Measure = FApi->SendJson(u"POST"_s,
-                                               TargetPath(Project.Id, Project.ProcessId) +
+    const THttpResult measure = FApi->SendJson(u"POST"_s,
+                                               TargetPath(project.Id, project.ProcessId) +
                                                    u"/requirements/%1/measures"_s.arg(FRequirementIds.at(0)),
-                                               Editor, {{u"title"_s, u"Gesperrt"_s}});
-    QCOMPARE(Measure.ErrorCode(), u"review_locked"_s);
+                                               editor, {{u"title"_s, u"Gesperrt"_s}});
+    QCOMPARE(measure.ErrorCode(), u"review_locked"_s);
 }
 
 void TServerApiTest::reviewNotifiesTheRightPeople()
 {
-    const TTeamProject Project = CreateTeamProject(u"Benachrichtigung"_s, u"private"_s, true);
-    const auto Unread = [&](const QString &ARole, const QString &AKind) {
-        int Count = 0;
-        for (const QJsonValue &Notice : FApi->Get(u"/api/v1/notifications"_s, Token(ARole)).Array()) {
-            if (Notice[u"kind"_s].toString() == AKind && Notice[u"projectId"_s].toInt() == Project.Id &&
-                Notice[u"readAt"_s].isNull())
-                ++Count;
+    const TTeamProject project = CreateTeamProject(u"Benachrichtigung"_s, u"private"_s, true);
+    const auto unread = [&](const QString &ARole, const QString &AKind) {
+        int count = 0;
+        for (const QJsonValue &notice : FApi->Get(u"/api/v1/notifications"_s, Token(ARole)).Array()) {
+            if (notice[u"kind"_s].toString() == AKind && notice[u"projectId"_s].toInt() == project.Id &&
+                notice[u"readAt"_s].isNull())
+                ++count;
         }
-        return Count;
+        return count;
     };
-    QCOMPARE(Review(u"editor"_s, Project, Project.ProcessId, u"submit"_s).Status, 200);
-    QCOMPARE(Unread(u"reviewer"_s, u"review_submitted"_s), 1);
-    QCOMPARE(Unread(u"owner"_s, u"review_submitted"_s), 1);
-    QCOMPARE(Unread(u"editor"_s, u"review_submitted"_s), 0);
-    QCOMPARE(Unread(u"viewer"_s, u"review_submitted"_s), 0);
+    QCOMPARE(Review(u"editor"_s, project, project.ProcessId, u"submit"_s).Status, 200);
+    QCOMPARE(unread(u"reviewer"_s, u"review_submitted"_s), 1);
+    QCOMPARE(unread(u"owner"_s, u"review_submitted"_s), 1);
+    QCOMPARE(unread(u"editor"_s, u"review_submitted"_s), 0);
+    QCOMPARE(unread(u"viewer"_s, u"review_submitted"_s), 0);
 
-    QCOMPARE(Review(u"reviewer"_s, Project, Project.ProcessId, u"return"_s, u"Bitte prüfen"_s).Status, 200);
-    QCOMPARE(Unread(u"editor"_s, u"review_returned"_s), 1);
-    const QJsonObject Notice =
+    QCOMPARE(Review(u"reviewer"_s, project, project.ProcessId, u"return"_s, u"Bitte prüfen"_s).Status, 200);
+    QCOMPARE(unread(u"editor"_s, u"review_returned"_s), 1);
+    const QJsonObject notice =
         FApi->Get(u"/api/v1/notifications"_s, Token(u"editor"_s)).Array().at(0).toObject();
-    QCOMPARE(Notice[u"title"_s].toString(), u"Baustein zurückgegeben"_s);
-    QVERIFY(Notice[u"body"_s].toString().contains(u"Bitte prüfen"_s));
-    QCOMPARE(Notice[u"bausteinId"_s].toInt(), FBausteinId);
-    QCOMPARE(Notice[u"targetObjectId"_s].toInt(), Project.ProcessId);
-    QVERIFY(!Notice[u"linkPath"_s].toString().isEmpty());
+    QCOMPARE(notice[u"title"_s].toString(), u"Baustein zurückgegeben"_s);
+    QVERIFY(notice[u"body"_s].toString().contains(u"Bitte prüfen"_s));
+    QCOMPARE(notice[u"bausteinId"_s].toInt(), FBausteinId);
+    QCOMPARE(notice[u"targetObjectId"_s].toInt(), project.ProcessId);
+    QVERIFY(!notice[u"linkPath"_s].toString().isEmpty());
 
-    const QString ReadPath = u"/api/v1/notifications/%1/read"_s.arg(Notice[u"id"_s].toInt());
-    QCOMPARE(FApi->SendJson(u"POST"_s, ReadPath, Token(u"reviewer"_s), {}).Status, 404);
-    QCOMPARE(FApi->SendJson(u"POST"_s, ReadPath, Token(u"editor"_s), {}).Status, 200);
-    QCOMPARE(Unread(u"editor"_s, u"review_returned"_s), 0);
+    const QString readPath = u"/api/v1/notifications/%1/read"_s.arg(notice[u"id"_s].toInt());
+    QCOMPARE(FApi->SendJson(u"POST"_s, readPath, Token(u"reviewer"_s), {}).Status, 404);
+    QCOMPARE(FApi->SendJson(u"POST"_s, readPath, Token(u"editor"_s), {}).Status, 200);
+    QCOMPARE(unread(u"editor"_s, u"review_returned"_s), 0);
     QCOMPARE(FApi->SendJson(u"POST"_s, u"/api/v1/notifications/read-all"_s, Token(u"owner"_s), {}).Status,
              200);
-    QCOMPARE(Unread(u"owner"_s, u"review_submitted"_s), 0);
+    QCOMPARE(unread(u"owner"_s, u"review_submitted"_s), 0);
     // With a reviewer assigned, only that reviewer hears of the next submission.
     QCOMPARE(FApi->SendJson(u"PUT"_s,
-                            BausteinPath(Project.Id, Project.ProcessId, FBausteinId) + u"/reviewer"_s,
+                            BausteinPath(project.Id, project.ProcessId, FBausteinId) + u"/reviewer"_s,
                             Token(u"owner"_s), {{u"assignedReviewerId"_s, FUserIds[u"reviewer"_s]}})
                  .Status,
              200);
-    QCOMPARE(Review(u"editor"_s, Project, Project.ProcessId, u"submit"_s).Status, 200);
-    QCOMPARE(Unread(u"reviewer"_s, u"review_submitted"_s), 2);
-    QCOMPARE(Unread(u"owner"_s, u"review_submitted"_s), 0);
+    QCOMPARE(Review(u"editor"_s, project, project.ProcessId, u"submit"_s).Status, 200);
+    QCOMPARE(unread(u"reviewer"_s, u"review_submitted"_s), 2);
+    QCOMPARE(unread(u"owner"_s, u"review_submitted"_s), 0);
 }
 
 void TServerApiTest::assessmentVersions()
 {
-    const QString Editor = Token(u"editor"_s);
-    const QString Path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(2));
-    const THttpResult Fresh = FApi->Get(Path, Editor);
-    QCOMPARE(Fresh.Object().value(u"version"_s).toInt(), 0);
-    QCOMPARE(Fresh.Object().value(u"status"_s).toString(), u"Offen"_s);
+    const QString editor = Token(u"editor"_s);
+    const QString path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(2));
+    const THttpResult fresh = FApi->Get(path, editor);
+    QCOMPARE(fresh.Object().value(u"version"_s).toInt(), 0);
+    QCOMPARE(fresh.Object().value(u"status"_s).toString(), u"Offen"_s);
 
-    const THttpResult First = FApi->SendJson(u"PUT"_s, Path, Editor, AssessmentBody(u"Teilweise"_s, 0));
-    QCOMPARE(First.Status, 200);
-    QCOMPARE(First.Object().value(u"version"_s).toInt(), 1);
+    const THttpResult first = FApi->SendJson(u"PUT"_s, path, editor, AssessmentBody(u"Teilweise"_s, 0));
+    QCOMPARE(first.Status, 200);
+    QCOMPARE(first.Object().value(u"version"_s).toInt(), 1);
 
-    const THttpResult Stale = FApi->SendJson(u"PUT"_s, Path, Editor, AssessmentBody(u"Erfüllt"_s, 0));
-    QCOMPARE(Stale.Status, 409);
-    QCOMPARE(Stale.Object().value(u"current"_s)[u"version"_s].toInt(), 1);
-    QCOMPARE(Stale.Object().value(u"current"_s)[u"status"_s].toString(), u"Teilweise"_s);
+    const THttpResult stale = FApi->SendJson(u"PUT"_s, path, editor, AssessmentBody(u"Erfüllt"_s, 0));
+    QCOMPARE(stale.Status, 409);
+    QCOMPARE(stale.Object().value(u"current"_s)[u"version"_s].toInt(), 1);
+    QCOMPARE(stale.Object().value(u"current"_s)[u"status"_s].toString(), u"Teilweise"_s);
 
-    QJsonObject Second = AssessmentBody(u"Erfüllt"_s, 1);
-    Second.insert(u"dueDate"_s, u"2027-01-31"_s);
-    const THttpResult Saved = FApi->SendJson(u"PUT"_s, Path, Editor, Second);
-    QCOMPARE(Saved.Object().value(u"version"_s).toInt(), 2);
-    QCOMPARE(FApi->Get(Path, Editor).Object().value(u"dueDate"_s).toString(), u"2027-01-31"_s);
-    QCOMPARE(FApi->SendJson(u"PUT"_s, Path, Editor, AssessmentBody(u"Erfüllt"_s, 7)).Status, 409);
+    QJsonObject second = AssessmentBody(u"Erfüllt"_s, 1);
+    second.insert(u"dueDate"_s, u"2027-01-31"_s);
+    const THttpResult saved = FApi->SendJson(u"PUT"_s, path, editor, second);
+    QCOMPARE(saved.Object().value(u"version"_s).toInt(), 2);
+    QCOMPARE(FApi->Get(path, editor).Object().value(u"dueDate"_s).toString(), u"2027-01-31"_s);
+    QCOMPARE(FApi->SendJson(u"PUT"_s, path, editor, AssessmentBody(u"Erfüllt"_s, 7)).Status, 409);
 
     // The bulk list of one target object carries the same stored state; others see nothing.
-    const QString ListPath = TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/assessments"_s;
-    const QJsonArray Listed = FApi->Get(ListPath, Token(u"viewer"_s)).Array();
-    const auto Entry = std::find_if(Listed.begin(), Listed.end(), [this](const QJsonValue &AValue) {
+    const QString listPath = TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/assessments"_s;
+    const QJsonArray listed = FApi->Get(listPath, Token(u"viewer"_s)).Array();
+    const auto entry = std::find_if(listed.begin(), listed.end(), [this](const QJsonValue &AValue) {
         return AValue[u"requirementId"_s].toInt() == FRequirementIds.at(2);
     });
-    QVERIFY(Entry != Listed.end());
-    QCOMPARE((*Entry)[u"version"_s].toInt(), 2);
-    QCOMPARE((*Entry)[u"status"_s].toString(), u"Erfüllt"_s);
-    QCOMPARE(FApi->Get(TargetPath(FMatrix.Id, FMatrix.ScopeId) + u"/assessments"_s, Editor).Array().size(), 0);
-    QCOMPARE(FApi->Get(ListPath, Token(u"outsider"_s)).Status, 404);
+    QVERIFY(entry != listed.end());
+    QCOMPARE((*entry)[u"version"_s].toInt(), 2);
+    QCOMPARE((*entry)[u"status"_s].toString(), u"Erfüllt"_s);
+    QCOMPARE(FApi->Get(TargetPath(FMatrix.Id, FMatrix.ScopeId) + u"/assessments"_s, editor).Array().size(),
+             0);
+    QCOMPARE(FApi->Get(listPath, Token(u"outsider"_s)).Status, 404);
 }
 
 void TServerApiTest::measureVersions()
 {
-    const QString Editor = Token(u"editor"_s);
-    const THttpResult Created = FApi->SendJson(
+    const QString editor = Token(u"editor"_s);
+    const THttpResult created = FApi->SendJson(
         u"POST"_s,
         TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/requirements/%1/measures"_s.arg(FRequirementIds.at(0)),
-        Editor, {{u"title"_s, u"Richtlinie"_s}, {u"description"_s, u""_s}, {u"status"_s, u"Offen"_s}});
-    QCOMPARE(Created.Status, 201);
-    QCOMPARE(Created.Object().value(u"version"_s).toInt(), 1);
-    const QString Path = u"/api/v1/measures/%1"_s.arg(Created.Id());
-    const QJsonObject Change{
+        editor, {{u"title"_s, u"Richtlinie"_s}, {u"description"_s, u""_s}, {u"status"_s, u"Offen"_s}});
+    QCOMPARE(created.Status, 201);
+    QCOMPARE(created.Object().value(u"version"_s).toInt(), 1);
+    const QString path = u"/api/v1/measures/%1"_s.arg(created.Id());
+    const QJsonObject change{
         {u"title"_s, u"Richtlinie neu"_s}, {u"status"_s, u"In Bearbeitung"_s}, {u"version"_s, 1}};
-    QCOMPARE(FApi->SendJson(u"PATCH"_s, Path, Editor, Change).Object().value(u"version"_s).toInt(), 2);
-    const THttpResult Stale = FApi->SendJson(u"PATCH"_s, Path, Editor, Change);
-    QCOMPARE(Stale.Status, 409);
-    QCOMPARE(Stale.Object().value(u"current"_s)[u"title"_s].toString(), u"Richtlinie neu"_s);
-    const QJsonObject Counts =
-        FApi->Get(TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/measure-counts"_s, Editor).Object();
-    QCOMPARE(Counts.value(QString::number(FRequirementIds.at(0))).toInt(), 1);
-    QCOMPARE(FApi->Send(u"DELETE"_s, Path, Editor).Status, 204);
-    QCOMPARE(FApi->Send(u"DELETE"_s, Path, Editor).Status, 404);
+    QCOMPARE(FApi->SendJson(u"PATCH"_s, path, editor, change).Object().value(u"version"_s).toInt(), 2);
+    const THttpResult stale = FApi->SendJson(u"PATCH"_s, path, editor, change);
+    QCOMPARE(stale.Status, 409);
+    QCOMPARE(stale.Object().value(u"current"_s)[u"title"_s].toString(), u"Richtlinie neu"_s);
+    const QJsonObject counts =
+        FApi->Get(TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/measure-counts"_s, editor).Object();
+    QCOMPARE(counts.value(QString::number(FRequirementIds.at(0))).toInt(), 1);
+    QCOMPARE(FApi->Send(u"DELETE"_s, path, editor).Status, 204);
+    QCOMPARE(FApi->Send(u"DELETE"_s, path, editor).Status, 404);
 }
 
 // The owner locks the information domain; below it the model is frozen for editors.
@@ -739,10 +742,10 @@ void TServerApiTest::modelLock_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("status");
 
-    for (const QString &Operation : {u"create-below"_s, u"assign-on-scope"_s, u"delete-child"_s,
+    for (const QString &operation : {u"create-below"_s, u"assign-on-scope"_s, u"delete-child"_s,
                                      u"assign-on-child"_s, u"rename-child"_s}) {
-        QTest::addRow("editor-%s", qPrintable(Operation)) << u"editor"_s << Operation << 409;
-        QTest::addRow("owner-%s", qPrintable(Operation)) << u"owner"_s << Operation << 0;
+        QTest::addRow("editor-%s", qPrintable(operation)) << u"editor"_s << operation << 409;
+        QTest::addRow("owner-%s", qPrintable(operation)) << u"owner"_s << operation << 0;
     }
     QTest::newRow("editor-unlock") << u"editor"_s << u"unlock"_s << 403;
     QTest::newRow("viewer-create-below") << u"viewer"_s << u"create-below"_s << 403;
@@ -753,41 +756,41 @@ void TServerApiTest::modelLock()
     QFETCH(QString, role);
     QFETCH(QString, operation);
     QFETCH(int, status);
-    const TTeamProject Project = CreateTeamProject(u"Modell"_s, u"private"_s, false);
-    const QString Owner = Token(u"owner"_s);
-    QJsonObject Scope = TargetBody(0, u"Informationsverbund"_s, u"Modell"_s);
-    Scope.insert(u"modelLocked"_s, true);
-    const QString ScopePath = u"/api/v1/target-objects/%1"_s.arg(Project.ScopeId);
-    QCOMPARE(FApi->SendJson(u"PATCH"_s, ScopePath, Owner, Scope).Status, 200);
+    const TTeamProject project = CreateTeamProject(u"Modell"_s, u"private"_s, false);
+    const QString owner = Token(u"owner"_s);
+    QJsonObject scope = TargetBody(0, u"Informationsverbund"_s, u"Modell"_s);
+    scope.insert(u"modelLocked"_s, true);
+    const QString scopePath = u"/api/v1/target-objects/%1"_s.arg(project.ScopeId);
+    QCOMPARE(FApi->SendJson(u"PATCH"_s, scopePath, owner, scope).Status, 200);
 
-    const QString Actor = Token(role);
-    THttpResult Result;
+    const QString actor = Token(role);
+    THttpResult result;
     if (operation == u"create-below"_s)
-        Result = FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/target-objects"_s, Actor,
-                                TargetBody(Project.ScopeId, u"IT-System"_s, u"Server"_s));
+        result = FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/target-objects"_s, actor,
+                                TargetBody(project.ScopeId, u"IT-System"_s, u"Server"_s));
     else if (operation == u"assign-on-scope"_s)
-        Result = FApi->SendJson(
-            u"PUT"_s, BausteinPath(Project.Id, Project.ScopeId, FOtherBausteinId) + u"/applicability"_s,
-            Actor, {{u"status"_s, u"Benötigt"_s}});
+        result = FApi->SendJson(
+            u"PUT"_s, BausteinPath(project.Id, project.ScopeId, FOtherBausteinId) + u"/applicability"_s,
+            actor, {{u"status"_s, u"Benötigt"_s}});
     else if (operation == u"delete-child"_s)
-        Result = FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(Project.ProcessId), Actor);
+        result = FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(project.ProcessId), actor);
     else if (operation == u"assign-on-child"_s)
-        Result =
+        result =
             FApi->Send(u"DELETE"_s,
-                       BausteinPath(Project.Id, Project.ProcessId, FBausteinId) + u"/applicability"_s, Actor);
+                       BausteinPath(project.Id, project.ProcessId, FBausteinId) + u"/applicability"_s, actor);
     else if (operation == u"rename-child"_s)
-        Result = FApi->SendJson(u"PATCH"_s, u"/api/v1/target-objects/%1"_s.arg(Project.ProcessId), Actor,
+        result = FApi->SendJson(u"PATCH"_s, u"/api/v1/target-objects/%1"_s.arg(project.ProcessId), actor,
                                 {{u"name"_s, u"Verkauf"_s}});
     else {
-        Scope.insert(u"modelLocked"_s, false);
-        Result = FApi->SendJson(u"PATCH"_s, ScopePath, Actor, Scope);
+        scope.insert(u"modelLocked"_s, false);
+        result = FApi->SendJson(u"PATCH"_s, scopePath, actor, scope);
     }
     if (status == 0)
-        QVERIFY2(Result.Status >= 200 && Result.Status < 300, Result.Body.constData());
+        QVERIFY2(result.Status >= 200 && result.Status < 300, result.Body.constData());
     else
-        QVERIFY2(Result.Status == status, Result.Body.constData());
+        QVERIFY2(result.Status == status, result.Body.constData());
     if (status == 409)
-        QCOMPARE(Result.ErrorCode(), u"model_locked"_s);
+        QCOMPARE(result.ErrorCode(), u"model_locked"_s);
 }
 
 void TServerApiTest::treeRules_data()
@@ -808,36 +811,36 @@ void TServerApiTest::treeRules()
 {
     QFETCH(QString, operation);
     QFETCH(int, status);
-    const TTeamProject Project = CreateTeamProject(u"Baum"_s, u"private"_s, false);
-    const QString Owner = Token(u"owner"_s);
-    const int SubProcess =
-        CreateTarget(Owner, Project.Id, Project.ProcessId, u"Geschäftsprozess"_s, u"Teil"_s);
-    QVERIFY(SubProcess > 0);
-    const auto Move = [&](int AObject, int AParent, const QString &AType) {
-        return FApi->SendJson(u"PATCH"_s, u"/api/v1/target-objects/%1"_s.arg(AObject), Owner,
+    const TTeamProject project = CreateTeamProject(u"Baum"_s, u"private"_s, false);
+    const QString owner = Token(u"owner"_s);
+    const int subProcess =
+        CreateTarget(owner, project.Id, project.ProcessId, u"Geschäftsprozess"_s, u"Teil"_s);
+    QVERIFY(subProcess > 0);
+    const auto move = [&](int AObject, int AParent, const QString &AType) {
+        return FApi->SendJson(u"PATCH"_s, u"/api/v1/target-objects/%1"_s.arg(AObject), owner,
                               TargetBody(AParent, AType, u"Verschoben"_s));
     };
-    THttpResult Result;
+    THttpResult result;
     if (operation == u"second-scope"_s)
-        Result = FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/target-objects"_s, Owner,
+        result = FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/target-objects"_s, owner,
                                 TargetBody(0, u"Informationsverbund"_s, u"Zweiter"_s));
     else if (operation == u"network-below-process"_s)
-        Result = FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/target-objects"_s, Owner,
-                                TargetBody(Project.ProcessId, u"Netz"_s, u"LAN"_s));
+        result = FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/target-objects"_s, owner,
+                                TargetBody(project.ProcessId, u"Netz"_s, u"LAN"_s));
     else if (operation == u"move-scope"_s)
-        Result = Move(Project.ScopeId, Project.ProcessId, u"Informationsverbund"_s);
+        result = move(project.ScopeId, project.ProcessId, u"Informationsverbund"_s);
     else if (operation == u"move-below-own-child"_s)
-        Result = Move(Project.ProcessId, SubProcess, u"Geschäftsprozess"_s);
+        result = move(project.ProcessId, subProcess, u"Geschäftsprozess"_s);
     else if (operation == u"delete-scope"_s)
-        Result = FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(Project.ScopeId), Owner);
+        result = FApi->Send(u"DELETE"_s, u"/api/v1/target-objects/%1"_s.arg(project.ScopeId), owner);
     else if (operation == u"parent-of-other-project"_s)
-        Result = FApi->SendJson(u"POST"_s, ProjectPath(Project.Id) + u"/target-objects"_s, Owner,
+        result = FApi->SendJson(u"POST"_s, ProjectPath(project.Id) + u"/target-objects"_s, owner,
                                 TargetBody(FMatrix.ScopeId, u"Anwendung"_s, u"Fremd"_s));
     else
-        Result = Move(SubProcess, Project.ScopeId, u"Geschäftsprozess"_s);
-    QVERIFY2(Result.Status == status, Result.Body.constData());
+        result = move(subProcess, project.ScopeId, u"Geschäftsprozess"_s);
+    QVERIFY2(result.Status == status, result.Body.constData());
     if (status == 400)
-        QCOMPARE(Result.ErrorCode(), u"invalid_target_tree"_s);
+        QCOMPARE(result.ErrorCode(), u"invalid_target_tree"_s);
 }
 
 // Ids of a private project of someone else, or of another project than the one in the
@@ -848,51 +851,51 @@ void TServerApiTest::foreignObjectPaths_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
 
-    const TTeamProject Foreign = CreateTeamProject(u"Fremd"_s, u"private"_s, false);
-    const int OwnProject = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, Token(u"outsider"_s),
+    const TTeamProject foreign = CreateTeamProject(u"Fremd"_s, u"private"_s, false);
+    const int ownProject = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, Token(u"outsider"_s),
                                           {{u"name"_s, u"Eigen"_s}, {u"visibility"_s, u"private"_s}})
                                .Id();
-    const int OwnScope =
-        CreateTarget(Token(u"outsider"_s), OwnProject, 0, u"Informationsverbund"_s, u"Eigen"_s);
-    const int Measure = FApi->SendJson(u"POST"_s,
-                                       TargetPath(Foreign.Id, Foreign.ProcessId) +
+    const int ownScope =
+        CreateTarget(Token(u"outsider"_s), ownProject, 0, u"Informationsverbund"_s, u"Eigen"_s);
+    const int measure = FApi->SendJson(u"POST"_s,
+                                       TargetPath(foreign.Id, foreign.ProcessId) +
                                            u"/requirements/%1/measures"_s.arg(FRequirementIds.at(0)),
                                        Token(u"owner"_s), {{u"title"_s, u"Geheim"_s}})
                             .Id();
-    const QByteArray Target = QJsonDocument(TargetBody(OwnScope, u"Anwendung"_s, u"x"_s)).toJson();
-    const QByteArray Status = R"({"status":"Benötigt"})";
-    const int Requirement = FRequirementIds.at(0);
+    const QByteArray target = QJsonDocument(TargetBody(ownScope, u"Anwendung"_s, u"x"_s)).toJson();
+    const QByteArray status = R"({"status":"Benötigt"})";
+    const int requirement = FRequirementIds.at(0);
 
     QTest::newRow("patch-foreign-target")
-        << u"PATCH"_s << u"/api/v1/target-objects/%1"_s.arg(Foreign.ProcessId) << Target;
+        << u"PATCH"_s << u"/api/v1/target-objects/%1"_s.arg(foreign.ProcessId) << target;
     QTest::newRow("delete-foreign-target")
-        << u"DELETE"_s << u"/api/v1/target-objects/%1"_s.arg(Foreign.ProcessId) << QByteArray();
+        << u"DELETE"_s << u"/api/v1/target-objects/%1"_s.arg(foreign.ProcessId) << QByteArray();
     QTest::newRow("patch-foreign-measure")
-        << u"PATCH"_s << u"/api/v1/measures/%1"_s.arg(Measure) << QByteArray(R"({"title":"x","version":1})");
+        << u"PATCH"_s << u"/api/v1/measures/%1"_s.arg(measure) << QByteArray(R"({"title":"x","version":1})");
     QTest::newRow("delete-foreign-measure")
-        << u"DELETE"_s << u"/api/v1/measures/%1"_s.arg(Measure) << QByteArray();
+        << u"DELETE"_s << u"/api/v1/measures/%1"_s.arg(measure) << QByteArray();
     QTest::newRow("foreign-project-targets")
-        << u"GET"_s << ProjectPath(Foreign.Id) + u"/target-objects"_s << QByteArray();
+        << u"GET"_s << ProjectPath(foreign.Id) + u"/target-objects"_s << QByteArray();
     QTest::newRow("foreign-project-members")
-        << u"GET"_s << ProjectPath(Foreign.Id) + u"/members"_s << QByteArray();
+        << u"GET"_s << ProjectPath(foreign.Id) + u"/members"_s << QByteArray();
     QTest::newRow("foreign-project-patch")
-        << u"PATCH"_s << ProjectPath(Foreign.Id) << QByteArray(R"({"name":"x"})");
+        << u"PATCH"_s << ProjectPath(foreign.Id) << QByteArray(R"({"name":"x"})");
     QTest::newRow("foreign-target-in-own-path-assessment")
-        << u"GET"_s << AssessmentPath(OwnProject, Foreign.ProcessId, Requirement) << QByteArray();
+        << u"GET"_s << AssessmentPath(ownProject, foreign.ProcessId, requirement) << QByteArray();
     QTest::newRow("foreign-target-in-own-path-save")
-        << u"PUT"_s << AssessmentPath(OwnProject, Foreign.ProcessId, Requirement)
+        << u"PUT"_s << AssessmentPath(ownProject, foreign.ProcessId, requirement)
         << QByteArray(R"({"status":"Erfüllt","version":0})");
     QTest::newRow("foreign-target-in-own-path-applicability")
-        << u"PUT"_s << BausteinPath(OwnProject, Foreign.ProcessId, FBausteinId) + u"/applicability"_s
-        << Status;
+        << u"PUT"_s << BausteinPath(ownProject, foreign.ProcessId, FBausteinId) + u"/applicability"_s
+        << status;
     QTest::newRow("foreign-target-in-own-path-measures")
         << u"GET"_s
-        << TargetPath(OwnProject, Foreign.ProcessId) + u"/requirements/%1/measures"_s.arg(Requirement)
+        << TargetPath(ownProject, foreign.ProcessId) + u"/requirements/%1/measures"_s.arg(requirement)
         << QByteArray();
     QTest::newRow("foreign-target-in-own-path-review")
-        << u"POST"_s << BausteinPath(OwnProject, Foreign.ProcessId, FBausteinId) + u"/review"_s
+        << u"POST"_s << BausteinPath(ownProject, foreign.ProcessId, FBausteinId) + u"/review"_s
         << QByteArray(R"({"action":"submit"})");
-    QTest::newRow("unknown-target") << u"PATCH"_s << u"/api/v1/target-objects/999999"_s << Target;
+    QTest::newRow("unknown-target") << u"PATCH"_s << u"/api/v1/target-objects/999999"_s << target;
     QTest::newRow("unknown-measure") << u"DELETE"_s << u"/api/v1/measures/999999"_s << QByteArray();
     QTest::newRow("id-beyond-int") << u"DELETE"_s << u"/api/v1/measures/99999999999999999999"_s
                                    << QByteArray();
@@ -903,9 +906,9 @@ void TServerApiTest::foreignObjectPaths()
     QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
-    const THttpResult Result = FApi->Send(method, path, Token(u"outsider"_s), body);
-    QCOMPARE(Result.Status, 404);
-    QCOMPARE(Result.Body, FApi->Send(u"DELETE"_s, u"/api/v1/measures/999999"_s, Token(u"outsider"_s)).Body);
+    const THttpResult result = FApi->Send(method, path, Token(u"outsider"_s), body);
+    QCOMPARE(result.Status, 404);
+    QCOMPARE(result.Body, FApi->Send(u"DELETE"_s, u"/api/v1/measures/999999"_s, Token(u"outsider"_s)).Body);
 }
 
 void TServerApiTest::malformedBodies_data()
@@ -914,21 +917,21 @@ void TServerApiTest::malformedBodies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
 
-    const QString Assessment = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(0));
-    QTest::newRow("not-json") << Assessment << QByteArray("{\"status\": ") << 400;
-    QTest::newRow("array") << Assessment << QByteArray("[1,2]") << 400;
-    QTest::newRow("empty") << Assessment << QByteArray() << 400;
-    QTest::newRow("status-number") << Assessment << QByteArray(R"({"status":5,"version":0})") << 400;
-    QTest::newRow("version-text") << Assessment << QByteArray(R"({"status":"Offen","version":"x"})") << 400;
+    const QString assessment = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(0));
+    QTest::newRow("not-json") << assessment << QByteArray("{\"status\": ") << 400;
+    QTest::newRow("array") << assessment << QByteArray("[1,2]") << 400;
+    QTest::newRow("empty") << assessment << QByteArray() << 400;
+    QTest::newRow("status-number") << assessment << QByteArray(R"({"status":5,"version":0})") << 400;
+    QTest::newRow("version-text") << assessment << QByteArray(R"({"status":"Offen","version":"x"})") << 400;
     QTest::newRow("version-fraction")
-        << Assessment << QByteArray(R"({"status":"Offen","version":1.5})") << 400;
-    QTest::newRow("due-date-german") << Assessment
+        << assessment << QByteArray(R"({"status":"Offen","version":1.5})") << 400;
+    QTest::newRow("due-date-german") << assessment
                                      << QByteArray(R"({"status":"Offen","dueDate":"31.12.2026"})") << 400;
-    QTest::newRow("unknown-status") << Assessment << QByteArray(R"({"status":"Vielleicht","version":0})")
+    QTest::newRow("unknown-status") << assessment << QByteArray(R"({"status":"Vielleicht","version":0})")
                                     << 400;
-    QTest::newRow("deeply-nested") << Assessment << QByteArray(100000, '[') << 400;
+    QTest::newRow("deeply-nested") << assessment << QByteArray(100000, '[') << 400;
     QTest::newRow("over-one-mebibyte")
-        << Assessment << QByteArray(R"({"status":"Offen","note":")") + QByteArray(1100000, 'a') + "\"}"
+        << assessment << QByteArray(R"({"status":"Offen","note":")") + QByteArray(1100000, 'a') + "\"}"
         << 413;
     QTest::newRow("requirement-ids-text")
         << BausteinPath(FMatrix.Id, FMatrix.ProcessId, FBausteinId) + u"/review"_s
@@ -940,93 +943,94 @@ void TServerApiTest::malformedBodies()
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    const QString Method = path.endsWith(u"/review"_s) ? u"POST"_s : u"PUT"_s;
-    const THttpResult Result = FApi->Send(Method, path, Token(u"owner"_s), body);
-    QVERIFY2(Result.Status == status, Result.Body.left(300).constData());
-    QVERIFY(!Result.ErrorCode().isEmpty());
+    const QString method = path.endsWith(u"/review"_s) ? u"POST"_s : u"PUT"_s;
+    const THttpResult result = FApi->Send(method, path, Token(u"owner"_s), body);
+    QVERIFY2(result.Status == status, result.Body.left(300).constData());
+    QVERIFY(!result.ErrorCode().isEmpty());
     QCOMPARE(FApi->Get(u"/health"_s, {}).Status, 200);
 }
 
 void TServerApiTest::expiredToken()
 {
-    QTemporaryDir Folder;
-    TIsmsdProcess ShortLived;
-    QString Error;
-    QVERIFY2(ShortLived.StartInFolder(Folder.path(), {u"--token-ttl"_s, u"120"_s}, Error), qPrintable(Error));
-    const TRawHttpClient Api(ShortLived);
-    const THttpResult Login = Api.SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
-                                           QJsonObject{{u"email"_s, TIsmsdProcess::DefaultAdminEmail()},
-                                                       {u"password"_s, TIsmsdProcess::DefaultAdminPassword()}});
-    const QString AccessToken = Login.Object().value(u"accessToken"_s).toString();
-    const QDateTime ExpiresAt =
-        QDateTime::fromString(Login.Object().value(u"expiresAt"_s).toString(), Qt::ISODate);
-    const qint64 Lifetime = QDateTime::currentDateTimeUtc().secsTo(ExpiresAt);
-    QVERIFY2(Lifetime > 100 && Lifetime <= 120, qPrintable(QString::number(Lifetime)));
-    QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, AccessToken).Status, 200);
+    QTemporaryDir folder;
+    TIsmsdProcess shortLived;
+    QString error;
+    QVERIFY2(shortLived.StartInFolder(folder.path(), {u"--token-ttl"_s, u"120"_s}, error), qPrintable(error));
+    const TRawHttpClient api(shortLived);
+    const THttpResult login =
+        api.SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
+                     QJsonObject{{u"email"_s, TIsmsdProcess::DefaultAdminEmail()},
+                                 {u"password"_s, TIsmsdProcess::DefaultAdminPassword()}});
+    const QString accessToken = login.Object().value(u"accessToken"_s).toString();
+    const QDateTime expiresAt =
+        QDateTime::fromString(login.Object().value(u"expiresAt"_s).toString(), Qt::ISODate);
+    const qint64 lifetime = QDateTime::currentDateTimeUtc().secsTo(expiresAt);
+    QVERIFY2(lifetime > 100 && lifetime <= 120, qPrintable(QString::number(lifetime)));
+    QCOMPARE(api.Get(u"/api/v1/auth/me"_s, accessToken).Status, 200);
     // The server checks the stored expiry on every request; age the token in its store.
-    QVERIFY2(ShortLived.ExpireAllTokens(Error), qPrintable(Error));
-    QCOMPARE(Api.Get(u"/api/v1/auth/me"_s, AccessToken).Status, 401);
-    QCOMPARE(Api.Get(u"/api/v1/projects"_s, AccessToken).Status, 401);
+    QVERIFY2(shortLived.ExpireAllTokens(error), qPrintable(error));
+    QCOMPARE(api.Get(u"/api/v1/auth/me"_s, accessToken).Status, 401);
+    QCOMPARE(api.Get(u"/api/v1/projects"_s, accessToken).Status, 401);
 }
 
 void TServerApiTest::catalogUploadKeepsProjectData()
 {
-    const QString Editor = Token(u"editor"_s);
-    const int Requirement = FRequirementIds.at(0);
-    const QString Path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, Requirement);
-    QCOMPARE(FApi->SendJson(u"PUT"_s, Path, Editor,
+    const QString editor = Token(u"editor"_s);
+    const int requirement = FRequirementIds.at(0);
+    const QString path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, requirement);
+    QCOMPARE(FApi->SendJson(u"PUT"_s, path, editor,
                             AssessmentBody(u"Entfällt"_s,
-                                           CurrentVersion(FMatrix.Id, FMatrix.ProcessId, Requirement)))
+                                           CurrentVersion(FMatrix.Id, FMatrix.ProcessId, requirement)))
                  .Status,
              200);
-    const QJsonObject Before = FApi->Get(Path, Editor).Object();
+    const QJsonObject before = FApi->Get(path, editor).Object();
 
-    QFile Kompendium(QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s);
-    QVERIFY(Kompendium.open(QIODevice::ReadOnly));
-    const QByteArray Content = Kompendium.readAll();
-    QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"owner"_s), Content).Status, 403);
+    QFile kompendium(QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s);
+    QVERIFY(kompendium.open(QIODevice::ReadOnly));
+    const QByteArray content = kompendium.readAll();
+    QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"owner"_s), content).Status, 403);
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), "<kein>xml").ErrorCode(),
              u"invalid_catalog"_s);
-    const THttpResult Upload = FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), Content);
-    QVERIFY2(Upload.Status == 200, Upload.Body.constData());
-    QCOMPARE(Upload.Object().value(u"catalogVersion"_s).toString(), u"2023"_s);
+    const THttpResult upload = FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), content);
+    QVERIFY2(upload.Status == 200, upload.Body.constData());
+    QCOMPARE(upload.Object().value(u"catalogVersion"_s).toString(), u"2023"_s);
 
-    QCOMPARE(FApi->Get(Path, Editor).Object(), Before);
-    const QJsonObject Map =
-        FApi->Get(TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/applicability"_s, Editor).Object();
-    QCOMPARE(Map.value(QString::number(FBausteinId)).toString(), u"Benötigt"_s);
-    QCOMPARE(FApi->Get(u"/api/v1/catalog/versions"_s, Editor).Array(), QJsonArray{u"2023"_s});
+    QCOMPARE(FApi->Get(path, editor).Object(), before);
+    const QJsonObject map =
+        FApi->Get(TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/applicability"_s, editor).Object();
+    QCOMPARE(map.value(QString::number(FBausteinId)).toString(), u"Benötigt"_s);
+    QCOMPARE(FApi->Get(u"/api/v1/catalog/versions"_s, editor).Array(), QJsonArray{u"2023"_s});
 }
 
 // Sixteen writers send the same version at once: the store lets exactly one through.
 void TServerApiTest::concurrentWritersOneWins()
 {
-    const int Requirement = FRequirementIds.at(1);
-    const QString Path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, Requirement);
-    const int Version = CurrentVersion(FMatrix.Id, FMatrix.ProcessId, Requirement);
-    const QString Editor = Token(u"editor"_s);
-    std::atomic<int> Ok{0};
-    std::atomic<int> Conflicts{0};
-    std::atomic<int> Other{0};
-    std::atomic<bool> Go{false};
-    std::vector<std::thread> Writers;
-    for (int Index = 0; Index < 16; ++Index) {
-        Writers.emplace_back([&, Index] {
-            while (!Go)
+    const int requirement = FRequirementIds.at(1);
+    const QString path = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, requirement);
+    const int version = CurrentVersion(FMatrix.Id, FMatrix.ProcessId, requirement);
+    const QString editor = Token(u"editor"_s);
+    std::atomic<int> ok{0};
+    std::atomic<int> conflicts{0};
+    std::atomic<int> other{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> writers;
+    for (int index = 0; index < 16; ++index) {
+        writers.emplace_back([&, index] {
+            while (!go)
                 std::this_thread::yield();
-            QJsonObject Body = AssessmentBody(u"Teilweise"_s, Version);
-            Body.insert(u"note"_s, u"Schreiber %1"_s.arg(Index));
-            const int Status = FApi->SendJson(u"PUT"_s, Path, Editor, Body).Status;
-            (Status == 200 ? Ok : Status == 409 ? Conflicts : Other) += 1;
+            QJsonObject body = AssessmentBody(u"Teilweise"_s, version);
+            body.insert(u"note"_s, u"Schreiber %1"_s.arg(index));
+            const int status = FApi->SendJson(u"PUT"_s, path, editor, body).Status;
+            (status == 200 ? ok : status == 409 ? conflicts : other) += 1;
         });
     }
-    Go = true;
-    for (std::thread &Writer : Writers)
-        Writer.join();
-    QCOMPARE(Ok.load(), 1);
-    QCOMPARE(Conflicts.load(), 15);
-    QCOMPARE(Other.load(), 0);
-    QCOMPARE(CurrentVersion(FMatrix.Id, FMatrix.ProcessId, Requirement), Version + 1);
+    go = true;
+    for (std::thread &writer : writers)
+        writer.join();
+    QCOMPARE(ok.load(), 1);
+    QCOMPARE(conflicts.load(), 15);
+    QCOMPARE(other.load(), 0);
+    QCOMPARE(CurrentVersion(FMatrix.Id, FMatrix.ProcessId, requirement), version + 1);
 }
 
 QTEST_GUILESS_MAIN(TServerApiTest)

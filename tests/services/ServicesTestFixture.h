@@ -21,10 +21,12 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 class TServicesTestFixture
 {
   public:
-    TServicesTestFixture() : FDatabase(FFolder.filePath(QStringLiteral("isms.db"))) {}
+    TServicesTestFixture() : FDatabase(FFolder.filePath(u"isms.db"_s)) {}
 
     // The repositories use the database's connection and must go before it.
     ~TServicesTestFixture()
@@ -42,7 +44,7 @@ class TServicesTestFixture
         if (!FFolder.isValid() || !FDatabase.Open())
             return false;
         // Every setup write would otherwise wait for the disk; a test file needs no durability.
-        QSqlQuery(FDatabase.Connection()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        QSqlQuery(FDatabase.Connection()).exec(u"PRAGMA synchronous = OFF"_s);
         Catalog = std::make_unique<TCatalogRepository>(FDatabase.Connection());
         Project = std::make_unique<TProjectRepository>(FDatabase.Connection());
         Measure = std::make_unique<TMeasureRepository>(FDatabase.Connection());
@@ -60,18 +62,18 @@ class TServicesTestFixture
     TTargetObject AddTarget(const QString &AName, TTargetObjectType AType, TProtectionNeed ANeed,
                             int AProjectId = 0)
     {
-        TTargetObject Object;
-        Object.ProjectId = AProjectId > 0 ? AProjectId : ProjectId;
-        Object.ParentId = AProjectId > 0 ? 0 : ScopeId;
-        Object.ObjType = AType;
-        Object.Name = AName;
-        Object.ProtectionNeed = ANeed;
+        TTargetObject object;
+        object.ProjectId = AProjectId > 0 ? AProjectId : ProjectId;
+        object.ParentId = AProjectId > 0 ? 0 : ScopeId;
+        object.ObjType = AType;
+        object.Name = AName;
+        object.ProtectionNeed = ANeed;
         if (ANeed == pnElevated)
-            Object.Confidentiality = clHigh;
-        const TTargetObject Stored = Target->CreateTargetObject(Object);
-        if (Stored.Id == 0)
+            object.Confidentiality = clHigh;
+        const TTargetObject stored = Target->CreateTargetObject(object);
+        if (stored.Id == 0)
             qFatal("target object not stored: %s", qPrintable(Target->GetLastError()));
-        return Stored;
+        return stored;
     }
 
     void Assign(int ATargetId, const QString &ABausteinExternalId, TApplicabilityStatus AStatus)
@@ -83,14 +85,14 @@ class TServicesTestFixture
     void Assess(int ATargetId, const QString &ARequirementExternalId, TAssessmentStatus AStatus,
                 const QString &AResponsible = {}, TDateTime ADueDate = 0)
     {
-        TRequirementAssessment Assessment;
-        Assessment.ProjectId = ProjectId;
-        Assessment.TargetObjectId = ATargetId;
-        Assessment.RequirementDbId = RequirementId(ARequirementExternalId);
-        Assessment.Status = AStatus;
-        Assessment.Responsible = AResponsible;
-        Assessment.DueDate = ADueDate;
-        if (Project->SaveAssessment(Assessment).Status != assOk)
+        TRequirementAssessment assessment;
+        assessment.ProjectId = ProjectId;
+        assessment.TargetObjectId = ATargetId;
+        assessment.RequirementDbId = RequirementId(ARequirementExternalId);
+        assessment.Status = AStatus;
+        assessment.Responsible = AResponsible;
+        assessment.DueDate = ADueDate;
+        if (Project->SaveAssessment(assessment).Status != assOk)
             qFatal("assessment not stored: %s", qPrintable(Project->GetLastError()));
     }
 
@@ -98,18 +100,18 @@ class TServicesTestFixture
                         TMeasureStatus AStatus = msOpen, TDateTime ADueDate = 0,
                         const QString &AResponsible = {})
     {
-        TMeasure Measure;
-        Measure.ProjectId = ProjectId;
-        Measure.TargetObjectId = ATargetId;
-        Measure.RequirementDbId = RequirementId(ARequirementExternalId);
-        Measure.Title = ATitle;
-        Measure.Status = AStatus;
-        Measure.DueDate = ADueDate;
-        Measure.Responsible = AResponsible;
-        const TMeasure Stored = this->Measure->CreateMeasure(Measure);
-        if (Stored.Id == 0)
+        TMeasure measure;
+        measure.ProjectId = ProjectId;
+        measure.TargetObjectId = ATargetId;
+        measure.RequirementDbId = RequirementId(ARequirementExternalId);
+        measure.Title = ATitle;
+        measure.Status = AStatus;
+        measure.DueDate = ADueDate;
+        measure.Responsible = AResponsible;
+        const TMeasure stored = this->Measure->CreateMeasure(measure);
+        if (stored.Id == 0)
             qFatal("measure not stored: %s", qPrintable(this->Measure->GetLastError()));
-        return Stored;
+        return stored;
     }
 
     std::unique_ptr<TCatalogRepository> Catalog;
@@ -125,61 +127,57 @@ class TServicesTestFixture
     static TRequirement MakeRequirement(const QString &ABaustein, const QString &ASuffix,
                                         TRequirementLevel ALevel, bool AWithdrawn = false)
     {
-        TRequirement Requirement;
-        Requirement.ExternalId = ABaustein + QStringLiteral(".") + ASuffix;
-        Requirement.BausteinExternalId = ABaustein;
-        Requirement.Title = QStringLiteral("Titel ") + Requirement.ExternalId;
-        Requirement.Text = QStringLiteral("Der Server MUSS geschützt werden.");
-        Requirement.Level = ALevel;
-        Requirement.Withdrawn = AWithdrawn;
-        return Requirement;
+        TRequirement requirement;
+        requirement.ExternalId = ABaustein + u"."_s + ASuffix;
+        requirement.BausteinExternalId = ABaustein;
+        requirement.Title = u"Titel "_s + requirement.ExternalId;
+        requirement.Text = u"Der Server MUSS geschützt werden."_s;
+        requirement.Level = ALevel;
+        requirement.Withdrawn = AWithdrawn;
+        return requirement;
     }
 
     static TBaustein MakeBaustein(const QString &AExternalId, const QString &ATitle)
     {
-        TBaustein Baustein;
-        Baustein.ExternalId = AExternalId;
-        Baustein.Title = ATitle;
-        Baustein.GroupName = AExternalId.section(QLatin1Char('.'), 0, 0);
-        Baustein.CatalogVersion = QStringLiteral("2023");
-        return Baustein;
+        TBaustein baustein;
+        baustein.ExternalId = AExternalId;
+        baustein.Title = ATitle;
+        baustein.GroupName = AExternalId.section(QLatin1Char('.'), 0, 0);
+        baustein.CatalogVersion = u"2023"_s;
+        return baustein;
     }
 
     bool ImportCatalog()
     {
-        TGrundschutzImportResult Import;
-        Import.CatalogVersion = QStringLiteral("2023");
-        Import.Success = true;
-        const QString Sys = QStringLiteral("SYS.1.1");
-        const QString App = QStringLiteral("APP.1");
-        const QString Net = QStringLiteral("NET.1");
-        Import.Bausteine = {MakeBaustein(Sys, QStringLiteral("Allgemeiner Server")),
-                            MakeBaustein(App, QStringLiteral("Client-Anwendungen")),
-                            MakeBaustein(Net, QStringLiteral("Netzarchitektur"))};
-        Import.Requirements = {MakeRequirement(Sys, QStringLiteral("A1"), rlBasis),
-                               MakeRequirement(Sys, QStringLiteral("A2"), rlStandard),
-                               MakeRequirement(Sys, QStringLiteral("A3"), rlErhoeht),
-                               MakeRequirement(Sys, QStringLiteral("A4"), rlUnknown),
-                               MakeRequirement(Sys, QStringLiteral("A5"), rlBasis, true),
-                               MakeRequirement(Sys, QStringLiteral("A10"), rlBasis),
-                               MakeRequirement(App, QStringLiteral("A1"), rlBasis),
-                               MakeRequirement(App, QStringLiteral("A2"), rlStandard),
-                               MakeRequirement(Net, QStringLiteral("A1"), rlBasis)};
-        if (!Catalog->ReplaceGrundschutzCatalog(Import, {}))
+        TGrundschutzImportResult import;
+        import.CatalogVersion = u"2023"_s;
+        import.Success = true;
+        const QString sys = u"SYS.1.1"_s;
+        const QString app = u"APP.1"_s;
+        const QString net = u"NET.1"_s;
+        import.Bausteine = {MakeBaustein(sys, u"Allgemeiner Server"_s),
+                            MakeBaustein(app, u"Client-Anwendungen"_s),
+                            MakeBaustein(net, u"Netzarchitektur"_s)};
+        import.Requirements = {
+            MakeRequirement(sys, u"A1"_s, rlBasis),       MakeRequirement(sys, u"A2"_s, rlStandard),
+            MakeRequirement(sys, u"A3"_s, rlErhoeht),     MakeRequirement(sys, u"A4"_s, rlUnknown),
+            MakeRequirement(sys, u"A5"_s, rlBasis, true), MakeRequirement(sys, u"A10"_s, rlBasis),
+            MakeRequirement(app, u"A1"_s, rlBasis),       MakeRequirement(app, u"A2"_s, rlStandard),
+            MakeRequirement(net, u"A1"_s, rlBasis)};
+        if (!Catalog->ReplaceGrundschutzCatalog(import, {}))
             return false;
-        for (const TBaustein &Baustein : Catalog->LoadBausteine(stITGrundschutz, QStringLiteral("2023")))
-            FBausteinIds.insert(Baustein.ExternalId, Baustein.Id);
-        for (const TRequirement &Requirement :
-             Catalog->LoadAllRequirements(stITGrundschutz, QStringLiteral("2023")))
-            FRequirementIds.insert(Requirement.ExternalId, Requirement.Id);
-        return FBausteinIds.size() == 3 && FRequirementIds.size() == Import.Requirements.size();
+        for (const TBaustein &baustein : Catalog->LoadBausteine(stITGrundschutz, u"2023"_s))
+            FBausteinIds.insert(baustein.ExternalId, baustein.Id);
+        for (const TRequirement &requirement : Catalog->LoadAllRequirements(stITGrundschutz, u"2023"_s))
+            FRequirementIds.insert(requirement.ExternalId, requirement.Id);
+        return FBausteinIds.size() == 3 && FRequirementIds.size() == import.Requirements.size();
     }
 
     bool CreateProjects()
     {
-        ProjectId = Project->CreateProject(QStringLiteral("Projekt"), {}, QStringLiteral("2023"), {}).Id;
-        ScopeId = Target->CreateDefaultScope(ProjectId, QStringLiteral("Projekt")).Id;
-        OtherProjectId = Project->CreateProject(QStringLiteral("Anderes"), {}, QStringLiteral("2023"), {}).Id;
+        ProjectId = Project->CreateProject(u"Projekt"_s, {}, u"2023"_s, {}).Id;
+        ScopeId = Target->CreateDefaultScope(ProjectId, u"Projekt"_s).Id;
+        OtherProjectId = Project->CreateProject(u"Anderes"_s, {}, u"2023"_s, {}).Id;
         return ProjectId > 0 && ScopeId > 0 && OtherProjectId > 0;
     }
 

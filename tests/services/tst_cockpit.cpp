@@ -27,17 +27,17 @@ class TReviewingTargetObjectRepository : public TTargetObjectRepository
 // "kind:title" per item, in list order.
 QStringList ItemKeys(const QVector<TCockpitItem> &AItems)
 {
-    QStringList Keys;
-    for (const TCockpitItem &Item : AItems)
-        Keys << (Item.Kind == ckMeasure ? u"M:"_s : u"A:"_s) + Item.Title;
-    return Keys;
+    QStringList keys;
+    for (const TCockpitItem &item : AItems)
+        keys << (item.Kind == ckMeasure ? u"M:"_s : u"A:"_s) + item.Title;
+    return keys;
 }
 
 const TCockpitItem *FindItem(const QVector<TCockpitItem> &AItems, const QString &ATitle)
 {
-    for (const TCockpitItem &Item : AItems) {
-        if (Item.Title == ATitle)
-            return &Item;
+    for (const TCockpitItem &item : AItems) {
+        if (item.Title == ATitle)
+            return &item;
     }
     return nullptr;
 }
@@ -45,7 +45,7 @@ const TCockpitItem *FindItem(const QVector<TCockpitItem> &AItems, const QString 
 // One item per filter concern; the titles say what each is for.
 QVector<TCockpitItem> SampleItems()
 {
-    const TDateTime Now = Today();
+    const TDateTime now = Today();
     return {
         {.Kind = ckAssessment,
          .TargetObjectId = 1,
@@ -63,26 +63,26 @@ QVector<TCockpitItem> SampleItems()
          .BausteinDbId = 10,
          .Title = u"overdue"_s,
          .Responsible = u"Max"_s,
-         .DueDate = Now - 1,
+         .DueDate = now - 1,
          .Overdue = true,
          .AssessmentStatus = asPartial},
         {.Kind = ckAssessment,
          .TargetObjectId = 1,
          .BausteinDbId = 10,
          .Title = u"in-six-days"_s,
-         .DueDate = Now + 6},
+         .DueDate = now + 6},
         {.Kind = ckMeasure,
          .TargetObjectId = 1,
          .BausteinDbId = 10,
          .Title = u"in-seven-days"_s,
          .Responsible = u"Jörg Ölmann"_s,
-         .DueDate = Now + 7,
+         .DueDate = now + 7,
          .MeasureId = 1},
         {.Kind = ckMeasure,
          .TargetObjectId = 2,
          .BausteinDbId = 20,
          .Title = u"done-submitted-to-me"_s,
-         .DueDate = Now,
+         .DueDate = now,
          .MeasureId = 2,
          .MeasureStatus = msDone,
          .ReviewState = u"submitted"_s,
@@ -109,17 +109,17 @@ QVector<TCockpitItem> SampleItems()
 
 TCockpitFilter ShowingDone()
 {
-    TCockpitFilter Filter = DefaultCockpitFilter();
-    Filter.HideDone = false;
-    return Filter;
+    TCockpitFilter filter = DefaultCockpitFilter();
+    filter.HideDone = false;
+    return filter;
 }
 
 QStringList Titles(const QVector<TCockpitItem> &AItems)
 {
-    QStringList Result;
-    for (const TCockpitItem &Item : AItems)
-        Result << Item.Title;
-    return Result;
+    QStringList result;
+    for (const TCockpitItem &item : AItems)
+        result << item.Title;
+    return result;
 }
 
 } // namespace
@@ -153,9 +153,9 @@ class TestCockpit : public QObject
 bool TestCockpit::OpenFixture()
 {
     FFixture = std::make_unique<TServicesTestFixture>();
-    auto Reviewing = std::make_unique<TReviewingTargetObjectRepository>(FFixture->Connection());
-    FReviewing = Reviewing.get();
-    FFixture->Target = std::move(Reviewing);
+    auto reviewing = std::make_unique<TReviewingTargetObjectRepository>(FFixture->Connection());
+    FReviewing = reviewing.get();
+    FFixture->Target = std::move(reviewing);
     return FFixture->Open();
 }
 
@@ -167,11 +167,11 @@ void TestCockpit::cleanup()
 
 QVector<TCockpitItem> TestCockpit::BuildItems(const QString &ACatalogVersion)
 {
-    TCockpitService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
+    TCockpitService service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                             FFixture->Measure.get());
     QVector<TCockpitItem> items;
     QString error;
-    if (!Service.BuildItems(FFixture->ProjectId, ACatalogVersion, items, error))
+    if (!service.BuildItems(FFixture->ProjectId, ACatalogVersion, items, error))
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     return items;
 }
@@ -179,112 +179,112 @@ QVector<TCockpitItem> TestCockpit::BuildItems(const QString &ACatalogVersion)
 void TestCockpit::buildItemsFromReportAndMeasures()
 {
     QVERIFY(OpenFixture());
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
-    const TTargetObject Foreign = FFixture->AddTarget(u"F"_s, totScope, pnNormal, FFixture->OtherProjectId);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A1"_s, asFulfilled);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A2"_s, asPartial, u"Erika"_s, Today() - 1);
-    const TMeasure Planned =
-        FFixture->AddMeasure(Server.Id, u"SYS.1.1.A2"_s, u"Planen"_s, msInProgress, Today() + 1, u"Max"_s);
-    FFixture->AddMeasure(Server.Id, u"NET.1.A1"_s, u"Netz trennen"_s, msDone);
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
+    const TTargetObject foreign = FFixture->AddTarget(u"F"_s, totScope, pnNormal, FFixture->OtherProjectId);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
+    FFixture->Assess(server.Id, u"SYS.1.1.A1"_s, asFulfilled);
+    FFixture->Assess(server.Id, u"SYS.1.1.A2"_s, asPartial, u"Erika"_s, Today() - 1);
+    const TMeasure planned =
+        FFixture->AddMeasure(server.Id, u"SYS.1.1.A2"_s, u"Planen"_s, msInProgress, Today() + 1, u"Max"_s);
+    FFixture->AddMeasure(server.Id, u"NET.1.A1"_s, u"Netz trennen"_s, msDone);
     // A measure naming a target object the project does not have shows that object's id.
-    FFixture->AddMeasure(Foreign.Id, u"APP.1.A1"_s, u"Fremd"_s);
+    FFixture->AddMeasure(foreign.Id, u"APP.1.A1"_s, u"Fremd"_s);
 
-    const QVector<TCockpitItem> Items = BuildItems();
+    const QVector<TCockpitItem> items = BuildItems();
     // Overdue first, then by due day, then target name ("<id>" before "S"), Baustein, kind, requirement.
-    QCOMPARE(ItemKeys(Items),
+    QCOMPARE(ItemKeys(items),
              (QStringList{u"A:Titel SYS.1.1.A2"_s, u"M:Planen"_s, u"M:Fremd"_s, u"M:Netz trennen"_s,
                           u"A:Titel SYS.1.1.A1"_s, u"A:Titel SYS.1.1.A10"_s, u"A:Titel SYS.1.1.A4"_s}));
 
-    const TCockpitItem &Overdue = Items.at(0);
-    QCOMPARE(Overdue.StatusText, u"Teilweise"_s);
-    QCOMPARE(Overdue.Responsible, u"Erika"_s);
-    QVERIFY(Overdue.Overdue);
-    QCOMPARE(Overdue.MeasureId, 0);
-    QCOMPARE(Overdue.MeasureStatus, msOpen);
+    const TCockpitItem &overdue = items.at(0);
+    QCOMPARE(overdue.StatusText, u"Teilweise"_s);
+    QCOMPARE(overdue.Responsible, u"Erika"_s);
+    QVERIFY(overdue.Overdue);
+    QCOMPARE(overdue.MeasureId, 0);
+    QCOMPARE(overdue.MeasureStatus, msOpen);
 
-    const TCockpitItem &Measure = Items.at(1);
-    QCOMPARE(Measure.TargetObjectId, Server.Id);
-    QCOMPARE(Measure.TargetObjectName, u"S"_s);
-    QCOMPARE(Measure.BausteinDbId, FFixture->BausteinId(u"SYS.1.1"_s));
-    QCOMPARE(Measure.BausteinExternalId, u"SYS.1.1"_s);
-    QCOMPARE(Measure.RequirementDbId, FFixture->RequirementId(u"SYS.1.1.A2"_s));
-    QCOMPARE(Measure.RequirementExternalId, u"SYS.1.1.A2"_s);
-    QCOMPARE(Measure.StatusText, u"In Bearbeitung"_s);
-    QCOMPARE(Measure.Responsible, u"Max"_s);
-    QCOMPARE(Measure.DueDate, Today() + 1);
-    QVERIFY(!Measure.Overdue);
-    QCOMPARE(Measure.MeasureId, Planned.Id);
-    QCOMPARE(Measure.AssessmentStatus, asPartial);
-    QCOMPARE(Measure.MeasureStatus, msInProgress);
-    QVERIFY(Measure.ReviewState.isEmpty());
+    const TCockpitItem &measure = items.at(1);
+    QCOMPARE(measure.TargetObjectId, server.Id);
+    QCOMPARE(measure.TargetObjectName, u"S"_s);
+    QCOMPARE(measure.BausteinDbId, FFixture->BausteinId(u"SYS.1.1"_s));
+    QCOMPARE(measure.BausteinExternalId, u"SYS.1.1"_s);
+    QCOMPARE(measure.RequirementDbId, FFixture->RequirementId(u"SYS.1.1.A2"_s));
+    QCOMPARE(measure.RequirementExternalId, u"SYS.1.1.A2"_s);
+    QCOMPARE(measure.StatusText, u"In Bearbeitung"_s);
+    QCOMPARE(measure.Responsible, u"Max"_s);
+    QCOMPARE(measure.DueDate, Today() + 1);
+    QVERIFY(!measure.Overdue);
+    QCOMPARE(measure.MeasureId, planned.Id);
+    QCOMPARE(measure.AssessmentStatus, asPartial);
+    QCOMPARE(measure.MeasureStatus, msInProgress);
+    QVERIFY(measure.ReviewState.isEmpty());
 
-    QCOMPARE(Items.at(2).TargetObjectName, QString::number(Foreign.Id));
-    QCOMPARE(Items.at(2).BausteinExternalId, u"APP.1"_s);
-    QCOMPARE(Items.at(3).BausteinDbId, FFixture->BausteinId(u"NET.1"_s));
-    QCOMPARE(Items.at(3).AssessmentStatus, asOpen);
-    QCOMPARE(Items.at(3).StatusText, u"Erledigt"_s);
+    QCOMPARE(items.at(2).TargetObjectName, QString::number(foreign.Id));
+    QCOMPARE(items.at(2).BausteinExternalId, u"APP.1"_s);
+    QCOMPARE(items.at(3).BausteinDbId, FFixture->BausteinId(u"NET.1"_s));
+    QCOMPARE(items.at(3).AssessmentStatus, asOpen);
+    QCOMPARE(items.at(3).StatusText, u"Erledigt"_s);
 }
 
 void TestCockpit::measuresOutsideCatalogVersionKeepNoBaustein()
 {
     QVERIFY(OpenFixture());
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
-    FFixture->AddMeasure(Server.Id, u"SYS.1.1.A1"_s, u"Härten"_s, msOpen, Today() - 2);
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
+    FFixture->AddMeasure(server.Id, u"SYS.1.1.A1"_s, u"Härten"_s, msOpen, Today() - 2);
     FReviewing->Reviews = {
-        {FFixture->ProjectId, Server.Id, FFixture->BausteinId(u"SYS.1.1"_s), u"submitted"_s}};
+        {FFixture->ProjectId, server.Id, FFixture->BausteinId(u"SYS.1.1"_s), u"submitted"_s}};
 
     // Neither report rows nor requirements exist in this version.
-    const QVector<TCockpitItem> Items = BuildItems(u"2099"_s);
-    QCOMPARE(ItemKeys(Items), QStringList{u"M:Härten"_s});
-    const TCockpitItem &Item = Items.first();
-    QCOMPARE(Item.BausteinDbId, 0);
-    QVERIFY(Item.BausteinExternalId.isEmpty());
-    QVERIFY(Item.RequirementExternalId.isEmpty());
-    QCOMPARE(Item.AssessmentStatus, asOpen);
-    QVERIFY(Item.Overdue);
-    QVERIFY(Item.ReviewState.isEmpty());
+    const QVector<TCockpitItem> items = BuildItems(u"2099"_s);
+    QCOMPARE(ItemKeys(items), QStringList{u"M:Härten"_s});
+    const TCockpitItem &item = items.first();
+    QCOMPARE(item.BausteinDbId, 0);
+    QVERIFY(item.BausteinExternalId.isEmpty());
+    QVERIFY(item.RequirementExternalId.isEmpty());
+    QCOMPARE(item.AssessmentStatus, asOpen);
+    QVERIFY(item.Overdue);
+    QVERIFY(item.ReviewState.isEmpty());
 }
 
 void TestCockpit::reviewStatesJoinTheirBaustein()
 {
     QVERIFY(OpenFixture());
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnBasisOnly);
-    const TTargetObject Client = FFixture->AddTarget(u"C"_s, totApplication, pnBasisOnly);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
-    FFixture->Assign(Client.Id, u"APP.1"_s, apRequired);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A1"_s, asFulfilled);
-    FFixture->AddMeasure(Server.Id, u"NET.1.A1"_s, u"Netz"_s);
-    const int Sys = FFixture->BausteinId(u"SYS.1.1"_s);
-    TBausteinReview Submitted{FFixture->ProjectId, Server.Id, Sys, u" submitted "_s};
-    Submitted.AssignedReviewerId = 7;
-    Submitted.AssignedReviewerName = u"Rita"_s;
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnBasisOnly);
+    const TTargetObject client = FFixture->AddTarget(u"C"_s, totApplication, pnBasisOnly);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
+    FFixture->Assign(client.Id, u"APP.1"_s, apRequired);
+    FFixture->Assess(server.Id, u"SYS.1.1.A1"_s, asFulfilled);
+    FFixture->AddMeasure(server.Id, u"NET.1.A1"_s, u"Netz"_s);
+    const int sys = FFixture->BausteinId(u"SYS.1.1"_s);
+    TBausteinReview submitted{FFixture->ProjectId, server.Id, sys, u" submitted "_s};
+    submitted.AssignedReviewerId = 7;
+    submitted.AssignedReviewerName = u"Rita"_s;
     // SYS.1.1 is returned on the client, which has no item of that Baustein: reviews match
     // by target object and Baustein together.
-    FReviewing->Reviews = {Submitted,
-                           {FFixture->ProjectId, Server.Id, FFixture->BausteinId(u"NET.1"_s), u"Weird"_s},
-                           {FFixture->ProjectId, Client.Id, Sys, u"returned"_s}};
+    FReviewing->Reviews = {submitted,
+                           {FFixture->ProjectId, server.Id, FFixture->BausteinId(u"NET.1"_s), u"Weird"_s},
+                           {FFixture->ProjectId, client.Id, sys, u"returned"_s}};
 
-    const QVector<TCockpitItem> Items = BuildItems();
-    for (const TCockpitItem &Item : Items) {
-        const bool ServerSys = Item.TargetObjectId == Server.Id && Item.BausteinDbId == Sys;
-        QCOMPARE(Item.ReviewState, ServerSys                ? u"submitted"_s
-                                   : Item.Kind == ckMeasure ? u"in_progress"_s
+    const QVector<TCockpitItem> items = BuildItems();
+    for (const TCockpitItem &item : items) {
+        const bool serverSys = item.TargetObjectId == server.Id && item.BausteinDbId == sys;
+        QCOMPARE(item.ReviewState, serverSys                ? u"submitted"_s
+                                   : item.Kind == ckMeasure ? u"in_progress"_s
                                                             : QString());
-        QCOMPARE(Item.AssignedReviewerId, ServerSys ? 7 : 0);
-        QCOMPARE(Item.AssignedReviewerName, ServerSys ? u"Rita"_s : QString());
+        QCOMPARE(item.AssignedReviewerId, serverSys ? 7 : 0);
+        QCOMPARE(item.AssignedReviewerName, serverSys ? u"Rita"_s : QString());
     }
     // Three submitted requirements of one Baustein on one target object count once.
-    QCOMPARE(TCockpitService::Summarize(Items).SubmittedCount, 1);
-    QCOMPARE(TCockpitService::Summarize(Items).ReturnedCount, 0);
+    QCOMPARE(TCockpitService::Summarize(items).SubmittedCount, 1);
+    QCOMPARE(TCockpitService::Summarize(items).ReturnedCount, 0);
 
     // The default filter hides the fulfilled requirement; the review filter brings it back.
-    QVERIFY(!FindItem(TCockpitService::ApplyFilter(Items, DefaultCockpitFilter()), u"Titel SYS.1.1.A1"_s));
-    TCockpitFilter Filter = DefaultCockpitFilter();
-    Filter.Review = crfSubmitted;
-    QCOMPARE(TCockpitService::ApplyFilter(Items, Filter).size(), 3);
-    QVERIFY(FindItem(TCockpitService::ApplyFilter(Items, Filter), u"Titel SYS.1.1.A1"_s));
+    QVERIFY(!FindItem(TCockpitService::ApplyFilter(items, DefaultCockpitFilter()), u"Titel SYS.1.1.A1"_s));
+    TCockpitFilter filter = DefaultCockpitFilter();
+    filter.Review = crfSubmitted;
+    QCOMPARE(TCockpitService::ApplyFilter(items, filter).size(), 3);
+    QVERIFY(FindItem(TCockpitService::ApplyFilter(items, filter), u"Titel SYS.1.1.A1"_s));
 }
 
 void TestCockpit::applyFilter_data()
@@ -292,74 +292,74 @@ void TestCockpit::applyFilter_data()
     QTest::addColumn<TCockpitFilter>("Filter");
     QTest::addColumn<QStringList>("Expected");
 
-    const QStringList All = Titles(SampleItems());
-    TCockpitFilter Filter = DefaultCockpitFilter();
-    QTest::newRow("default-hides-done") << Filter << QStringList{u"open"_s,
+    const QStringList all = Titles(SampleItems());
+    TCockpitFilter filter = DefaultCockpitFilter();
+    QTest::newRow("default-hides-done") << filter << QStringList{u"open"_s,
                                                                  u"overdue"_s,
                                                                  u"in-six-days"_s,
                                                                  u"in-seven-days"_s,
                                                                  u"submitted-unassigned"_s,
                                                                  u"returned-to-me"_s,
                                                                  u"accepted-to-me"_s};
-    QTest::newRow("show-done") << ShowingDone() << All;
+    QTest::newRow("show-done") << ShowingDone() << all;
 
-    Filter = ShowingDone();
-    Filter.Kind = ckfMeasures;
-    QTest::newRow("measures-only") << Filter << QStringList{u"in-seven-days"_s, u"done-submitted-to-me"_s};
-    Filter.Kind = ckfAssessments;
-    Filter.Due = cdfOverdue;
-    QTest::newRow("overdue-assessments") << Filter << QStringList{u"overdue"_s};
+    filter = ShowingDone();
+    filter.Kind = ckfMeasures;
+    QTest::newRow("measures-only") << filter << QStringList{u"in-seven-days"_s, u"done-submitted-to-me"_s};
+    filter.Kind = ckfAssessments;
+    filter.Due = cdfOverdue;
+    QTest::newRow("overdue-assessments") << filter << QStringList{u"overdue"_s};
 
-    const auto DueFilter = [](TCockpitDueFilter ADue) {
-        TCockpitFilter Result = ShowingDone();
-        Result.Due = ADue;
-        return Result;
+    const auto dueFilter = [](TCockpitDueFilter ADue) {
+        TCockpitFilter result = ShowingDone();
+        result.Due = ADue;
+        return result;
     };
     QTest::newRow("this-week-rolling-seven-days")
-        << DueFilter(cdfThisWeek) << QStringList{u"in-six-days"_s, u"done-submitted-to-me"_s};
-    QTest::newRow("has-date") << DueFilter(cdfHasDate)
+        << dueFilter(cdfThisWeek) << QStringList{u"in-six-days"_s, u"done-submitted-to-me"_s};
+    QTest::newRow("has-date") << dueFilter(cdfHasDate)
                               << QStringList{u"overdue"_s, u"in-six-days"_s, u"in-seven-days"_s,
                                              u"done-submitted-to-me"_s};
-    QTest::newRow("no-date") << DueFilter(cdfNoDate)
+    QTest::newRow("no-date") << dueFilter(cdfNoDate)
                              << QStringList{u"open"_s, u"fulfilled"_s, u"submitted-unassigned"_s,
                                             u"returned-to-me"_s, u"accepted-to-me"_s};
 
-    const auto ReviewFilter = [](TCockpitReviewFilter AReview, int AUserId) {
-        TCockpitFilter Result = DefaultCockpitFilter();
-        Result.Review = AReview;
-        Result.CurrentUserId = AUserId;
-        return Result;
+    const auto reviewFilter = [](TCockpitReviewFilter AReview, int AUserId) {
+        TCockpitFilter result = DefaultCockpitFilter();
+        result.Review = AReview;
+        result.CurrentUserId = AUserId;
+        return result;
     };
     QTest::newRow("submitted-ignores-hide-done")
-        << ReviewFilter(crfSubmitted, 0) << QStringList{u"done-submitted-to-me"_s, u"submitted-unassigned"_s};
-    QTest::newRow("returned") << ReviewFilter(crfReturned, 0) << QStringList{u"returned-to-me"_s};
+        << reviewFilter(crfSubmitted, 0) << QStringList{u"done-submitted-to-me"_s, u"submitted-unassigned"_s};
+    QTest::newRow("returned") << reviewFilter(crfReturned, 0) << QStringList{u"returned-to-me"_s};
     QTest::newRow("assigned-to-me-not-accepted")
-        << ReviewFilter(crfAssignedToMe, 7) << QStringList{u"done-submitted-to-me"_s, u"returned-to-me"_s};
-    QTest::newRow("assigned-to-nobody-signed-in") << ReviewFilter(crfAssignedToMe, 0) << QStringList{};
-    QTest::newRow("unassigned") << ReviewFilter(crfUnassigned, 7) << QStringList{u"submitted-unassigned"_s};
+        << reviewFilter(crfAssignedToMe, 7) << QStringList{u"done-submitted-to-me"_s, u"returned-to-me"_s};
+    QTest::newRow("assigned-to-nobody-signed-in") << reviewFilter(crfAssignedToMe, 0) << QStringList{};
+    QTest::newRow("unassigned") << reviewFilter(crfUnassigned, 7) << QStringList{u"submitted-unassigned"_s};
 
-    const auto PersonFilter = [](bool AMineOnly, const QString &AName, const QString &AEmail,
+    const auto personFilter = [](bool AMineOnly, const QString &AName, const QString &AEmail,
                                  const QString &ANeedle) {
-        TCockpitFilter Result = ShowingDone();
-        Result.MineOnly = AMineOnly;
-        Result.CurrentUserName = AName;
-        Result.CurrentUserEmail = AEmail;
-        Result.ResponsibleNeedle = ANeedle;
-        return Result;
+        TCockpitFilter result = ShowingDone();
+        result.MineOnly = AMineOnly;
+        result.CurrentUserName = AName;
+        result.CurrentUserEmail = AEmail;
+        result.ResponsibleNeedle = ANeedle;
+        return result;
     };
     QTest::newRow("needle-trimmed-ascii-case")
-        << PersonFilter(false, {}, {}, u" ERIKA "_s) << QStringList{u"open"_s, u"fulfilled"_s};
-    QTest::newRow("needle-upper-umlaut-differs") << PersonFilter(false, {}, {}, u"ölmann"_s) << QStringList{};
+        << personFilter(false, {}, {}, u" ERIKA "_s) << QStringList{u"open"_s, u"fulfilled"_s};
+    QTest::newRow("needle-upper-umlaut-differs") << personFilter(false, {}, {}, u"ölmann"_s) << QStringList{};
     QTest::newRow("needle-same-umlaut")
-        << PersonFilter(false, {}, {}, u"Ölmann"_s) << QStringList{u"in-seven-days"_s};
-    QTest::newRow("blank-needle-keeps-all") << PersonFilter(false, {}, {}, u"  "_s) << All;
+        << personFilter(false, {}, {}, u"Ölmann"_s) << QStringList{u"in-seven-days"_s};
+    QTest::newRow("blank-needle-keeps-all") << personFilter(false, {}, {}, u"  "_s) << all;
     QTest::newRow("mine-by-name-overrides-needle")
-        << PersonFilter(true, u"max"_s, {}, u"Erika"_s) << QStringList{u"overdue"_s};
+        << personFilter(true, u"max"_s, {}, u"Erika"_s) << QStringList{u"overdue"_s};
     QTest::newRow("mine-by-email-when-name-empty")
-        << PersonFilter(true, {}, u"Muster"_s, {}) << QStringList{u"open"_s, u"fulfilled"_s};
+        << personFilter(true, {}, u"Muster"_s, {}) << QStringList{u"open"_s, u"fulfilled"_s};
     QTest::newRow("mine-email-after-name-misses")
-        << PersonFilter(true, u"Otto"_s, u"max"_s, {}) << QStringList{u"overdue"_s};
-    QTest::newRow("mine-without-name-or-email") << PersonFilter(true, u" "_s, {}, {}) << QStringList{};
+        << personFilter(true, u"Otto"_s, u"max"_s, {}) << QStringList{u"overdue"_s};
+    QTest::newRow("mine-without-name-or-email") << personFilter(true, u" "_s, {}, {}) << QStringList{};
 }
 
 void TestCockpit::applyFilter()
@@ -371,15 +371,15 @@ void TestCockpit::applyFilter()
 
 void TestCockpit::sortItems()
 {
-    const TDateTime Now = Today();
+    const TDateTime now = Today();
     // Listed in the expected order; each neighbour pair differs in the key named in its title.
-    const QVector<TCockpitItem> Sorted = {
-        {.Title = u"overdue-earlier"_s, .DueDate = Now - 5, .Overdue = true},
-        {.Title = u"overdue-later"_s, .DueDate = Now - 1, .Overdue = true},
-        {.Title = u"due-earlier-but-not-overdue"_s, .DueDate = Now - 9, .AssessmentStatus = asFulfilled},
+    const QVector<TCockpitItem> sorted = {
+        {.Title = u"overdue-earlier"_s, .DueDate = now - 5, .Overdue = true},
+        {.Title = u"overdue-later"_s, .DueDate = now - 1, .Overdue = true},
+        {.Title = u"due-earlier-but-not-overdue"_s, .DueDate = now - 9, .AssessmentStatus = asFulfilled},
         // Whole days count: the time of day does not, so the name decides.
-        {.TargetObjectName = u"a"_s, .Title = u"same-day-name-a"_s, .DueDate = Now + 2.9},
-        {.TargetObjectName = u"b"_s, .Title = u"same-day-name-b"_s, .DueDate = Now + 2.1},
+        {.TargetObjectName = u"a"_s, .Title = u"same-day-name-a"_s, .DueDate = now + 2.9},
+        {.TargetObjectName = u"b"_s, .Title = u"same-day-name-b"_s, .DueDate = now + 2.1},
         {.TargetObjectName = u"Alpha"_s, .Title = u"no-date-name"_s},
         {.TargetObjectName = u"beta"_s, .BausteinExternalId = u"app.1"_s, .Title = u"baustein"_s},
         {.Kind = ckAssessment,
@@ -407,24 +407,24 @@ void TestCockpit::sortItems()
         {.TargetObjectName = u"betaa"_s, .Title = u"letter"_s},
         {.TargetObjectName = u"beta_"_s, .Title = u"underscore"_s},
     };
-    QVector<TCockpitItem> Items;
-    for (qsizetype Index = Sorted.size() - 1; Index >= 0; --Index)
-        Items.append(Sorted.at(Index));
-    std::swap(Items[2], Items[7]);
-    TCockpitService::SortItems(Items);
-    QCOMPARE(Titles(Items), Titles(Sorted));
+    QVector<TCockpitItem> items;
+    for (qsizetype index = sorted.size() - 1; index >= 0; --index)
+        items.append(sorted.at(index));
+    std::swap(items[2], items[7]);
+    TCockpitService::SortItems(items);
+    QCOMPARE(Titles(items), Titles(sorted));
 }
 
 void TestCockpit::summarize()
 {
-    const TCockpitSummary Summary = TCockpitService::Summarize(SampleItems());
-    QCOMPARE(Summary.TotalCount, 9);
-    QCOMPARE(Summary.AssessmentCount, 7);
-    QCOMPARE(Summary.MeasureCount, 2);
-    QCOMPARE(Summary.OverdueCount, 1);
-    QCOMPARE(Summary.DueThisWeekCount, 2);
-    QCOMPARE(Summary.SubmittedCount, 2);
-    QCOMPARE(Summary.ReturnedCount, 1);
+    const TCockpitSummary summary = TCockpitService::Summarize(SampleItems());
+    QCOMPARE(summary.TotalCount, 9);
+    QCOMPARE(summary.AssessmentCount, 7);
+    QCOMPARE(summary.MeasureCount, 2);
+    QCOMPARE(summary.OverdueCount, 1);
+    QCOMPARE(summary.DueThisWeekCount, 2);
+    QCOMPARE(summary.SubmittedCount, 2);
+    QCOMPARE(summary.ReturnedCount, 1);
 }
 
 void TestCockpit::formatSummary_data()

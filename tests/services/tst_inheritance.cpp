@@ -8,13 +8,13 @@ namespace {
 
 TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const QString &AName)
 {
-    TTargetObject Object;
-    Object.Id = AId;
-    Object.ProjectId = 1;
-    Object.ParentId = AParentId;
-    Object.ObjType = AType;
-    Object.Name = AName;
-    return Object;
+    TTargetObject object;
+    object.Id = AId;
+    object.ProjectId = 1;
+    object.ParentId = AParentId;
+    object.ObjType = AType;
+    object.Name = AName;
+    return object;
 }
 
 //   1 Informationsverbund "Verbund"
@@ -42,10 +42,10 @@ TTargetObjectList SampleTree()
 
 QVector<int> ChainIds(const TTargetObjectList &AChain)
 {
-    QVector<int> Ids;
-    for (const TTargetObject &Object : AChain)
-        Ids.append(Object.Id);
-    return Ids;
+    QVector<int> ids;
+    for (const TTargetObject &object : AChain)
+        ids.append(object.Id);
+    return ids;
 }
 
 // Baustein ids used below: 100, 200, 300.
@@ -55,10 +55,10 @@ using TParentMaps = QHash<int, TApplicabilityMap>;
 
 TInheritedSummary Summary(const QHash<int, TInheritedBaustein> &AInherited)
 {
-    TInheritedSummary Result;
-    for (const TInheritedBaustein &Entry : AInherited)
-        Result.insert(Entry.BausteinDbId, {Entry.Status, Entry.SourceTargetId});
-    return Result;
+    TInheritedSummary result;
+    for (const TInheritedBaustein &entry : AInherited)
+        result.insert(entry.BausteinDbId, {entry.Status, entry.SourceTargetId});
+    return result;
 }
 
 } // namespace
@@ -127,24 +127,24 @@ void TestInheritance::ancestorChain()
 {
     QFETCH(int, TargetId);
     QFETCH(QVector<int>, Expected);
-    const TTargetObjectList Objects = SampleTree();
-    QCOMPARE(ChainIds(TInheritanceService::AncestorChain(Objects,
-                                                         TInheritanceService::FindById(Objects, TargetId))),
+    const TTargetObjectList objects = SampleTree();
+    QCOMPARE(ChainIds(TInheritanceService::AncestorChain(objects,
+                                                         TInheritanceService::FindById(objects, TargetId))),
              Expected);
 }
 
 void TestInheritance::ancestorChainStopsOnCycle()
 {
     // Two IT systems naming each other as parent; without the step limit this never returns.
-    const TTargetObjectList Objects = {MakeObject(30, 31, totITSystem, u"A"_s),
+    const TTargetObjectList objects = {MakeObject(30, 31, totITSystem, u"A"_s),
                                        MakeObject(31, 30, totITSystem, u"B"_s)};
-    const TTargetObjectList Chain = TInheritanceService::AncestorChain(Objects, Objects.first());
-    QCOMPARE(Chain.size(), 64);
+    const TTargetObjectList chain = TInheritanceService::AncestorChain(objects, objects.first());
+    QCOMPARE(chain.size(), 64);
 
-    const TParentMaps ParentMaps = {{31, {{100, apRequired}}}, {30, {{200, apPossible}}}};
-    const QHash<int, TInheritedBaustein> Inherited =
-        TInheritanceService::CollectInherited(Objects, Objects.first(), {}, ParentMaps);
-    QCOMPARE(Summary(Inherited), (TInheritedSummary{{100, {apRequired, 31}}, {200, {apPossible, 30}}}));
+    const TParentMaps parentMaps = {{31, {{100, apRequired}}}, {30, {{200, apPossible}}}};
+    const QHash<int, TInheritedBaustein> inherited =
+        TInheritanceService::CollectInherited(objects, objects.first(), {}, parentMaps);
+    QCOMPARE(Summary(inherited), (TInheritedSummary{{100, {apRequired, 31}}, {200, {apPossible, 30}}}));
 }
 
 void TestInheritance::collectInherited_data()
@@ -184,26 +184,26 @@ void TestInheritance::collectInherited()
     QFETCH(TApplicabilityMap, OwnMap);
     QFETCH(TParentMaps, ParentMaps);
     QFETCH(TInheritedSummary, Expected);
-    const TTargetObjectList Objects = SampleTree();
-    const QHash<int, TInheritedBaustein> Inherited = TInheritanceService::CollectInherited(
-        Objects, TInheritanceService::FindById(Objects, TargetId), OwnMap, ParentMaps);
-    QCOMPARE(Summary(Inherited), Expected);
-    for (auto Entry = Inherited.constBegin(); Entry != Inherited.constEnd(); ++Entry)
-        QCOMPARE(Entry.key(), Entry->BausteinDbId);
+    const TTargetObjectList objects = SampleTree();
+    const QHash<int, TInheritedBaustein> inherited = TInheritanceService::CollectInherited(
+        objects, TInheritanceService::FindById(objects, TargetId), OwnMap, ParentMaps);
+    QCOMPARE(Summary(inherited), Expected);
+    for (auto entry = inherited.constBegin(); entry != inherited.constEnd(); ++entry)
+        QCOMPARE(entry.key(), entry->BausteinDbId);
 }
 
 void TestInheritance::sourceCaptionNamesTheAncestor()
 {
-    TTargetObjectList Objects = SampleTree();
-    for (TTargetObject &Object : Objects) {
-        if (Object.Id == 11) {
-            Object.ModelLocked = true;
-            Object.Integrity = clHigh;
+    TTargetObjectList objects = SampleTree();
+    for (TTargetObject &object : objects) {
+        if (object.Id == 11) {
+            object.ModelLocked = true;
+            object.Integrity = clHigh;
         }
     }
-    const QHash<int, TInheritedBaustein> Inherited = TInheritanceService::CollectInherited(
-        Objects, TInheritanceService::FindById(Objects, 12), {}, {{11, {{100, apRequired}}}});
-    QCOMPARE(Inherited.value(100).SourceCaption,
+    const QHash<int, TInheritedBaustein> inherited = TInheritanceService::CollectInherited(
+        objects, TInheritanceService::FindById(objects, 12), {}, {{11, {{100, apRequired}}}});
+    QCOMPARE(inherited.value(100).SourceCaption,
              u"IT-System – Server [V normal, I hoch, A normal] [festgezogen]"_s);
 }
 

@@ -8,21 +8,21 @@ namespace {
 
 TTargetObject MakeTarget(TTargetObjectType AType, TProtectionNeed ANeed)
 {
-    TTargetObject Target;
-    Target.Id = 1;
-    Target.ObjType = AType;
-    Target.ProtectionNeed = ANeed;
-    return Target;
+    TTargetObject target;
+    target.Id = 1;
+    target.ObjType = AType;
+    target.ProtectionNeed = ANeed;
+    return target;
 }
 
 TBaustein MakeBaustein(int AId, const QString &AExternalId, const QString &AGroupName = u"Gruppe"_s)
 {
-    TBaustein Baustein;
-    Baustein.Id = AId;
-    Baustein.ExternalId = AExternalId;
-    Baustein.Title = u"Titel "_s + AExternalId;
-    Baustein.GroupName = AGroupName;
-    return Baustein;
+    TBaustein baustein;
+    baustein.Id = AId;
+    baustein.ExternalId = AExternalId;
+    baustein.Title = u"Titel "_s + AExternalId;
+    baustein.GroupName = AGroupName;
+    return baustein;
 }
 
 // A slice of the catalog with one or two Bausteine per group, deliberately unsorted.
@@ -37,11 +37,11 @@ QVector<TBaustein> SampleCatalog()
 // "ExternalId:Tier:SuggestedStatus" per recommendation, in result order.
 QStringList Describe(const QVector<TBausteinRecommendation> &ARecommendations)
 {
-    QStringList Lines;
-    for (const TBausteinRecommendation &Recommendation : ARecommendations)
-        Lines << u"%1:%2:%3"_s.arg(Recommendation.ExternalId, RecommendationTierToText(Recommendation.Tier),
-                                   ApplicabilityStatusToText(Recommendation.SuggestedStatus));
-    return Lines;
+    QStringList lines;
+    for (const TBausteinRecommendation &recommendation : ARecommendations)
+        lines << u"%1:%2:%3"_s.arg(recommendation.ExternalId, RecommendationTierToText(recommendation.Tier),
+                                   ApplicabilityStatusToText(recommendation.SuggestedStatus));
+    return lines;
 }
 
 } // namespace
@@ -117,36 +117,36 @@ void TestRecommendation::buildRecommendations()
     QFETCH(int, Type);
     QFETCH(int, Need);
     QFETCH(QStringList, Expected);
-    const TTargetObject Target =
+    const TTargetObject target =
         MakeTarget(static_cast<TTargetObjectType>(Type), static_cast<TProtectionNeed>(Need));
-    QCOMPARE(Describe(TBausteinRecommendationService::BuildRecommendations(SampleCatalog(), Target)),
+    QCOMPARE(Describe(TBausteinRecommendationService::BuildRecommendations(SampleCatalog(), target)),
              Expected);
-    QVERIFY(TBausteinRecommendationService::BuildRecommendations({}, Target).isEmpty());
+    QVERIFY(TBausteinRecommendationService::BuildRecommendations({}, target).isEmpty());
 }
 
 void TestRecommendation::duplicateBausteinKeepsCoreRecommendation()
 {
     // The same row id under a supplementary and then a core prefix: the core one replaces it;
     // a third, supplementary occurrence does not take over again.
-    const QVector<TBaustein> Bausteine = {MakeBaustein(5, u"OPS.1"_s), MakeBaustein(5, u"APP.1"_s),
+    const QVector<TBaustein> bausteine = {MakeBaustein(5, u"OPS.1"_s), MakeBaustein(5, u"APP.1"_s),
                                           MakeBaustein(5, u"CON.1"_s), MakeBaustein(6, u"APP.2"_s),
                                           MakeBaustein(6, u"APP.2"_s)};
-    const QVector<TBausteinRecommendation> Result =
-        TBausteinRecommendationService::BuildRecommendations(Bausteine, MakeTarget(totApplication, pnNormal));
-    QCOMPARE(Describe(Result), (QStringList{u"APP.1:Kern:Benötigt"_s, u"APP.2:Kern:Benötigt"_s}));
+    const QVector<TBausteinRecommendation> result =
+        TBausteinRecommendationService::BuildRecommendations(bausteine, MakeTarget(totApplication, pnNormal));
+    QCOMPARE(Describe(result), (QStringList{u"APP.1:Kern:Benötigt"_s, u"APP.2:Kern:Benötigt"_s}));
 }
 
 void TestRecommendation::reasonNamesGroup()
 {
-    const QVector<TBaustein> Bausteine = {MakeBaustein(1, u"SYS.1.1"_s, u"SYS: IT-Systeme"_s),
+    const QVector<TBaustein> bausteine = {MakeBaustein(1, u"SYS.1.1"_s, u"SYS: IT-Systeme"_s),
                                           MakeBaustein(2, u"NET.1.1"_s, QString())};
-    const QVector<TBausteinRecommendation> Result =
-        TBausteinRecommendationService::BuildRecommendations(Bausteine, MakeTarget(totITSystem, pnNormal));
-    QCOMPARE(Result.size(), 2);
-    QCOMPARE(Result.at(0).Reason, u"System- und Betriebsbausteine für IT-Systeme (SYS: IT-Systeme)"_s);
-    QCOMPARE(Result.at(0).Title, u"Titel SYS.1.1"_s);
-    QCOMPARE(Result.at(0).GroupName, u"SYS: IT-Systeme"_s);
-    QCOMPARE(Result.at(1).Reason, u"Einbindung in Konfiguration und Netzwerk"_s);
+    const QVector<TBausteinRecommendation> result =
+        TBausteinRecommendationService::BuildRecommendations(bausteine, MakeTarget(totITSystem, pnNormal));
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result.at(0).Reason, u"System- und Betriebsbausteine für IT-Systeme (SYS: IT-Systeme)"_s);
+    QCOMPARE(result.at(0).Title, u"Titel SYS.1.1"_s);
+    QCOMPARE(result.at(0).GroupName, u"SYS: IT-Systeme"_s);
+    QCOMPARE(result.at(1).Reason, u"Einbindung in Konfiguration und Netzwerk"_s);
 }
 
 void TestRecommendation::tierAndRecommended_data()
@@ -171,10 +171,10 @@ void TestRecommendation::tierAndRecommended()
     QFETCH(int, Need);
     QFETCH(bool, Recommended);
     QFETCH(int, Tier);
-    const TBaustein Baustein = MakeBaustein(1, ExternalId);
-    const TTargetObject Target = MakeTarget(totITSystem, static_cast<TProtectionNeed>(Need));
-    QCOMPARE(TBausteinRecommendationService::IsRecommended(Baustein, Target), Recommended);
-    QCOMPARE(int(TBausteinRecommendationService::RecommendationTier(Baustein, Target)), Tier);
+    const TBaustein baustein = MakeBaustein(1, ExternalId);
+    const TTargetObject target = MakeTarget(totITSystem, static_cast<TProtectionNeed>(Need));
+    QCOMPARE(TBausteinRecommendationService::IsRecommended(baustein, target), Recommended);
+    QCOMPARE(int(TBausteinRecommendationService::RecommendationTier(baustein, target)), Tier);
 }
 
 void TestRecommendation::recommendationHint_data()

@@ -14,7 +14,7 @@
 
 #include <chrono>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 

@@ -12,10 +12,10 @@ namespace {
 // "target/requirement" per row, in report order.
 QStringList RowKeys(const QVector<TReportRow> &ARows)
 {
-    QStringList Keys;
-    for (const TReportRow &Row : ARows)
-        Keys << Row.TargetObjectName + u'/' + Row.RequirementExternalId;
-    return Keys;
+    QStringList keys;
+    for (const TReportRow &row : ARows)
+        keys << row.TargetObjectName + u'/' + row.RequirementExternalId;
+    return keys;
 }
 
 TReportSummary MakeSummary(int ATotal, int AOpen, int APartial, int AFulfilled, int ANotApplicable,
@@ -76,11 +76,11 @@ void TestReportService::cleanup()
 
 QVector<TReportRow> TestReportService::Report(int ATargetObjectId, const QString &ACatalogVersion)
 {
-    TReportService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
+    TReportService service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                            FFixture->Measure.get());
     QVector<TReportRow> rows;
     QString error;
-    if (!Service.BuildSollIstReport(FFixture->ProjectId, ATargetObjectId, ACatalogVersion, rows, error))
+    if (!service.BuildSollIstReport(FFixture->ProjectId, ATargetObjectId, ACatalogVersion, rows, error))
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     return rows;
 }
@@ -106,20 +106,20 @@ void TestReportService::levelsFollowProtectionNeed()
     QFETCH(int, Need);
     QFETCH(QStringList, Expected);
     QVERIFY(OpenFixture());
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, static_cast<TProtectionNeed>(Need));
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, static_cast<TProtectionNeed>(Need));
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
 
-    const QVector<TReportRow> Rows = Report();
-    QCOMPARE(RowKeys(Rows), Expected);
-    const TReportRow &Last = Rows.last();
-    QCOMPARE(Last.Level, u"Unbekannt"_s);
-    QCOMPARE(Last.TargetObjectId, Server.Id);
-    QCOMPARE(Last.BausteinDbId, FFixture->BausteinId(u"SYS.1.1"_s));
-    QCOMPARE(Last.BausteinExternalId, u"SYS.1.1"_s);
-    QCOMPARE(Last.BausteinTitle, u"Allgemeiner Server"_s);
-    QCOMPARE(Last.RequirementDbId, FFixture->RequirementId(u"SYS.1.1.A4"_s));
-    QCOMPARE(Last.RequirementTitle, u"Titel SYS.1.1.A4"_s);
-    QCOMPARE(Last.Applicability, apRequired);
+    const QVector<TReportRow> rows = Report();
+    QCOMPARE(RowKeys(rows), Expected);
+    const TReportRow &last = rows.last();
+    QCOMPARE(last.Level, u"Unbekannt"_s);
+    QCOMPARE(last.TargetObjectId, server.Id);
+    QCOMPARE(last.BausteinDbId, FFixture->BausteinId(u"SYS.1.1"_s));
+    QCOMPARE(last.BausteinExternalId, u"SYS.1.1"_s);
+    QCOMPARE(last.BausteinTitle, u"Allgemeiner Server"_s);
+    QCOMPARE(last.RequirementDbId, FFixture->RequirementId(u"SYS.1.1.A4"_s));
+    QCOMPARE(last.RequirementTitle, u"Titel SYS.1.1.A4"_s);
+    QCOMPARE(last.Applicability, apRequired);
 }
 
 void TestReportService::onlyOwnRequiredOrPossibleAssignmentsGiveRows_data()
@@ -139,21 +139,21 @@ void TestReportService::onlyOwnRequiredOrPossibleAssignmentsGiveRows()
     QFETCH(int, ExpectedRows);
     QVERIFY(OpenFixture());
     // The child would inherit the parent's assignment, but inherited assignments give no rows.
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
-    TTargetObject Vm;
-    Vm.ProjectId = FFixture->ProjectId;
-    Vm.ParentId = Server.Id;
-    Vm.ObjType = totITSystem;
-    Vm.ProtectionNeed = pnNormal;
-    Vm.Name = u"VM"_s;
-    QVERIFY(FFixture->Target->CreateTargetObject(Vm).Id > 0);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, static_cast<TApplicabilityStatus>(Status));
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
+    TTargetObject vm;
+    vm.ProjectId = FFixture->ProjectId;
+    vm.ParentId = server.Id;
+    vm.ObjType = totITSystem;
+    vm.ProtectionNeed = pnNormal;
+    vm.Name = u"VM"_s;
+    QVERIFY(FFixture->Target->CreateTargetObject(vm).Id > 0);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, static_cast<TApplicabilityStatus>(Status));
 
-    const QVector<TReportRow> Rows = Report();
-    QCOMPARE(Rows.size(), ExpectedRows);
-    for (const TReportRow &Row : Rows) {
-        QCOMPARE(Row.TargetObjectId, Server.Id);
-        QCOMPARE(int(Row.Applicability), Status);
+    const QVector<TReportRow> rows = Report();
+    QCOMPARE(rows.size(), ExpectedRows);
+    for (const TReportRow &row : rows) {
+        QCOMPARE(row.TargetObjectId, server.Id);
+        QCOMPARE(int(row.Applicability), Status);
     }
     QVERIFY(Report(0, u"2022"_s).isEmpty());
 }
@@ -165,12 +165,12 @@ void TestReportService::rowCarriesAssessment_data()
     QTest::addColumn<TDateTime>("DueDate");
     QTest::addColumn<bool>("Overdue");
 
-    const TDateTime Yesterday = Today() - 1;
+    const TDateTime yesterday = Today() - 1;
     QTest::newRow("never-assessed") << false << int(asOpen) << TDateTime(0) << false;
-    QTest::newRow("open-yesterday") << true << int(asOpen) << Yesterday << true;
+    QTest::newRow("open-yesterday") << true << int(asOpen) << yesterday << true;
     QTest::newRow("partial-long-ago") << true << int(asPartial) << EncodeDate(2001, 2, 3) << true;
-    QTest::newRow("fulfilled-yesterday") << true << int(asFulfilled) << Yesterday << false;
-    QTest::newRow("not-applicable-yesterday") << true << int(asNotApplicable) << Yesterday << false;
+    QTest::newRow("fulfilled-yesterday") << true << int(asFulfilled) << yesterday << false;
+    QTest::newRow("not-applicable-yesterday") << true << int(asNotApplicable) << yesterday << false;
     QTest::newRow("open-due-today") << true << int(asOpen) << Today() << false;
     QTest::newRow("open-without-date") << true << int(asOpen) << TDateTime(0) << false;
 }
@@ -182,32 +182,32 @@ void TestReportService::rowCarriesAssessment()
     QFETCH(TDateTime, DueDate);
     QFETCH(bool, Overdue);
     QVERIFY(OpenFixture());
-    const TTargetObject Client = FFixture->AddTarget(u"C"_s, totApplication, pnBasisOnly);
-    FFixture->Assign(Client.Id, u"APP.1"_s, apPossible);
-    const QString Responsible = Assessed ? u"Erika Muster"_s : QString();
+    const TTargetObject client = FFixture->AddTarget(u"C"_s, totApplication, pnBasisOnly);
+    FFixture->Assign(client.Id, u"APP.1"_s, apPossible);
+    const QString responsible = Assessed ? u"Erika Muster"_s : QString();
     if (Assessed)
-        FFixture->Assess(Client.Id, u"APP.1.A1"_s, static_cast<TAssessmentStatus>(Status), Responsible,
+        FFixture->Assess(client.Id, u"APP.1.A1"_s, static_cast<TAssessmentStatus>(Status), responsible,
                          DueDate);
 
-    const QVector<TReportRow> Rows = Report();
-    QCOMPARE(RowKeys(Rows), QStringList{u"C/APP.1.A1"_s});
-    const TReportRow &Row = Rows.first();
-    QCOMPARE(int(Row.Status), Status);
-    QCOMPARE(Row.Responsible, Responsible);
-    QCOMPARE(Row.DueDate, DueDate);
-    QCOMPARE(Row.Overdue, Overdue);
-    QCOMPARE(Row.Level, u"Basis"_s);
+    const QVector<TReportRow> rows = Report();
+    QCOMPARE(RowKeys(rows), QStringList{u"C/APP.1.A1"_s});
+    const TReportRow &row = rows.first();
+    QCOMPARE(int(row.Status), Status);
+    QCOMPARE(row.Responsible, responsible);
+    QCOMPARE(row.DueDate, DueDate);
+    QCOMPARE(row.Overdue, Overdue);
+    QCOMPARE(row.Level, u"Basis"_s);
 }
 
 void TestReportService::rowsSortedByTextOrder()
 {
     QVERIFY(OpenFixture());
     // Code-unit order: "Zeta" before "alpha", APP before SYS, A10 before A2.
-    const TTargetObject Alpha = FFixture->AddTarget(u"alpha"_s, totApplication, pnNormal);
-    const TTargetObject Zeta = FFixture->AddTarget(u"Zeta"_s, totITSystem, pnBasisOnly);
-    FFixture->Assign(Alpha.Id, u"APP.1"_s, apRequired);
-    FFixture->Assign(Zeta.Id, u"SYS.1.1"_s, apRequired);
-    FFixture->Assign(Zeta.Id, u"APP.1"_s, apPossible);
+    const TTargetObject alpha = FFixture->AddTarget(u"alpha"_s, totApplication, pnNormal);
+    const TTargetObject zeta = FFixture->AddTarget(u"Zeta"_s, totITSystem, pnBasisOnly);
+    FFixture->Assign(alpha.Id, u"APP.1"_s, apRequired);
+    FFixture->Assign(zeta.Id, u"SYS.1.1"_s, apRequired);
+    FFixture->Assign(zeta.Id, u"APP.1"_s, apPossible);
 
     QCOMPARE(RowKeys(Report()),
              (QStringList{u"Zeta/APP.1.A1"_s, u"Zeta/SYS.1.1.A1"_s, u"Zeta/SYS.1.1.A10"_s,
@@ -217,50 +217,50 @@ void TestReportService::rowsSortedByTextOrder()
 void TestReportService::targetObjectFilter()
 {
     QVERIFY(OpenFixture());
-    const TTargetObject Client = FFixture->AddTarget(u"C"_s, totApplication, pnNormal);
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnBasisOnly);
-    const TTargetObject Foreign = FFixture->AddTarget(u"F"_s, totScope, pnNormal, FFixture->OtherProjectId);
-    FFixture->Assign(Client.Id, u"APP.1"_s, apRequired);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
+    const TTargetObject client = FFixture->AddTarget(u"C"_s, totApplication, pnNormal);
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnBasisOnly);
+    const TTargetObject foreign = FFixture->AddTarget(u"F"_s, totScope, pnNormal, FFixture->OtherProjectId);
+    FFixture->Assign(client.Id, u"APP.1"_s, apRequired);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
 
-    QCOMPARE(RowKeys(Report(Client.Id)), (QStringList{u"C/APP.1.A1"_s, u"C/APP.1.A2"_s}));
+    QCOMPARE(RowKeys(Report(client.Id)), (QStringList{u"C/APP.1.A1"_s, u"C/APP.1.A2"_s}));
     QCOMPARE(Report(0).size(), 5);
-    QVERIFY(Report(Foreign.Id).isEmpty());
+    QVERIFY(Report(foreign.Id).isEmpty());
 }
 
 void TestReportService::summariesPerTargetObject()
 {
     QVERIFY(OpenFixture());
-    const TTargetObject Server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
-    const TTargetObject Client = FFixture->AddTarget(u"C"_s, totApplication, pnNormal);
-    const TTargetObject Idle = FFixture->AddTarget(u"I"_s, totNetwork, pnNormal);
-    FFixture->Assign(Server.Id, u"SYS.1.1"_s, apRequired);
-    FFixture->Assign(Client.Id, u"APP.1"_s, apPossible);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A1"_s, asFulfilled);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A2"_s, asPartial);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A10"_s, asNotApplicable, {}, Today() - 3);
-    FFixture->Assess(Server.Id, u"SYS.1.1.A4"_s, asOpen, {}, Today() - 3);
-    FFixture->AddMeasure(Server.Id, u"SYS.1.1.A1"_s, u"Härten"_s);
-    FFixture->AddMeasure(Server.Id, u"SYS.1.1.A1"_s, u"Prüfen"_s);
-    FFixture->AddMeasure(Server.Id, u"SYS.1.1.A2"_s, u"Planen"_s);
+    const TTargetObject server = FFixture->AddTarget(u"S"_s, totITSystem, pnNormal);
+    const TTargetObject client = FFixture->AddTarget(u"C"_s, totApplication, pnNormal);
+    const TTargetObject idle = FFixture->AddTarget(u"I"_s, totNetwork, pnNormal);
+    FFixture->Assign(server.Id, u"SYS.1.1"_s, apRequired);
+    FFixture->Assign(client.Id, u"APP.1"_s, apPossible);
+    FFixture->Assess(server.Id, u"SYS.1.1.A1"_s, asFulfilled);
+    FFixture->Assess(server.Id, u"SYS.1.1.A2"_s, asPartial);
+    FFixture->Assess(server.Id, u"SYS.1.1.A10"_s, asNotApplicable, {}, Today() - 3);
+    FFixture->Assess(server.Id, u"SYS.1.1.A4"_s, asOpen, {}, Today() - 3);
+    FFixture->AddMeasure(server.Id, u"SYS.1.1.A1"_s, u"Härten"_s);
+    FFixture->AddMeasure(server.Id, u"SYS.1.1.A1"_s, u"Prüfen"_s);
+    FFixture->AddMeasure(server.Id, u"SYS.1.1.A2"_s, u"Planen"_s);
     // Measures of requirements without a row count nowhere.
-    FFixture->AddMeasure(Server.Id, u"SYS.1.1.A3"_s, u"Erhöht"_s);
-    FFixture->AddMeasure(Server.Id, u"NET.1.A1"_s, u"Netz"_s);
+    FFixture->AddMeasure(server.Id, u"SYS.1.1.A3"_s, u"Erhöht"_s);
+    FFixture->AddMeasure(server.Id, u"NET.1.A1"_s, u"Netz"_s);
 
-    TReportService Service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
+    TReportService service(FFixture->Catalog.get(), FFixture->Project.get(), FFixture->Target.get(),
                            FFixture->Measure.get());
-    QHash<int, TReportSummary> Summaries;
+    QHash<int, TReportSummary> summaries;
     QString error;
-    QVERIFY2(Service.SummarizeByTargetObjectForProject(FFixture->ProjectId, u"2023"_s, Summaries, error),
+    QVERIFY2(service.SummarizeByTargetObjectForProject(FFixture->ProjectId, u"2023"_s, summaries, error),
              qPrintable(error));
-    QCOMPARE(Summaries.size(), 2);
-    QVERIFY(!Summaries.contains(Idle.Id));
-    QVERIFY(SameSummary(Summaries.value(Server.Id), MakeSummary(4, 1, 1, 1, 1, 1, 3)));
-    QVERIFY(SameSummary(Summaries.value(Client.Id), MakeSummary(2, 2, 0, 0, 0, 0, 0)));
+    QCOMPARE(summaries.size(), 2);
+    QVERIFY(!summaries.contains(idle.Id));
+    QVERIFY(SameSummary(summaries.value(server.Id), MakeSummary(4, 1, 1, 1, 1, 1, 3)));
+    QVERIFY(SameSummary(summaries.value(client.Id), MakeSummary(2, 2, 0, 0, 0, 0, 0)));
     QVERIFY(SameSummary(TReportService::Summarize(Report()), MakeSummary(6, 3, 1, 1, 1, 1, 3)));
-    QCOMPARE(TReportService::FormatSummaryText(Summaries.value(Server.Id)),
+    QCOMPARE(TReportService::FormatSummaryText(summaries.value(server.Id)),
              u"50% abgeschlossen (2/4 Anforderungen) — 1 offen, 1 teilweise, 1 überfällig, 3 Maßnahmen"_s);
-    QCOMPARE(TReportService::FormatTreeProgressSuffix(Summaries.value(Server.Id)), u" · 50%, 1 überfällig"_s);
+    QCOMPARE(TReportService::FormatTreeProgressSuffix(summaries.value(server.Id)), u" · 50%, 1 überfällig"_s);
 }
 
 void TestReportService::isPastDue_data()

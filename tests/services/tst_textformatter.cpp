@@ -21,32 +21,32 @@ struct TCharFormat
 // left out.
 QStringList VisibleRuns(const QString &AText)
 {
-    QVector<TCharFormat> Formats(AText.size());
-    for (const THighlightRange &Range : TRequirementTextFormatter::HighlightRanges(AText)) {
-        for (qsizetype Index = Range.Start; Index < Range.Start + Range.Length; ++Index)
-            Formats[Index] = {Range.Color, Range.Bold, Range.Italic, true};
+    QVector<TCharFormat> formats(AText.size());
+    for (const THighlightRange &range : TRequirementTextFormatter::HighlightRanges(AText)) {
+        for (qsizetype index = range.Start; index < range.Start + range.Length; ++index)
+            formats[index] = {range.Color, range.Bold, range.Italic, true};
     }
-    QStringList Runs;
-    for (qsizetype Start = 0; Start < AText.size();) {
-        qsizetype End = Start + 1;
-        while (End < AText.size() && Formats.at(End) == Formats.at(Start))
-            ++End;
-        const TCharFormat &Format = Formats.at(Start);
-        if (Format.Set)
-            Runs << u"%1=%2 %3"_s.arg(AText.mid(Start, End - Start),
-                                      QString::number(Format.Color, 16).rightJustified(6, u'0').toUpper(),
-                                      Format.Bold ? u"b"_s : u"i"_s);
-        Start = End;
+    QStringList runs;
+    for (qsizetype start = 0; start < AText.size();) {
+        qsizetype end = start + 1;
+        while (end < AText.size() && formats.at(end) == formats.at(start))
+            ++end;
+        const TCharFormat &format = formats.at(start);
+        if (format.Set)
+            runs << u"%1=%2 %3"_s.arg(AText.mid(start, end - start),
+                                      QString::number(format.Color, 16).rightJustified(6, u'0').toUpper(),
+                                      format.Bold ? u"b"_s : u"i"_s);
+        start = end;
     }
-    return Runs;
+    return runs;
 }
 
 QVector<qsizetype> Starts(const QVector<THighlightRange> &ARanges)
 {
-    QVector<qsizetype> Result;
-    for (const THighlightRange &Range : ARanges)
-        Result.append(Range.Start);
-    return Result;
+    QVector<qsizetype> result;
+    for (const THighlightRange &range : ARanges)
+        result.append(range.Start);
+    return result;
 }
 
 } // namespace
@@ -102,13 +102,13 @@ void TestTextFormatter::visibleRuns()
 
 void TestTextFormatter::longerFormIsMatchedOnlyByItsOwnRule()
 {
-    const QVector<THighlightRange> Ranges =
+    const QVector<THighlightRange> ranges =
         TRequirementTextFormatter::HighlightRanges(u"Er MUSSTE, SOLLTEN"_s);
-    QCOMPARE(Ranges.size(), 2);
-    QCOMPARE(Ranges.at(0).Start, 3);
-    QCOMPARE(Ranges.at(0).Length, 6);
-    QCOMPARE(Ranges.at(1).Start, 11);
-    QCOMPARE(Ranges.at(1).Length, 7);
+    QCOMPARE(ranges.size(), 2);
+    QCOMPARE(ranges.at(0).Start, 3);
+    QCOMPARE(ranges.at(0).Length, 6);
+    QCOMPARE(ranges.at(1).Start, 11);
+    QCOMPARE(ranges.at(1).Length, 7);
 }
 
 void TestTextFormatter::documentPositions_data()
@@ -129,12 +129,12 @@ void TestTextFormatter::documentPositions()
     QFETCH(QString, Text);
     QFETCH(QVector<qsizetype>, TextStarts);
     QFETCH(QVector<qsizetype>, DocumentStarts);
-    const QVector<THighlightRange> Ranges = TRequirementTextFormatter::HighlightRanges(Text);
-    QCOMPARE(Starts(Ranges), TextStarts);
-    const QVector<THighlightRange> Mapped = TRequirementTextFormatter::ToDocumentPositions(Text, Ranges);
-    QCOMPARE(Starts(Mapped), DocumentStarts);
-    for (qsizetype Index = 0; Index < Ranges.size(); ++Index)
-        QCOMPARE(Mapped.at(Index).Length, Ranges.at(Index).Length);
+    const QVector<THighlightRange> ranges = TRequirementTextFormatter::HighlightRanges(Text);
+    QCOMPARE(Starts(ranges), TextStarts);
+    const QVector<THighlightRange> mapped = TRequirementTextFormatter::ToDocumentPositions(Text, ranges);
+    QCOMPARE(Starts(mapped), DocumentStarts);
+    for (qsizetype index = 0; index < ranges.size(); ++index)
+        QCOMPARE(mapped.at(index).Length, ranges.at(index).Length);
 }
 
 QTEST_GUILESS_MAIN(TestTextFormatter)

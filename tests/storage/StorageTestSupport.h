@@ -15,16 +15,18 @@
 
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 // A connection of its own to a database file, for setting up and inspecting it
 // independently of TIsmsDatabase. Foreign keys stay off, as in an old release.
 class TRawConnection
 {
   public:
-    explicit TRawConnection(const QString &AFilePath) : FName(QStringLiteral("raw-%1").arg(++Counter()))
+    explicit TRawConnection(const QString &AFilePath) : FName(u"raw-%1"_s.arg(++Counter()))
     {
-        QSqlDatabase Connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-        Connection.setDatabaseName(AFilePath);
-        Connection.open();
+        QSqlDatabase connection = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
+        connection.setDatabaseName(AFilePath);
+        connection.open();
     }
     ~TRawConnection()
     {
@@ -38,8 +40,8 @@ class TRawConnection
   private:
     static int &Counter()
     {
-        static int Value = 0;
-        return Value;
+        static int value = 0;
+        return value;
     }
 
     QString FName;
@@ -48,83 +50,82 @@ class TRawConnection
 // Runs the statements in order; the first failure fails the calling test.
 inline void ExecSql(const QSqlDatabase &AConnection, const QStringList &AStatements)
 {
-    for (const QString &Statement : AStatements) {
-        QSqlQuery Query(AConnection);
-        QVERIFY2(Query.exec(Statement),
-                 qPrintable(Statement + QStringLiteral(" -> ") + Query.lastError().text()));
+    for (const QString &statement : AStatements) {
+        QSqlQuery query(AConnection);
+        QVERIFY2(query.exec(statement), qPrintable(statement + u" -> "_s + query.lastError().text()));
     }
 }
 
 // First column of the first row; an invalid QVariant when there is none or the query fails.
 inline QVariant QueryValue(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    QSqlQuery Query(AConnection);
-    if (!Query.exec(ASql) || !Query.next())
+    QSqlQuery query(AConnection);
+    if (!query.exec(ASql) || !query.next())
         return {};
-    return Query.value(0);
+    return query.value(0);
 }
 
 // Every row as one text of its columns joined by "|", in the statement's order.
 inline QStringList QueryRows(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    QStringList Rows;
-    QSqlQuery Query(AConnection);
-    if (!Query.exec(ASql))
-        return {QStringLiteral("query failed: ") + Query.lastError().text()};
-    while (Query.next()) {
-        QStringList Columns;
-        for (int Index = 0; Index < Query.record().count(); ++Index)
-            Columns << (Query.isNull(Index) ? QStringLiteral("NULL") : Query.value(Index).toString());
-        Rows << Columns.join(u'|');
+    QStringList rows;
+    QSqlQuery query(AConnection);
+    if (!query.exec(ASql))
+        return {u"query failed: "_s + query.lastError().text()};
+    while (query.next()) {
+        QStringList columns;
+        for (int index = 0; index < query.record().count(); ++index)
+            columns << (query.isNull(index) ? u"NULL"_s : query.value(index).toString());
+        rows << columns.join(u'|');
     }
-    return Rows;
+    return rows;
 }
 
 inline int CountRows(const QSqlDatabase &AConnection, const QString &ATableAndCondition)
 {
-    return QueryValue(AConnection, QStringLiteral("SELECT COUNT(*) FROM ") + ATableAndCondition).toInt();
+    return QueryValue(AConnection, u"SELECT COUNT(*) FROM "_s + ATableAndCondition).toInt();
 }
 
 inline QStringList ColumnNames(const QSqlDatabase &AConnection, const QString &ATable)
 {
-    return QueryRows(AConnection, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(ATable));
+    return QueryRows(AConnection, u"SELECT name FROM pragma_table_info('%1')"_s.arg(ATable));
 }
 
 // Tables and indexes of the schema with their statements, SQLite's own left out.
 inline QStringList SchemaSnapshot(const QSqlDatabase &AConnection)
 {
-    return QueryRows(AConnection, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT "
-                                                 "LIKE 'sqlite_%' ORDER BY type, name"));
+    return QueryRows(AConnection, u"SELECT type, name, sql FROM sqlite_master WHERE name NOT "
+                                  "LIKE 'sqlite_%' ORDER BY type, name"_s);
 }
 
 inline TBaustein MakeBaustein(const QString &AExternalId, const QString &ATitle, const QString &AGroupName)
 {
-    TBaustein Baustein;
-    Baustein.ExternalId = AExternalId;
-    Baustein.Title = ATitle;
-    Baustein.GroupName = AGroupName;
-    return Baustein;
+    TBaustein baustein;
+    baustein.ExternalId = AExternalId;
+    baustein.Title = ATitle;
+    baustein.GroupName = AGroupName;
+    return baustein;
 }
 
 inline TRequirement MakeRequirement(const QString &ABausteinExternalId, const QString &AExternalId,
                                     const QString &ATitle, TRequirementLevel ALevel = rlBasis)
 {
-    TRequirement Requirement;
-    Requirement.BausteinExternalId = ABausteinExternalId;
-    Requirement.ExternalId = AExternalId;
-    Requirement.Title = ATitle;
-    Requirement.Text = ATitle + QStringLiteral(" – Text");
-    Requirement.Level = ALevel;
-    return Requirement;
+    TRequirement requirement;
+    requirement.BausteinExternalId = ABausteinExternalId;
+    requirement.ExternalId = AExternalId;
+    requirement.Title = ATitle;
+    requirement.Text = ATitle + u" – Text"_s;
+    requirement.Level = ALevel;
+    return requirement;
 }
 
 inline TGrundschutzImportResult MakeImport(const QVector<TBaustein> &ABausteine,
                                            const QVector<TRequirement> &ARequirements)
 {
-    TGrundschutzImportResult Result;
-    Result.CatalogVersion = QStringLiteral("2023");
-    Result.Bausteine = ABausteine;
-    Result.Requirements = ARequirements;
-    Result.Success = true;
-    return Result;
+    TGrundschutzImportResult result;
+    result.CatalogVersion = u"2023"_s;
+    result.Bausteine = ABausteine;
+    result.Requirements = ARequirements;
+    result.Success = true;
+    return result;
 }

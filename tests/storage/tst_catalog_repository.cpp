@@ -51,23 +51,23 @@ TGrundschutzImportResult SecondCatalog()
 // Row ids by identifier over both tables.
 QHash<QString, int> RowIds(const QSqlDatabase &AConnection)
 {
-    QHash<QString, int> Ids;
-    for (const QString &Row : QueryRows(AConnection, u"SELECT external_id, id FROM bausteine UNION ALL "
+    QHash<QString, int> ids;
+    for (const QString &row : QueryRows(AConnection, u"SELECT external_id, id FROM bausteine UNION ALL "
                                                      "SELECT external_id, id FROM requirements"_s)) {
-        const QStringList Parts = Row.split(u'|');
-        Ids.insert(Parts.at(0), Parts.at(1).toInt());
+        const QStringList parts = row.split(u'|');
+        ids.insert(parts.at(0), parts.at(1).toInt());
     }
-    return Ids;
+    return ids;
 }
 
 QStringList CatalogAndProjectRows(const QSqlDatabase &AConnection)
 {
-    QStringList Rows;
-    for (const QString &Table :
+    QStringList rows;
+    for (const QString &table :
          {u"catalog_meta"_s, u"bausteine"_s, u"requirements"_s, u"baustein_applicability"_s,
           u"baustein_deviations"_s, u"requirement_assessments"_s, u"measures"_s})
-        Rows << Table << QueryRows(AConnection, u"SELECT * FROM %1 ORDER BY 1"_s.arg(Table));
-    return Rows;
+        rows << table << QueryRows(AConnection, u"SELECT * FROM %1 ORDER BY 1"_s.arg(table));
+    return rows;
 }
 
 } // namespace
@@ -121,26 +121,26 @@ void TestCatalogRepository::loadsImportedCatalog()
     QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT key, value FROM catalog_meta"_s),
              QStringList{u"grundschutz_version|2023"_s});
 
-    QStringList Bausteine;
-    for (const TBaustein &Baustein : FCatalog->LoadBausteine(stITGrundschutz, u"2023"_s)) {
-        QCOMPARE(Baustein.CatalogVersion, u"2023"_s);
-        Bausteine << Baustein.ExternalId;
+    QStringList bausteine;
+    for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, u"2023"_s)) {
+        QCOMPARE(baustein.CatalogVersion, u"2023"_s);
+        bausteine << baustein.ExternalId;
     }
-    QCOMPARE(Bausteine, QStringList({u"APP.1.1"_s, u"OLD.1"_s, u"OLD.2"_s, u"UNUSED.1"_s, u"SYS.1.1"_s}));
+    QCOMPARE(bausteine, QStringList({u"APP.1.1"_s, u"OLD.1"_s, u"OLD.2"_s, u"UNUSED.1"_s, u"SYS.1.1"_s}));
 
-    const QVector<TRequirement> Requirements = FCatalog->LoadRequirements(IdOf(u"SYS.1.1"_s));
-    QStringList Ids;
-    for (const TRequirement &Requirement : Requirements)
-        Ids << Requirement.ExternalId;
+    const QVector<TRequirement> requirements = FCatalog->LoadRequirements(IdOf(u"SYS.1.1"_s));
+    QStringList ids;
+    for (const TRequirement &requirement : requirements)
+        ids << requirement.ExternalId;
     // Plain text order: A10 before A2.
-    QCOMPARE(Ids, QStringList({u"SYS.1.1.A1"_s, u"SYS.1.1.A10"_s, u"SYS.1.1.A2"_s, u"SYS.1.1.A8"_s,
+    QCOMPARE(ids, QStringList({u"SYS.1.1.A1"_s, u"SYS.1.1.A10"_s, u"SYS.1.1.A2"_s, u"SYS.1.1.A8"_s,
                                u"SYS.1.1.A9"_s}));
-    const TRequirement Elevated = Requirements.at(1);
-    QCOMPARE(Elevated.BausteinDbId, IdOf(u"SYS.1.1"_s));
-    QCOMPARE(Elevated.BausteinExternalId, u"SYS.1.1"_s);
-    QCOMPARE(Elevated.Standard, stITGrundschutz);
-    QCOMPARE(Elevated.Level, rlErhoeht);
-    QCOMPARE(Elevated.Text, u"ENTFALLEN – Text"_s);
+    const TRequirement elevated = requirements.at(1);
+    QCOMPARE(elevated.BausteinDbId, IdOf(u"SYS.1.1"_s));
+    QCOMPARE(elevated.BausteinExternalId, u"SYS.1.1"_s);
+    QCOMPARE(elevated.Standard, stITGrundschutz);
+    QCOMPARE(elevated.Level, rlErhoeht);
+    QCOMPARE(elevated.Text, u"ENTFALLEN – Text"_s);
 
     // The requirement of the Baustein that was not imported is left out.
     QCOMPARE(FCatalog->LoadAllRequirements(stITGrundschutz, u"2023"_s).size(), 9);
@@ -152,30 +152,30 @@ void TestCatalogRepository::loadsImportedCatalog()
 // ones whose Baustein is referenced only through a measure of its requirement.
 void TestCatalogRepository::AddProjectData()
 {
-    TProjectRepository Projects(FDatabase->Connection());
-    TTargetObjectRepository Targets(FDatabase->Connection());
-    TMeasureRepository Measures(FDatabase->Connection());
-    const TProject Project = Projects.CreateProject(u"Werk Nord"_s, QString(), u"2023"_s, QString());
-    const TTargetObject Scope = Targets.CreateDefaultScope(Project.Id, Project.Name);
-    QVERIFY(Scope.Id > 0);
-    QVERIFY(Targets.SaveApplicability({Project.Id, Scope.Id, IdOf(u"SYS.1.1"_s), apRequired}));
-    QVERIFY(Targets.SaveApplicability({Project.Id, Scope.Id, IdOf(u"OLD.1"_s), apPossible}));
-    QVERIFY(Targets.SaveDeviation(Project.Id, Scope.Id, IdOf(u"SYS.1.1"_s), u"Abweichung"_s));
-    for (const QString &Requirement : {u"SYS.1.1.A1"_s, u"SYS.1.1.A8"_s, u"OLD.1.A1"_s}) {
-        TRequirementAssessment Assessment;
-        Assessment.ProjectId = Project.Id;
-        Assessment.TargetObjectId = Scope.Id;
-        Assessment.RequirementDbId = IdOf(Requirement);
-        Assessment.Status = asFulfilled;
-        QCOMPARE(Projects.SaveAssessment(Assessment).Status, assOk);
+    TProjectRepository projects(FDatabase->Connection());
+    TTargetObjectRepository targets(FDatabase->Connection());
+    TMeasureRepository measures(FDatabase->Connection());
+    const TProject project = projects.CreateProject(u"Werk Nord"_s, QString(), u"2023"_s, QString());
+    const TTargetObject scope = targets.CreateDefaultScope(project.Id, project.Name);
+    QVERIFY(scope.Id > 0);
+    QVERIFY(targets.SaveApplicability({project.Id, scope.Id, IdOf(u"SYS.1.1"_s), apRequired}));
+    QVERIFY(targets.SaveApplicability({project.Id, scope.Id, IdOf(u"OLD.1"_s), apPossible}));
+    QVERIFY(targets.SaveDeviation(project.Id, scope.Id, IdOf(u"SYS.1.1"_s), u"Abweichung"_s));
+    for (const QString &requirement : {u"SYS.1.1.A1"_s, u"SYS.1.1.A8"_s, u"OLD.1.A1"_s}) {
+        TRequirementAssessment assessment;
+        assessment.ProjectId = project.Id;
+        assessment.TargetObjectId = scope.Id;
+        assessment.RequirementDbId = IdOf(requirement);
+        assessment.Status = asFulfilled;
+        QCOMPARE(projects.SaveAssessment(assessment).Status, assOk);
     }
-    for (const QString &Requirement : {u"SYS.1.1.A2"_s, u"OLD.2.A1"_s}) {
-        TMeasure Measure;
-        Measure.ProjectId = Project.Id;
-        Measure.TargetObjectId = Scope.Id;
-        Measure.RequirementDbId = IdOf(Requirement);
-        Measure.Title = u"Maßnahme"_s;
-        QVERIFY(Measures.CreateMeasure(Measure).Id > 0);
+    for (const QString &requirement : {u"SYS.1.1.A2"_s, u"OLD.2.A1"_s}) {
+        TMeasure measure;
+        measure.ProjectId = project.Id;
+        measure.TargetObjectId = scope.Id;
+        measure.RequirementDbId = IdOf(requirement);
+        measure.Title = u"Maßnahme"_s;
+        QVERIFY(measures.CreateMeasure(measure).Id > 0);
     }
 }
 
@@ -183,27 +183,27 @@ void TestCatalogRepository::reimportKeepsProjectData()
 {
     QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
     AddProjectData();
-    const QHash<QString, int> IdsBefore = RowIds(FDatabase->Connection());
-    const QString ProjectRows =
+    const QHash<QString, int> idsBefore = RowIds(FDatabase->Connection());
+    const QString projectRows =
         u"SELECT project_id, target_object_id, baustein_id, status FROM baustein_applicability UNION ALL "
         "SELECT project_id, target_object_id, baustein_id, note FROM baustein_deviations UNION ALL SELECT "
         "project_id, target_object_id, requirement_id, status FROM requirement_assessments UNION ALL SELECT "
         "project_id, target_object_id, requirement_id, title FROM measures ORDER BY 1, 2, 3, 4"_s;
-    const QStringList ProjectDataBefore = QueryRows(FDatabase->Connection(), ProjectRows);
-    QCOMPARE(ProjectDataBefore.size(), 8);
+    const QStringList projectDataBefore = QueryRows(FDatabase->Connection(), projectRows);
+    QCOMPARE(projectDataBefore.size(), 8);
 
     QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(SecondCatalog(), QString()),
              qPrintable(FCatalog->GetLastError()));
 
-    QCOMPARE(QueryRows(FDatabase->Connection(), ProjectRows), ProjectDataBefore);
-    const QHash<QString, int> IdsAfter = RowIds(FDatabase->Connection());
-    for (const QString &Unchanged :
+    QCOMPARE(QueryRows(FDatabase->Connection(), projectRows), projectDataBefore);
+    const QHash<QString, int> idsAfter = RowIds(FDatabase->Connection());
+    for (const QString &unchanged :
          {u"SYS.1.1"_s, u"APP.1.1"_s, u"SYS.1.1.A1"_s, u"SYS.1.1.A2"_s, u"SYS.1.1.A10"_s, u"APP.1.1.A1"_s})
-        QCOMPARE(IdsAfter.value(Unchanged), IdsBefore.value(Unchanged));
-    for (const QString &Added : {u"NEW.1"_s, u"NEW.1.A1"_s, u"SYS.1.1.A3"_s})
-        QVERIFY2(IdsAfter.value(Added) > 0, qPrintable(Added));
-    for (const QString &Deleted : {u"UNUSED.1"_s, u"UNUSED.1.A1"_s, u"SYS.1.1.A9"_s})
-        QVERIFY2(!IdsAfter.contains(Deleted), qPrintable(Deleted));
+        QCOMPARE(idsAfter.value(unchanged), idsBefore.value(unchanged));
+    for (const QString &added : {u"NEW.1"_s, u"NEW.1.A1"_s, u"SYS.1.1.A3"_s})
+        QVERIFY2(idsAfter.value(added) > 0, qPrintable(added));
+    for (const QString &deleted : {u"UNUSED.1"_s, u"UNUSED.1.A1"_s, u"SYS.1.1.A9"_s})
+        QVERIFY2(!idsAfter.contains(deleted), qPrintable(deleted));
     QCOMPARE(FCatalog->KeptObsoleteIds(),
              QStringList({u"OLD.1"_s, u"OLD.1.A1"_s, u"OLD.2"_s, u"OLD.2.A1"_s, u"SYS.1.1.A8"_s}));
 
@@ -211,10 +211,10 @@ void TestCatalogRepository::reimportKeepsProjectData()
     QCOMPARE(
         QueryValue(FDatabase->Connection(), u"SELECT title FROM bausteine WHERE external_id = 'SYS.1.1'"_s),
         QVariant(u"Allgemeiner Server (neu)"_s));
-    QStringList SysRequirements;
-    for (const TRequirement &Requirement : FCatalog->LoadRequirements(IdsAfter.value(u"SYS.1.1"_s)))
-        SysRequirements << Requirement.ExternalId + u' ' + Requirement.Title;
-    QCOMPARE(SysRequirements, QStringList({u"SYS.1.1.A1 Zugriffsschutz (neu)"_s, u"SYS.1.1.A10 ENTFALLEN"_s,
+    QStringList sysRequirements;
+    for (const TRequirement &requirement : FCatalog->LoadRequirements(idsAfter.value(u"SYS.1.1"_s)))
+        sysRequirements << requirement.ExternalId + u' ' + requirement.Title;
+    QCOMPARE(sysRequirements, QStringList({u"SYS.1.1.A1 Zugriffsschutz (neu)"_s, u"SYS.1.1.A10 ENTFALLEN"_s,
                                            u"SYS.1.1.A2 Authentisierung"_s, u"SYS.1.1.A3 Neu hinzugekommen"_s,
                                            u"SYS.1.1.A8 Bewertet, später entfallen"_s}));
 }
@@ -238,14 +238,14 @@ void TestCatalogRepository::replaceIsAllOrNothing()
     ExecSql(FDatabase->Connection(),
             {u"CREATE TRIGGER fail_late BEFORE INSERT ON requirements WHEN NEW.external_id = 'NEW.1.A1' "
              "BEGIN SELECT RAISE(ABORT, 'Testfehler'); END"_s});
-    const QStringList Before = CatalogAndProjectRows(FDatabase->Connection());
-    TGrundschutzImportResult Import = SecondCatalog();
-    Import.CatalogVersion = u"2024"_s;
-    Import.Success = Success;
+    const QStringList before = CatalogAndProjectRows(FDatabase->Connection());
+    TGrundschutzImportResult import = SecondCatalog();
+    import.CatalogVersion = u"2024"_s;
+    import.Success = Success;
 
-    QVERIFY(!FCatalog->ReplaceGrundschutzCatalog(Import, QString()));
+    QVERIFY(!FCatalog->ReplaceGrundschutzCatalog(import, QString()));
 
-    QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), Before);
+    QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), before);
     QCOMPARE(FCatalog->GetLastError(), ExpectedError);
     QVERIFY(FCatalog->KeptObsoleteIds().isEmpty());
     // The connection is usable afterwards: no transaction was left open.
@@ -255,19 +255,19 @@ void TestCatalogRepository::replaceIsAllOrNothing()
 
 void TestCatalogRepository::duplicateIdentifiersLaterWins()
 {
-    const TGrundschutzImportResult Import =
+    const TGrundschutzImportResult import =
         MakeImport({MakeBaustein(u"SYS.1.1"_s, u"Erster"_s, u"SYS"_s),
                     MakeBaustein(u"SYS.1.1"_s, u"Zweiter"_s, u"SYS"_s)},
                    {MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"alt"_s),
                     MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"neu"_s)});
 
-    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(Import, QString()), qPrintable(FCatalog->GetLastError()));
-    const QHash<QString, int> IdsFirst = RowIds(FDatabase->Connection());
-    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(Import, QString()), qPrintable(FCatalog->GetLastError()));
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(import, QString()), qPrintable(FCatalog->GetLastError()));
+    const QHash<QString, int> idsFirst = RowIds(FDatabase->Connection());
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(import, QString()), qPrintable(FCatalog->GetLastError()));
 
     QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT title FROM bausteine"_s), QStringList{u"Zweiter"_s});
     QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT title FROM requirements"_s), QStringList{u"neu"_s});
-    QCOMPARE(RowIds(FDatabase->Connection()), IdsFirst);
+    QCOMPARE(RowIds(FDatabase->Connection()), idsFirst);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogRepository)

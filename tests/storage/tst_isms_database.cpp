@@ -51,8 +51,8 @@ QStringList SchemaNames(const QSqlDatabase &AConnection, const QString &AType)
 
 QByteArray ReadFile(const QString &APath)
 {
-    QFile File(APath);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -89,58 +89,58 @@ void TestIsmsDatabase::init()
 
 void TestIsmsDatabase::openCreatesSchemaOnMissingFile()
 {
-    TIsmsDatabase Database(DatabasePath());
+    TIsmsDatabase database(DatabasePath());
     QVERIFY(!QFile::exists(DatabasePath()));
-    QVERIFY(!Database.IsOpen());
+    QVERIFY(!database.IsOpen());
 
-    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+    QVERIFY2(database.Open(), qPrintable(database.LastError()));
 
-    QVERIFY(Database.IsOpen());
+    QVERIFY(database.IsOpen());
     QVERIFY(QFile::exists(DatabasePath()));
-    QCOMPARE(SchemaNames(Database.Connection(), u"table"_s), ExpectedTables);
-    QCOMPARE(SchemaNames(Database.Connection(), u"index"_s), ExpectedIndexes);
-    QCOMPARE(QueryValue(Database.Connection(), u"PRAGMA foreign_keys"_s).toInt(), 1);
-    QCOMPARE(QueryValue(Database.Connection(), u"PRAGMA encoding"_s).toString(), u"UTF-8"_s);
-    QCOMPARE(ColumnNames(Database.Connection(), u"target_objects"_s), CurrentTargetObjectColumns);
-    QVERIFY(Database.LastError().isEmpty());
+    QCOMPARE(SchemaNames(database.Connection(), u"table"_s), ExpectedTables);
+    QCOMPARE(SchemaNames(database.Connection(), u"index"_s), ExpectedIndexes);
+    QCOMPARE(QueryValue(database.Connection(), u"PRAGMA foreign_keys"_s).toInt(), 1);
+    QCOMPARE(QueryValue(database.Connection(), u"PRAGMA encoding"_s).toString(), u"UTF-8"_s);
+    QCOMPARE(ColumnNames(database.Connection(), u"target_objects"_s), CurrentTargetObjectColumns);
+    QVERIFY(database.LastError().isEmpty());
 
-    Database.Close();
-    QVERIFY(!Database.IsOpen());
+    database.Close();
+    QVERIFY(!database.IsOpen());
 }
 
 void TestIsmsDatabase::reopenChangesNothing()
 {
-    QStringList SchemaBefore;
+    QStringList schemaBefore;
     {
-        TIsmsDatabase Database(DatabasePath());
-        QVERIFY(Database.Open());
-        ExecSql(Database.Connection(),
+        TIsmsDatabase database(DatabasePath());
+        QVERIFY(database.Open());
+        ExecSql(database.Connection(),
                 {u"INSERT INTO projects (name, catalog_version, created_at, updated_at) VALUES ('P', '2023', "
                  "'2024-01-01T00:00:00Z', '2024-01-01T00:00:00Z')"_s,
                  u"INSERT INTO target_objects (project_id, type, protection_need, confidentiality, name) "
                  "VALUES (1, 'IT-System', 'Erhöht (Basis + Standard + Erhöht)', 'sehr hoch', 'Server')"_s});
-        SchemaBefore = SchemaSnapshot(Database.Connection());
+        schemaBefore = SchemaSnapshot(database.Connection());
     }
-    const QString RowsQuery = u"SELECT * FROM target_objects"_s;
-    TRawConnection Raw(DatabasePath());
-    const QStringList RowsBefore = QueryRows(Raw.Connection(), RowsQuery);
+    const QString rowsQuery = u"SELECT * FROM target_objects"_s;
+    TRawConnection raw(DatabasePath());
+    const QStringList rowsBefore = QueryRows(raw.Connection(), rowsQuery);
 
-    TIsmsDatabase Database(DatabasePath());
-    QVERIFY(Database.Open());
+    TIsmsDatabase database(DatabasePath());
+    QVERIFY(database.Open());
 
-    QCOMPARE(SchemaSnapshot(Database.Connection()), SchemaBefore);
-    QCOMPARE(QueryRows(Raw.Connection(), RowsQuery), RowsBefore);
+    QCOMPARE(SchemaSnapshot(database.Connection()), schemaBefore);
+    QCOMPARE(QueryRows(raw.Connection(), rowsQuery), rowsBefore);
 }
 
 void TestIsmsDatabase::openWhenOpenRunsNothing()
 {
-    TIsmsDatabase Database(DatabasePath());
-    QVERIFY(Database.Open());
-    ExecSql(Database.Connection(), {u"DROP TABLE catalog_meta"_s});
+    TIsmsDatabase database(DatabasePath());
+    QVERIFY(database.Open());
+    ExecSql(database.Connection(), {u"DROP TABLE catalog_meta"_s});
 
-    QVERIFY(Database.Open());
+    QVERIFY(database.Open());
 
-    QVERIFY(!SchemaNames(Database.Connection(), u"table"_s).contains(u"catalog_meta"_s));
+    QVERIFY(!SchemaNames(database.Connection(), u"table"_s).contains(u"catalog_meta"_s));
 }
 
 // A file of the oldest layout: assessments without target object and due date, and
@@ -148,9 +148,9 @@ void TestIsmsDatabase::openWhenOpenRunsNothing()
 void TestIsmsDatabase::migratesOldAssessmentTable()
 {
     {
-        TRawConnection Raw(DatabasePath());
+        TRawConnection raw(DatabasePath());
         ExecSql(
-            Raw.Connection(),
+            raw.Connection(),
             {u"CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description "
              "TEXT, catalog_version TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"_s,
              u"CREATE TABLE bausteine (id INTEGER PRIMARY KEY AUTOINCREMENT, standard TEXT NOT NULL, "
@@ -175,20 +175,20 @@ void TestIsmsDatabase::migratesOldAssessmentTable()
              u"INSERT INTO requirement_assessments VALUES (9, 1, 4, 'Teilweise', NULL, NULL)"_s});
     }
 
-    TIsmsDatabase Database(DatabasePath());
-    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+    TIsmsDatabase database(DatabasePath());
+    QVERIFY2(database.Open(), qPrintable(database.LastError()));
 
-    QCOMPARE(ColumnNames(Database.Connection(), u"requirement_assessments"_s),
+    QCOMPARE(ColumnNames(database.Connection(), u"requirement_assessments"_s),
              QStringList({u"id"_s, u"project_id"_s, u"target_object_id"_s, u"requirement_id"_s, u"status"_s,
                           u"note"_s, u"responsible"_s, u"due_date"_s}));
-    QCOMPARE(QueryRows(Database.Connection(),
+    QCOMPARE(QueryRows(database.Connection(),
                        u"SELECT id, project_id, target_object_id, requirement_id, status, note, responsible, "
                        "due_date FROM requirement_assessments ORDER BY id"_s),
              QStringList({u"5|1|0|3|Erfüllt|Notiz|Anna|NULL"_s, u"9|1|0|4|Teilweise|NULL|NULL|NULL"_s}));
-    QVERIFY(!SchemaNames(Database.Connection(), u"table"_s).contains(u"requirement_assessments_new"_s));
+    QVERIFY(!SchemaNames(database.Connection(), u"table"_s).contains(u"requirement_assessments_new"_s));
     // The deviations table and its index come with the same open.
-    QCOMPARE(SchemaNames(Database.Connection(), u"table"_s), ExpectedTables);
-    QCOMPARE(SchemaNames(Database.Connection(), u"index"_s), ExpectedIndexes);
+    QCOMPARE(SchemaNames(database.Connection(), u"table"_s), ExpectedTables);
+    QCOMPARE(SchemaNames(database.Connection(), u"index"_s), ExpectedIndexes);
 }
 
 void TestIsmsDatabase::migratesTargetObjects_data()
@@ -197,31 +197,31 @@ void TestIsmsDatabase::migratesTargetObjects_data()
     QTest::addColumn<QString>("InsertRow");
     QTest::addColumn<QString>("Expected");
 
-    const QString Prefix =
+    const QString prefix =
         u"CREATE TABLE target_objects (id INTEGER PRIMARY KEY AUTOINCREMENT, project_id INTEGER NOT NULL, "
         "parent_id INTEGER NOT NULL DEFAULT 0, type TEXT NOT NULL, name TEXT NOT NULL, description TEXT"_s;
-    const QString WithNeed =
-        Prefix + u", protection_need TEXT NOT NULL DEFAULT 'Normal (Basis + Standard)')"_s;
-    const QString Current = Prefix + u", protection_need TEXT, confidentiality TEXT, integrity TEXT, "
+    const QString withNeed =
+        prefix + u", protection_need TEXT NOT NULL DEFAULT 'Normal (Basis + Standard)')"_s;
+    const QString current = prefix + u", protection_need TEXT, confidentiality TEXT, integrity TEXT, "
                                      "availability TEXT, inherit_protection_need INTEGER, "
                                      "protection_need_note TEXT, model_locked INTEGER)"_s;
 
     QTest::newRow("without-protection-need")
-        << Prefix + u")"_s
+        << prefix + u")"_s
         << u"INSERT INTO target_objects (project_id, type, name) VALUES (1, 'Netz', 'LAN')"_s
         << u"Normal (Basis + Standard)|normal|normal|normal|0||0"_s;
     QTest::newRow("elevated-before-levels-gets-hoch")
-        << WithNeed
+        << withNeed
         << u"INSERT INTO target_objects (project_id, type, name, protection_need) VALUES (1, 'Netz', 'LAN', "
            "'Erhöht (Basis + Standard + Erhöht)')"_s
         << u"Erhöht (Basis + Standard + Erhöht)|hoch|hoch|hoch|0||0"_s;
     QTest::newRow("normal-before-levels-stays-normal")
-        << WithNeed
+        << withNeed
         << u"INSERT INTO target_objects (project_id, type, name, protection_need) VALUES (1, 'Netz', 'LAN', "
            "'Normal (Basis + Standard)')"_s
         << u"Normal (Basis + Standard)|normal|normal|normal|0||0"_s;
     QTest::newRow("elevated-with-own-level-unchanged")
-        << Current
+        << current
         << u"INSERT INTO target_objects VALUES (1, 1, 0, 'Netz', 'LAN', NULL, 'Erhöht (Basis + Standard + "
            "Erhöht)', 'sehr hoch', 'normal', 'normal', 1, 'weil', 1)"_s
         << u"Erhöht (Basis + Standard + Erhöht)|sehr hoch|normal|normal|1|weil|1"_s;
@@ -233,8 +233,8 @@ void TestIsmsDatabase::migratesTargetObjects()
     QFETCH(QString, InsertRow);
     QFETCH(QString, Expected);
     {
-        TRawConnection Raw(DatabasePath());
-        ExecSql(Raw.Connection(),
+        TRawConnection raw(DatabasePath());
+        ExecSql(raw.Connection(),
                 {u"CREATE TABLE projects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
                  "description TEXT, catalog_version TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT "
                  "NOT NULL)"_s,
@@ -243,14 +243,14 @@ void TestIsmsDatabase::migratesTargetObjects()
                  CreateTable, InsertRow});
     }
 
-    TIsmsDatabase Database(DatabasePath());
-    QVERIFY2(Database.Open(), qPrintable(Database.LastError()));
+    TIsmsDatabase database(DatabasePath());
+    QVERIFY2(database.Open(), qPrintable(database.LastError()));
 
-    QVERIFY(ColumnNames(Database.Connection(), u"target_objects"_s).size() ==
+    QVERIFY(ColumnNames(database.Connection(), u"target_objects"_s).size() ==
             CurrentTargetObjectColumns.size());
     QCOMPARE(
         QueryRows(
-            Database.Connection(),
+            database.Connection(),
             u"SELECT protection_need, confidentiality, integrity, availability, inherit_protection_need, "
             "protection_need_note, model_locked FROM target_objects"_s),
         QStringList{Expected});
@@ -275,32 +275,32 @@ void TestIsmsDatabase::failingStepNamesItself()
     QFETCH(QStringList, Setup);
     QFETCH(QString, ExpectedError);
     {
-        TRawConnection Raw(DatabasePath());
-        ExecSql(Raw.Connection(), Setup);
+        TRawConnection raw(DatabasePath());
+        ExecSql(raw.Connection(), Setup);
     }
 
-    TIsmsDatabase Database(DatabasePath());
+    TIsmsDatabase database(DatabasePath());
 
-    QVERIFY(!Database.Open());
-    QCOMPARE(Database.LastError(), ExpectedError);
-    QVERIFY(!Database.IsOpen());
+    QVERIFY(!database.Open());
+    QCOMPARE(database.LastError(), ExpectedError);
+    QVERIFY(!database.IsOpen());
 }
 
 void TestIsmsDatabase::refusesFileThatIsNoDatabase()
 {
-    const QByteArray Content = QByteArray("Das ist eine Textdatei, keine Datenbank.\n").repeated(50);
+    const QByteArray content = QByteArray("Das ist eine Textdatei, keine Datenbank.\n").repeated(50);
     {
-        QFile File(DatabasePath());
-        QVERIFY(File.open(QIODevice::WriteOnly));
-        File.write(Content);
+        QFile file(DatabasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
     }
-    TIsmsDatabase Database(DatabasePath());
+    TIsmsDatabase database(DatabasePath());
 
-    QVERIFY(!Database.Open());
+    QVERIFY(!database.Open());
 
-    QCOMPARE(Database.LastError(), u"file is not a database"_s);
-    QVERIFY(!Database.IsOpen());
-    QCOMPARE(ReadFile(DatabasePath()), Content);
+    QCOMPARE(database.LastError(), u"file is not a database"_s);
+    QVERIFY(!database.IsOpen());
+    QCOMPARE(ReadFile(DatabasePath()), content);
     QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), QStringList{u"isms.db"_s});
 }
 
@@ -315,24 +315,24 @@ void TestIsmsDatabase::reportsFolderThatCannotBeWritten_data()
 void TestIsmsDatabase::reportsFolderThatCannotBeWritten()
 {
     QFETCH(bool, ReadOnlyFolder);
-    const QString Folder = FDir.filePath(ReadOnlyFolder ? u"readonly"_s : u"missing/sub"_s);
+    const QString folder = FDir.filePath(ReadOnlyFolder ? u"readonly"_s : u"missing/sub"_s);
     if (ReadOnlyFolder) {
-        QVERIFY(QDir().mkpath(Folder));
-        QVERIFY(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner));
-        QFile Probe(Folder + u"/probe"_s);
-        if (Probe.open(QIODevice::WriteOnly)) {
-            Probe.remove();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(folder + u"/probe"_s);
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
             QSKIP("This user may write into read-only folders (root); the missing folder covers the case.");
         }
     }
-    const QString Path = Folder + u"/isms.db"_s;
-    TIsmsDatabase Database(Path);
+    const QString path = folder + u"/isms.db"_s;
+    TIsmsDatabase database(path);
 
-    QVERIFY(!Database.Open());
+    QVERIFY(!database.Open());
 
-    QCOMPARE(Database.LastError(), u"unable to open database file"_s);
-    QVERIFY(!Database.IsOpen());
-    QVERIFY(!QFile::exists(Path));
+    QCOMPARE(database.LastError(), u"unable to open database file"_s);
+    QVERIFY(!database.IsOpen());
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestIsmsDatabase)

@@ -19,21 +19,21 @@ const QString ForeignKeyFailure = u"FOREIGN KEY constraint failed"_s;
 TTargetObject MakeTarget(const TTargetObject &AParent, TTargetObjectType AType, const QString &AName,
                          bool AInherit = true)
 {
-    TTargetObject Object;
-    Object.ProjectId = AParent.ProjectId;
-    Object.ParentId = AParent.Id;
-    Object.ObjType = AType;
-    Object.Name = AName;
-    Object.InheritProtectionNeed = AInherit;
-    return Object;
+    TTargetObject object;
+    object.ProjectId = AParent.ProjectId;
+    object.ParentId = AParent.Id;
+    object.ObjType = AType;
+    object.Name = AName;
+    object.InheritProtectionNeed = AInherit;
+    return object;
 }
 
 QStringList MeasureTitles(const QVector<TMeasure> &AMeasures)
 {
-    QStringList Titles;
-    for (const TMeasure &Measure : AMeasures)
-        Titles << Measure.Title;
-    return Titles;
+    QStringList titles;
+    for (const TMeasure &measure : AMeasures)
+        titles << measure.Title;
+    return titles;
 }
 
 } // namespace
@@ -91,13 +91,13 @@ void TestLocalRepositories::init()
     QFile::remove(FDir.filePath(u"isms.db"_s));
     FDatabase = std::make_unique<TIsmsDatabase>(FDir.filePath(u"isms.db"_s));
     QVERIFY2(FDatabase->Open(), qPrintable(FDatabase->LastError()));
-    TCatalogRepository Catalog(Connection());
-    QVERIFY(Catalog.ReplaceGrundschutzCatalog(
+    TCatalogRepository catalog(Connection());
+    QVERIFY(catalog.ReplaceGrundschutzCatalog(
         MakeImport({MakeBaustein(u"SYS.1.1"_s, u"Allgemeiner Server"_s, u"SYS.1 Server"_s)},
                    {MakeRequirement(u"SYS.1.1"_s, u"SYS.1.1.A1"_s, u"Zugriffsschutz"_s)}),
         QString()));
-    FBausteinId = Catalog.LoadBausteine(stITGrundschutz, u"2023"_s).value(0).Id;
-    FRequirementId = Catalog.LoadRequirements(FBausteinId).value(0).Id;
+    FBausteinId = catalog.LoadBausteine(stITGrundschutz, u"2023"_s).value(0).Id;
+    FRequirementId = catalog.LoadRequirements(FBausteinId).value(0).Id;
     FProjects = std::make_unique<TProjectRepository>(Connection());
     FTargets = std::make_unique<TTargetObjectRepository>(Connection());
     FMeasures = std::make_unique<TMeasureRepository>(Connection());
@@ -118,36 +118,36 @@ void TestLocalRepositories::AddTargetData(const TTargetObject &ATarget)
 {
     QVERIFY(FTargets->SaveApplicability({ATarget.ProjectId, ATarget.Id, FBausteinId, apRequired}));
     QVERIFY(FTargets->SaveDeviation(ATarget.ProjectId, ATarget.Id, FBausteinId, u"Abweichung"_s));
-    TRequirementAssessment Assessment;
-    Assessment.ProjectId = ATarget.ProjectId;
-    Assessment.TargetObjectId = ATarget.Id;
-    Assessment.RequirementDbId = FRequirementId;
-    QCOMPARE(FProjects->SaveAssessment(Assessment).Status, assOk);
-    TMeasure Measure;
-    Measure.ProjectId = ATarget.ProjectId;
-    Measure.TargetObjectId = ATarget.Id;
-    Measure.RequirementDbId = FRequirementId;
-    Measure.Title = u"Maßnahme"_s;
-    QVERIFY(FMeasures->CreateMeasure(Measure).Id > 0);
+    TRequirementAssessment assessment;
+    assessment.ProjectId = ATarget.ProjectId;
+    assessment.TargetObjectId = ATarget.Id;
+    assessment.RequirementDbId = FRequirementId;
+    QCOMPARE(FProjects->SaveAssessment(assessment).Status, assOk);
+    TMeasure measure;
+    measure.ProjectId = ATarget.ProjectId;
+    measure.TargetObjectId = ATarget.Id;
+    measure.RequirementDbId = FRequirementId;
+    measure.Title = u"Maßnahme"_s;
+    QVERIFY(FMeasures->CreateMeasure(measure).Id > 0);
 }
 
 TTargetObject TestLocalRepositories::CreateTarget(const TTargetObject &AObject)
 {
-    const TTargetObject Created = FTargets->CreateTargetObject(AObject);
-    if (Created.Id <= 0)
+    const TTargetObject created = FTargets->CreateTargetObject(AObject);
+    if (created.Id <= 0)
         qWarning() << "CreateTargetObject:" << FTargets->GetLastError();
-    return Created;
+    return created;
 }
 
 TMeasure TestLocalRepositories::AddMeasure(const QString &ATitle, TDateTime ADueDate)
 {
-    TMeasure Measure;
-    Measure.ProjectId = FProject.Id;
-    Measure.TargetObjectId = FScope.Id;
-    Measure.RequirementDbId = FRequirementId;
-    Measure.Title = ATitle;
-    Measure.DueDate = ADueDate;
-    return FMeasures->CreateMeasure(Measure);
+    TMeasure measure;
+    measure.ProjectId = FProject.Id;
+    measure.TargetObjectId = FScope.Id;
+    measure.RequirementDbId = FRequirementId;
+    measure.Title = ATitle;
+    measure.DueDate = ADueDate;
+    return FMeasures->CreateMeasure(measure);
 }
 
 void TestLocalRepositories::createProjectReturnsStoredRecord_data()
@@ -168,112 +168,112 @@ void TestLocalRepositories::createProjectReturnsStoredRecord()
     // Time stamps have whole seconds; the fixture's project must be older to sort behind.
     ExecSql(Connection(), {u"UPDATE projects SET updated_at = '2020-01-01T00:00:00Z'"_s});
 
-    const TProject Created = FProjects->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, Visibility);
+    const TProject created = FProjects->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, Visibility);
 
-    QVERIFY(Created.Id > FProject.Id);
-    QCOMPARE(Created.Visibility, Expected);
-    QCOMPARE(Created.CreatedAt, Created.UpdatedAt);
-    const TProject Loaded = FProjects->LoadProjects().value(0);
-    QCOMPARE(Loaded.Id, Created.Id);
-    QCOMPARE(Loaded.Name, u"Werk Süd"_s);
-    QCOMPARE(Loaded.CatalogVersion, u"2023"_s);
-    QVERIFY(Loaded.Visibility.isEmpty());
+    QVERIFY(created.Id > FProject.Id);
+    QCOMPARE(created.Visibility, Expected);
+    QCOMPARE(created.CreatedAt, created.UpdatedAt);
+    const TProject loaded = FProjects->LoadProjects().value(0);
+    QCOMPARE(loaded.Id, created.Id);
+    QCOMPARE(loaded.Name, u"Werk Süd"_s);
+    QCOMPARE(loaded.CatalogVersion, u"2023"_s);
+    QVERIFY(loaded.Visibility.isEmpty());
     // Stored to the second.
-    QVERIFY(qAbs(Loaded.CreatedAt - Created.CreatedAt) < 1.0 / 86400);
-    QCOMPARE(Loaded.UpdatedAt, Loaded.CreatedAt);
+    QVERIFY(qAbs(loaded.CreatedAt - created.CreatedAt) < 1.0 / 86400);
+    QCOMPARE(loaded.UpdatedAt, loaded.CreatedAt);
 }
 
 void TestLocalRepositories::projectsOrderedByLastChange()
 {
-    const TProject Second = FProjects->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, QString());
+    const TProject second = FProjects->CreateProject(u"Werk Süd"_s, QString(), u"2023"_s, QString());
     ExecSql(Connection(),
             {u"UPDATE projects SET updated_at = '2020-01-01T00:00:00Z' WHERE id = %1"_s.arg(FProject.Id),
-             u"UPDATE projects SET updated_at = '2021-01-01T00:00:00Z' WHERE id = %1"_s.arg(Second.Id)});
-    QCOMPARE(FProjects->LoadProjects().value(0).Id, Second.Id);
+             u"UPDATE projects SET updated_at = '2021-01-01T00:00:00Z' WHERE id = %1"_s.arg(second.Id)});
+    QCOMPARE(FProjects->LoadProjects().value(0).Id, second.Id);
 
-    TRequirementAssessment Assessment;
-    Assessment.ProjectId = FProject.Id;
-    Assessment.TargetObjectId = FScope.Id;
-    Assessment.RequirementDbId = FRequirementId;
-    QCOMPARE(FProjects->SaveAssessment(Assessment).Status, assOk);
+    TRequirementAssessment assessment;
+    assessment.ProjectId = FProject.Id;
+    assessment.TargetObjectId = FScope.Id;
+    assessment.RequirementDbId = FRequirementId;
+    QCOMPARE(FProjects->SaveAssessment(assessment).Status, assOk);
     QCOMPARE(FProjects->LoadProjects().value(0).Id, FProject.Id);
 
     ExecSql(Connection(),
             {u"UPDATE projects SET updated_at = '2020-01-01T00:00:00Z' WHERE id = %1"_s.arg(FProject.Id)});
-    TProject Renamed = Second;
-    Renamed.Name = u"Werk Ost"_s;
-    Renamed.CatalogVersion = u"2099"_s;
-    QVERIFY(FProjects->UpdateProject(Renamed));
-    const TProject Loaded = FProjects->LoadProjects().value(0);
-    QCOMPARE(Loaded.Id, Second.Id);
-    QCOMPARE(Loaded.Name, u"Werk Ost"_s);
-    QCOMPARE(Loaded.CatalogVersion, u"2023"_s);
+    TProject renamed = second;
+    renamed.Name = u"Werk Ost"_s;
+    renamed.CatalogVersion = u"2099"_s;
+    QVERIFY(FProjects->UpdateProject(renamed));
+    const TProject loaded = FProjects->LoadProjects().value(0);
+    QCOMPARE(loaded.Id, second.Id);
+    QCOMPARE(loaded.Name, u"Werk Ost"_s);
+    QCOMPARE(loaded.CatalogVersion, u"2023"_s);
 }
 
 void TestLocalRepositories::assessmentIsUpserted()
 {
-    const TRequirementAssessment Empty = FProjects->LoadAssessment(FProject.Id, FScope.Id, FRequirementId);
-    QCOMPARE(Empty.Id, 0);
-    QCOMPARE(Empty.Status, asOpen);
-    QCOMPARE(Empty.ProjectId, FProject.Id);
-    QCOMPARE(Empty.TargetObjectId, FScope.Id);
-    QCOMPARE(Empty.RequirementDbId, FRequirementId);
+    const TRequirementAssessment empty = FProjects->LoadAssessment(FProject.Id, FScope.Id, FRequirementId);
+    QCOMPARE(empty.Id, 0);
+    QCOMPARE(empty.Status, asOpen);
+    QCOMPARE(empty.ProjectId, FProject.Id);
+    QCOMPARE(empty.TargetObjectId, FScope.Id);
+    QCOMPARE(empty.RequirementDbId, FRequirementId);
 
-    TRequirementAssessment Assessment = Empty;
-    Assessment.Status = asFulfilled;
-    Assessment.Note = u"  umgesetzt  "_s;
-    const TAssessmentSaveResult First = FProjects->SaveAssessment(Assessment);
-    QCOMPARE(First.Status, assOk);
-    QVERIFY(First.Assessment.Id > 0);
-    QCOMPARE(First.Assessment.Note, u"  umgesetzt  "_s);
-    const QString DueQuery = u"SELECT due_date FROM requirement_assessments"_s;
-    QCOMPARE(QueryRows(Connection(), DueQuery), QStringList{u"NULL"_s});
+    TRequirementAssessment assessment = empty;
+    assessment.Status = asFulfilled;
+    assessment.Note = u"  umgesetzt  "_s;
+    const TAssessmentSaveResult first = FProjects->SaveAssessment(assessment);
+    QCOMPARE(first.Status, assOk);
+    QVERIFY(first.Assessment.Id > 0);
+    QCOMPARE(first.Assessment.Note, u"  umgesetzt  "_s);
+    const QString dueQuery = u"SELECT due_date FROM requirement_assessments"_s;
+    QCOMPARE(QueryRows(Connection(), dueQuery), QStringList{u"NULL"_s});
 
-    Assessment.Status = asPartial;
-    Assessment.DueDate = EncodeDate(2024, 3, 14);
-    const TAssessmentSaveResult Second = FProjects->SaveAssessment(Assessment);
+    assessment.Status = asPartial;
+    assessment.DueDate = EncodeDate(2024, 3, 14);
+    const TAssessmentSaveResult second = FProjects->SaveAssessment(assessment);
 
-    QCOMPARE(Second.Status, assOk);
-    QCOMPARE(Second.Assessment.Id, First.Assessment.Id);
-    QCOMPARE(Second.Assessment.Status, asPartial);
-    QCOMPARE(Second.Assessment.DueDate, EncodeDate(2024, 3, 14));
-    QCOMPARE(QueryRows(Connection(), DueQuery), QStringList{u"2024-03-14"_s});
+    QCOMPARE(second.Status, assOk);
+    QCOMPARE(second.Assessment.Id, first.Assessment.Id);
+    QCOMPARE(second.Assessment.Status, asPartial);
+    QCOMPARE(second.Assessment.DueDate, EncodeDate(2024, 3, 14));
+    QCOMPARE(QueryRows(Connection(), dueQuery), QStringList{u"2024-03-14"_s});
 
     // The bulk load sees the same stored state, and only this target object's rows.
-    const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
+    const TTargetObject process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
     const std::optional<QHash<int, TRequirementAssessment>> ofProcess =
-        FProjects->LoadAssessments(FProject.Id, Process.Id, {FRequirementId});
+        FProjects->LoadAssessments(FProject.Id, process.Id, {FRequirementId});
     QVERIFY(ofProcess && ofProcess->isEmpty());
-    const std::optional<QHash<int, TRequirementAssessment>> All =
+    const std::optional<QHash<int, TRequirementAssessment>> all =
         FProjects->LoadAssessments(FProject.Id, FScope.Id, {FRequirementId});
-    QVERIFY(All);
-    QCOMPARE(All->size(), 1);
-    const TRequirementAssessment Bulk = All->value(FRequirementId);
-    QCOMPARE(Bulk.Id, Second.Assessment.Id);
-    QCOMPARE(Bulk.Status, asPartial);
-    QCOMPARE(Bulk.Note, u"  umgesetzt  "_s);
-    QCOMPARE(Bulk.DueDate, EncodeDate(2024, 3, 14));
-    QCOMPARE(Bulk.TargetObjectId, FScope.Id);
+    QVERIFY(all);
+    QCOMPARE(all->size(), 1);
+    const TRequirementAssessment bulk = all->value(FRequirementId);
+    QCOMPARE(bulk.Id, second.Assessment.Id);
+    QCOMPARE(bulk.Status, asPartial);
+    QCOMPARE(bulk.Note, u"  umgesetzt  "_s);
+    QCOMPARE(bulk.DueDate, EncodeDate(2024, 3, 14));
+    QCOMPARE(bulk.TargetObjectId, FScope.Id);
 }
 
 void TestLocalRepositories::deleteProjectRemovesEverything()
 {
     AddTargetData(FScope);
-    const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
-    AddTargetData(Process);
-    const TProject Other = FProjects->CreateProject(u"Andere"_s, QString(), u"2023"_s, QString());
-    AddTargetData(FTargets->CreateDefaultScope(Other.Id, Other.Name));
-    const QStringList Tables = {u"target_objects"_s, u"baustein_applicability"_s, u"baustein_deviations"_s,
+    const TTargetObject process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
+    AddTargetData(process);
+    const TProject other = FProjects->CreateProject(u"Andere"_s, QString(), u"2023"_s, QString());
+    AddTargetData(FTargets->CreateDefaultScope(other.Id, other.Name));
+    const QStringList tables = {u"target_objects"_s, u"baustein_applicability"_s, u"baustein_deviations"_s,
                                 u"requirement_assessments"_s, u"measures"_s};
 
     QVERIFY(FProjects->DeleteProject(FProject.Id));
 
     QCOMPARE(CountRows(Connection(), u"projects WHERE id = %1"_s.arg(FProject.Id)), 0);
-    for (const QString &Table : Tables) {
-        QVERIFY2(CountRows(Connection(), u"%1 WHERE project_id = %2"_s.arg(Table).arg(FProject.Id)) == 0,
-                 qPrintable(Table));
-        QVERIFY2(CountRows(Connection(), u"%1 WHERE project_id = %2"_s.arg(Table).arg(Other.Id)) == 1,
-                 qPrintable(Table));
+    for (const QString &table : tables) {
+        QVERIFY2(CountRows(Connection(), u"%1 WHERE project_id = %2"_s.arg(table).arg(FProject.Id)) == 0,
+                 qPrintable(table));
+        QVERIFY2(CountRows(Connection(), u"%1 WHERE project_id = %2"_s.arg(table).arg(other.Id)) == 1,
+                 qPrintable(table));
     }
     QVERIFY(!FProjects->DeleteProject(FProject.Id));
     QVERIFY(FProjects->GetLastError().isEmpty());
@@ -282,31 +282,31 @@ void TestLocalRepositories::deleteProjectRemovesEverything()
 // Each repository keeps the database's message, and a later success does not clear it.
 void TestLocalRepositories::writeFailuresAreReported()
 {
-    TRequirementAssessment Orphan;
-    Orphan.ProjectId = 9999;
-    Orphan.TargetObjectId = FScope.Id;
-    Orphan.RequirementDbId = FRequirementId;
-    const TAssessmentSaveResult Saved = FProjects->SaveAssessment(Orphan);
-    QCOMPARE(Saved.Status, assFailed);
-    QCOMPARE(Saved.Assessment.Id, 0);
-    QCOMPARE(Saved.Assessment.ProjectId, 0);
+    TRequirementAssessment orphan;
+    orphan.ProjectId = 9999;
+    orphan.TargetObjectId = FScope.Id;
+    orphan.RequirementDbId = FRequirementId;
+    const TAssessmentSaveResult saved = FProjects->SaveAssessment(orphan);
+    QCOMPARE(saved.Status, assFailed);
+    QCOMPARE(saved.Assessment.Id, 0);
+    QCOMPARE(saved.Assessment.ProjectId, 0);
     QCOMPARE(FProjects->GetLastError(), ForeignKeyFailure);
 
-    TTargetObject Homeless = MakeTarget(FScope, totProcess, u"Einkauf"_s);
-    Homeless.ProjectId = 9999;
-    const TTargetObject Created = FTargets->CreateTargetObject(Homeless);
-    QCOMPARE(Created.Id, 0);
-    QVERIFY(Created.Name.isEmpty());
+    TTargetObject homeless = MakeTarget(FScope, totProcess, u"Einkauf"_s);
+    homeless.ProjectId = 9999;
+    const TTargetObject created = FTargets->CreateTargetObject(homeless);
+    QCOMPARE(created.Id, 0);
+    QVERIFY(created.Name.isEmpty());
     QCOMPARE(FTargets->GetLastError(), ForeignKeyFailure);
     QVERIFY(!FTargets->SaveDeviation(FProject.Id, FScope.Id, 9999, u"Grund"_s));
     QVERIFY(!FTargets->SaveApplicability({FProject.Id, FScope.Id, 9999, apRequired}));
 
-    TMeasure Measure;
-    Measure.ProjectId = FProject.Id;
-    Measure.TargetObjectId = FScope.Id;
-    Measure.RequirementDbId = 9999;
-    Measure.Title = u"Maßnahme"_s;
-    QCOMPARE(FMeasures->CreateMeasure(Measure).Id, 0);
+    TMeasure measure;
+    measure.ProjectId = FProject.Id;
+    measure.TargetObjectId = FScope.Id;
+    measure.RequirementDbId = 9999;
+    measure.Title = u"Maßnahme"_s;
+    QCOMPARE(FMeasures->CreateMeasure(measure).Id, 0);
     QCOMPARE(FMeasures->GetLastError(), ForeignKeyFailure);
 
     AddTargetData(FScope);
@@ -327,8 +327,8 @@ void TestLocalRepositories::loadsThrowOnDatabaseError()
     try {
         FTargets->LoadApplicabilityMap(FProject.Id, FScope.Id);
         QFAIL("no exception");
-    } catch (const EDatabaseError &E) {
-        QCOMPARE(QString::fromUtf8(E.what()), u"no such table: baustein_applicability"_s);
+    } catch (const EDatabaseError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), u"no such table: baustein_applicability"_s);
     }
 }
 
@@ -347,54 +347,54 @@ void TestLocalRepositories::elevatedRowLoadsWithHighLevels()
     ExecSql(Connection(),
             {u"UPDATE target_objects SET protection_need = 'Erhöht (Basis + Standard + Erhöht)'"_s});
 
-    const TTargetObject Loaded = FTargets->LoadTargetObjects(FProject.Id).value(0);
+    const TTargetObject loaded = FTargets->LoadTargetObjects(FProject.Id).value(0);
 
-    QCOMPARE(Loaded.Id, FScope.Id);
-    QCOMPARE(Loaded.Confidentiality, clHigh);
-    QCOMPARE(Loaded.Integrity, clHigh);
-    QCOMPARE(Loaded.Availability, clHigh);
-    QCOMPARE(Loaded.ProtectionNeed, pnElevated);
+    QCOMPARE(loaded.Id, FScope.Id);
+    QCOMPARE(loaded.Confidentiality, clHigh);
+    QCOMPARE(loaded.Integrity, clHigh);
+    QCOMPARE(loaded.Availability, clHigh);
+    QCOMPARE(loaded.ProtectionNeed, pnElevated);
 }
 
 void TestLocalRepositories::updateRefreshesInheritedLevelsAlongChain()
 {
-    const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
-    const TTargetObject Application = CreateTarget(MakeTarget(Process, totApplication, u"ERP"_s));
-    const TTargetObject Own = CreateTarget(MakeTarget(Process, totApplication, u"Mail"_s, false));
-    const QString LevelsQuery = u"SELECT confidentiality, integrity, availability, protection_need FROM "
+    const TTargetObject process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
+    const TTargetObject application = CreateTarget(MakeTarget(process, totApplication, u"ERP"_s));
+    const TTargetObject own = CreateTarget(MakeTarget(process, totApplication, u"Mail"_s, false));
+    const QString levelsQuery = u"SELECT confidentiality, integrity, availability, protection_need FROM "
                                 "target_objects WHERE id = %1"_s;
-    const QStringList OwnLevels = QueryRows(Connection(), LevelsQuery.arg(Own.Id));
-    TTargetObject Scope = FScope;
-    Scope.Confidentiality = clVeryHigh;
+    const QStringList ownLevels = QueryRows(Connection(), levelsQuery.arg(own.Id));
+    TTargetObject scope = FScope;
+    scope.Confidentiality = clVeryHigh;
 
-    QVERIFY2(FTargets->UpdateTargetObject(Scope), qPrintable(FTargets->GetLastError()));
+    QVERIFY2(FTargets->UpdateTargetObject(scope), qPrintable(FTargets->GetLastError()));
 
-    const QString Elevated = u"sehr hoch|normal|normal|Erhöht (Basis + Standard + Erhöht)"_s;
-    QCOMPARE(QueryRows(Connection(), LevelsQuery.arg(FScope.Id)), QStringList{Elevated});
-    QCOMPARE(QueryRows(Connection(), LevelsQuery.arg(Process.Id)), QStringList{Elevated});
-    QCOMPARE(QueryRows(Connection(), LevelsQuery.arg(Application.Id)), QStringList{Elevated});
-    QCOMPARE(QueryRows(Connection(), LevelsQuery.arg(Own.Id)), OwnLevels);
+    const QString elevated = u"sehr hoch|normal|normal|Erhöht (Basis + Standard + Erhöht)"_s;
+    QCOMPARE(QueryRows(Connection(), levelsQuery.arg(FScope.Id)), QStringList{elevated});
+    QCOMPARE(QueryRows(Connection(), levelsQuery.arg(process.Id)), QStringList{elevated});
+    QCOMPARE(QueryRows(Connection(), levelsQuery.arg(application.Id)), QStringList{elevated});
+    QCOMPARE(QueryRows(Connection(), levelsQuery.arg(own.Id)), ownLevels);
 }
 
 void TestLocalRepositories::deleteRemovesSubtreeWithItsData()
 {
-    const TTargetObject Process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
-    const TTargetObject Application = CreateTarget(MakeTarget(Process, totApplication, u"ERP"_s));
-    const TTargetObject Sibling = CreateTarget(MakeTarget(FScope, totProcess, u"Vertrieb"_s));
-    for (const TTargetObject &Target : {FScope, Process, Application, Sibling})
-        AddTargetData(Target);
+    const TTargetObject process = CreateTarget(MakeTarget(FScope, totProcess, u"Einkauf"_s));
+    const TTargetObject application = CreateTarget(MakeTarget(process, totApplication, u"ERP"_s));
+    const TTargetObject sibling = CreateTarget(MakeTarget(FScope, totProcess, u"Vertrieb"_s));
+    for (const TTargetObject &target : {FScope, process, application, sibling})
+        AddTargetData(target);
 
-    QVERIFY2(FTargets->DeleteTargetObject(Process.Id), qPrintable(FTargets->GetLastError()));
+    QVERIFY2(FTargets->DeleteTargetObject(process.Id), qPrintable(FTargets->GetLastError()));
 
-    const QString Remaining =
+    const QString remaining =
         u"SELECT target_object_id FROM baustein_applicability UNION ALL SELECT target_object_id FROM "
         "baustein_deviations UNION ALL SELECT target_object_id FROM requirement_assessments UNION ALL SELECT "
         "target_object_id FROM measures UNION ALL SELECT id FROM target_objects ORDER BY 1"_s;
-    const QString ScopeId = QString::number(FScope.Id);
-    const QString SiblingId = QString::number(Sibling.Id);
-    QCOMPARE(QueryRows(Connection(), Remaining),
-             QStringList({ScopeId, ScopeId, ScopeId, ScopeId, ScopeId, SiblingId, SiblingId, SiblingId,
-                          SiblingId, SiblingId}));
+    const QString scopeId = QString::number(FScope.Id);
+    const QString siblingId = QString::number(sibling.Id);
+    QCOMPARE(QueryRows(Connection(), remaining),
+             QStringList({scopeId, scopeId, scopeId, scopeId, scopeId, siblingId, siblingId, siblingId,
+                          siblingId, siblingId}));
 }
 
 void TestLocalRepositories::deleteRefusesInvalidId_data()
@@ -422,13 +422,13 @@ void TestLocalRepositories::deleteRefusesInvalidId()
 
 void TestLocalRepositories::deleteStopsOnParentCycle()
 {
-    const TTargetObject First = CreateTarget(MakeTarget(FScope, totProcess, u"A"_s));
-    const TTargetObject Second = CreateTarget(MakeTarget(First, totApplication, u"B"_s));
-    AddTargetData(Second);
+    const TTargetObject first = CreateTarget(MakeTarget(FScope, totProcess, u"A"_s));
+    const TTargetObject second = CreateTarget(MakeTarget(first, totApplication, u"B"_s));
+    AddTargetData(second);
     ExecSql(Connection(),
-            {u"UPDATE target_objects SET parent_id = %1 WHERE id = %2"_s.arg(Second.Id).arg(First.Id)});
+            {u"UPDATE target_objects SET parent_id = %1 WHERE id = %2"_s.arg(second.Id).arg(first.Id)});
 
-    QVERIFY2(FTargets->DeleteTargetObject(First.Id), qPrintable(FTargets->GetLastError()));
+    QVERIFY2(FTargets->DeleteTargetObject(first.Id), qPrintable(FTargets->GetLastError()));
 
     QCOMPARE(QueryRows(Connection(), u"SELECT id FROM target_objects"_s),
              QStringList{QString::number(FScope.Id)});
@@ -470,16 +470,16 @@ void TestLocalRepositories::deviationIsSavedAndRemoved()
 
 void TestLocalRepositories::reviewsAreServerOnly()
 {
-    const QString Expected = u"Prüfkreislauf nur im Server-Modus verfügbar."_s;
+    const QString expected = u"Prüfkreislauf nur im Server-Modus verfügbar."_s;
     QVERIFY(FTargets->LoadReviews(FProject.Id, FScope.Id).isEmpty());
     QVERIFY(FTargets->LoadProjectReviews(FProject.Id).isEmpty());
     QVERIFY(FTargets->LoadReviewHistory(FProject.Id, FScope.Id, FBausteinId).isEmpty());
 
-    const TReviewSaveResult Applied =
+    const TReviewSaveResult applied =
         FTargets->ApplyReview(FProject.Id, FScope.Id, FBausteinId, u"submit"_s, QString(), {});
-    QCOMPARE(Applied.Status, rssFailed);
-    QCOMPARE(Applied.Review.ProjectId, 0);
-    QCOMPARE(FTargets->GetLastError(), Expected);
+    QCOMPARE(applied.Status, rssFailed);
+    QCOMPARE(applied.Review.ProjectId, 0);
+    QCOMPARE(FTargets->GetLastError(), expected);
     QCOMPARE(FTargets->AssignReviewer(FProject.Id, FScope.Id, FBausteinId, 7).Status, rssFailed);
 }
 
@@ -489,17 +489,17 @@ void TestLocalRepositories::measuresOrderedByDueDateThenTitle()
     AddMeasure(u"Ohne B"_s, 0);
     AddMeasure(u"April"_s, EncodeDate(2024, 4, 1));
     AddMeasure(u"Ohne A"_s, 0);
-    const QStringList Expected = {u"April"_s, u"Mai"_s, u"Ohne A"_s, u"Ohne B"_s};
+    const QStringList expected = {u"April"_s, u"Mai"_s, u"Ohne A"_s, u"Ohne B"_s};
 
-    const QVector<TMeasure> Measures = FMeasures->LoadMeasures(FProject.Id, FScope.Id, FRequirementId);
-    QCOMPARE(MeasureTitles(Measures), Expected);
-    QCOMPARE(Measures.at(0).DueDate, EncodeDate(2024, 4, 1));
-    QCOMPARE(Measures.at(0).RequirementDbId, FRequirementId);
-    QCOMPARE(Measures.at(3).DueDate, 0.0);
+    const QVector<TMeasure> measures = FMeasures->LoadMeasures(FProject.Id, FScope.Id, FRequirementId);
+    QCOMPARE(MeasureTitles(measures), expected);
+    QCOMPARE(measures.at(0).DueDate, EncodeDate(2024, 4, 1));
+    QCOMPARE(measures.at(0).RequirementDbId, FRequirementId);
+    QCOMPARE(measures.at(3).DueDate, 0.0);
 
-    const QVector<TMeasure> ProjectMeasures = FMeasures->LoadProjectMeasures(FProject.Id);
-    QCOMPARE(MeasureTitles(ProjectMeasures), Expected);
-    QCOMPARE(ProjectMeasures.at(1).TargetObjectId, FScope.Id);
+    const QVector<TMeasure> projectMeasures = FMeasures->LoadProjectMeasures(FProject.Id);
+    QCOMPARE(MeasureTitles(projectMeasures), expected);
+    QCOMPARE(projectMeasures.at(1).TargetObjectId, FScope.Id);
 
     QCOMPARE(FMeasures->MeasureCounts(FProject.Id, FScope.Id), (QHash<int, int>{{FRequirementId, 4}}));
     QVERIFY(FMeasures->MeasureCounts(FProject.Id, FScope.Id + 1).isEmpty());
@@ -507,24 +507,24 @@ void TestLocalRepositories::measuresOrderedByDueDateThenTitle()
 
 void TestLocalRepositories::measureUpdateAndDelete()
 {
-    TMeasure Measure = AddMeasure(u"Patchen"_s, EncodeDate(2024, 4, 1));
-    Measure.Title = u"Patchen (monatlich)"_s;
-    Measure.DueDate = 0;
-    Measure.Status = msInProgress;
+    TMeasure measure = AddMeasure(u"Patchen"_s, EncodeDate(2024, 4, 1));
+    measure.Title = u"Patchen (monatlich)"_s;
+    measure.DueDate = 0;
+    measure.Status = msInProgress;
 
-    const TMeasureSaveResult Updated = FMeasures->UpdateMeasure(Measure);
+    const TMeasureSaveResult updated = FMeasures->UpdateMeasure(measure);
 
-    QCOMPARE(Updated.Status, mssOk);
-    QCOMPARE(Updated.Measure.Title, u"Patchen (monatlich)"_s);
+    QCOMPARE(updated.Status, mssOk);
+    QCOMPARE(updated.Measure.Title, u"Patchen (monatlich)"_s);
     QCOMPARE(QueryRows(Connection(), u"SELECT title, due_date, status FROM measures"_s),
              QStringList{u"Patchen (monatlich)|NULL|In Bearbeitung"_s});
 
-    TMeasure Gone = Measure;
-    Gone.Id = Measure.Id + 100;
-    QCOMPARE(FMeasures->UpdateMeasure(Gone).Status, mssOk);
+    TMeasure gone = measure;
+    gone.Id = measure.Id + 100;
+    QCOMPARE(FMeasures->UpdateMeasure(gone).Status, mssOk);
 
-    QVERIFY(FMeasures->DeleteMeasure(Measure.Id));
-    QVERIFY(!FMeasures->DeleteMeasure(Measure.Id));
+    QVERIFY(FMeasures->DeleteMeasure(measure.Id));
+    QVERIFY(!FMeasures->DeleteMeasure(measure.Id));
     QVERIFY(FMeasures->GetLastError().isEmpty());
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 class TIsmsdProcess
 {
   public:
@@ -39,7 +41,7 @@ class TIsmsdProcess
     QString Prefix() const;
     QString DatabasePath() const { return FDatabasePath; }
     // The server's standard error: one line per request.
-    QString LogPath() const { return FDatabasePath + QStringLiteral(".log"); }
+    QString LogPath() const { return FDatabasePath + u".log"_s; }
 
     // Moves the expiry of every issued token into the past, directly in the server's
     // store, so a test sees the server reject a token without waiting for it to age.

@@ -2,20 +2,20 @@
 
 #include <QJsonDocument>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 THttpResult ToResult(const httplib::Result &AResult)
 {
-    THttpResult Result;
+    THttpResult result;
     if (!AResult)
-        return Result;
-    Result.Status = AResult->status;
-    Result.Body = QByteArray::fromStdString(AResult->body);
-    const QJsonDocument Document = QJsonDocument::fromJson(Result.Body);
-    Result.Json = Document.isObject() ? QJsonValue(Document.object()) : QJsonValue(Document.array());
-    return Result;
+        return result;
+    result.Status = AResult->status;
+    result.Body = QByteArray::fromStdString(AResult->body);
+    const QJsonDocument document = QJsonDocument::fromJson(result.Body);
+    result.Json = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    return result;
 }
 
 } // namespace
@@ -37,10 +37,10 @@ TRawHttpClient::TRawHttpClient(const TIsmsdProcess &AServer)
 
 std::unique_ptr<httplib::Client> TRawHttpClient::NewClient() const
 {
-    auto Client = std::make_unique<httplib::Client>(FHost, FPort);
-    Client->set_read_timeout(60, 0);
-    Client->set_keep_alive(false);
-    return Client;
+    auto client = std::make_unique<httplib::Client>(FHost, FPort);
+    client->set_read_timeout(60, 0);
+    client->set_keep_alive(false);
+    return client;
 }
 
 std::string TRawHttpClient::FullPath(const QString &APath) const
@@ -49,43 +49,44 @@ std::string TRawHttpClient::FullPath(const QString &APath) const
 }
 
 THttpResult TRawHttpClient::Send(const QString &AMethod, const QString &APath, const QString &AToken,
-                             const QByteArray &ABody) const
+                                 const QByteArray &ABody) const
 {
-    httplib::Headers Headers;
+    httplib::Headers headers;
     if (!AToken.isEmpty())
-        Headers.emplace("Authorization", "Bearer " + AToken.toStdString());
-    const auto Client = NewClient();
-    const std::string Path = FullPath(APath);
-    const std::string Body = ABody.toStdString();
-    const char *Type = "application/json";
+        headers.emplace("Authorization", "Bearer " + AToken.toStdString());
+    const auto client = NewClient();
+    const std::string path = FullPath(APath);
+    const std::string body = ABody.toStdString();
+    const char *type = "application/json";
     if (AMethod == u"GET"_s)
-        return ToResult(Client->Get(Path, Headers));
+        return ToResult(client->Get(path, headers));
     if (AMethod == u"POST"_s)
-        return ToResult(Client->Post(Path, Headers, Body, Type));
+        return ToResult(client->Post(path, headers, body, type));
     if (AMethod == u"PUT"_s)
-        return ToResult(Client->Put(Path, Headers, Body, Type));
+        return ToResult(client->Put(path, headers, body, type));
     if (AMethod == u"PATCH"_s)
-        return ToResult(Client->Patch(Path, Headers, Body, Type));
-    return ToResult(Client->Delete(Path, Headers));
+        return ToResult(client->Patch(path, headers, body, type));
+    return ToResult(client->Delete(path, headers));
 }
 
 THttpResult TRawHttpClient::SendJson(const QString &AMethod, const QString &APath, const QString &AToken,
-                                 const QJsonObject &ABody) const
+                                     const QJsonObject &ABody) const
 {
     return Send(AMethod, APath, AToken, QJsonDocument(ABody).toJson(QJsonDocument::Compact));
 }
 
-THttpResult TRawHttpClient::Upload(const QString &APath, const QString &AToken, const QByteArray &AContent) const
+THttpResult TRawHttpClient::Upload(const QString &APath, const QString &AToken,
+                                   const QByteArray &AContent) const
 {
-    httplib::Headers Headers{{"Authorization", "Bearer " + AToken.toStdString()}};
-    const httplib::MultipartFormDataItems Items = {
+    httplib::Headers headers{{"Authorization", "Bearer " + AToken.toStdString()}};
+    const httplib::MultipartFormDataItems items = {
         {"file", AContent.toStdString(), "XML_Kompendium_2023.xml", "application/xml"}};
-    return ToResult(NewClient()->Post(FullPath(APath), Headers, Items));
+    return ToResult(NewClient()->Post(FullPath(APath), headers, items));
 }
 
 QString TRawHttpClient::Login(const QString &AEmail, const QString &APassword) const
 {
-    const THttpResult Result = SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
+    const THttpResult result = SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
                                         QJsonObject{{u"email"_s, AEmail}, {u"password"_s, APassword}});
-    return Result.Object().value(u"accessToken"_s).toString();
+    return result.Object().value(u"accessToken"_s).toString();
 }

@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct THttpResult
 {
     int Status = 0;
@@ -34,7 +36,7 @@ class TRawHttpClient
                      const QByteArray &ABody = {}) const;
     THttpResult Get(const QString &APath, const QString &AToken) const
     {
-        return Send(QStringLiteral("GET"), APath, AToken);
+        return Send(u"GET"_s, APath, AToken);
     }
     THttpResult SendJson(const QString &AMethod, const QString &APath, const QString &AToken,
                          const QJsonObject &ABody) const;

@@ -11,8 +11,11 @@
 
 #include <source_location>
 
-inline TAppSettings SignedInSettings(const QString &AServerUrl, const QString &AEmail, const QString &APassword,
-                                     std::source_location ALocation = std::source_location::current())
+using namespace Qt::Literals::StringLiterals;
+
+inline TAppSettings
+SignedInSettings(const QString &AServerUrl, const QString &AEmail, const QString &APassword,
+                 std::experimental::source_location ALocation = std::experimental::source_location::current())
 {
     TApiClient client(AServerUrl);
     QString error;
@@ -20,8 +23,8 @@ inline TAppSettings SignedInSettings(const QString &AServerUrl, const QString &A
     settings.UseRemote = true;
     settings.UserEmail = AEmail;
     if (!client.Login(AEmail, APassword, error)) {
-        QTest::qFail(qPrintable(QStringLiteral("login of %1 failed: %2").arg(AEmail, error)),
-                     ALocation.file_name(), static_cast<int>(ALocation.line()));
+        QTest::qFail(qPrintable(u"login of %1 failed: %2"_s.arg(AEmail, error)), ALocation.file_name(),
+                     static_cast<int>(ALocation.line()));
         settings.ServerUrl = AServerUrl;
         return settings;
     }

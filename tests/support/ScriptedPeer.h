@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct TCannedAnswer
 {
     TCannedAnswer(int AStatus = 200, std::string ABody = {}, std::string AContentType = "application/json")
@@ -54,7 +56,7 @@ struct TPeerRequest
 
 class TScriptedPeer
 {
-public:
+  public:
     using TRoutes = std::map<std::string, std::vector<TCannedAnswer>>;
 
     struct TTlsFiles
@@ -64,11 +66,13 @@ public:
     };
 
     // AHost "127.0.0.1" or "::1". With ATls, the peer speaks https with that certificate.
-    explicit TScriptedPeer(TRoutes ARoutes, const std::string &AHost = "127.0.0.1", const TTlsFiles *ATls = nullptr)
+    explicit TScriptedPeer(TRoutes ARoutes, const std::string &AHost = "127.0.0.1",
+                           const TTlsFiles *ATls = nullptr)
         : FRoutes(std::move(ARoutes)), FHost(AHost), FTls(ATls != nullptr)
     {
         if (ATls != nullptr)
-            FServer = std::make_unique<httplib::SSLServer>(ATls->CertificatePath.c_str(), ATls->KeyPath.c_str());
+            FServer =
+                std::make_unique<httplib::SSLServer>(ATls->CertificatePath.c_str(), ATls->KeyPath.c_str());
         else
             FServer = std::make_unique<httplib::Server>();
         const auto answer = [this](const httplib::Request &ARequest, httplib::Response &AResponse) {
@@ -107,8 +111,8 @@ public:
     QString Url() const
     {
         const QString host = QString::fromStdString(FHost);
-        return QStringLiteral("%1://%2:%3")
-            .arg(FTls ? QStringLiteral("https") : QStringLiteral("http"),
+        return u"%1://%2:%3"_s
+            .arg(FTls ? u"https"_s : u"http"_s,
                  host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host)
             .arg(FPort);
     }
@@ -146,11 +150,11 @@ public:
         return ARoutes;
     }
 
-private:
+  private:
     void Answer(const httplib::Request &ARequest, httplib::Response &AResponse)
     {
-        TPeerRequest logged{ARequest.method, ARequest.path, ARequest.body, ARequest.headers, ARequest.files,
-                            ARequest.remote_port};
+        TPeerRequest logged{ARequest.method,  ARequest.path,  ARequest.body,
+                            ARequest.headers, ARequest.files, ARequest.remote_port};
         const TCannedAnswer *canned = nullptr;
         {
             const std::lock_guard<std::mutex> lock(FMutex);

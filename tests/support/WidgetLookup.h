@@ -18,6 +18,8 @@
 #include <source_location>
 #include <type_traits>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The concrete class that stands in for a control type that cannot be created itself.
 template <typename TControl> struct TStandInOf
 {
@@ -28,7 +30,7 @@ template <> struct TStandInOf<QAbstractButton>
     using Type = QPushButton;
 };
 
-inline void FailAt(const QString &AMessage, const std::source_location &ALocation)
+inline void FailAt(const QString &AMessage, const std::experimental::source_location &ALocation)
 {
     QTest::qFail(qPrintable(AMessage), ALocation.file_name(), static_cast<int>(ALocation.line()));
 }
@@ -48,26 +50,28 @@ template <typename TControl> TControl *NewStandIn(const QObject *AOwner)
 
 template <typename TControl>
 TControl *Find(const QObject *AParent, const QString &AName,
-               std::source_location ALocation = std::source_location::current())
+               std::experimental::source_location ALocation = std::experimental::source_location::current())
 {
     if (auto *control = AParent->findChild<TControl *>(AName))
         return control;
-    FailAt(QStringLiteral("missing: ") + AName, ALocation);
+    FailAt(u"missing: "_s + AName, ALocation);
     return NewStandIn<TControl>(AParent);
 }
 
-inline void Click(const QObject *AParent, const QString &AName,
-                  std::source_location ALocation = std::source_location::current())
+inline void
+Click(const QObject *AParent, const QString &AName,
+      std::experimental::source_location ALocation = std::experimental::source_location::current())
 {
     QTest::mouseClick(Find<QAbstractButton>(AParent, AName, ALocation), Qt::LeftButton);
 }
 
-inline void Trigger(const QObject *AParent, const QString &AName,
-                    std::source_location ALocation = std::source_location::current())
+inline void
+Trigger(const QObject *AParent, const QString &AName,
+        std::experimental::source_location ALocation = std::experimental::source_location::current())
 {
     QAction *action = Find<QAction>(AParent, AName, ALocation);
     if (!action->isEnabled()) {
-        FailAt(QStringLiteral("disabled: ") + AName, ALocation);
+        FailAt(u"disabled: "_s + AName, ALocation);
         return;
     }
     action->trigger();

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Interactive controls of AWindow without an accessible name, by objectName (class name
 // when unnamed). Popups such as a combo box's list are windows of their own and skipped.
 inline QStringList UnnamedControls(const QWidget &AWindow)
@@ -55,7 +57,7 @@ inline QStringList ClippedControls(const QWidget &AWindow)
     QStringList clipped;
     for (QWidget *widget : AWindow.findChildren<QWidget *>()) {
         const QString name = widget->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisible() ||
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible() ||
             widget->window() != &AWindow)
             continue;
         const QRect area(widget->mapTo(&AWindow, QPoint(0, 0)), widget->size());

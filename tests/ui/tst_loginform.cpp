@@ -10,33 +10,35 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-const QString CServerIntro = QStringLiteral("Melden Sie sich am ISMS-Server an.");
-const QString CSwitchIntro = QStringLiteral(
-    "Melden Sie sich erneut an, wechseln Sie den Benutzer oder arbeiten Sie lokal ohne Server.");
+const QString CServerIntro = u"Melden Sie sich am ISMS-Server an."_s;
+const QString CSwitchIntro =
+    u"Melden Sie sich erneut an, wechseln Sie den Benutzer oder arbeiten Sie lokal ohne Server."_s;
 
 TAppSettings StoredServerSession()
 {
     TAppSettings settings;
     settings.UseRemote = true;
-    settings.ServerUrl = QStringLiteral("http://isms.example.org:8080");
-    settings.AccessToken = QStringLiteral("token-1");
+    settings.ServerUrl = u"http://isms.example.org:8080"_s;
+    settings.AccessToken = u"token-1"_s;
     settings.TokenExpiresAt = Now() + 1.0;
-    settings.UserEmail = QStringLiteral("anna@example.org");
+    settings.UserEmail = u"anna@example.org"_s;
     return settings;
 }
 
 bool ServerFieldsShown(const TLoginForm &AForm)
 {
-    return !Find<QLineEdit>(&AForm, QStringLiteral("edtServer"))->isHidden() &&
-           !Find<QLineEdit>(&AForm, QStringLiteral("edtEmail"))->isHidden() &&
-           !Find<QLineEdit>(&AForm, QStringLiteral("edtPassword"))->isHidden() &&
-           !Find<QLabel>(&AForm, QStringLiteral("lblServer"))->isHidden();
+    return !Find<QLineEdit>(&AForm, u"edtServer"_s)->isHidden() &&
+           !Find<QLineEdit>(&AForm, u"edtEmail"_s)->isHidden() &&
+           !Find<QLineEdit>(&AForm, u"edtPassword"_s)->isHidden() &&
+           !Find<QLabel>(&AForm, u"lblServer"_s)->isHidden();
 }
 
 QString Intro(const TLoginForm &AForm)
 {
-    return Find<QLabel>(&AForm, QStringLiteral("lblIntro"))->text();
+    return Find<QLabel>(&AForm, u"lblIntro"_s)->text();
 }
 
 void Type(const TLoginForm &AForm, const QString &AName, const QString &AText)
@@ -82,17 +84,16 @@ void TestLoginForm::cleanup()
 void TestLoginForm::startupModeFollowsTheServerCheckBox()
 {
     TLoginForm form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("ISMS Anmeldung"));
+    QCOMPARE(form.windowTitle(), u"ISMS Anmeldung"_s);
     QVERIFY(!ServerFieldsShown(form));
-    QCOMPARE(Intro(form), QStringLiteral("Lokaler Modus: Daten werden in SQLite gespeichert."));
-    QCOMPARE(Find<QLineEdit>(&form, QStringLiteral("edtServer"))->text(),
-             QStringLiteral("http://localhost:8080"));
+    QCOMPARE(Intro(form), u"Lokaler Modus: Daten werden in SQLite gespeichert."_s);
+    QCOMPARE(Find<QLineEdit>(&form, u"edtServer"_s)->text(), u"http://localhost:8080"_s);
 
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     QVERIFY(ServerFieldsShown(form));
     QCOMPARE(Intro(form), CServerIntro);
 
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     QVERIFY(!ServerFieldsShown(form));
 }
 
@@ -101,15 +102,15 @@ void TestLoginForm::reloginModeFixesServerAndMode()
     TTokenStore::SaveSettings(StoredServerSession());
     TLoginForm form;
     form.SetReloginMode();
-    QCOMPARE(form.windowTitle(), QStringLiteral("ISMS – Erneut anmelden"));
-    QCOMPARE(Intro(form), QStringLiteral("Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an."));
-    auto *remote = Find<QCheckBox>(&form, QStringLiteral("chkRemote"));
+    QCOMPARE(form.windowTitle(), u"ISMS – Erneut anmelden"_s);
+    QCOMPARE(Intro(form), u"Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an."_s);
+    auto *remote = Find<QCheckBox>(&form, u"chkRemote"_s);
     QVERIFY(remote->isChecked());
     QVERIFY(!remote->isEnabled());
-    QVERIFY(!Find<QLineEdit>(&form, QStringLiteral("edtServer"))->isEnabled());
-    QVERIFY(Find<QLineEdit>(&form, QStringLiteral("edtEmail"))->isEnabled());
-    QCOMPARE(Find<QLineEdit>(&form, QStringLiteral("edtServer"))->text(), StoredServerSession().ServerUrl);
-    QCOMPARE(Find<QLineEdit>(&form, QStringLiteral("edtEmail"))->text(), StoredServerSession().UserEmail);
+    QVERIFY(!Find<QLineEdit>(&form, u"edtServer"_s)->isEnabled());
+    QVERIFY(Find<QLineEdit>(&form, u"edtEmail"_s)->isEnabled());
+    QCOMPARE(Find<QLineEdit>(&form, u"edtServer"_s)->text(), StoredServerSession().ServerUrl);
+    QCOMPARE(Find<QLineEdit>(&form, u"edtEmail"_s)->text(), StoredServerSession().UserEmail);
     QVERIFY(ServerFieldsShown(form));
 }
 
@@ -121,35 +122,35 @@ void TestLoginForm::switchUserModeKeepsItsIntroInLocalMode()
     TLoginForm form;
     form.InitializeSettings(stored);
     form.SetSwitchUserMode();
-    QCOMPARE(form.windowTitle(), QStringLiteral("ISMS – Abmelden / Benutzer wechseln"));
+    QCOMPARE(form.windowTitle(), u"ISMS – Abmelden / Benutzer wechseln"_s);
     QCOMPARE(Intro(form), CSwitchIntro);
 
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     QVERIFY(!ServerFieldsShown(form));
     QCOMPARE(Intro(form), CSwitchIntro);
 
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     QCOMPARE(Intro(form), CServerIntro);
 }
 
 void TestLoginForm::tlsBoxShowsOnlyForHttpsServerAddresses()
 {
     TLoginForm form;
-    auto *tls = Find<QCheckBox>(&form, QStringLiteral("chkInsecureTls"));
-    Type(form, QStringLiteral("edtServer"), QStringLiteral("  HTTPS://isms.example.org"));
+    auto *tls = Find<QCheckBox>(&form, u"chkInsecureTls"_s);
+    Type(form, u"edtServer"_s, u"  HTTPS://isms.example.org"_s);
     QVERIFY2(tls->isHidden(), "hidden while local mode is chosen");
 
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     QVERIFY(!tls->isHidden());
     tls->setChecked(true);
 
-    Type(form, QStringLiteral("edtServer"), QStringLiteral("http://isms.example.org"));
+    Type(form, u"edtServer"_s, u"http://isms.example.org"_s);
     QVERIFY(tls->isHidden());
     QVERIFY2(tls->isChecked(), "hiding keeps the choice");
 
     // The hidden choice is still what gets saved.
-    Click(&form, QStringLiteral("chkRemote"));
-    Click(&form, QStringLiteral("btnOk"));
+    Click(&form, u"chkRemote"_s);
+    Click(&form, u"btnOk"_s);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(TAppSettings::Load().InsecureSkipTlsVerify);
 }
@@ -160,13 +161,12 @@ void TestLoginForm::missingServerInputIsRefused_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("blank-server") << QStringLiteral("   ") << QStringLiteral("anna@example.org")
-                                  << QStringLiteral("pw") << QStringLiteral("Bitte Server-URL eingeben.");
-    QTest::newRow("blank-email") << QStringLiteral("http://localhost:8080") << QStringLiteral("  ")
-                                 << QStringLiteral("pw") << QStringLiteral("Bitte E-Mail eingeben.");
+    QTest::newRow("blank-server") << u"   "_s << u"anna@example.org"_s << u"pw"_s
+                                  << u"Bitte Server-URL eingeben."_s;
+    QTest::newRow("blank-email") << u"http://localhost:8080"_s << u"  "_s << u"pw"_s
+                                 << u"Bitte E-Mail eingeben."_s;
     QTest::newRow("password-of-blanks")
-        << QStringLiteral("http://localhost:8080") << QStringLiteral("anna@example.org")
-        << QStringLiteral("   ") << QStringLiteral("Bitte Passwort eingeben.");
+        << u"http://localhost:8080"_s << u"anna@example.org"_s << u"   "_s << u"Bitte Passwort eingeben."_s;
 }
 
 void TestLoginForm::missingServerInputIsRefused()
@@ -176,11 +176,11 @@ void TestLoginForm::missingServerInputIsRefused()
     QFETCH(QString, password);
     QFETCH(QString, warning);
     TLoginForm form;
-    Click(&form, QStringLiteral("chkRemote"));
-    Type(form, QStringLiteral("edtServer"), server);
-    Type(form, QStringLiteral("edtEmail"), email);
-    Type(form, QStringLiteral("edtPassword"), password);
-    Click(&form, QStringLiteral("btnOk"));
+    Click(&form, u"chkRemote"_s);
+    Type(form, u"edtServer"_s, server);
+    Type(form, u"edtEmail"_s, email);
+    Type(form, u"edtPassword"_s, password);
+    Click(&form, u"btnOk"_s);
 
     const QVector<TRecordedMessage> messages = TModalSeam::TakeMessages();
     QCOMPARE(messages.size(), 1);
@@ -193,12 +193,12 @@ void TestLoginForm::missingServerInputIsRefused()
 void TestLoginForm::refusedLoginShowsTheReasonAndSavesNothing()
 {
     TLoginForm form;
-    Click(&form, QStringLiteral("chkRemote"));
+    Click(&form, u"chkRemote"_s);
     // Nothing listens on port 1 of the loopback address: the connection is refused at once.
-    Type(form, QStringLiteral("edtServer"), QStringLiteral("http://127.0.0.1:1"));
-    Type(form, QStringLiteral("edtEmail"), QStringLiteral("anna@example.org"));
-    Type(form, QStringLiteral("edtPassword"), QStringLiteral("secret"));
-    Click(&form, QStringLiteral("btnOk"));
+    Type(form, u"edtServer"_s, u"http://127.0.0.1:1"_s);
+    Type(form, u"edtEmail"_s, u"anna@example.org"_s);
+    Type(form, u"edtPassword"_s, u"secret"_s);
+    Click(&form, u"btnOk"_s);
 
     const QVector<TRecordedMessage> messages = TModalSeam::TakeMessages();
     QCOMPARE(messages.size(), 1);
@@ -213,8 +213,8 @@ void TestLoginForm::localModeOkClearsTheSessionButKeepsAddressAndEmail()
     TTokenStore::SaveSettings(StoredServerSession());
     TAppSettings result;
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        Click(&ADialog, QStringLiteral("chkRemote"));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Click(&ADialog, u"chkRemote"_s);
+        Click(&ADialog, u"btnOk"_s);
     });
     QVERIFY(TLoginForm::ExecuteStartup(result));
     QVERIFY(!result.UseRemote);
@@ -232,9 +232,9 @@ void TestLoginForm::silentLoginNeedsAStoredUnexpiredSession_data()
     QTest::addColumn<bool>("useRemote");
     QTest::addColumn<QString>("token");
     QTest::addColumn<double>("expiresInDays");
-    QTest::newRow("local-mode") << false << QStringLiteral("token-1") << 1.0;
+    QTest::newRow("local-mode") << false << u"token-1"_s << 1.0;
     QTest::newRow("no-token") << true << QString() << 1.0;
-    QTest::newRow("expires-within-the-minute") << true << QStringLiteral("token-1") << 30.0 / 86400.0;
+    QTest::newRow("expires-within-the-minute") << true << u"token-1"_s << 30.0 / 86400.0;
 }
 
 void TestLoginForm::silentLoginNeedsAStoredUnexpiredSession()
@@ -278,16 +278,15 @@ void TestLoginForm::contextPrompterReturnsTheChosenSessionOrNothing()
     TAppSettings initial = StoredServerSession();
     initial.AccessToken.clear();
     initial.TokenExpiresAt = 0;
-    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnCancel")); });
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnCancel"_s); });
     QVERIFY(!TLoginForm::PromptLogin(lpmRelogin, initial));
     QVERIFY(!QFile::exists(SettingsPath()));
 
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QCOMPARE(ADialog.windowTitle(), QStringLiteral("ISMS – Abmelden / Benutzer wechseln"));
-        QCOMPARE(Find<QLineEdit>(&ADialog, QStringLiteral("edtEmail"))->text(),
-                 QStringLiteral("anna@example.org"));
-        Click(&ADialog, QStringLiteral("chkRemote"));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        QCOMPARE(ADialog.windowTitle(), u"ISMS – Abmelden / Benutzer wechseln"_s);
+        QCOMPARE(Find<QLineEdit>(&ADialog, u"edtEmail"_s)->text(), u"anna@example.org"_s);
+        Click(&ADialog, u"chkRemote"_s);
+        Click(&ADialog, u"btnOk"_s);
     });
     const std::optional<TAppSettings> chosen = TLoginForm::PromptLogin(lpmSwitchUser, initial);
     QVERIFY(chosen);

@@ -10,23 +10,25 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString TemplatePath()
 {
-    return DatabasePath() + QStringLiteral(".template");
+    return DatabasePath() + u".template"_s;
 }
 
 void AnswerProjectDialog(const QString &AName)
 {
     TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
-        Find<QLineEdit>(&ADialog, QStringLiteral("edtName"))->setText(AName);
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(AName);
+        Click(&ADialog, u"btnOk"_s);
     });
 }
 
 void AnswerOpenDialogWithFirstProject()
 {
-    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnOk")); });
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
 }
 } // namespace
 
@@ -101,8 +103,8 @@ void TestMainForm::cleanup()
 
 TProject TestMainForm::CreateStoredProject(const QString &AName, int &AScopeId)
 {
-    const TProject project = FContext->ProjectRepository()->CreateProject(
-        AName, QString(), QStringLiteral("2023"), QStringLiteral("private"));
+    const TProject project =
+        FContext->ProjectRepository()->CreateProject(AName, QString(), u"2023"_s, u"private"_s);
     AScopeId = FContext->TargetObjectRepository()->CreateDefaultScope(project.Id, AName).Id;
     return project;
 }
@@ -114,40 +116,36 @@ QString TestMainForm::StatusText(const QString &APanel) const
 
 QString TestMainForm::CatalogTitle() const
 {
-    return QStringLiteral("%1 Anforderungen im Katalog").arg(FCatalogRequirementCount);
+    return u"%1 Anforderungen im Katalog"_s.arg(FCatalogRequirementCount);
 }
 
 void TestMainForm::unboundWindowKeepsItsCaption()
 {
     const TMainForm window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("ISMS Werkzeug"));
-    QCOMPARE(Find<QLabel>(&window, QStringLiteral("pnlStatusProject"))->text(),
-             QStringLiteral("Kein Projekt geöffnet"));
-    QCOMPARE(Find<QLabel>(&window, QStringLiteral("pnlStatusMode"))->text(), QStringLiteral("Lokaler Modus"));
+    QCOMPARE(window.windowTitle(), u"ISMS Werkzeug"_s);
+    QCOMPARE(Find<QLabel>(&window, u"pnlStatusProject"_s)->text(), u"Kein Projekt geöffnet"_s);
+    QCOMPARE(Find<QLabel>(&window, u"pnlStatusMode"_s)->text(), u"Lokaler Modus"_s);
 }
 
 void TestMainForm::boundWindowShowsCatalogWithoutProject()
 {
-    QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 (%1)").arg(CatalogTitle()));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")), QStringLiteral("Kein Projekt geöffnet"));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")), QStringLiteral("Lokaler Modus"));
-    QCOMPARE(Find<QLabel>(FWindow.get(), QStringLiteral("lblProjectProgress"))->text(),
-             QStringLiteral("Kein Projekt geöffnet"));
-    QVERIFY(Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvBausteine"))->topLevelItemCount() > 0);
+    QCOMPARE(FWindow->windowTitle(), u"ISMS Werkzeug – IT-Grundschutz 2023 (%1)"_s.arg(CatalogTitle()));
+    QCOMPARE(StatusText(u"pnlStatusProject"_s), u"Kein Projekt geöffnet"_s);
+    QCOMPARE(StatusText(u"pnlStatusMode"_s), u"Lokaler Modus"_s);
+    QCOMPARE(Find<QLabel>(FWindow.get(), u"lblProjectProgress"_s)->text(), u"Kein Projekt geöffnet"_s);
+    QVERIFY(Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s)->topLevelItemCount() > 0);
     for (const char *name : {"mnuCloseProject", "mnuRefreshProject", "mnuEditProject", "mnuDeleteProject"})
         QVERIFY2(!Find<QAction>(FWindow.get(), QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"mnuNewProject", "mnuOpenProject", "mnuImportCatalog", "mnuExit"})
         QVERIFY2(Find<QAction>(FWindow.get(), QString::fromLatin1(name))->isEnabled(), name);
-    QVERIFY(!Find<QAction>(FWindow.get(), QStringLiteral("mnuNotifications"))->isVisible());
-    QCOMPARE(Find<QAction>(FWindow.get(), QStringLiteral("mnuRefreshProject"))->shortcut(),
-             QKeySequence(Qt::Key_F5));
+    QVERIFY(!Find<QAction>(FWindow.get(), u"mnuNotifications"_s)->isVisible());
+    QCOMPARE(Find<QAction>(FWindow.get(), u"mnuRefreshProject"_s)->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 void TestMainForm::createMakesTheInformationDomainAndOpensTheProject()
 {
-    AnswerProjectDialog(QStringLiteral("Verbund Nord"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Verbund Nord"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
 
     const QVector<TProject> projects = FContext->ProjectRepository()->LoadProjects();
     QCOMPARE(projects.size(), 1);
@@ -155,136 +153,133 @@ void TestMainForm::createMakesTheInformationDomainAndOpensTheProject()
         FContext->TargetObjectRepository()->LoadTargetObjects(projects.first().Id);
     QCOMPARE(targets.size(), 1);
     QVERIFY(IsScopeRoot(targets.first()));
-    QCOMPARE(targets.first().Name, QStringLiteral("Verbund Nord"));
+    QCOMPARE(targets.first().Name, u"Verbund Nord"_s);
 
     QCOMPARE(FWindow->ActiveProject().Id, projects.first().Id);
     QCOMPARE(FWindow->ActiveTarget().Id, targets.first().Id);
     QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: Verbund Nord (%1)")
-                 .arg(CatalogTitle()));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")),
-             QStringLiteral("Projekt \"Verbund Nord\" – Zielobjekt: %1 – Verbund Nord  (%2)")
-                 .arg(TargetObjectTypeToText(totScope), CiaSummaryText(targets.first())));
-    QCOMPARE(Find<QLabel>(FWindow.get(), QStringLiteral("lblTargetProgress"))->text(),
-             QStringLiteral("Zielobjekt \"%1 – Verbund Nord\": Keine anwendbaren Anforderungen")
-                 .arg(TargetObjectTypeToText(totScope)));
-    auto *tree = Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"));
+             u"ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: Verbund Nord (%1)"_s.arg(CatalogTitle()));
+    QCOMPARE(StatusText(u"pnlStatusProject"_s),
+             u"Projekt \"Verbund Nord\" – Zielobjekt: %1 – Verbund Nord  (%2)"_s.arg(
+                 TargetObjectTypeToText(totScope), CiaSummaryText(targets.first())));
+    QCOMPARE(Find<QLabel>(FWindow.get(), u"lblTargetProgress"_s)->text(),
+             u"Zielobjekt \"%1 – Verbund Nord\": Keine anwendbaren Anforderungen"_s.arg(
+                 TargetObjectTypeToText(totScope)));
+    auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), LayerTypes().size());
     QCOMPARE(TAppSessionStore::LoadSession(projects.first().Id).TargetObjectId, targets.first().Id);
-    QVERIFY(Find<QAction>(FWindow.get(), QStringLiteral("mnuCloseProject"))->isEnabled());
+    QVERIFY(Find<QAction>(FWindow.get(), u"mnuCloseProject"_s)->isEnabled());
 }
 
 void TestMainForm::openWithoutProjectsSaysSo()
 {
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
-    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Keine Projekte vorhanden.")});
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Keine Projekte vorhanden."_s});
     QCOMPARE(FWindow->ActiveProject().Id, 0);
 }
 
 void TestMainForm::openRestoresTheSelection()
 {
     int scopeId = 0;
-    const TProject project = CreateStoredProject(QStringLiteral("Verbund"), scopeId);
+    const TProject project = CreateStoredProject(u"Verbund"_s, scopeId);
     TTargetObject application;
     application.ProjectId = project.Id;
     application.ParentId = scopeId;
     application.ObjType = totApplication;
-    application.Name = QStringLiteral("Mail");
+    application.Name = u"Mail"_s;
     application = FContext->TargetObjectRepository()->CreateTargetObject(application);
     QVERIFY(application.Id > 0);
-    const TBaustein baustein =
-        FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, QStringLiteral("2023")).at(3);
+    const TBaustein baustein = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).at(3);
     QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
         {project.Id, application.Id, baustein.Id, apRequired}));
     TAppSessionStore::SaveTargetSelection(project.Id, application.Id, baustein.Id, 0);
     TAppSessionStore::SaveSession(project.Id, {application.Id, baustein.Id, 0});
 
     AnswerOpenDialogWithFirstProject();
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
 
     QCOMPARE(FWindow->ActiveProject().Id, project.Id);
     QCOMPARE(FWindow->ActiveTarget().Id, application.Id);
     QCOMPARE(FWindow->ActiveBausteinId(), baustein.Id);
-    QVERIFY(StatusText(QStringLiteral("pnlStatusProject")).contains(QStringLiteral(" – Mail  (")));
+    QVERIFY(StatusText(u"pnlStatusProject"_s).contains(u" – Mail  ("_s));
 }
 
 void TestMainForm::editStoresTheNewNameAndRetitles()
 {
-    AnswerProjectDialog(QStringLiteral("Alt"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
-    AnswerProjectDialog(QStringLiteral("  Neu  "));
-    Trigger(FWindow.get(), QStringLiteral("mnuEditProject"));
+    AnswerProjectDialog(u"Alt"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
+    AnswerProjectDialog(u"  Neu  "_s);
+    Trigger(FWindow.get(), u"mnuEditProject"_s);
 
-    QCOMPARE(FContext->ProjectRepository()->LoadProjects().first().Name, QStringLiteral("Neu"));
+    QCOMPARE(FContext->ProjectRepository()->LoadProjects().first().Name, u"Neu"_s);
     QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: Neu (%1)").arg(CatalogTitle()));
+             u"ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: Neu (%1)"_s.arg(CatalogTitle()));
 }
 
 void TestMainForm::deleteAsksAndClosesOnlyOnYes()
 {
-    AnswerProjectDialog(QStringLiteral("Weg"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Weg"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     const int projectId = FWindow->ActiveProject().Id;
 
     TModalSeam::AnswerNextConfirmation(false);
-    Trigger(FWindow.get(), QStringLiteral("mnuDeleteProject"));
-    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Projekt \"Weg\" wirklich löschen?")});
+    Trigger(FWindow.get(), u"mnuDeleteProject"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Projekt \"Weg\" wirklich löschen?"_s});
     QCOMPARE(FContext->ProjectRepository()->LoadProjects().size(), 1);
     QCOMPARE(FWindow->ActiveProject().Id, projectId);
 
     TModalSeam::AnswerNextConfirmation(true);
-    Trigger(FWindow.get(), QStringLiteral("mnuDeleteProject"));
+    Trigger(FWindow.get(), u"mnuDeleteProject"_s);
     QVERIFY(FContext->ProjectRepository()->LoadProjects().isEmpty());
     QCOMPARE(FWindow->ActiveProject().Id, 0);
-    QCOMPARE(Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"))->topLevelItemCount(), 0);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")), QStringLiteral("Kein Projekt geöffnet"));
-    QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 (%1)").arg(CatalogTitle()));
+    QCOMPARE(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s)->topLevelItemCount(), 0);
+    QCOMPARE(StatusText(u"pnlStatusProject"_s), u"Kein Projekt geöffnet"_s);
+    QCOMPARE(FWindow->windowTitle(), u"ISMS Werkzeug – IT-Grundschutz 2023 (%1)"_s.arg(CatalogTitle()));
 }
 
 void TestMainForm::refreshAndCloseKeepTheSessionSelection()
 {
-    AnswerProjectDialog(QStringLiteral("Verbund"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Verbund"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     const int projectId = FWindow->ActiveProject().Id;
     const int scopeId = FWindow->ActiveTarget().Id;
 
-    Trigger(FWindow.get(), QStringLiteral("mnuRefreshProject"));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Projektstand aktualisiert"));
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Projektstand aktualisiert"_s);
     QCOMPARE(FWindow->ActiveTarget().Id, scopeId);
 
     QFile::remove(SettingsPath());
-    Trigger(FWindow.get(), QStringLiteral("mnuCloseProject"));
+    Trigger(FWindow.get(), u"mnuCloseProject"_s);
     QCOMPARE(TAppSessionStore::LoadSession(projectId).TargetObjectId, scopeId);
     QCOMPARE(FWindow->ActiveProject().Id, 0);
-    QCOMPARE(Find<QLabel>(FWindow.get(), QStringLiteral("lblTargetProgress"))->text(), QString());
+    QCOMPARE(Find<QLabel>(FWindow.get(), u"lblTargetProgress"_s)->text(), QString());
 }
 
 void TestMainForm::closingTheWindowSavesTheSelection()
 {
-    AnswerProjectDialog(QStringLiteral("Verbund"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Verbund"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     const int projectId = FWindow->ActiveProject().Id;
     const int scopeId = FWindow->ActiveTarget().Id;
     QFile::remove(SettingsPath());
 
     FWindow->show();
-    Trigger(FWindow.get(), QStringLiteral("mnuExit"));
+    Trigger(FWindow.get(), u"mnuExit"_s);
     QVERIFY(!FWindow->isVisible());
     QCOMPARE(TAppSessionStore::LoadSession(projectId).TargetObjectId, scopeId);
 }
 
 void TestMainForm::secondTransientMessageRestoresTheFirst()
 {
-    FWindow->ShowTransientStatus(QStringLiteral("Erste"), 60);
-    FWindow->ShowTransientStatus(QStringLiteral("Zweite"), 60);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Zweite"));
-    QTRY_COMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Erste"));
+    FWindow->ShowTransientStatus(u"Erste"_s, 60);
+    FWindow->ShowTransientStatus(u"Zweite"_s, 60);
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Zweite"_s);
+    QTRY_COMPARE(StatusText(u"pnlStatusMessage"_s), u"Erste"_s);
     // Nothing is left to fire that could take the restored text away again.
-    QVERIFY(!Find<QTimer>(FWindow.get(), QStringLiteral("FStatusTimer"))->isActive());
+    QVERIFY(!Find<QTimer>(FWindow.get(), u"FStatusTimer"_s)->isActive());
     FWindow->ShowTransientStatus(QString(), 60);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Erste"));
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Erste"_s);
 }
 
 void TestMainForm::catalogImportReportsItsOutcome_data()
@@ -292,9 +287,8 @@ void TestMainForm::catalogImportReportsItsOutcome_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("messagePrefix");
     QTest::newRow("kompendium") << QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")
-                                << QStringLiteral("Katalog erfolgreich importiert.");
-    QTest::newRow("missing-file") << QStringLiteral("/nonexistent/kompendium.xml")
-                                  << QStringLiteral("Import fehlgeschlagen: ");
+                                << u"Katalog erfolgreich importiert."_s;
+    QTest::newRow("missing-file") << u"/nonexistent/kompendium.xml"_s << u"Import fehlgeschlagen: "_s;
 }
 
 void TestMainForm::catalogImportReportsItsOutcome()
@@ -302,15 +296,14 @@ void TestMainForm::catalogImportReportsItsOutcome()
     QFETCH(QString, path);
     QFETCH(QString, messagePrefix);
     TModalSeam::AnswerNextFile(path);
-    Trigger(FWindow.get(), QStringLiteral("mnuImportCatalog"));
+    Trigger(FWindow.get(), u"mnuImportCatalog"_s);
     const QStringList messages = MessageTexts();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(messagePrefix), qPrintable(messages.first()));
     QVERIFY2(messages.first().size() > messagePrefix.size() || !messagePrefix.endsWith(QLatin1Char(' ')),
              "the reason follows");
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 (%1)").arg(CatalogTitle()));
+    QCOMPARE(FWindow->windowTitle(), u"ISMS Werkzeug – IT-Grundschutz 2023 (%1)"_s.arg(CatalogTitle()));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 TProject Project(int AId, const QString &AName, const QString &ARole, bool AIsMember,
                  const QString &AVisibility, TDateTime AUpdatedAt)
@@ -59,24 +61,19 @@ void TestProjectDialogs::projectListText_data()
     QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("text");
     const TDateTime edited = EncodeDateTime(2024, 3, 7, 14, 5, 0);
-    QTest::newRow("local-with-last-edit")
-        << Project(3, QStringLiteral("Verbund"), QString(), false, QString(), edited) << false
-        << QStringLiteral("Verbund  —  zuletzt bearbeitet: 07.03.2024 14:05");
+    QTest::newRow("local-with-last-edit") << Project(3, u"Verbund"_s, QString(), false, QString(), edited)
+                                          << false << u"Verbund  —  zuletzt bearbeitet: 07.03.2024 14:05"_s;
     QTest::newRow("local-never-edited")
-        << Project(3, QStringLiteral("Verbund"), QStringLiteral("owner"), true, QString(), 0) << false
-        << QStringLiteral("Verbund");
+        << Project(3, u"Verbund"_s, u"owner"_s, true, QString(), 0) << false << u"Verbund"_s;
     QTest::newRow("server-member")
-        << Project(12, QStringLiteral("Verbund"), QStringLiteral("editor"), true, QString(), edited) << true
-        << QStringLiteral("Verbund  [#12]  —  zuletzt bearbeitet: 07.03.2024 14:05  [Bearbeiter]");
-    QTest::newRow("server-public-not-member")
-        << Project(4, QStringLiteral("Offen"), QStringLiteral("viewer"), false, QStringLiteral(" Public "), 0)
-        << true << QStringLiteral("Offen  [#4]  [Öffentlich]");
+        << Project(12, u"Verbund"_s, u"editor"_s, true, QString(), edited) << true
+        << u"Verbund  [#12]  —  zuletzt bearbeitet: 07.03.2024 14:05  [Bearbeiter]"_s;
+    QTest::newRow("server-public-not-member") << Project(4, u"Offen"_s, u"viewer"_s, false, u" Public "_s, 0)
+                                              << true << u"Offen  [#4]  [Öffentlich]"_s;
     QTest::newRow("server-public-without-role")
-        << Project(4, QStringLiteral("Offen"), QStringLiteral("  "), false, QStringLiteral("public"), 0)
-        << true << QStringLiteral("Offen  [#4]");
+        << Project(4, u"Offen"_s, u"  "_s, false, u"public"_s, 0) << true << u"Offen  [#4]"_s;
     QTest::newRow("server-name-with-placeholder")
-        << Project(5, QStringLiteral("A %2 B"), QString(), false, QString(), 0) << true
-        << QStringLiteral("A %2 B  [#5]");
+        << Project(5, u"A %2 B"_s, QString(), false, QString(), 0) << true << u"A %2 B  [#5]"_s;
 }
 
 void TestProjectDialogs::projectListText()
@@ -91,51 +88,48 @@ void TestProjectDialogs::createRefusesABlankNameAndTrimsTheInput()
 {
     bool blankRefused = false;
     TModalSeam::AnswerNextDialog([&blankRefused](QDialog &ADialog) {
-        QCOMPARE(ADialog.windowTitle(), QStringLiteral("Neues Projekt"));
-        QVERIFY(Find<QGroupBox>(&ADialog, QStringLiteral("rgVisibility"))->isHidden());
-        QTest::keyClicks(Find<QLineEdit>(&ADialog, QStringLiteral("edtName")), QStringLiteral("   "));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        QCOMPARE(ADialog.windowTitle(), u"Neues Projekt"_s);
+        QVERIFY(Find<QGroupBox>(&ADialog, u"rgVisibility"_s)->isHidden());
+        QTest::keyClicks(Find<QLineEdit>(&ADialog, u"edtName"_s), u"   "_s);
+        Click(&ADialog, u"btnOk"_s);
         blankRefused = ADialog.result() == QDialog::Rejected &&
-                       MessageTexts() == QStringList{QStringLiteral("Bitte einen Projektnamen eingeben.")};
-        QTest::keyClicks(Find<QLineEdit>(&ADialog, QStringLiteral("edtName")),
-                         QStringLiteral("Verbund Nord  "));
-        Find<QPlainTextEdit>(&ADialog, QStringLiteral("memDescription"))
-            ->setPlainText(QStringLiteral("  Zentrale \n"));
-        Click(&ADialog, QStringLiteral("btnOk"));
+                       MessageTexts() == QStringList{u"Bitte einen Projektnamen eingeben."_s};
+        QTest::keyClicks(Find<QLineEdit>(&ADialog, u"edtName"_s), u"Verbund Nord  "_s);
+        Find<QPlainTextEdit>(&ADialog, u"memDescription"_s)->setPlainText(u"  Zentrale \n"_s);
+        Click(&ADialog, u"btnOk"_s);
     });
     TProject project;
     project.Id = 99;
     QVERIFY(TProjectForm::ExecuteCreate(project, false));
     QVERIFY(blankRefused);
     QCOMPARE(project.Id, 0);
-    QCOMPARE(project.Name, QStringLiteral("Verbund Nord"));
-    QCOMPARE(project.Description, QStringLiteral("Zentrale"));
-    QCOMPARE(project.CatalogVersion, QStringLiteral("2023"));
-    QCOMPARE(project.Visibility, QStringLiteral("private"));
+    QCOMPARE(project.Name, u"Verbund Nord"_s);
+    QCOMPARE(project.Description, u"Zentrale"_s);
+    QCOMPARE(project.CatalogVersion, u"2023"_s);
+    QCOMPARE(project.Visibility, u"private"_s);
 }
 
 void TestProjectDialogs::editKeepsTheOtherFieldsAndReadsVisibilityAndWorkflow()
 {
-    TProject project =
-        Project(7, QStringLiteral("Alt"), QStringLiteral("owner"), true, QStringLiteral("PUBLIC"), 2.0);
+    TProject project = Project(7, u"Alt"_s, u"owner"_s, true, u"PUBLIC"_s, 2.0);
     project.WorkflowEnabled = true;
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QCOMPARE(ADialog.windowTitle(), QStringLiteral("Projekt bearbeiten"));
-        QVERIFY(Find<QRadioButton>(&ADialog, QStringLiteral("rbVisibilityPublic"))->isChecked());
-        auto *workflow = Find<QCheckBox>(&ADialog, QStringLiteral("chkWorkflow"));
+        QCOMPARE(ADialog.windowTitle(), u"Projekt bearbeiten"_s);
+        QVERIFY(Find<QRadioButton>(&ADialog, u"rbVisibilityPublic"_s)->isChecked());
+        auto *workflow = Find<QCheckBox>(&ADialog, u"chkWorkflow"_s);
         QVERIFY(workflow->isChecked());
         workflow->setChecked(false);
-        Find<QRadioButton>(&ADialog, QStringLiteral("rbVisibilityPrivate"))->setChecked(true);
-        auto *name = Find<QLineEdit>(&ADialog, QStringLiteral("edtName"));
-        name->setText(QStringLiteral(" Neu "));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Find<QRadioButton>(&ADialog, u"rbVisibilityPrivate"_s)->setChecked(true);
+        auto *name = Find<QLineEdit>(&ADialog, u"edtName"_s);
+        name->setText(u" Neu "_s);
+        Click(&ADialog, u"btnOk"_s);
     });
     QVERIFY(TProjectForm::ExecuteEdit(project, true, true));
     QCOMPARE(project.Id, 7);
-    QCOMPARE(project.Name, QStringLiteral("Neu"));
-    QCOMPARE(project.Visibility, QStringLiteral("private"));
+    QCOMPARE(project.Name, u"Neu"_s);
+    QCOMPARE(project.Visibility, u"private"_s);
     QVERIFY(!project.WorkflowEnabled);
-    QCOMPARE(project.Role, QStringLiteral("owner"));
+    QCOMPARE(project.Role, u"owner"_s);
     QCOMPARE(project.UpdatedAt, 2.0);
 }
 
@@ -158,33 +152,33 @@ void TestProjectDialogs::layoutFollowsTheShownChoices()
     QFETCH(int, workflowTop);
     QFETCH(int, buttonTop);
     TModalSeam::AnswerNextDialog([&](QDialog &ADialog) {
-        auto *box = Find<QCheckBox>(&ADialog, QStringLiteral("chkWorkflow"));
+        auto *box = Find<QCheckBox>(&ADialog, u"chkWorkflow"_s);
         QCOMPARE(!box->isHidden(), workflow);
         if (workflow)
             QCOMPARE(box->y(), workflowTop);
-        QCOMPARE(!Find<QGroupBox>(&ADialog, QStringLiteral("rgVisibility"))->isHidden(), visibility);
-        QCOMPARE(Find<QPushButton>(&ADialog, QStringLiteral("btnOk"))->y(), buttonTop);
-        QCOMPARE(Find<QPushButton>(&ADialog, QStringLiteral("btnCancel"))->y(), buttonTop);
+        QCOMPARE(!Find<QGroupBox>(&ADialog, u"rgVisibility"_s)->isHidden(), visibility);
+        QCOMPARE(Find<QPushButton>(&ADialog, u"btnOk"_s)->y(), buttonTop);
+        QCOMPARE(Find<QPushButton>(&ADialog, u"btnCancel"_s)->y(), buttonTop);
         QCOMPARE(ADialog.height(), buttonTop + 40);
-        Click(&ADialog, QStringLiteral("btnCancel"));
+        Click(&ADialog, u"btnCancel"_s);
     });
-    TProject project = Project(1, QStringLiteral("P"), QString(), true, QString(), 0);
+    TProject project = Project(1, u"P"_s, QString(), true, QString(), 0);
     QVERIFY(!TProjectForm::ExecuteEdit(project, visibility, workflow));
-    QCOMPARE(project.Name, QStringLiteral("P"));
+    QCOMPARE(project.Name, u"P"_s);
 }
 
 void TestProjectDialogs::openReturnsTheChosenProject()
 {
-    const QVector<TProject> projects{Project(1, QStringLiteral("Eins"), QString(), false, QString(), 0),
-                                     Project(2, QStringLiteral("Zwei"), QString(), false, QString(), 0)};
+    const QVector<TProject> projects{Project(1, u"Eins"_s, QString(), false, QString(), 0),
+                                     Project(2, u"Zwei"_s, QString(), false, QString(), 0)};
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QCOMPARE(Find<QLabel>(&ADialog, QStringLiteral("lblHint"))->text(),
-                 QStringLiteral("IT-Grundschutz-Projekte in der lokalen Datenbank."));
-        auto *list = Find<QListWidget>(&ADialog, QStringLiteral("lstProjects"));
+        QCOMPARE(Find<QLabel>(&ADialog, u"lblHint"_s)->text(),
+                 u"IT-Grundschutz-Projekte in der lokalen Datenbank."_s);
+        auto *list = Find<QListWidget>(&ADialog, u"lstProjects"_s);
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentRow(), 0);
         list->setCurrentRow(1);
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Click(&ADialog, u"btnOk"_s);
     });
     TProject selected;
     QVERIFY(TProjectOpenForm::Execute(projects, selected, false));
@@ -194,10 +188,10 @@ void TestProjectDialogs::openReturnsTheChosenProject()
 void TestProjectDialogs::openWithoutProjectsCannotConfirm()
 {
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QCOMPARE(Find<QLabel>(&ADialog, QStringLiteral("lblHint"))->text(),
-                 QStringLiteral("Verfügbare IT-Grundschutz-Projekte auf dem Server."));
-        QVERIFY(!Find<QPushButton>(&ADialog, QStringLiteral("btnOk"))->isEnabled());
-        Click(&ADialog, QStringLiteral("btnCancel"));
+        QCOMPARE(Find<QLabel>(&ADialog, u"lblHint"_s)->text(),
+                 u"Verfügbare IT-Grundschutz-Projekte auf dem Server."_s);
+        QVERIFY(!Find<QPushButton>(&ADialog, u"btnOk"_s)->isEnabled());
+        Click(&ADialog, u"btnCancel"_s);
     });
     TProject selected;
     QVERIFY(!TProjectOpenForm::Execute({}, selected, true));

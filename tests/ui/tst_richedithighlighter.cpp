@@ -5,7 +5,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -28,7 +28,7 @@ int DocumentPosition(QTextEdit &AEdit, const QString &AWord)
 class TestRichEditHighlighter : public QObject
 {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void wordsAreFormattedAtTheirPlace_data();
     void wordsAreFormattedAtTheirPlace();
     void emptyTextLeavesTheControlEmpty();
@@ -48,17 +48,20 @@ void TestRichEditHighlighter::wordsAreFormattedAtTheirPlace_data()
     const QColor darkRed(0xB7, 0x1C, 0x1C);
     const QColor green(0x2E, 0x7D, 0x28);
     const QColor grey(0x61, 0x61, 0x61);
-    QTest::newRow("lower-case-in-running-text") << u"Der Betrieb muss prüfen."_s << u"muss"_s << true << red << true << false;
+    QTest::newRow("lower-case-in-running-text")
+        << u"Der Betrieb muss prüfen."_s << u"muss"_s << true << red << true << false;
     QTest::newRow("phrase-keeps-its-second-word")
         << u"Das MUSS NICHT sein."_s << u"NICHT"_s << true << darkRed << true << false;
     QTest::newRow("phrase-first-word-by-single-rule")
         << u"Das MUSS NICHT sein."_s << u"MUSS"_s << true << red << true << false;
     QTest::newRow("darf-nicht-green") << u"Es DARF NICHT."_s << u"NICHT"_s << true << green << true << false;
-    QTest::newRow("kann-nicht-grey-italic") << u"Es KANN NICHT."_s << u"KANN"_s << true << grey << false << true;
+    QTest::newRow("kann-nicht-grey-italic")
+        << u"Es KANN NICHT."_s << u"KANN"_s << true << grey << false << true;
     QTest::newRow("after-crlf-in-second-paragraph")
         << u"Erster Absatz.\r\n\r\nZweiter Absatz: Es SOLLTE gehen."_s << u"SOLLTE"_s << true
         << QColor(0xE6, 0x51, 0x00) << true << false;
-    QTest::newRow("glued-to-umlaut") << u"MUSSÄ bleibt"_s << u"MUSSÄ"_s << false << QColor() << false << false;
+    QTest::newRow("glued-to-umlaut") << u"MUSSÄ bleibt"_s << u"MUSSÄ"_s << false << QColor() << false
+                                     << false;
 }
 
 void TestRichEditHighlighter::wordsAreFormattedAtTheirPlace()

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 void ChooseLocalMode()
 {
-    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnOk")); });
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
 }
 } // namespace
 
@@ -42,7 +44,7 @@ void TestStartup::cleanup()
 
 void TestStartup::cancelledLoginEndsSilentlyWithoutDatabase()
 {
-    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, QStringLiteral("btnCancel")); });
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnCancel"_s); });
     QVERIFY(!TStartupSequence::PrepareContext());
     QVERIFY(TModalSeam::TakeMessages().isEmpty());
     QVERIFY(!QFile::exists(DatabasePath()));
@@ -60,10 +62,9 @@ void TestStartup::databaseThatCannotBeCreatedShowsReasonAndPath()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().Kind, mkError);
     const QString text = messages.first().Text;
-    QVERIFY2(text.startsWith(QStringLiteral("Datenbank konnte nicht geöffnet werden:\r\n")),
-             qPrintable(text));
-    QVERIFY2(text.endsWith(QStringLiteral("\r\n\r\nDatei: ") + DatabasePath()), qPrintable(text));
-    const QString reason = text.section(QStringLiteral("\r\n"), 1, 1);
+    QVERIFY2(text.startsWith(u"Datenbank konnte nicht geöffnet werden:\r\n"_s), qPrintable(text));
+    QVERIFY2(text.endsWith(u"\r\n\r\nDatei: "_s + DatabasePath()), qPrintable(text));
+    const QString reason = text.section(u"\r\n"_s, 1, 1);
     QVERIFY2(!reason.trimmed().isEmpty(), qPrintable(text));
 }
 
@@ -75,9 +76,8 @@ void TestStartup::missingCatalogWarnsAndContinues()
     QVERIFY(!context->IsRemote());
     QVERIFY(context->ProjectRepository());
     QCOMPARE(MessageTexts(),
-             QStringList{QStringLiteral(
-                 "IT-Grundschutz-Katalog nicht gefunden.\r\n\r\nSie können den Katalog später über "
-                 "\"Datei → IT-Grundschutz XML importieren\" laden.")});
+             QStringList{u"IT-Grundschutz-Katalog nicht gefunden.\r\n\r\nSie können den Katalog später über "
+                         "\"Datei → IT-Grundschutz XML importieren\" laden."_s});
 }
 
 void TestStartup::kompendiumInTheDocumentsFolderIsImported()

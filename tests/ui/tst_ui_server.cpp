@@ -4,11 +4,11 @@
 #include "AppSession.h"
 #include "HttpTeamService.h"
 #include "IsmsdProcess.h"
+#include "RemoteSignIn.h"
 #include "ReviewRules.h"
 #include "StartupSequence.h"
 #include "TargetTree.h"
 #include "TokenStore.h"
-#include "RemoteSignIn.h"
 #include "WidgetLookup.h"
 #include "f_login.h"
 #include "f_main.h"
@@ -26,11 +26,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString CAdminEmail = QStringLiteral("admin@example.org");
+const QString CAdminEmail = u"admin@example.org"_s;
 // Leading blanks belong to the password: the login dialog must send them.
-const QString CPassword = QStringLiteral("  geheim-und-lang");
-const QString CViewerEmail = QStringLiteral("vera@example.org");
-const QString CEditorEmail = QStringLiteral("emil@example.org");
+const QString CPassword = u"  geheim-und-lang"_s;
+const QString CViewerEmail = u"vera@example.org"_s;
+const QString CEditorEmail = u"emil@example.org"_s;
 
 QByteArray SettingsFileBytes()
 {
@@ -53,10 +53,10 @@ void Type(const QObject *AParent, const QString &AName, const QString &AText)
 void FillServerLogin(const QObject *AForm, const QString &AServer, const QString &AEmail,
                      const QString &APassword)
 {
-    Click(AForm, QStringLiteral("chkRemote"));
-    Type(AForm, QStringLiteral("edtServer"), AServer);
-    Type(AForm, QStringLiteral("edtEmail"), AEmail);
-    Type(AForm, QStringLiteral("edtPassword"), APassword);
+    Click(AForm, u"chkRemote"_s);
+    Type(AForm, u"edtServer"_s, AServer);
+    Type(AForm, u"edtEmail"_s, AEmail);
+    Type(AForm, u"edtPassword"_s, APassword);
 }
 
 // The server's address as a user types it: the host name instead of the loopback
@@ -64,14 +64,14 @@ void FillServerLogin(const QObject *AForm, const QString &AServer, const QString
 QString TypedAddress(const QString &AServerUrl)
 {
     QString typed = AServerUrl;
-    return typed.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    return typed.replace(u"127.0.0.1"_s, u"localhost"_s);
 }
 
 void AnswerProjectDialog(const QString &AName)
 {
     TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
-        Find<QLineEdit>(&ADialog, QStringLiteral("edtName"))->setText(AName);
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(AName);
+        Click(&ADialog, u"btnOk"_s);
     });
 }
 
@@ -80,15 +80,15 @@ void AnswerProjectDialog(const QString &AName)
 void AnswerOpenDialogWith(int AProjectId, const QString &AEntryEnd = QString())
 {
     TModalSeam::AnswerNextDialog([AProjectId, AEntryEnd](QDialog &ADialog) {
-        auto *list = Find<QListWidget>(&ADialog, QStringLiteral("lstProjects"));
-        const QString mark = QStringLiteral("[#%1]").arg(AProjectId);
+        auto *list = Find<QListWidget>(&ADialog, u"lstProjects"_s);
+        const QString mark = u"[#%1]"_s.arg(AProjectId);
         for (int row = 0; row < list->count(); ++row) {
             if (list->item(row)->text().contains(mark))
                 list->setCurrentRow(row);
         }
         QVERIFY2(list->currentRow() >= 0, qPrintable(mark));
         QVERIFY2(list->currentItem()->text().endsWith(AEntryEnd), qPrintable(list->currentItem()->text()));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Click(&ADialog, u"btnOk"_s);
     });
 }
 
@@ -144,9 +144,8 @@ void TestUiServer::initTestCase()
 {
     QVERIFY(FDir.isValid());
     QString error;
-    QVERIFY2(FServer.Start(FDir.filePath(QStringLiteral("server.db")), CAdminEmail, CPassword,
-                           {QStringLiteral("--catalog-xml"),
-                            QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")},
+    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, CPassword,
+                           {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")},
                            error),
              qPrintable(error));
     // The test's own administrator session sets up what other users did on the server.
@@ -193,10 +192,11 @@ bool TestUiServer::OpenWindowAs(const QString &AEmail)
 
 TProject TestUiServer::CreateAdminProject(const QString &AName, bool AWithScope, int &AScopeId)
 {
-    const TProject project = FAdmin->ProjectRepository()->CreateProject(
-        AName, QString(), FAdmin->CatalogVersion(), QStringLiteral("private"));
+    const TProject project =
+        FAdmin->ProjectRepository()->CreateProject(AName, QString(), FAdmin->CatalogVersion(), u"private"_s);
     if (project.Id == 0)
-        QTest::qFail(qPrintable(u"project: "_s + FAdmin->ProjectRepository()->GetLastError()), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(u"project: "_s + FAdmin->ProjectRepository()->GetLastError()), __FILE__,
+                     __LINE__);
     AScopeId = AWithScope ? FAdmin->TargetObjectRepository()->CreateDefaultScope(project.Id, AName).Id : 0;
     return project;
 }
@@ -208,8 +208,7 @@ QString TestUiServer::StatusText(const QString &APanel) const
 
 QString TestUiServer::ProjectTitle(const TProject &AProject) const
 {
-    return QStringLiteral(
-               "ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: %1 (#%2, %3 Anforderungen im Katalog)")
+    return u"ISMS Werkzeug – IT-Grundschutz 2023 – Projekt: %1 (#%2, %3 Anforderungen im Katalog)"_s
         .arg(AProject.Name)
         .arg(AProject.Id)
         .arg(FCatalogRequirementCount);
@@ -228,15 +227,15 @@ void TestUiServer::refusedPasswordShowsTheServerReasonAndKeepsTheSettings()
     const QByteArray before = SettingsFileBytes();
 
     TLoginForm form;
-    FillServerLogin(&form, FServer.Url(), CAdminEmail, QStringLiteral("falsch"));
-    Click(&form, QStringLiteral("btnOk"));
+    FillServerLogin(&form, FServer.Url(), CAdminEmail, u"falsch"_s);
+    Click(&form, u"btnOk"_s);
 
     const QVector<TRecordedMessage> messages = TModalSeam::TakeMessages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().Kind, mkError);
     QVERIFY(!messages.first().Text.trimmed().isEmpty());
     // The user reads the server's German words, not a machine code.
-    QCOMPARE(messages.first().Text, QStringLiteral("E-Mail-Adresse oder Passwort ist falsch."));
+    QCOMPARE(messages.first().Text, u"E-Mail-Adresse oder Passwort ist falsch."_s);
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(SettingsFileBytes(), before);
 }
@@ -245,8 +244,8 @@ void TestUiServer::successfulLoginSavesTheDiscoveredSession()
 {
     TLoginForm form;
     // Blanks around the e-mail are the user's slip; those of the password are part of it.
-    FillServerLogin(&form, TypedAddress(FServer.Url()), QStringLiteral("  ") + CAdminEmail, CPassword);
-    Click(&form, QStringLiteral("btnOk"));
+    FillServerLogin(&form, TypedAddress(FServer.Url()), u"  "_s + CAdminEmail, CPassword);
+    Click(&form, u"btnOk"_s);
     QVERIFY2(TModalSeam::TakeMessages().isEmpty(), "no warning and no error");
     QCOMPARE(form.result(), int(QDialog::Accepted));
 
@@ -289,13 +288,13 @@ void TestUiServer::storedValidSessionSkipsTheDialog()
 void TestUiServer::rejectedStoredSessionOpensTheDialogAndKeepsTheFile()
 {
     TAppSettings session = SignIn(FServer.Url(), CViewerEmail);
-    session.AccessToken = QStringLiteral("vom-server-nie-ausgestellt");
+    session.AccessToken = u"vom-server-nie-ausgestellt"_s;
     TTokenStore::SaveSettings(session);
     const QByteArray before = SettingsFileBytes();
 
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QCOMPARE(Find<QLineEdit>(&ADialog, QStringLiteral("edtEmail"))->text(), CViewerEmail);
-        Click(&ADialog, QStringLiteral("btnCancel"));
+        QCOMPARE(Find<QLineEdit>(&ADialog, u"edtEmail"_s)->text(), CViewerEmail);
+        Click(&ADialog, u"btnCancel"_s);
     });
     QVERIFY(!TStartupSequence::PrepareContext());
     QVERIFY(TModalSeam::TakeMessages().isEmpty());
@@ -308,13 +307,13 @@ void TestUiServer::serverLostAfterLoginEndsWithTheReason()
     // between the login and the start of server mode.
     TIsmsdProcess server;
     QString error;
-    QVERIFY2(server.Start(FDir.filePath(QStringLiteral("lost.db")), CAdminEmail, CPassword,
-                          {QStringLiteral("--prefix"), QStringLiteral("/isms")}, error),
-             qPrintable(error));
-    QVERIFY(server.Url().endsWith(QStringLiteral("/isms")));
+    QVERIFY2(
+        server.Start(FDir.filePath(u"lost.db"_s), CAdminEmail, CPassword, {u"--prefix"_s, u"/isms"_s}, error),
+        qPrintable(error));
+    QVERIFY(server.Url().endsWith(u"/isms"_s));
     TModalSeam::AnswerNextDialog([&server](QDialog &ADialog) {
         FillServerLogin(&ADialog, server.Url().chopped(5), CAdminEmail, CPassword);
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Click(&ADialog, u"btnOk"_s);
         QCOMPARE(ADialog.result(), int(QDialog::Accepted));
         server.Stop();
     });
@@ -324,7 +323,7 @@ void TestUiServer::serverLostAfterLoginEndsWithTheReason()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().Kind, mkError);
     const QString text = messages.first().Text;
-    const QString prefix = QStringLiteral("Verbindung zum Server fehlgeschlagen:\r\n");
+    const QString prefix = u"Verbindung zum Server fehlgeschlagen:\r\n"_s;
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
     QVERIFY2(!text.mid(prefix.size()).trimmed().isEmpty(), "the reason follows the line break");
     QCOMPARE(TTokenStore::LoadSettings().ServerUrl, server.Url());
@@ -335,8 +334,7 @@ void TestUiServer::serverWithoutCatalogWarnsWithTheAdminHint()
 {
     TIsmsdProcess server;
     QString error;
-    QVERIFY2(server.Start(FDir.filePath(QStringLiteral("bare.db")), CAdminEmail, CPassword, {}, error),
-             qPrintable(error));
+    QVERIFY2(server.Start(FDir.filePath(u"bare.db"_s), CAdminEmail, CPassword, {}, error), qPrintable(error));
     TTokenStore::SaveSettings(SignIn(server.Url(), CAdminEmail));
 
     const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
@@ -346,30 +344,28 @@ void TestUiServer::serverWithoutCatalogWarnsWithTheAdminHint()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().Kind, mkWarning);
     QCOMPARE(messages.first().Text,
-             context->LastError() +
-                 QStringLiteral("\r\n\r\nBitte den Katalog als Admin über \"Datei → IT-Grundschutz XML "
-                                "importieren\" auf den Server laden."));
+             context->LastError() + u"\r\n\r\nBitte den Katalog als Admin über \"Datei → IT-Grundschutz XML "
+                                    "importieren\" auf den Server laden."_s);
     QVERIFY(!context->LastError().isEmpty());
 }
 
 void TestUiServer::createMakesTheInformationDomainAndOpensTheProject()
 {
     QVERIFY(OpenWindowAs(CAdminEmail));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")),
-             CAdminEmail + QStringLiteral(" · ") + FServer.Url());
-    QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 (%1 Anforderungen im Katalog)")
-                 .arg(FCatalogRequirementCount));
-    QVERIFY(Find<QAction>(FWindow.get(), QStringLiteral("mnuNotifications"))->isVisible());
+    QCOMPARE(StatusText(u"pnlStatusMode"_s), CAdminEmail + u" · "_s + FServer.Url());
+    QCOMPARE(
+        FWindow->windowTitle(),
+        u"ISMS Werkzeug – IT-Grundschutz 2023 (%1 Anforderungen im Katalog)"_s.arg(FCatalogRequirementCount));
+    QVERIFY(Find<QAction>(FWindow.get(), u"mnuNotifications"_s)->isVisible());
 
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        QVERIFY2(!Find<QWidget>(&ADialog, QStringLiteral("rgVisibility"))->isHidden(),
+        QVERIFY2(!Find<QWidget>(&ADialog, u"rgVisibility"_s)->isHidden(),
                  "server projects have a visibility");
-        Find<QLineEdit>(&ADialog, QStringLiteral("edtName"))->setText(QStringLiteral("Verbund Süd"));
-        Click(&ADialog, QStringLiteral("rbVisibilityPublic"));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(u"Verbund Süd"_s);
+        Click(&ADialog, u"rbVisibilityPublic"_s);
+        Click(&ADialog, u"btnOk"_s);
     });
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     QVERIFY(MessageTexts().isEmpty());
 
     const TProject active = FWindow->ActiveProject();
@@ -377,20 +373,20 @@ void TestUiServer::createMakesTheInformationDomainAndOpensTheProject()
     const TTargetObjectList targets = FAdmin->TargetObjectRepository()->LoadTargetObjects(active.Id);
     QCOMPARE(targets.size(), 1);
     QVERIFY(IsScopeRoot(targets.first()));
-    QCOMPARE(targets.first().Name, QStringLiteral("Verbund Süd"));
+    QCOMPARE(targets.first().Name, u"Verbund Süd"_s);
     QCOMPARE(FWindow->ActiveTarget().Id, targets.first().Id);
     const QVector<TProject> stored = FAdmin->ProjectRepository()->LoadProjects();
     const auto project = std::find_if(stored.cbegin(), stored.cend(), [&active](const TProject &AProject) {
         return AProject.Id == active.Id;
     });
     QVERIFY(project != stored.cend());
-    QCOMPARE(project->Visibility, QStringLiteral("public"));
+    QCOMPARE(project->Visibility, u"public"_s);
 
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(active));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")),
-             QStringLiteral("Projekt \"Verbund Süd\" – Zielobjekt: %1 – Verbund Süd  (%2)")
-                 .arg(TargetObjectTypeToText(totScope), CiaSummaryText(targets.first())));
-    auto *tree = Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"));
+    QCOMPARE(StatusText(u"pnlStatusProject"_s),
+             u"Projekt \"Verbund Süd\" – Zielobjekt: %1 – Verbund Süd  (%2)"_s.arg(
+                 TargetObjectTypeToText(totScope), CiaSummaryText(targets.first())));
+    auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), LayerTypes().size());
     // The creator owns the project: every project command is open to them.
@@ -403,12 +399,12 @@ void TestUiServer::createMakesTheInformationDomainAndOpensTheProject()
 void TestUiServer::openRestoresTheSelection()
 {
     int scopeId = 0;
-    const TProject project = CreateAdminProject(QStringLiteral("Wiederaufnahme"), true, scopeId);
+    const TProject project = CreateAdminProject(u"Wiederaufnahme"_s, true, scopeId);
     TTargetObject application;
     application.ProjectId = project.Id;
     application.ParentId = scopeId;
     application.ObjType = totApplication;
-    application.Name = QStringLiteral("Mail");
+    application.Name = u"Mail"_s;
     application = FAdmin->TargetObjectRepository()->CreateTargetObject(application);
     QVERIFY2(application.Id > 0, qPrintable(FAdmin->TargetObjectRepository()->GetLastError()));
     const TBaustein baustein =
@@ -420,31 +416,30 @@ void TestUiServer::openRestoresTheSelection()
     TAppSessionStore::SaveTargetSelection(project.Id, application.Id, baustein.Id, 0);
     TAppSessionStore::SaveSession(project.Id, {application.Id, baustein.Id, 0});
     AnswerOpenDialogWith(project.Id);
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
 
     QCOMPARE(FWindow->ActiveProject().Id, project.Id);
-    QCOMPARE(FWindow->ActiveProject().Role, QStringLiteral("owner"));
+    QCOMPARE(FWindow->ActiveProject().Role, u"owner"_s);
     QCOMPARE(FWindow->ActiveTarget().Id, application.Id);
     QCOMPARE(FWindow->ActiveBausteinId(), baustein.Id);
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(project));
-    QVERIFY(StatusText(QStringLiteral("pnlStatusProject"))
-                .endsWith(QStringLiteral(" – Mail  (") + CiaSummaryText(FWindow->ActiveTarget()) +
-                          QStringLiteral(")")));
+    QVERIFY(StatusText(u"pnlStatusProject"_s)
+                .endsWith(u" – Mail  ("_s + CiaSummaryText(FWindow->ActiveTarget()) + u")"_s));
 }
 
 void TestUiServer::editStoresNameAndWorkflowOnTheServer()
 {
     QVERIFY(OpenWindowAs(CAdminEmail));
-    AnswerProjectDialog(QStringLiteral("Altname"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Altname"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     const int projectId = FWindow->ActiveProject().Id;
 
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
-        Find<QLineEdit>(&ADialog, QStringLiteral("edtName"))->setText(QStringLiteral("  Neuname  "));
-        Click(&ADialog, QStringLiteral("chkWorkflow"));
-        Click(&ADialog, QStringLiteral("btnOk"));
+        Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(u"  Neuname  "_s);
+        Click(&ADialog, u"chkWorkflow"_s);
+        Click(&ADialog, u"btnOk"_s);
     });
-    Trigger(FWindow.get(), QStringLiteral("mnuEditProject"));
+    Trigger(FWindow.get(), u"mnuEditProject"_s);
     QVERIFY(MessageTexts().isEmpty());
 
     const QVector<TProject> stored = FAdmin->ProjectRepository()->LoadProjects();
@@ -452,17 +447,17 @@ void TestUiServer::editStoresNameAndWorkflowOnTheServer()
         return AProject.Id == projectId;
     });
     QVERIFY(project != stored.cend());
-    QCOMPARE(project->Name, QStringLiteral("Neuname"));
+    QCOMPARE(project->Name, u"Neuname"_s);
     QVERIFY(project->WorkflowEnabled);
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(*project));
-    QVERIFY2(IsEnabled(QStringLiteral("mnuDeleteProject")), "still the owner after the edit");
+    QVERIFY2(IsEnabled(u"mnuDeleteProject"_s), "still the owner after the edit");
 }
 
 void TestUiServer::deleteAsksAndClosesOnlyOnYes()
 {
     QVERIFY(OpenWindowAs(CAdminEmail));
-    AnswerProjectDialog(QStringLiteral("Kurzlebig"));
-    Trigger(FWindow.get(), QStringLiteral("mnuNewProject"));
+    AnswerProjectDialog(u"Kurzlebig"_s);
+    Trigger(FWindow.get(), u"mnuNewProject"_s);
     const int projectId = FWindow->ActiveProject().Id;
     const int scopeId = FWindow->ActiveTarget().Id;
     auto storedIds = [this] {
@@ -473,8 +468,8 @@ void TestUiServer::deleteAsksAndClosesOnlyOnYes()
     };
 
     TModalSeam::AnswerNextConfirmation(false);
-    Trigger(FWindow.get(), QStringLiteral("mnuDeleteProject"));
-    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Projekt \"Kurzlebig\" wirklich löschen?")});
+    Trigger(FWindow.get(), u"mnuDeleteProject"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Projekt \"Kurzlebig\" wirklich löschen?"_s});
     QVERIFY(storedIds().contains(projectId));
     QCOMPARE(FWindow->ActiveProject().Id, projectId);
 
@@ -482,47 +477,47 @@ void TestUiServer::deleteAsksAndClosesOnlyOnYes()
     QFile::remove(SettingsPath());
     TTokenStore::SaveSettings(FContext->Settings());
     TModalSeam::AnswerNextConfirmation(true);
-    Trigger(FWindow.get(), QStringLiteral("mnuDeleteProject"));
-    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("Projekt \"Kurzlebig\" wirklich löschen?")});
+    Trigger(FWindow.get(), u"mnuDeleteProject"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Projekt \"Kurzlebig\" wirklich löschen?"_s});
     QVERIFY(!storedIds().contains(projectId));
     QCOMPARE(FWindow->ActiveProject().Id, 0);
-    QCOMPARE(Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"))->topLevelItemCount(), 0);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")), QStringLiteral("Kein Projekt geöffnet"));
-    QCOMPARE(FWindow->windowTitle(),
-             QStringLiteral("ISMS Werkzeug – IT-Grundschutz 2023 (%1 Anforderungen im Katalog)")
-                 .arg(FCatalogRequirementCount));
+    QCOMPARE(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s)->topLevelItemCount(), 0);
+    QCOMPARE(StatusText(u"pnlStatusProject"_s), u"Kein Projekt geöffnet"_s);
+    QCOMPARE(
+        FWindow->windowTitle(),
+        u"ISMS Werkzeug – IT-Grundschutz 2023 (%1 Anforderungen im Katalog)"_s.arg(FCatalogRequirementCount));
     QCOMPARE(TAppSessionStore::LoadSession(projectId).TargetObjectId, scopeId);
 }
 
 void TestUiServer::refreshShowsWhatOthersAdded()
 {
     int scopeId = 0;
-    const TProject project = CreateAdminProject(QStringLiteral("Gemeinsam"), true, scopeId);
+    const TProject project = CreateAdminProject(u"Gemeinsam"_s, true, scopeId);
     QVERIFY(OpenWindowAs(CAdminEmail));
     AnswerOpenDialogWith(project.Id);
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
-    auto *tree = Find<QTreeWidget>(FWindow.get(), QStringLiteral("tvTargets"));
-    QVERIFY(!TreeShows(tree, QStringLiteral("Fileserver")));
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
+    QVERIFY(!TreeShows(tree, u"Fileserver"_s));
 
     // Another session adds a target object meanwhile.
     TTargetObject system;
     system.ProjectId = project.Id;
     system.ParentId = scopeId;
     system.ObjType = totITSystem;
-    system.Name = QStringLiteral("Fileserver");
+    system.Name = u"Fileserver"_s;
     QVERIFY(FAdmin->TargetObjectRepository()->CreateTargetObject(system).Id > 0);
 
-    Trigger(FWindow.get(), QStringLiteral("mnuRefreshProject"));
-    QVERIFY(TreeShows(tree, QStringLiteral("Fileserver")));
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
+    QVERIFY(TreeShows(tree, u"Fileserver"_s));
     QCOMPARE(FWindow->ActiveTarget().Id, scopeId);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Projektstand aktualisiert"));
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Projektstand aktualisiert"_s);
     QVERIFY(MessageTexts().isEmpty());
 }
 
 void TestUiServer::rejectedTokenAsksForANewLoginAndCarriesOn()
 {
     int scopeId = 0;
-    const TProject project = CreateAdminProject(QStringLiteral("Nach der Pause"), true, scopeId);
+    const TProject project = CreateAdminProject(u"Nach der Pause"_s, true, scopeId);
     // The program's own wiring: the start-up installs the login dialog as the prompter.
     TTokenStore::SaveSettings(SignIn(FServer.Url(), CAdminEmail));
     FContext = TStartupSequence::PrepareContext();
@@ -530,28 +525,27 @@ void TestUiServer::rejectedTokenAsksForANewLoginAndCarriesOn()
     FWindow = std::make_unique<TMainForm>();
     FWindow->SetAppContext(FContext.get());
     AnswerOpenDialogWith(project.Id);
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
     // The server no longer knows the session, as after its expiry.
-    FContext->ApiClient()->SetAccessToken(QStringLiteral("abgelaufen"));
+    FContext->ApiClient()->SetAccessToken(u"abgelaufen"_s);
 
     bool asked = false;
     TModalSeam::AnswerNextDialog([&asked](QDialog &ADialog) {
         asked = true;
-        QCOMPARE(ADialog.windowTitle(), QStringLiteral("ISMS – Erneut anmelden"));
-        QCOMPARE(Find<QLineEdit>(&ADialog, QStringLiteral("edtEmail"))->text(), CAdminEmail);
-        Type(&ADialog, QStringLiteral("edtPassword"), CPassword);
-        Click(&ADialog, QStringLiteral("btnOk"));
+        QCOMPARE(ADialog.windowTitle(), u"ISMS – Erneut anmelden"_s);
+        QCOMPARE(Find<QLineEdit>(&ADialog, u"edtEmail"_s)->text(), CAdminEmail);
+        Type(&ADialog, u"edtPassword"_s, CPassword);
+        Click(&ADialog, u"btnOk"_s);
     });
-    Trigger(FWindow.get(), QStringLiteral("mnuRefreshProject"));
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
     QVERIFY(asked);
     QVERIFY(MessageTexts().isEmpty());
     // The new login re-activates the window in the middle of the refresh; the project stays open.
     QCOMPARE(FWindow->ActiveProject().Id, project.Id);
     QCOMPARE(FWindow->ActiveTarget().Id, scopeId);
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(project));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMessage")), QStringLiteral("Projektstand aktualisiert"));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")),
-             CAdminEmail + QStringLiteral(" · ") + FServer.Url());
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Projektstand aktualisiert"_s);
+    QCOMPARE(StatusText(u"pnlStatusMode"_s), CAdminEmail + u" · "_s + FServer.Url());
     const QString renewed = TTokenStore::LoadSettings().AccessToken;
     QVERIFY(!renewed.isEmpty());
     QCOMPARE(FContext->ApiClient()->GetAccessToken(), renewed);
@@ -564,11 +558,10 @@ void TestUiServer::memberSeesTheRightsOfTheirRole_data()
     QTest::addColumn<bool>("withScope");
     QTest::addColumn<QString>("readOnlySuffix");
     QTest::addColumn<bool>("canEdit");
-    QTest::newRow("viewer-with-target")
-        << CViewerEmail << QStringLiteral("viewer") << true << QStringLiteral(" — Nur Lesen") << false;
+    QTest::newRow("viewer-with-target") << CViewerEmail << u"viewer"_s << true << u" — Nur Lesen"_s << false;
     QTest::newRow("viewer-without-target")
-        << CViewerEmail << QStringLiteral("viewer") << false << QStringLiteral(" (Nur Lesen)") << false;
-    QTest::newRow("editor") << CEditorEmail << QStringLiteral("editor") << true << QString() << true;
+        << CViewerEmail << u"viewer"_s << false << u" (Nur Lesen)"_s << false;
+    QTest::newRow("editor") << CEditorEmail << u"editor"_s << true << QString() << true;
 }
 
 void TestUiServer::memberSeesTheRightsOfTheirRole()
@@ -578,29 +571,29 @@ void TestUiServer::memberSeesTheRightsOfTheirRole()
     QFETCH(bool, withScope);
     QFETCH(QString, readOnlySuffix);
     QFETCH(bool, canEdit);
-    const QString name = QStringLiteral("Geteilt ") + QString::fromLatin1(QTest::currentDataTag());
+    const QString name = u"Geteilt "_s + QString::fromLatin1(QTest::currentDataTag());
     int scopeId = 0;
     const TProject project = CreateAdminProject(name, withScope, scopeId);
     THttpTeamService team(FAdmin->ApiClient());
     QVERIFY2(team.AddMember(project.Id, email, role).UserId > 0, qPrintable(team.GetLastError()));
 
     QVERIFY(OpenWindowAs(email));
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusMode")), email + QStringLiteral(" · ") + FServer.Url());
-    AnswerOpenDialogWith(project.Id, QStringLiteral("  [%1]").arg(RoleToText(role)));
-    Trigger(FWindow.get(), QStringLiteral("mnuOpenProject"));
+    QCOMPARE(StatusText(u"pnlStatusMode"_s), email + u" · "_s + FServer.Url());
+    AnswerOpenDialogWith(project.Id, u"  [%1]"_s.arg(RoleToText(role)));
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
     QVERIFY(MessageTexts().isEmpty());
 
     QCOMPARE(FWindow->ActiveProject().Role, role);
     QCOMPARE(FWindow->ActiveTarget().Id, scopeId);
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(project));
     const QString status =
-        withScope ? QStringLiteral("Projekt \"%1\" – Zielobjekt: %2 – %1  (%3)")
-                        .arg(name, TargetObjectTypeToText(totScope), CiaSummaryText(FWindow->ActiveTarget()))
-                  : QStringLiteral("Projekt \"%1\" – bitte Zielobjekt wählen").arg(name);
-    QCOMPARE(StatusText(QStringLiteral("pnlStatusProject")), status + readOnlySuffix);
-    QCOMPARE(IsEnabled(QStringLiteral("mnuEditProject")), canEdit);
-    QVERIFY2(!IsEnabled(QStringLiteral("mnuDeleteProject")), "only the owner deletes");
-    QVERIFY(IsEnabled(QStringLiteral("mnuRefreshProject")));
+        withScope ? u"Projekt \"%1\" – Zielobjekt: %2 – %1  (%3)"_s.arg(
+                        name, TargetObjectTypeToText(totScope), CiaSummaryText(FWindow->ActiveTarget()))
+                  : u"Projekt \"%1\" – bitte Zielobjekt wählen"_s.arg(name);
+    QCOMPARE(StatusText(u"pnlStatusProject"_s), status + readOnlySuffix);
+    QCOMPARE(IsEnabled(u"mnuEditProject"_s), canEdit);
+    QVERIFY2(!IsEnabled(u"mnuDeleteProject"_s), "only the owner deletes");
+    QVERIFY(IsEnabled(u"mnuRefreshProject"_s));
 }
 
 QTEST_MAIN(TestUiServer)

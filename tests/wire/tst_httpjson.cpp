@@ -9,7 +9,7 @@
 #include <ctime>
 #include <functional>
 
-using namespace Qt::StringLiterals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
