@@ -2,10 +2,9 @@
 
 #include "AppContext.h"
 #include "ModalSeam.h"
+#include "StatusPanel.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,23 +27,24 @@ void TMainForm::FormCreate()
     FStatusTimer->setInterval(5000);
     connect(FStatusTimer, &QTimer::timeout, this, &TMainForm::StatusTimerFired);
     BuildWindow();
+    RestoreWindowLayout();
     UpdateProjectStatus();
-    FStatusMode->setText(u"Lokaler Modus"_s);
+    FStatusMode->SetText(u"Lokaler Modus"_s);
     UpdateUiState();
 }
 
 void TMainForm::SetAppContext(TAppContext *AContext)
 {
-    FContext = AContext;
-    if (FContext && !FDestroying)
+    FState.Context = AContext;
+    if (AContext && !FDestroying)
         RunCommand([this] { ActivateWithContext(); });
 }
 
 void TMainForm::ActivateWithContext()
 {
-    if (IsRemote()) {
+    if (FState.IsRemote()) {
         // Every new server session has a new client, which needs the handler again.
-        FContext->SetReloginHandler([this] { return ReloginAndReactivate(); });
+        FState.Context->SetReloginHandler([this] { return ReloginAndReactivate(); });
         // The minute's session check (CheckRemoteSession) is connected by the
         // server-session commands of the window.
         if (!FSessionTimer) {
@@ -63,7 +63,7 @@ void TMainForm::ActivateWithContext()
 
 bool TMainForm::ReloginAndReactivate()
 {
-    const bool renewed = FContext->PromptRelogin();
+    const bool renewed = FState.Context->PromptRelogin();
     if (renewed)
         ActivateWithContext();
     return renewed;
@@ -93,7 +93,8 @@ void TMainForm::closeEvent(QCloseEvent *AEvent)
 
 void TMainForm::FormCloseQuery()
 {
-    SaveSessionState();
+    SaveWindowLayout();
+    FState.SaveSessionState();
 }
 
 void TMainForm::endProgramm()

@@ -1,45 +1,40 @@
 #pragma once
 
-// The main window: target-object tree, Baustein list, requirements grid, detail panel,
-// measures and routing slip around one open project. It reaches the data only through
-// the four repositories of the application context and learns the mode only through
-// IsRemote. The window's code is split along its seams:
-//   f_main.cpp           creation, binding to the context, closing
-//   f_main_layout.cpp    the controls, menus, tool bar and status bar
-//   f_main_state.cpp     predicates, enabling, title, status texts and progress
-//   f_main_projects.cpp  the project commands
-//   f_main_catalog.cpp   the catalog, its import and the Baustein list
-//   f_main_targets.cpp   the target-object tree
-//   f_main_session.cpp   the remembered selection
+// The main window. It composes one panel per area — the target-object tree
+// (TTargetTreePanel), the Baustein list (TBausteinPanel), the requirements with their
+// detail and routing slip (TRequirementPanel) — with the menus, the tool bar and the
+// status bar, and routes the commands. What the window knows lives in a widget-free
+// TMainWindowState; the data are reached only through the four repositories of the
+// application context. The window's code is split along its seams:
+//   f_main.cpp            creation, binding to the context, closing
+//   f_main_layout.cpp     menus, tool bar, status bar and the panels' places
+//   f_main_state.cpp      enabling, title, status texts and progress
+//   f_main_projects.cpp   the project commands
+//   f_main_catalog.cpp    the catalog, its import and the Baustein list
+//   f_main_targets.cpp    the tree, the active target and its switching
+//   f_main_targetcommands.cpp  adding, editing, moving, deleting and locking targets,
+//                              the tree's context menu and drag and drop
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "IsmsDomain.h"
+#include "MainWindowState.h"
+#include "TargetTreeView.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <functional>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 class QSplitter;
-class QTableWidget;
-class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TAppContext;
+class TBausteinPanel;
+class TRequirementPanel;
+class TStatusPanel;
+class TTargetTreePanel;
 
 class TMainForm : public QMainWindow
 {
@@ -49,18 +44,19 @@ class TMainForm : public QMainWindow
     explicit TMainForm(QWidget *AParent = nullptr);
     ~TMainForm() override;
 
-    TAppContext *AppContext() const { return FContext; }
+    TAppContext *AppContext() const { return FState.Context; }
     // Binds the window to the context (never owned) and activates it.
     void SetAppContext(TAppContext *AContext);
 
-    const TProject &ActiveProject() const { return FActiveProject; }
-    const TTargetObject &ActiveTarget() const { return FActiveTarget; }
-    int ActiveBausteinId() const { return FActiveBausteinId; }
+    const TMainWindowState &State() const { return FState; }
+    const TProject &ActiveProject() const { return FState.ActiveProject; }
+    const TTargetObject &ActiveTarget() const { return FState.ActiveTarget; }
+    int ActiveBausteinId() const { return FState.ActiveBausteinId; }
 
     // Shows AText in the message panel for ADurationMs, then the text before it returns.
     void ShowTransientStatus(const QString &AText, int ADurationMs);
 
-    // Commands of the menus and the tool bar.
+    // Commands of the menus, the tool bar and the tree's context menu.
     void DoImportCatalog();
     void DoCreateProject();
     void DoOpenProject();
@@ -68,7 +64,19 @@ class TMainForm : public QMainWindow
     void DoEditProject();
     void DoDeleteProject();
     void DoRefreshProject();
+    void DoAddTarget();
+    void DoEditTarget();
+    void DoMoveTarget();
+    void DoDeleteTarget();
+    void DoToggleModelLock();
     void endProgramm();
+
+    // The tree's drag and drop: a drag starts, the pointer is over a node, the node is dropped.
+    void tvTargetsStartDrag();
+    bool tvTargetsDragOver(const TTargetTreeView::TDropTarget &ATarget);
+    void tvTargetsDragDrop(const TTargetTreeView::TDropTarget &ATarget);
+    // Right click at a position of the tree's viewport; the menu opens without blocking.
+    void tvTargetsContextPopup(const QPoint &APosition);
 
   protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -86,41 +94,31 @@ class TMainForm : public QMainWindow
     // f_main_layout.cpp
     void BuildWindow();
     void BuildMenus();
+    void BuildFileMenu();
+    void BuildProjectMenu();
+    void BuildReportAndCatalogMenus();
     QAction *AddMenuItem(QMenu *AMenu, const QString &AName, const QString &ACaption);
     void BuildToolBar();
     QToolButton *AddToolButton(const QString &AName, const QString &ACaption, void (TMainForm::*ACommand)());
     void BuildStatusBar();
     QWidget *BuildLeftPanel();
-    QGroupBox *BuildTargetGroup();
-    QGroupBox *BuildBausteinGroup();
-    QWidget *BuildCenterPanel();
-    QGroupBox *BuildRequirementGroup();
-    QWidget *BuildReviewPanel();
-    QWidget *BuildDetailPanel();
-    QGroupBox *BuildMeasureGroup();
-    void BuildContextMenus();
+    void ConnectTargetPanel();
+    void RestoreWindowLayout();
+    void SaveWindowLayout();
 
     // f_main_state.cpp
-    bool HasProject() const;
-    bool IsRemote() const;
-    bool CanEditProject() const;
-    QString EffectiveRole() const;
-    bool IsProjectOwner() const;
-    bool CanManageMembers() const;
-    bool CanLockModel() const;
-    bool CanEditStructure() const;
-    bool CanMoveOrDeleteTarget() const;
-    bool IsViewer() const;
     void UpdateUiState();
-    void UpdateCommandEnabling();
+    void UpdateProjectCommands();
+    void UpdateTargetCommands();
     void DisableUnbuiltControls();
+    void UpdateDetailEnabling();
     void UpdateWindowTitle();
     void UpdateModeStatus();
     void UpdateProjectStatus();
+    void SetStatusMessage(const QString &AText);
     void StatusTimerFired();
     void RefreshProjectProgress();
     void RefreshTargetProgress();
-    void UpdateDetailEnabling();
     void ClearRequirementView();
 
     // f_main_projects.cpp
@@ -135,37 +133,30 @@ class TMainForm : public QMainWindow
 
     // f_main_targets.cpp
     void LoadTargetTree(int APreferredId);
-    void InsertTargetNodes(const TTargetObjectList &AObjects);
-    int ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId);
-    bool TargetHasAssignments(int ATargetId);
-    int FindTargetWithAssignments(const TTargetObjectList &AObjects);
     QString TargetNodeCaption(const TTargetObject &AObject) const;
-    void SelectTarget(int ATargetId);
-    void SelectTargetNode(int ATargetId);
-    bool IsAssignedBaustein(int ABausteinId) const;
+    void SelectTarget(int ATargetId, bool AAllowSwitch);
+    void SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects);
+    void ShowAssignmentStatus(int AAssignedCount);
+    void tvTargetsChange(int ANodeData);
+    void tvTargetsReselect(int ANodeData);
+    void ReloadTargetKeepingSelection(int ATargetId);
 
-    // f_main_session.cpp
-    void SaveSessionState();
-    void RestoreLastSelection(int AProjectId, int &APreferredTargetId);
+    // f_main_targetcommands.cpp
+    bool ConfirmStructureEditable();
+    bool RequireActiveTarget();
+    void PrepareTargetMenu(int ALayerData);
+    TTargetObject NewTargetBelow(const TTargetObject &AParent, int ALayerData) const;
+    bool MoveTargetTo(int ATargetId, int ANewParentId);
 
-    TAppContext *FContext = nullptr;
-    TProject FActiveProject;
-    TTargetObject FActiveTarget;
-    int FActiveBausteinId = 0;
-    int FActiveRequirementId = 0;
-    QVector<TBaustein> FCatalogBausteine;
-    QVector<TRequirement> FCatalogRequirements;
-    // Own assignments of the active target.
-    QHash<int, TApplicabilityStatus> FApplicabilityMap;
-    QHash<int, TReportSummary> FSummariesByTarget;
-    // Why the project's progress could not be computed; empty when it could.
-    QString FProgressError;
-    QHash<int, int> FLastBausteinByTarget;
-    QHash<int, int> FLastRequirementByTarget;
+    TMainWindowState FState;
+    TTargetTreePanel *FTargetPanel = nullptr;
+    TBausteinPanel *FBausteinPanel = nullptr;
+    TRequirementPanel *FRequirementPanel = nullptr;
     QTimer *FSessionTimer = nullptr;
     QTimer *FStatusTimer = nullptr;
     QString FStatusPreviousMessage;
-    bool FBlockTargetSelection = false;
+    int FDragSourceId = 0;
+    TTargetObjectList FDragObjects;
     bool FDestroying = false;
 
     // Menus and tool bar.
@@ -201,67 +192,12 @@ class TMainForm : public QMainWindow
     QAction *mnuCockpit = nullptr;
     QAction *mnuViewBaustein = nullptr;
     QAction *mnuCatalogSearch = nullptr;
-    QMenu *mnuTargets = nullptr;
-    QMenu *mnuBaustein = nullptr;
 
     // Status bar panels 0 (project and target), 1 (messages) and 2 (mode).
-    QLabel *FStatusProject = nullptr;
-    QLabel *FStatusMessage = nullptr;
-    QLabel *FStatusMode = nullptr;
+    TStatusPanel *FStatusProject = nullptr;
+    TStatusPanel *FStatusMessage = nullptr;
+    TStatusPanel *FStatusMode = nullptr;
 
-    // Left side: targets and Bausteine.
     QSplitter *splMain = nullptr;
     QWidget *pnlLeft = nullptr;
-    QGroupBox *grpTargets = nullptr;
-    QLabel *lblProjectProgress = nullptr;
-    QProgressBar *pbProjectProgress = nullptr;
-    QTreeWidget *tvTargets = nullptr;
-    QGroupBox *grpBausteine = nullptr;
-    QLineEdit *edtBausteinSearch = nullptr;
-    QLabel *lblStatusFilter = nullptr;
-    QCheckBox *chkFilterRequired = nullptr;
-    QCheckBox *chkFilterPossible = nullptr;
-    QCheckBox *chkFilterNotApplicable = nullptr;
-    QCheckBox *chkFilterUndefined = nullptr;
-    QCheckBox *chkHighlightRecommendations = nullptr;
-    QTreeWidget *tvBausteine = nullptr;
-
-    // Centre: requirements, routing slip, detail and measures.
-    QWidget *pnlCenter = nullptr;
-    QSplitter *splCenter = nullptr;
-    QGroupBox *grpRequirements = nullptr;
-    QLabel *lblTargetProgress = nullptr;
-    QProgressBar *pbTargetProgress = nullptr;
-    QLabel *lblBaustein = nullptr;
-    QComboBox *cboAssignedBausteine = nullptr;
-    QLabel *lblReqStatusFilter = nullptr;
-    QCheckBox *chkReqFilterOpen = nullptr;
-    QCheckBox *chkReqFilterPartial = nullptr;
-    QCheckBox *chkReqFilterFulfilled = nullptr;
-    QCheckBox *chkReqFilterNotApplicable = nullptr;
-    QWidget *FReviewPanel = nullptr;
-    QLabel *lblReview = nullptr;
-    QPushButton *btnReviewSubmit = nullptr;
-    QPushButton *btnReviewReturn = nullptr;
-    QPushButton *btnReviewAccept = nullptr;
-    QComboBox *cboReviewer = nullptr;
-    QPushButton *btnReviewHistory = nullptr;
-    QTableWidget *sgRequirements = nullptr;
-    QWidget *pnlDetail = nullptr;
-    QLabel *lblRequirementText = nullptr;
-    QTextEdit *reRequirementText = nullptr;
-    QLabel *lblStatus = nullptr;
-    QComboBox *cboAssessmentStatus = nullptr;
-    QLabel *lblResponsible = nullptr;
-    QLineEdit *edtResponsible = nullptr;
-    QCheckBox *chkHasDueDate = nullptr;
-    QDateEdit *dtpDueDate = nullptr;
-    QLabel *lblAssessmentNote = nullptr;
-    QPushButton *btnExpandNote = nullptr;
-    QPlainTextEdit *memAssessmentNote = nullptr;
-    QGroupBox *grpMeasures = nullptr;
-    QTableWidget *sgMeasures = nullptr;
-    QPushButton *btnAddMeasure = nullptr;
-    QPushButton *btnEditMeasure = nullptr;
-    QPushButton *btnDeleteMeasure = nullptr;
 };

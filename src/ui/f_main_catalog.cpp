@@ -5,18 +5,18 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "BausteinPanel.h"
 #include "BusyCursor.h"
 #include "ModalSeam.h"
-
-#include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::ReloadCatalog()
 {
-    const QString version = FContext->CatalogVersion();
-    FCatalogBausteine = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, version);
-    FCatalogRequirements = FContext->CatalogRepository()->LoadAllRequirements(stITGrundschutz, version);
+    TAppContext *context = FState.Context;
+    const QString version = context->CatalogVersion();
+    FState.CatalogBausteine = context->CatalogRepository()->LoadBausteine(stITGrundschutz, version);
+    FState.CatalogRequirements = context->CatalogRepository()->LoadAllRequirements(stITGrundschutz, version);
     LoadBausteinTree();
     UpdateUiState();
 }
@@ -30,10 +30,10 @@ void TMainForm::DoImportCatalog()
     bool imported = false;
     {
         const TBusyCursor busy;
-        imported = FContext->ImportCatalogFile(path);
+        imported = FState.Context->ImportCatalogFile(path);
     }
     if (!imported) {
-        TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + FContext->LastError());
+        TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + FState.Context->LastError());
         return;
     }
     ReloadCatalog();
@@ -42,10 +42,10 @@ void TMainForm::DoImportCatalog()
 
 QString TMainForm::BausteinNodeCaption(const TBaustein &ABaustein) const
 {
-    QString caption = ABaustein.ExternalId + QLatin1Char(' ') + ABaustein.Title;
-    if (!HasProject() || FActiveTarget.Id <= 0)
+    const QString caption = ABaustein.ExternalId + u' ' + ABaustein.Title;
+    if (!FState.HasProject() || !FState.HasTarget())
         return caption;
-    switch (FApplicabilityMap.value(ABaustein.Id, apUndefined)) {
+    switch (FState.ApplicabilityMap.value(ABaustein.Id, apUndefined)) {
     case apRequired: return u"✓ "_s + caption;
     case apPossible: return u"◐ "_s + caption;
     case apUndefined:
@@ -56,21 +56,8 @@ QString TMainForm::BausteinNodeCaption(const TBaustein &ABaustein) const
 
 void TMainForm::LoadBausteinTree()
 {
-    tvBausteine->setUpdatesEnabled(false);
-    tvBausteine->clear();
-    QHash<QString, QTreeWidgetItem *> groups;
-    for (const TBaustein &baustein : std::as_const(FCatalogBausteine)) {
-        QTreeWidgetItem *group = groups.value(baustein.GroupName);
-        if (!group) {
-            group = new QTreeWidgetItem(tvBausteine, QStringList{baustein.GroupName});
-            group->setData(0, Qt::UserRole, 0);
-            groups.insert(baustein.GroupName, group);
-        }
-        auto *node = new QTreeWidgetItem(group, QStringList{BausteinNodeCaption(baustein)});
-        node->setData(0, Qt::UserRole, baustein.Id);
-        if (baustein.Id == FActiveBausteinId)
-            tvBausteine->setCurrentItem(node);
-    }
-    tvBausteine->expandAll();
-    tvBausteine->setUpdatesEnabled(true);
+    FBausteinPanel->Rebuild(
+        FState.CatalogBausteine,
+        [this](const TBaustein &ABaustein) { return BausteinNodeCaption(ABaustein); },
+        FState.ActiveBausteinId);
 }

@@ -8,25 +8,26 @@
 #include "f_project.h"
 #include "f_projectopen.h"
 
-#include <QTreeWidget>
+#include "TargetTreePanel.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::DoCreateProject()
 {
     TProject input;
-    if (!TProjectForm::ExecuteCreate(input, IsRemote()))
+    if (!TProjectForm::ExecuteCreate(input, FState.IsRemote()))
         return;
+    TAppContext *context = FState.Context;
     // The context's catalog version, not the one the dialog wrote into its record.
-    const TProject created = FContext->ProjectRepository()->CreateProject(
-        input.Name, input.Description, FContext->CatalogVersion(), input.Visibility);
+    const TProject created = context->ProjectRepository()->CreateProject(
+        input.Name, input.Description, context->CatalogVersion(), input.Visibility);
     if (created.Id == 0) {
         TModalSeam::ShowError(this, u"Projekt konnte nicht erstellt werden: "_s +
-                                        FContext->ProjectRepository()->GetLastError());
+                                        context->ProjectRepository()->GetLastError());
         return;
     }
     const TTargetObject scope =
-        FContext->TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name);
+        context->TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name);
     if (scope.Id == 0) {
         TModalSeam::ShowError(this, u"Standard-Zielobjekt konnte nicht erstellt werden."_s);
         return;
@@ -36,52 +37,44 @@ void TMainForm::DoCreateProject()
 
 void TMainForm::ActivateNewProject(const TProject &AProject, int AScopeId)
 {
-    FActiveProject = AProject;
-    FActiveTarget = TTargetObject();
-    FActiveBausteinId = 0;
-    FLastBausteinByTarget.clear();
-    FLastRequirementByTarget.clear();
+    FState.OpenProject(AProject);
+    FState.LastBausteinByTarget.clear();
+    FState.LastRequirementByTarget.clear();
     LoadTargetTree(0);
-    SelectTarget(AScopeId);
+    SelectTarget(AScopeId, false);
     UpdateUiState();
 }
 
 void TMainForm::DoOpenProject()
 {
-    const QVector<TProject> projects = FContext->ProjectRepository()->LoadProjects();
+    const QVector<TProject> projects = FState.Context->ProjectRepository()->LoadProjects();
     if (projects.isEmpty()) {
         TModalSeam::ShowInformation(this, u"Keine Projekte vorhanden."_s);
         return;
     }
     TProject chosen;
-    if (!TProjectOpenForm::Execute(projects, chosen, IsRemote()))
+    if (!TProjectOpenForm::Execute(projects, chosen, FState.IsRemote()))
         return;
     ActivateOpenedProject(chosen);
 }
 
 void TMainForm::ActivateOpenedProject(const TProject &AProject)
 {
-    FActiveProject = AProject;
-    FActiveTarget = TTargetObject();
-    int preferredTarget = 0;
-    RestoreLastSelection(AProject.Id, preferredTarget);
-    LoadTargetTree(preferredTarget);
+    FState.OpenProject(AProject);
+    LoadTargetTree(FState.RestoreLastSelection());
     UpdateUiState();
 }
 
 void TMainForm::DoCloseProject()
 {
-    SaveSessionState();
+    FState.SaveSessionState();
     ClearActiveProject();
 }
 
 void TMainForm::ClearActiveProject()
 {
-    FActiveProject = TProject();
-    FActiveTarget = TTargetObject();
-    FActiveBausteinId = 0;
-    FApplicabilityMap.clear();
-    tvTargets->clear();
+    FState.CloseProject();
+    FTargetPanel->Clear();
     ClearRequirementView();
     LoadBausteinTree();
     RefreshProjectProgress();
@@ -90,30 +83,30 @@ void TMainForm::ClearActiveProject()
 
 void TMainForm::DoEditProject()
 {
-    if (!HasProject())
+    if (!FState.HasProject())
         return;
-    TProject edited = FActiveProject;
-    const bool showWorkflow = IsRemote() && FActiveProject.Role == u"owner"_s;
-    if (!TProjectForm::ExecuteEdit(edited, IsRemote(), showWorkflow))
+    TProject edited = FState.ActiveProject;
+    const bool showWorkflow = FState.IsRemote() && edited.Role == u"owner"_s;
+    if (!TProjectForm::ExecuteEdit(edited, FState.IsRemote(), showWorkflow))
         return;
-    if (!FContext->ProjectRepository()->UpdateProject(edited)) {
+    if (!FState.Context->ProjectRepository()->UpdateProject(edited)) {
         TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s +
-                                        FContext->ProjectRepository()->GetLastError());
+                                        FState.Context->ProjectRepository()->GetLastError());
         return;
     }
-    FActiveProject = edited;
+    FState.ActiveProject = edited;
     UpdateUiState();
 }
 
 void TMainForm::DoDeleteProject()
 {
-    if (!HasProject())
+    if (!FState.HasProject())
         return;
-    if (!TModalSeam::Confirm(this, u"Projekt \""_s + FActiveProject.Name + u"\" wirklich löschen?"_s))
+    if (!TModalSeam::Confirm(this, u"Projekt \""_s + FState.ActiveProject.Name + u"\" wirklich löschen?"_s))
         return;
-    if (!FContext->ProjectRepository()->DeleteProject(FActiveProject.Id)) {
-        TModalSeam::ShowError(this,
-                              u"Löschen fehlgeschlagen: "_s + FContext->ProjectRepository()->GetLastError());
+    TProjectRepositoryBase *projects = FState.Context->ProjectRepository();
+    if (!projects->DeleteProject(FState.ActiveProject.Id)) {
+        TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + projects->GetLastError());
         return;
     }
     DoCloseProject();
@@ -121,9 +114,9 @@ void TMainForm::DoDeleteProject()
 
 void TMainForm::DoRefreshProject()
 {
-    if (!HasProject())
+    if (!FState.HasProject())
         return;
-    SaveSessionState();
-    LoadTargetTree(FActiveTarget.Id);
+    FState.SaveSessionState();
+    LoadTargetTree(FState.ActiveTarget.Id);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

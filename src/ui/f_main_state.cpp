@@ -1,34 +1,25 @@
-// What the window derives from its state: permissions, enabling, title, status texts
-// and progress.
+// What the window shows of its state: enabling, title, status texts and progress.
 
 #include "f_main.h"
 
 #include "AppContext.h"
-#include "DomainTexts.h"
+#include "BausteinPanel.h"
+#include "Mnemonics.h"
 #include "ReportService.h"
-#include "ReviewRules.h"
-#include "TargetTree.h"
+#include "RequirementPanel.h"
+#include "StatusPanel.h"
+#include "TargetTreePanel.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTextEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString COwnerRole = u"owner"_s;
-const QString CEditorRole = u"editor"_s;
-
 void SetActionsEnabled(const QList<QAction *> &AActions, bool AEnabled)
 {
     for (QAction *action : AActions)
@@ -40,62 +31,17 @@ void SetControlsEnabled(const QList<QWidget *> &AControls, bool AEnabled)
     for (QWidget *control : AControls)
         control->setEnabled(AEnabled);
 }
+
+QString LockCaption(const TMainWindowState &AState)
+{
+    return AState.HasTarget() && AState.ActiveTarget.ModelLocked ? u"Modell lösen"_s : u"Modell festziehen"_s;
+}
 } // namespace
-
-bool TMainForm::HasProject() const
-{
-    return FActiveProject.Id > 0;
-}
-
-bool TMainForm::IsRemote() const
-{
-    return FContext && FContext->IsRemote();
-}
-
-bool TMainForm::CanEditProject() const
-{
-    return !IsRemote() || !HasProject() || FActiveProject.Role == COwnerRole ||
-           FActiveProject.Role == CEditorRole;
-}
-
-QString TMainForm::EffectiveRole() const
-{
-    return IsRemote() ? FActiveProject.Role : COwnerRole;
-}
-
-bool TMainForm::IsProjectOwner() const
-{
-    return HasProject() && (!IsRemote() || FActiveProject.Role == COwnerRole);
-}
-
-bool TMainForm::CanManageMembers() const
-{
-    return IsRemote() && HasProject() && FActiveProject.Role == COwnerRole;
-}
-
-bool TMainForm::CanLockModel() const
-{
-    return HasProject() && CanToggleModelLock(EffectiveRole(), IsRemote());
-}
-
-bool TMainForm::CanEditStructure() const
-{
-    return CanEditProject() && CanChangeTargetModel(FActiveTarget.ModelLocked, EffectiveRole(), IsRemote());
-}
-
-bool TMainForm::CanMoveOrDeleteTarget() const
-{
-    return CanEditProject() && FActiveTarget.Id > 0 && !IsScopeRoot(FActiveTarget);
-}
-
-bool TMainForm::IsViewer() const
-{
-    return IsRemote() && FActiveProject.Role.compare(u"viewer"_s, Qt::CaseInsensitive) == 0;
-}
 
 void TMainForm::UpdateUiState()
 {
-    UpdateCommandEnabling();
+    UpdateProjectCommands();
+    UpdateTargetCommands();
     DisableUnbuiltControls();
     UpdateDetailEnabling();
     UpdateWindowTitle();
@@ -103,123 +49,125 @@ void TMainForm::UpdateUiState()
     UpdateProjectStatus();
 }
 
-void TMainForm::UpdateCommandEnabling()
+void TMainForm::UpdateProjectCommands()
 {
-    const bool hasProject = HasProject();
-    const bool hasTarget = FActiveTarget.Id > 0;
+    const bool hasProject = FState.HasProject();
     SetActionsEnabled({mnuCloseProject, mnuRefreshProject, mnuSollIst, mnuCockpit}, hasProject);
     btnToolRefresh->setEnabled(hasProject);
-    mnuEditProject->setEnabled(hasProject && CanEditProject());
-    mnuManageMembers->setEnabled(CanManageMembers());
-    mnuNotifications->setVisible(IsRemote());
-    mnuNotifications->setEnabled(IsRemote());
-    mnuDeleteProject->setEnabled(hasProject && IsProjectOwner());
-    mnuAddTarget->setEnabled(hasProject && CanEditStructure());
-    btnToolAddTarget->setEnabled(hasProject && CanEditStructure());
-    SetActionsEnabled({mnuEditTarget, mnuApplyRecommendations},
-                      hasProject && CanEditStructure() && hasTarget);
-    SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget}, CanMoveOrDeleteTarget() && CanEditStructure());
-    mnuLockTarget->setEnabled(hasProject && CanLockModel() && hasTarget);
-    mnuLockTarget->setText(hasTarget && FActiveTarget.ModelLocked ? u"Modell lösen"_s
-                                                                  : u"Modell festziehen"_s);
-    mnuRelogin->setEnabled(IsRemote());
+    mnuEditProject->setEnabled(hasProject && FState.CanEditProject());
+    mnuManageMembers->setEnabled(FState.CanManageMembers());
+    mnuNotifications->setVisible(FState.IsRemote());
+    mnuNotifications->setEnabled(FState.IsRemote());
+    mnuDeleteProject->setEnabled(hasProject && FState.IsProjectOwner());
+    mnuRelogin->setEnabled(FState.IsRemote());
     SetActionsEnabled({mnuSwitchUser, mnuViewBaustein, mnuCatalogSearch}, true);
     SetControlsEnabled({btnToolNewProject, btnToolOpenProject, btnToolImportCatalog}, true);
-    SetControlsEnabled({chkFilterRequired, chkFilterPossible, chkFilterNotApplicable, chkFilterUndefined,
-                        chkHighlightRecommendations, chkReqFilterOpen, chkReqFilterPartial,
-                        chkReqFilterFulfilled, chkReqFilterNotApplicable},
+}
+
+void TMainForm::UpdateTargetCommands()
+{
+    const bool hasProject = FState.HasProject();
+    const bool hasTarget = FState.HasTarget();
+    const bool structure = hasProject && FState.CanEditStructure();
+    mnuAddTarget->setEnabled(structure);
+    btnToolAddTarget->setEnabled(structure);
+    SetActionsEnabled({mnuEditTarget, mnuApplyRecommendations}, structure && hasTarget);
+    SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget},
+                      FState.CanMoveOrDeleteTarget() && FState.CanEditStructure());
+    mnuLockTarget->setEnabled(hasProject && FState.CanLockModel() && hasTarget);
+    if (VisibleCaption(mnuLockTarget) != LockCaption(FState)) {
+        mnuLockTarget->setText(LockCaption(FState));
+        AssignMnemonics(mnuProject);
+    }
+    SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
                        hasProject && hasTarget);
-    const bool entryCarriesBaustein = cboAssignedBausteine->currentData().toInt() > 0;
-    cboAssignedBausteine->setEnabled(hasProject && CanEditStructure() && hasTarget && entryCarriesBaustein);
+    QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
+    assigned->setEnabled(structure && hasTarget && assigned->currentData().toInt() > 0);
 }
 
 void TMainForm::DisableUnbuiltControls()
 {
     // Commands and filters whose behaviour is not built yet stay disabled, so that no
     // control pretends to work. Each entry leaves this list with its command.
-    SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuAddTarget,
-                       mnuEditTarget, mnuMoveTarget, mnuDeleteTarget, mnuLockTarget, mnuApplyRecommendations,
-                       mnuSollIst, mnuCockpit, mnuViewBaustein, mnuCatalogSearch},
+    SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuApplyRecommendations,
+                       mnuSollIst, mnuCockpit, mnuViewBaustein, mnuCatalogSearch,
+                       FTargetPanel->mniTargetRecommendations},
                       false);
-    SetControlsEnabled({btnToolAddTarget, edtBausteinSearch, chkFilterRequired, chkFilterPossible,
-                        chkFilterNotApplicable, chkFilterUndefined, chkHighlightRecommendations,
-                        chkReqFilterOpen, chkReqFilterPartial, chkReqFilterFulfilled,
-                        chkReqFilterNotApplicable, cboAssignedBausteine},
-                       false);
+    SetActionsEnabled(FBausteinPanel->mnuBaustein->actions(), false);
+    SetControlsEnabled({FBausteinPanel->edtBausteinSearch, FRequirementPanel->cboAssignedBausteine}, false);
+    SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(), false);
 }
 
 void TMainForm::UpdateDetailEnabling()
 {
     // Assessments and measures are edited once a requirement can be chosen in the grid.
-    SetControlsEnabled({cboAssessmentStatus, edtResponsible, chkHasDueDate, dtpDueDate, btnExpandNote,
-                        memAssessmentNote, btnAddMeasure, btnEditMeasure, btnDeleteMeasure},
-                       false);
+    SetControlsEnabled(FRequirementPanel->DetailControls(), false);
 }
 
 void TMainForm::ClearRequirementView()
 {
-    FActiveRequirementId = 0;
-    sgRequirements->setRowCount(0);
-    reRequirementText->clear();
-    cboAssessmentStatus->setCurrentIndex(0);
-    edtResponsible->clear();
-    chkHasDueDate->setChecked(false);
-    memAssessmentNote->clear();
-    sgMeasures->setRowCount(0);
+    FState.ActiveRequirementId = 0;
+    FRequirementPanel->ClearRequirementView();
 }
 
 void TMainForm::UpdateWindowTitle()
 {
     // Until a context is bound there is no catalog to count: the window keeps its caption.
-    if (!FContext)
+    if (!FState.Context)
         return;
-    const QString version = FContext->CatalogVersion();
-    const QString count = QString::number(FCatalogRequirements.size());
-    if (!HasProject()) {
+    const QString version = FState.Context->CatalogVersion();
+    const QString count = QString::number(FState.CatalogRequirements.size());
+    const TProject &project = FState.ActiveProject;
+    if (!FState.HasProject()) {
         setWindowTitle(
             u"ISMS Werkzeug – IT-Grundschutz %1 (%2 Anforderungen im Katalog)"_s.arg(version, count));
-        lblProjectProgress->setText(u"Kein Projekt geöffnet"_s);
-        pbProjectProgress->setVisible(false);
-    } else if (IsRemote()) {
+        FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
+    } else if (FState.IsRemote()) {
         setWindowTitle(
             u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)"_s.arg(
-                version, FActiveProject.Name, QString::number(FActiveProject.Id), count));
+                version, project.Name, QString::number(project.Id), count));
     } else {
         setWindowTitle(u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (%3 Anforderungen im Katalog)"_s.arg(
-            version, FActiveProject.Name, count));
+            version, project.Name, count));
     }
 }
 
 void TMainForm::UpdateModeStatus()
 {
-    if (!IsRemote()) {
-        FStatusMode->setText(u"Lokaler Modus"_s);
+    if (!FState.IsRemote()) {
+        FStatusMode->SetText(u"Lokaler Modus"_s);
         return;
     }
-    const QString serverUrl = FContext->Settings().ServerUrl;
-    const QString email = FContext->RemoteUser().Email.trimmed();
-    FStatusMode->setText(email.isEmpty() ? u"Server: "_s + serverUrl : email + u" · "_s + serverUrl);
+    const QString serverUrl = FState.Context->Settings().ServerUrl;
+    const QString email = FState.Context->RemoteUser().Email.trimmed();
+    FStatusMode->SetText(email.isEmpty() ? u"Server: "_s + serverUrl : email + u" · "_s + serverUrl);
 }
 
 void TMainForm::UpdateProjectStatus()
 {
-    if (!HasProject()) {
-        FStatusProject->setText(u"Kein Projekt geöffnet"_s);
+    const TProject &project = FState.ActiveProject;
+    const TTargetObject &target = FState.ActiveTarget;
+    if (!FState.HasProject()) {
+        FStatusProject->SetText(u"Kein Projekt geöffnet"_s);
         return;
     }
-    if (FActiveTarget.Id > 0) {
+    if (FState.HasTarget()) {
         QString text = u"Projekt \"%1\" – Zielobjekt: %2 – %3  (%4)"_s.arg(
-            FActiveProject.Name, TargetObjectTypeToText(FActiveTarget.ObjType), FActiveTarget.Name,
-            CiaSummaryText(FActiveTarget));
-        if (IsViewer())
+            project.Name, TargetObjectTypeToText(target.ObjType), target.Name, CiaSummaryText(target));
+        if (FState.IsViewer())
             text += u" — Nur Lesen"_s;
-        FStatusProject->setText(text);
+        FStatusProject->SetText(text);
         return;
     }
-    QString text = u"Projekt \"%1\" – bitte Zielobjekt wählen"_s.arg(FActiveProject.Name);
-    if (IsViewer())
+    QString text = u"Projekt \"%1\" – bitte Zielobjekt wählen"_s.arg(project.Name);
+    if (FState.IsViewer())
         text += u" (Nur Lesen)"_s;
-    FStatusProject->setText(text);
+    FStatusProject->SetText(text);
+}
+
+void TMainForm::SetStatusMessage(const QString &AText)
+{
+    FStatusMessage->SetText(AText);
 }
 
 void TMainForm::ShowTransientStatus(const QString &AText, int ADurationMs)
@@ -227,7 +175,7 @@ void TMainForm::ShowTransientStatus(const QString &AText, int ADurationMs)
     if (AText.isEmpty())
         return;
     FStatusPreviousMessage = FStatusMessage->text();
-    FStatusMessage->setText(AText);
+    SetStatusMessage(AText);
     FStatusTimer->setInterval(ADurationMs);
     FStatusTimer->stop();
     FStatusTimer->start();
@@ -236,62 +184,51 @@ void TMainForm::ShowTransientStatus(const QString &AText, int ADurationMs)
 void TMainForm::StatusTimerFired()
 {
     FStatusTimer->stop();
-    FStatusMessage->setText(FStatusPreviousMessage);
+    SetStatusMessage(FStatusPreviousMessage);
 }
 
 void TMainForm::RefreshProjectProgress()
 {
-    if (!HasProject()) {
-        pbProjectProgress->setVisible(false);
-        lblProjectProgress->setText(u"Kein Projekt geöffnet"_s);
-        FSummariesByTarget.clear();
+    if (!FState.HasProject()) {
+        FState.SummariesByTarget.clear();
+        FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
         RefreshTargetProgress();
         return;
     }
-    TReportService service(FContext->CatalogRepository(), FContext->ProjectRepository(),
-                           FContext->TargetObjectRepository(), FContext->MeasureRepository());
-    QVector<TReportRow> rows;
-    if (!service.BuildSollIstReport(FActiveProject.Id, 0, FContext->CatalogVersion(), rows, FProgressError)) {
+    if (!FState.RefreshSummaries()) {
         // Without assessments every requirement would count as open.
-        FSummariesByTarget.clear();
-        lblProjectProgress->setText(u"Projekt: Fortschritt nicht verfügbar. "_s + FProgressError);
-        pbProjectProgress->setVisible(false);
+        FTargetPanel->ShowProjectProgress(u"Projekt: Fortschritt nicht verfügbar. "_s + FState.ProgressError,
+                                          0, false);
         RefreshTargetProgress();
         return;
     }
-    const TReportSummary summary = TReportService::Summarize(rows);
-    FSummariesByTarget = TReportService::SummarizeByTargetObject(rows);
-    lblProjectProgress->setText(u"Projekt: "_s + TReportService::FormatSummaryText(summary));
-    pbProjectProgress->setValue(TReportService::ProgressPercent(summary));
-    pbProjectProgress->setVisible(summary.TotalRequirements > 0);
+    const TReportSummary &summary = FState.ProjectSummary;
+    FTargetPanel->ShowProjectProgress(u"Projekt: "_s + TReportService::FormatSummaryText(summary),
+                                      TReportService::ProgressPercent(summary),
+                                      summary.TotalRequirements > 0);
     RefreshTargetProgress();
 }
 
 void TMainForm::RefreshTargetProgress()
 {
-    if (!HasProject()) {
-        lblTargetProgress->clear();
-        pbTargetProgress->setVisible(false);
+    if (!FState.HasProject()) {
+        FRequirementPanel->ShowTargetProgress(QString(), 0, false);
         return;
     }
-    if (FActiveTarget.Id <= 0) {
-        lblTargetProgress->setText(u"Bitte Zielobjekt wählen"_s);
-        pbTargetProgress->setValue(0);
-        pbTargetProgress->setVisible(false);
+    if (!FState.HasTarget()) {
+        FRequirementPanel->ShowTargetProgress(u"Bitte Zielobjekt wählen"_s, 0, false);
         return;
     }
-    const QString caption = TargetObjectTypeToText(FActiveTarget.ObjType) + u" – "_s + FActiveTarget.Name;
-    const auto entry = FSummariesByTarget.constFind(FActiveTarget.Id);
-    if (entry == FSummariesByTarget.constEnd()) {
-        const QString state = FProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s
-                                                       : u"Fortschritt nicht verfügbar"_s;
-        lblTargetProgress->setText(u"Zielobjekt \"%1\": %2"_s.arg(caption, state));
-        pbTargetProgress->setValue(0);
-        pbTargetProgress->setVisible(false);
+    const TTargetObject &target = FState.ActiveTarget;
+    const QString caption = TargetObjectTypeToText(target.ObjType) + u" – "_s + target.Name;
+    const auto entry = FState.SummariesByTarget.constFind(target.Id);
+    if (entry == FState.SummariesByTarget.constEnd()) {
+        const QString state = FState.ProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s
+                                                             : u"Fortschritt nicht verfügbar"_s;
+        FRequirementPanel->ShowTargetProgress(u"Zielobjekt \"%1\": %2"_s.arg(caption, state), 0, false);
         return;
     }
-    lblTargetProgress->setText(
-        u"Zielobjekt \"%1\": %2"_s.arg(caption, TReportService::FormatSummaryText(entry.value())));
-    pbTargetProgress->setValue(TReportService::ProgressPercent(entry.value()));
-    pbTargetProgress->setVisible(entry.value().TotalRequirements > 0);
+    FRequirementPanel->ShowTargetProgress(
+        u"Zielobjekt \"%1\": %2"_s.arg(caption, TReportService::FormatSummaryText(entry.value())),
+        TReportService::ProgressPercent(entry.value()), entry.value().TotalRequirements > 0);
 }

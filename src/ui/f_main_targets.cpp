@@ -1,208 +1,114 @@
 // The target-object tree: the information domain at the root, one layer node per type
-// below it, and every target object below its parent. Choosing a node makes its
-// target object the active one.
+// below it, and every target object below its parent. Choosing a node makes its target
+// object the active one; a target without assignments may hand over to one that has some.
 
 #include "f_main.h"
 
 #include "AppContext.h"
 #include "ReportService.h"
-#include "TargetTree.h"
+#include "TargetTreePanel.h"
 
-#include <QTreeWidget>
-
-namespace {
-// Layer nodes carry -1000 - the ordinal of their type, target nodes the target's id.
-int LayerNodeData(TTargetObjectType AType)
-{
-    return -1000 - static_cast<int>(AType);
-}
-
-int NodeData(const QTreeWidgetItem *AItem)
-{
-    return AItem->data(0, Qt::UserRole).toInt();
-}
-
-QTreeWidgetItem *NewNode(const QString &ACaption, int AData)
-{
-    auto *item = new QTreeWidgetItem(QStringList{ACaption});
-    item->setData(0, Qt::UserRole, AData);
-    return item;
-}
-
-void AddNode(QTreeWidget *ATree, QTreeWidgetItem *AParent, QTreeWidgetItem *AItem)
-{
-    if (AParent)
-        AParent->addChild(AItem);
-    else
-        ATree->addTopLevelItem(AItem);
-}
-} // namespace
+using namespace Qt::Literals::StringLiterals;
 
 QString TMainForm::TargetNodeCaption(const TTargetObject &AObject) const
 {
     QString caption = TargetObjectCaption(AObject);
-    const auto summary = FSummariesByTarget.constFind(AObject.Id);
-    if (summary != FSummariesByTarget.constEnd())
+    const auto summary = FState.SummariesByTarget.constFind(AObject.Id);
+    if (summary != FState.SummariesByTarget.constEnd())
         caption += TReportService::FormatTreeProgressSuffix(summary.value());
     return caption;
 }
 
 void TMainForm::LoadTargetTree(int APreferredId)
 {
-    tvTargets->setUpdatesEnabled(false);
-    tvTargets->clear();
-    if (HasProject()) {
-        RefreshProjectProgress();
-        const TTargetObjectList objects =
-            FContext->TargetObjectRepository()->LoadTargetObjects(FActiveProject.Id);
-        InsertTargetNodes(objects);
-        if (tvTargets->topLevelItemCount() > 0) {
-            const int choice = ChooseInitialTarget(objects, APreferredId);
-            tvTargets->expandAll();
-            SelectTarget(choice);
-        }
-    }
-    tvTargets->setUpdatesEnabled(true);
+    FTargetPanel->Clear();
+    if (!FState.HasProject())
+        return;
+    RefreshProjectProgress();
+    const TTargetObjectList objects = FState.LoadTargets();
+    const bool hasNodes = FTargetPanel->Rebuild(
+        objects, [this](const TTargetObject &AObject) { return TargetNodeCaption(AObject); });
+    if (hasNodes)
+        SelectTarget(FState.ChooseInitialTarget(objects, APreferredId, FTargetPanel->FirstNodeData()), true);
 }
 
-void TMainForm::InsertTargetNodes(const TTargetObjectList &AObjects)
+void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 {
-    QHash<int, QTreeWidgetItem *> nodes;
-    QHash<int, QTreeWidgetItem *> layers;
-    int scopeId = 0;
-    auto insert = [&](const TTargetObject &AObject) {
-        QTreeWidgetItem *parent = nullptr;
-        if (scopeId > 0 && AObject.ParentId == scopeId && layers.contains(AObject.ObjType))
-            parent = layers.value(AObject.ObjType);
-        else
-            parent = nodes.value(AObject.ParentId);
-        QTreeWidgetItem *node = NewNode(TargetNodeCaption(AObject), AObject.Id);
-        AddNode(tvTargets, parent, node);
-        nodes.insert(AObject.Id, node);
-        if (IsScopeRoot(AObject)) {
-            scopeId = AObject.Id;
-            for (TTargetObjectType type : LayerTypes()) {
-                QTreeWidgetItem *layer = NewNode(LayerCaption(type), LayerNodeData(type));
-                node->addChild(layer);
-                layers.insert(type, layer);
-            }
-        }
-    };
-    // Parents may come after their children in the list: insert in passes.
-    bool inserted = true;
-    for (int pass = 0; inserted && pass <= AObjects.size(); ++pass) {
-        inserted = false;
-        for (const TTargetObject &object : AObjects) {
-            if (!nodes.contains(object.Id) && (object.ParentId == 0 || nodes.contains(object.ParentId))) {
-                insert(object);
-                inserted = true;
-            }
-        }
-    }
-    // Objects whose parent is missing still show up, below the first root.
-    for (const TTargetObject &object : AObjects) {
-        if (nodes.contains(object.Id))
-            continue;
-        QTreeWidgetItem *node = NewNode(TargetNodeCaption(object), object.Id);
-        AddNode(tvTargets, tvTargets->topLevelItem(0), node);
-        nodes.insert(object.Id, node);
-    }
-}
-
-int TMainForm::ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId)
-{
-    int choice = APreferredId > 0 && FindTargetObject(AObjects, APreferredId).Id > 0 ? APreferredId : 0;
-    if (choice == 0 || !TargetHasAssignments(choice)) {
-        if (const int withAssignments = FindTargetWithAssignments(AObjects); withAssignments > 0)
-            choice = withAssignments;
-    }
-    if (choice == 0) {
-        for (const TTargetObject &object : AObjects) {
-            if (object.ParentId == 0) {
-                choice = object.Id;
-                break;
-            }
-        }
-    }
-    if (choice == 0)
-        choice = NodeData(tvTargets->topLevelItem(0));
-    if (choice == 0)
-        choice = FindRootScope(AObjects).Id;
-    return choice;
-}
-
-bool TMainForm::TargetHasAssignments(int ATargetId)
-{
-    if (!HasProject() || ATargetId <= 0)
-        return false;
-    const QHash<int, TApplicabilityStatus> map =
-        FContext->TargetObjectRepository()->LoadApplicabilityMap(FActiveProject.Id, ATargetId);
-    return std::any_of(map.cbegin(), map.cend(), [](TApplicabilityStatus AStatus) {
-        return AStatus == apRequired || AStatus == apPossible;
-    });
-}
-
-int TMainForm::FindTargetWithAssignments(const TTargetObjectList &AObjects)
-{
-    int first = 0;
-    for (const TTargetObject &object : AObjects) {
-        if (!TargetHasAssignments(object.Id))
-            continue;
-        if (object.ObjType == totProcess)
-            return object.Id;
-        if (first == 0)
-            first = object.Id;
-    }
-    return first;
-}
-
-void TMainForm::SelectTarget(int ATargetId)
-{
-    if (!HasProject() || ATargetId <= 0) {
-        FActiveTarget = TTargetObject();
-        FActiveBausteinId = 0;
-        FApplicabilityMap.clear();
+    if (!FState.HasProject() || ATargetId <= 0) {
+        FState.ClearActiveTarget();
         LoadBausteinTree();
         ClearRequirementView();
         UpdateUiState();
         return;
     }
-    FActiveTarget = TTargetObject();
-    const TTargetObjectList objects =
-        FContext->TargetObjectRepository()->LoadTargetObjects(FActiveProject.Id);
+    FState.ActiveTarget = TTargetObject();
+    const TTargetObjectList objects = FState.LoadTargets();
     const TTargetObject target = FindTargetObject(objects, ATargetId);
     if (target.Id == 0)
         return;
-    FActiveTarget = target;
-    SelectTargetNode(ATargetId);
-    FApplicabilityMap =
-        FContext->TargetObjectRepository()->LoadApplicabilityMap(FActiveProject.Id, ATargetId);
-    FActiveBausteinId = 0;
-    FActiveRequirementId = 0;
-    const int remembered = FLastBausteinByTarget.value(ATargetId);
-    if (IsAssignedBaustein(remembered))
-        FActiveBausteinId = remembered;
-    LoadBausteinTree();
-    ClearRequirementView();
-    UpdateUiState();
-    SaveSessionState();
-}
-
-void TMainForm::SelectTargetNode(int ATargetId)
-{
-    FBlockTargetSelection = true;
-    for (QTreeWidgetItemIterator it(tvTargets); *it; ++it) {
-        const int data = NodeData(*it);
-        if (data != 0 && data == ATargetId) {
-            tvTargets->setCurrentItem(*it);
-            break;
+    FState.ActiveTarget = target;
+    FTargetPanel->SelectNode(ATargetId);
+    FState.LoadAssignments();
+    FState.LoadMeasureCounts();
+    const int assigned = FState.AssignedCount();
+    if (AAllowSwitch && assigned == 0) {
+        if (const int source = FState.FindAssignmentSource(objects, target); source > 0) {
+            SwitchToAssignmentSource(source, objects);
+            return;
         }
     }
-    FBlockTargetSelection = false;
+    FState.RestoreRememberedBaustein();
+    LoadBausteinTree();
+    // The requirements of the active Baustein are shown by the requirements grid, which
+    // is filled once a Baustein can be chosen; until then the view stays empty.
+    ClearRequirementView();
+    UpdateUiState();
+    FState.SaveSessionState();
+    ShowAssignmentStatus(assigned);
 }
 
-bool TMainForm::IsAssignedBaustein(int ABausteinId) const
+void TMainForm::SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects)
 {
-    const TApplicabilityStatus status = FApplicabilityMap.value(ABausteinId, apUndefined);
-    return status == apRequired || status == apPossible;
+    SelectTarget(ASourceId, false);
+    const TTargetObject source = FindTargetObject(AObjects, ASourceId);
+    // Set after the switch, so that this explanation is what stays visible.
+    SetStatusMessage(u"Wechsle zu „%1 – %2 [%3]\" (dort liegen die Zuweisungen)."_s.arg(
+        TargetObjectTypeToText(source.ObjType), source.Name, ProtectionNeedToText(source.ProtectionNeed)));
+}
+
+void TMainForm::ShowAssignmentStatus(int AAssignedCount)
+{
+    const TTargetObject &target = FState.ActiveTarget;
+    const QString type = TargetObjectTypeToText(target.ObjType);
+    if (AAssignedCount > 0) {
+        SetStatusMessage(u"%1 – %2: %3 Baustein(e) zugewiesen"_s.arg(type, target.Name).arg(AAssignedCount));
+        return;
+    }
+    const QString error = FState.Context->TargetObjectRepository()->GetLastError().trimmed();
+    if (!error.isEmpty()) {
+        SetStatusMessage(u"%1 – %2: Zuweisungen nicht geladen – %3"_s.arg(type, target.Name, error));
+        return;
+    }
+    SetStatusMessage(u"Projekt #%1 – %2 – %3: keine Bausteine zugewiesen"_s.arg(
+        QString::number(FState.ActiveProject.Id), type, target.Name));
+}
+
+void TMainForm::tvTargetsChange(int ANodeData)
+{
+    if (ANodeData <= 0)
+        return;
+    ReloadTargetKeepingSelection(ANodeData);
+}
+
+void TMainForm::tvTargetsReselect(int ANodeData)
+{
+    if (ANodeData > 0 && ANodeData == FState.ActiveTarget.Id)
+        ReloadTargetKeepingSelection(ANodeData);
+}
+
+// The Baustein and requirement of the target being left are remembered before the switch.
+void TMainForm::ReloadTargetKeepingSelection(int ATargetId)
+{
+    FState.RememberActiveSelection();
+    SelectTarget(ATargetId, false);
 }

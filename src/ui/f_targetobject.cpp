@@ -1,5 +1,6 @@
 #include "f_targetobject.h"
 
+#include "ControlBuilders.h"
 #include "DialogSize.h"
 #include "ModalSeam.h"
 #include "UiFonts.h"
@@ -20,12 +21,6 @@ constexpr QSize LeastClientSize{440, 560};
 constexpr int ControlWidth = 408;
 constexpr int LevelListWidth = 145;
 constexpr int WrappedLabelHeight = 32;
-
-template <typename TControl> TControl *Named(TControl *AControl, const QString &AName)
-{
-    AControl->setObjectName(AName);
-    return AControl;
-}
 
 // The type list's entries carry the ordinal + 1, so that 0 never stands for a type.
 int TypeEntryValue(TTargetObjectType AType)

@@ -1,0 +1,38 @@
+#pragma once
+
+// Builders for the controls of windows and dialogs. Every control carries its
+// documented name as objectName, so that tests find it, and every interactive control
+// gets an accessible name (from a buddy label or given explicitly), so that screen
+// readers announce it.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+class QWidget;
+
+template <typename TControl> TControl *Named(TControl *AControl, const QString &AName)
+{
+    AControl->setObjectName(AName);
+    return AControl;
+}
+
+QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent);
+// A label that names AControl for screen readers; its mnemonic moves the focus there.
+QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent);
+QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *AParent);
+QPushButton *NewButton(const QString &AName, const QString &AText, QWidget *AParent);
+// Range 0–100, hidden at first.
+QProgressBar *NewProgressBar(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
+// Read-only, without a header, with a context menu requested from the owner.
+QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
+// A read-only grid set up as every grid of the program (see GridHelper.h).
+QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
+                      const QVector<int> &AWidths, QWidget *AParent);
+void SetHint(const QList<QWidget *> &AControls, const QString &AHint);

@@ -1,0 +1,328 @@
+#include "MainWindowState.h"
+
+#include "AppContext.h"
+#include "AppSession.h"
+#include "InheritanceService.h"
+#include "ReportService.h"
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString ownerRole = u"owner"_s;
+const QString editorRole = u"editor"_s;
+constexpr int layerDataBase = -1000;
+
+bool IsAssignedStatus(TApplicabilityStatus AStatus)
+{
+    return AStatus == apRequired || AStatus == apPossible;
+}
+} // namespace
+
+int LayerNodeData(TTargetObjectType AType)
+{
+    return layerDataBase - static_cast<int>(AType);
+}
+
+bool IsLayerNodeData(int AData)
+{
+    return AData >= LayerNodeData(totInfrastructure) && AData <= layerDataBase;
+}
+
+TTargetObjectType LayerTypeOfNodeData(int AData)
+{
+    return static_cast<TTargetObjectType>(layerDataBase - AData);
+}
+
+bool TMainWindowState::HasProject() const
+{
+    return ActiveProject.Id > 0;
+}
+
+bool TMainWindowState::HasTarget() const
+{
+    return ActiveTarget.Id > 0;
+}
+
+bool TMainWindowState::IsRemote() const
+{
+    return Context && Context->IsRemote();
+}
+
+bool TMainWindowState::CanEditProject() const
+{
+    return !IsRemote() || !HasProject() || ActiveProject.Role == ownerRole || ActiveProject.Role == editorRole;
+}
+
+QString TMainWindowState::EffectiveRole() const
+{
+    return IsRemote() ? ActiveProject.Role : ownerRole;
+}
+
+bool TMainWindowState::IsProjectOwner() const
+{
+    return HasProject() && (!IsRemote() || ActiveProject.Role == ownerRole);
+}
+
+bool TMainWindowState::CanManageMembers() const
+{
+    return IsRemote() && HasProject() && ActiveProject.Role == ownerRole;
+}
+
+bool TMainWindowState::CanLockModel() const
+{
+    return HasProject() && CanToggleModelLock(EffectiveRole(), IsRemote());
+}
+
+bool TMainWindowState::CanEditStructure() const
+{
+    return CanEditProject() && CanChangeTargetModel(ActiveTarget.ModelLocked, EffectiveRole(), IsRemote());
+}
+
+bool TMainWindowState::CanMoveOrDeleteTarget() const
+{
+    return CanEditProject() && HasTarget() && !IsScopeRoot(ActiveTarget);
+}
+
+bool TMainWindowState::IsViewer() const
+{
+    return IsRemote() && ActiveProject.Role.compare(u"viewer"_s, Qt::CaseInsensitive) == 0;
+}
+
+bool TMainWindowState::IsAssignedBaustein(int ABausteinId) const
+{
+    return IsAssignedStatus(ApplicabilityMap.value(ABausteinId, apUndefined));
+}
+
+int TMainWindowState::AssignedCount() const
+{
+    return static_cast<int>(std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
+}
+
+void TMainWindowState::OpenProject(const TProject &AProject)
+{
+    ActiveProject = AProject;
+    ClearActiveTarget();
+}
+
+void TMainWindowState::CloseProject()
+{
+    ActiveProject = TProject();
+    ClearActiveTarget();
+}
+
+void TMainWindowState::ClearActiveTarget()
+{
+    ActiveTarget = TTargetObject();
+    ActiveBausteinId = 0;
+    ActiveRequirementId = 0;
+}
+
+TTargetObjectList TMainWindowState::LoadTargets() const
+{
+    if (!HasProject())
+        return {};
+    return Context->TargetObjectRepository()->LoadTargetObjects(ActiveProject.Id);
+}
+
+bool TMainWindowState::TargetHasAssignments(int ATargetId) const
+{
+    if (!HasProject() || ATargetId <= 0)
+        return false;
+    const QHash<int, TApplicabilityStatus> map =
+        Context->TargetObjectRepository()->LoadApplicabilityMap(ActiveProject.Id, ATargetId);
+    return std::any_of(map.cbegin(), map.cend(), IsAssignedStatus);
+}
+
+int TMainWindowState::FindTargetWithAssignments(const TTargetObjectList &AObjects, int AExcludedId) const
+{
+    int first = 0;
+    for (const TTargetObject &object : AObjects) {
+        if ((AExcludedId > 0 && object.Id == AExcludedId) || !TargetHasAssignments(object.Id))
+            continue;
+        if (object.ObjType == totProcess)
+            return object.Id;
+        if (first == 0)
+            first = object.Id;
+    }
+    return first;
+}
+
+int TMainWindowState::FindDescendantWithAssignments(const TTargetObjectList &AObjects, int AParentId) const
+{
+    // The parent-chain rules keep the objects a tree; the depth bound guards corrupt data.
+    const std::function<int(int, int)> search = [&](int AParent, int ADepth) {
+        if (ADepth > 64)
+            return 0;
+        for (const TTargetObject &object : AObjects) {
+            if (object.ParentId != AParent || object.Id == AParent)
+                continue;
+            if (TargetHasAssignments(object.Id))
+                return object.Id;
+            if (const int below = search(object.Id, ADepth + 1); below > 0)
+                return below;
+        }
+        return 0;
+    };
+    return search(AParentId, 0);
+}
+
+int TMainWindowState::FindAssignmentSource(const TTargetObjectList &AObjects, const TTargetObject &ATarget) const
+{
+    if (ATarget.Id <= 0)
+        return 0;
+    for (const TTargetObject &object : AObjects) {
+        if (object.Id != ATarget.Id && SameTextAscii(object.Name, ATarget.Name) &&
+            TargetHasAssignments(object.Id))
+            return object.Id;
+    }
+    if (const int descendant = FindDescendantWithAssignments(AObjects, ATarget.Id); descendant > 0)
+        return descendant;
+    return FindTargetWithAssignments(AObjects, ATarget.Id);
+}
+
+int TMainWindowState::ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId,
+                                          int AFirstNodeData) const
+{
+    int choice = APreferredId > 0 && FindTargetObject(AObjects, APreferredId).Id > 0 ? APreferredId : 0;
+    if (choice == 0 || !TargetHasAssignments(choice)) {
+        if (const int withAssignments = FindTargetWithAssignments(AObjects); withAssignments > 0)
+            choice = withAssignments;
+    }
+    if (choice == 0) {
+        const auto root = std::find_if(AObjects.cbegin(), AObjects.cend(),
+                                       [](const TTargetObject &AObject) { return AObject.ParentId == 0; });
+        if (root != AObjects.cend())
+            choice = root->Id;
+    }
+    if (choice == 0)
+        choice = AFirstNodeData;
+    if (choice == 0)
+        choice = FindRootScope(AObjects).Id;
+    return choice;
+}
+
+TTargetObject TMainWindowState::DefaultParentForNewTarget(const TTargetObjectList &AObjects) const
+{
+    if (HasTarget()) {
+        if (CanHaveChildren(ActiveTarget.ObjType))
+            return ActiveTarget;
+        if (const TTargetObject parent = FindTargetObject(AObjects, ActiveTarget.ParentId); parent.Id > 0)
+            return parent;
+    }
+    return FindRootScope(AObjects);
+}
+
+TDropDecision TMainWindowState::ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
+                                             const TTargetObject &AMoving)
+{
+    TDropDecision decision;
+    if (!AHasNode) {
+        decision.Message = u"Bitte ein Ziel wählen."_s;
+        return decision;
+    }
+    if (IsLayerNodeData(ANodeData)) {
+        if (AMoving.ObjType != LayerTypeOfNodeData(ANodeData)) {
+            decision.Message = u"Dieses Zielobjekt gehört in die Schicht „%1“."_s.arg(LayerCaption(AMoving.ObjType));
+            return decision;
+        }
+        decision.NewParentId = FindRootScope(AObjects).Id;
+    } else {
+        decision.NewParentId = FindTargetObject(AObjects, ANodeData).Id;
+    }
+    decision.Message = ValidateMove(AObjects, AMoving, decision.NewParentId);
+    decision.Accepted = decision.Message.isEmpty();
+    return decision;
+}
+
+void TMainWindowState::LoadAssignments()
+{
+    InheritedBausteine.clear();
+    if (!HasProject() || !HasTarget())
+        return;
+    TTargetObjectRepositoryBase *targets = Context->TargetObjectRepository();
+    ApplicabilityMap = targets->LoadApplicabilityMap(ActiveProject.Id, ActiveTarget.Id);
+    const TTargetObjectList objects = LoadTargets();
+    QHash<int, TApplicabilityMap> ancestorMaps;
+    for (const TTargetObject &ancestor : TInheritanceService::AncestorChain(objects, ActiveTarget))
+        ancestorMaps.insert(ancestor.Id, targets->LoadApplicabilityMap(ActiveProject.Id, ancestor.Id));
+    InheritedBausteine =
+        TInheritanceService::CollectInherited(objects, ActiveTarget, ApplicabilityMap, ancestorMaps);
+    for (auto entry = InheritedBausteine.cbegin(); entry != InheritedBausteine.cend(); ++entry) {
+        if (!ApplicabilityMap.contains(entry.key()))
+            ApplicabilityMap.insert(entry.key(), entry.value().Status);
+    }
+}
+
+void TMainWindowState::LoadMeasureCounts()
+{
+    MeasureCounts = Context->MeasureRepository()->MeasureCounts(ActiveProject.Id, ActiveTarget.Id);
+}
+
+bool TMainWindowState::RefreshSummaries()
+{
+    SummariesByTarget.clear();
+    ProjectSummary = TReportSummary();
+    ProgressError.clear();
+    if (!HasProject())
+        return true;
+    TReportService service(Context->CatalogRepository(), Context->ProjectRepository(),
+                           Context->TargetObjectRepository(), Context->MeasureRepository());
+    QVector<TReportRow> rows;
+    if (!service.BuildSollIstReport(ActiveProject.Id, 0, Context->CatalogVersion(), rows, ProgressError))
+        return false;
+    SummariesByTarget = TReportService::SummarizeByTargetObject(rows);
+    ProjectSummary = TReportService::Summarize(rows);
+    return true;
+}
+
+void TMainWindowState::RestoreRememberedBaustein()
+{
+    ActiveBausteinId = 0;
+    ActiveRequirementId = 0;
+    const int remembered = LastBausteinByTarget.value(ActiveTarget.Id);
+    if (IsAssignedBaustein(remembered))
+        ActiveBausteinId = remembered;
+}
+
+void TMainWindowState::RememberActiveSelection()
+{
+    if (!HasTarget())
+        return;
+    LastBausteinByTarget.insert(ActiveTarget.Id, ActiveBausteinId);
+    LastRequirementByTarget.insert(ActiveTarget.Id, ActiveRequirementId);
+}
+
+void TMainWindowState::SaveSessionState()
+{
+    if (!HasProject())
+        return;
+    if (HasTarget()) {
+        RememberActiveSelection();
+        TAppSessionStore::SaveTargetSelection(ActiveProject.Id, ActiveTarget.Id, ActiveBausteinId,
+                                              ActiveRequirementId);
+    }
+    TSessionSelection selection;
+    selection.TargetObjectId = ActiveTarget.Id;
+    selection.BausteinId = ActiveBausteinId;
+    selection.RequirementId = ActiveRequirementId;
+    TAppSessionStore::SaveSession(ActiveProject.Id, selection);
+}
+
+int TMainWindowState::RestoreLastSelection()
+{
+    const TTargetSelections perTarget = TAppSessionStore::LoadTargetSelections(ActiveProject.Id);
+    LastBausteinByTarget = perTarget.BausteineByTarget;
+    LastRequirementByTarget = perTarget.RequirementsByTarget;
+    const TSessionSelection last = TAppSessionStore::LoadSession(ActiveProject.Id);
+    // The single last selection stands in only when no per-target selection exists.
+    if (LastBausteinByTarget.isEmpty() && last.TargetObjectId > 0) {
+        if (last.BausteinId > 0)
+            LastBausteinByTarget.insert(last.TargetObjectId, last.BausteinId);
+        if (last.RequirementId > 0)
+            LastRequirementByTarget.insert(last.TargetObjectId, last.RequirementId);
+    }
+    return last.TargetObjectId;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// Everything the main window keeps about the open project, without a widget: the
+// active project, target object, Baustein and requirement, the maps loaded for them,
+// the remembered selections and the permission predicates. The selection cascade's
+// decisions (which target becomes active, where a new or dropped target object goes)
+// are made here, so they are tested without a window. The context is never owned;
+// repository load failures of local mode propagate as EDatabaseError.
+
+#include "IsmsDomain.h"
+
+#include <QHash>
+#include <QVector>
+
+class TAppContext;
+
+// Tree nodes carry a target's id, or for a layer group -1000 - the ordinal of its type.
+int LayerNodeData(TTargetObjectType AType);
+bool IsLayerNodeData(int AData);
+TTargetObjectType LayerTypeOfNodeData(int AData);
+
+// Where a dragged target object would go, and why not.
+struct TDropDecision
+{
+    bool Accepted = false;
+    int NewParentId = 0;
+    QString Message;
+};
+
+class TMainWindowState
+{
+  public:
+    TAppContext *Context = nullptr;
+    TProject ActiveProject;
+    TTargetObject ActiveTarget;
+    int ActiveBausteinId = 0;
+    int ActiveRequirementId = 0;
+    QVector<TBaustein> CatalogBausteine;
+    QVector<TRequirement> CatalogRequirements;
+    // Own assignments of the active target plus the inherited ones it does not set itself.
+    QHash<int, TApplicabilityStatus> ApplicabilityMap;
+    QHash<int, TInheritedBaustein> InheritedBausteine;
+    QHash<int, int> MeasureCounts;
+    TReportSummary ProjectSummary;
+    QHash<int, TReportSummary> SummariesByTarget;
+    // Why the summaries could not be computed; empty when they could.
+    QString ProgressError;
+    QHash<int, int> LastBausteinByTarget;
+    QHash<int, int> LastRequirementByTarget;
+
+    // Permission predicates on the state at the moment of the call.
+    bool HasProject() const;
+    bool HasTarget() const;
+    bool IsRemote() const;
+    bool CanEditProject() const;
+    QString EffectiveRole() const;
+    bool IsProjectOwner() const;
+    bool CanManageMembers() const;
+    bool CanLockModel() const;
+    bool CanEditStructure() const;
+    bool CanMoveOrDeleteTarget() const;
+    bool IsViewer() const;
+    bool IsAssignedBaustein(int ABausteinId) const;
+    // Entries of ApplicabilityMap that are required or possible.
+    int AssignedCount() const;
+
+    void OpenProject(const TProject &AProject);
+    void CloseProject();
+    void ClearActiveTarget();
+
+    TTargetObjectList LoadTargets() const;
+    // The target's own assignments (inherited ones do not count).
+    bool TargetHasAssignments(int ATargetId) const;
+    // Among the targets with own assignments the first business process, else the first one.
+    int FindTargetWithAssignments(const TTargetObjectList &AObjects, int AExcludedId = 0) const;
+    // Depth first in list order below AParentId: the first with own assignments.
+    int FindDescendantWithAssignments(const TTargetObjectList &AObjects, int AParentId) const;
+    // Where a target without assignments finds them: a namesake, a descendant, or any target.
+    int FindAssignmentSource(const TTargetObjectList &AObjects, const TTargetObject &ATarget) const;
+    // The target a rebuilt tree activates. AFirstNodeData is the data of the tree's first node.
+    int ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId, int AFirstNodeData) const;
+    TTargetObject DefaultParentForNewTarget(const TTargetObjectList &AObjects) const;
+    static TDropDecision ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
+                                      const TTargetObject &AMoving);
+
+    // Own and inherited assignments of the active target.
+    void LoadAssignments();
+    void LoadMeasureCounts();
+    // The progress summaries of every target object; false with ProgressError when the
+    // assessments could not be loaded (then no summary is shown rather than a wrong one).
+    bool RefreshSummaries();
+    // The Baustein and requirement last used on the active target, when still assigned.
+    void RestoreRememberedBaustein();
+
+    // The session store: the selection per target and the project's last selection.
+    void RememberActiveSelection();
+    void SaveSessionState();
+    // Replaces the remembered maps by the stored ones; returns the last active target.
+    int RestoreLastSelection();
+};

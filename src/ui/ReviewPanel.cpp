@@ -1,0 +1,49 @@
+#include "ReviewPanel.h"
+
+#include "ControlBuilders.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
+{
+    setObjectName(u"FReviewPanel"_s);
+    setVisible(false);
+    lblReview = NewLabel(u"lblReview"_s, u"Laufzettel: In Bearbeitung"_s, this);
+    cboReviewer = Named(new QComboBox(this), u"cboReviewer"_s);
+    cboReviewer->setMinimumWidth(180);
+    cboReviewer->setAccessibleName(u"Prüfer"_s);
+    cboReviewer->setToolTip(
+        u"Weist den Baustein einem Prüfer oder Besitzer zu. Ohne Zuweisung darf jeder Prüfer abnehmen."_s);
+    btnReviewHistory = NewButton(u"btnReviewHistory"_s, u"Historie"_s, this);
+    btnReviewHistory->setToolTip(u"Zeigt, wer den Baustein wann eingereicht, zurückgegeben oder abgenommen hat."_s);
+    btnReviewSubmit = NewButton(u"btnReviewSubmit"_s, u"Einreichen"_s, this);
+    btnReviewSubmit->setToolTip(
+        u"Reicht den Baustein zur Prüfung ein. Danach sind Bewertungen und Maßnahmen gesperrt."_s);
+    btnReviewReturn = NewButton(u"btnReviewReturn"_s, u"Zurückgeben"_s, this);
+    btnReviewReturn->setToolTip(u"Gibt den Baustein mit Begründung zur Nacharbeit zurück."_s);
+    btnReviewAccept = NewButton(u"btnReviewAccept"_s, u"Abnehmen"_s, this);
+    btnReviewAccept->setToolTip(u"Nimmt den Baustein mit den hinterlegten Bewertungen und Maßnahmen ab."_s);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(lblReview);
+    layout->addWidget(cboReviewer);
+    layout->addStretch(1);
+    // The described widths are the least ones; longer translations widen the buttons.
+    for (const auto &[button, width] : {std::pair{btnReviewHistory, 80}, std::pair{btnReviewSubmit, 90},
+                                        std::pair{btnReviewReturn, 100}, std::pair{btnReviewAccept, 90}}) {
+        button->setMinimumSize(width, 25);
+        layout->addWidget(button);
+    }
+}
+
+QList<QWidget *> TReviewPanel::Controls() const
+{
+    return {cboReviewer, btnReviewHistory, btnReviewSubmit, btnReviewReturn, btnReviewAccept};
+}

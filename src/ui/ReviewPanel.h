@@ -1,0 +1,28 @@
+#pragma once
+
+// The routing slip ("Laufzettel") of the active Baustein in server mode: its state,
+// the reviewer and the buttons that submit, return or accept it and show its history.
+// Hidden in local mode.
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class TReviewPanel : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit TReviewPanel(QWidget *AParent = nullptr);
+
+    QList<QWidget *> Controls() const;
+
+    QLabel *lblReview = nullptr;
+    QComboBox *cboReviewer = nullptr;
+    QPushButton *btnReviewHistory = nullptr;
+    QPushButton *btnReviewSubmit = nullptr;
+    QPushButton *btnReviewReturn = nullptr;
+    QPushButton *btnReviewAccept = nullptr;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// The target-object area of the main window ("Zielobjekte"): the project progress, the
+// tree of target objects under the information domain with one group node per layer,
+// and the tree's context menu. The panel owns these widgets and builds the nodes; what
+// a selection, a menu item or a drop means is decided by the window that owns it.
+
+#include "IsmsDomain.h"
+#include "TargetTreeView.h"
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+
+class TTargetTreePanel : public QGroupBox
+{
+    Q_OBJECT
+
+  public:
+    using TCaption = std::function<QString(const TTargetObject &)>;
+
+    explicit TTargetTreePanel(QWidget *AParent = nullptr);
+
+    // Empties the tree and builds it anew; returns whether it has nodes.
+    bool Rebuild(const TTargetObjectList &AObjects, const TCaption &ACaption);
+    void Clear();
+    int FirstNodeData() const;
+    // Selects the node of ATargetId without reporting it as the user's choice.
+    void SelectNode(int ATargetId);
+    // The data of the selected node; 0 without selection.
+    int SelectedData() const;
+    // Selects the node under a position of the tree's viewport; false when there is none.
+    bool SelectNodeAt(const QPoint &APosition);
+    void ShowProjectProgress(const QString &AText, int APercent, bool ABarVisible);
+
+    TTargetTreeView *tvTargets = nullptr;
+    QMenu *mnuTargets = nullptr;
+    QAction *mniTargetAdd = nullptr;
+    QAction *mniTargetEdit = nullptr;
+    QAction *mniTargetMove = nullptr;
+    QAction *mniTargetDelete = nullptr;
+    QAction *mniTargetLock = nullptr;
+    QAction *mniTargetSep = nullptr;
+    QAction *mniTargetRecommendations = nullptr;
+
+  Q_SIGNALS:
+    // The user selected a node (mouse or keyboard); AData as the node carries it.
+    void NodeChosen(int AData);
+
+  private:
+    void BuildMenu();
+    void CurrentNodeChanged(QTreeWidgetItem *ACurrent);
+
+    QLabel *lblProjectProgress = nullptr;
+    QProgressBar *pbProjectProgress = nullptr;
+    bool FBlockSelection = false;
+};
