@@ -50,6 +50,21 @@ bool IsScopeRoot(const TTargetObject &AObject)
     return AObject.ParentId == 0 && AObject.ObjType == totScope;
 }
 
+TTargetObject NewInformationDomain(int AProjectId, const QString &AProjectName)
+{
+    TTargetObject scope;
+    scope.ProjectId = AProjectId;
+    scope.ParentId = 0;
+    scope.ObjType = totScope;
+    scope.Confidentiality = clNormal;
+    scope.Integrity = clNormal;
+    scope.Availability = clNormal;
+    scope.ProtectionNeed = pnNormal;
+    scope.Name = AProjectName;
+    scope.Description = u"Informationsverbund"_s;
+    return scope;
+}
+
 TTargetObject FindTargetObject(const TTargetObjectList &AObjects, int AId)
 {
     if (AId <= 0)

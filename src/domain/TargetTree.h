@@ -13,6 +13,8 @@ bool CanHaveChildren(TTargetObjectType AType);
 bool IsAllowedChildType(TTargetObjectType AParentType, TTargetObjectType AChildType);
 TTargetObjectType DefaultChildType(TTargetObjectType AParentType);
 bool IsScopeRoot(const TTargetObject &AObject);
+// The information domain a new project starts with, the same in local and server mode.
+TTargetObject NewInformationDomain(int AProjectId, const QString &AProjectName);
 TTargetObject FindTargetObject(const TTargetObjectList &AObjects, int AId);
 TTargetObject FindRootScope(const TTargetObjectList &AObjects);
 bool IsSelfOrDescendant(const TTargetObjectList &AObjects, int AAncestorId, int ACandidateId);

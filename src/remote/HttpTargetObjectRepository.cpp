@@ -97,11 +97,8 @@ TTargetObject THttpTargetObjectRepository::CreateDefaultScope(int AProjectId, co
     for (const TTargetObject &target : LoadTargetObjects(AProjectId))
         if (target.ObjType == totScope)
             return target;
-    TTargetObject scope;
-    scope.ProjectId = AProjectId;
-    scope.ObjType = totScope;
-    scope.Name = AProjectName;
-    return CreateTargetObject(scope);
+    // The local defaults, so that a project looks the same whichever mode created it.
+    return CreateTargetObject(NewInformationDomain(AProjectId, AProjectName));
 }
 
 QHash<int, TApplicabilityStatus> THttpTargetObjectRepository::LoadApplicabilityMap(int AProjectId,

@@ -162,17 +162,7 @@ bool TTargetObjectRepository::DeleteTargetObject(int ATargetObjectId)
 
 TTargetObject TTargetObjectRepository::CreateDefaultScope(int AProjectId, const QString &AProjectName)
 {
-    TTargetObject scope;
-    scope.ProjectId = AProjectId;
-    scope.ParentId = 0;
-    scope.ObjType = totScope;
-    scope.ProtectionNeed = pnNormal;
-    scope.Confidentiality = clNormal;
-    scope.Integrity = clNormal;
-    scope.Availability = clNormal;
-    scope.Name = AProjectName;
-    scope.Description = u"Informationsverbund"_s;
-    return CreateTargetObject(scope);
+    return CreateTargetObject(NewInformationDomain(AProjectId, AProjectName));
 }
 
 QHash<int, TApplicabilityStatus> TTargetObjectRepository::LoadApplicabilityMap(int AProjectId,

@@ -14,8 +14,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString filterHint = u"Begrenzt die Bausteinliste auf die gewählten Stati. Ohne Haken werden alle Bausteine "
-                           "angezeigt. Mehrere Stati können kombiniert werden."_s;
+const QString filterHint =
+    u"Begrenzt die Bausteinliste auf die gewählten Stati. Ohne Haken werden alle Bausteine "
+    "angezeigt. Mehrere Stati können kombiniert werden."_s;
 
 QAction *AddItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
 {
@@ -52,8 +53,9 @@ void TBausteinPanel::BuildFilters()
     chkFilterPossible = NewCheckBox(u"chkFilterPossible"_s, u"Möglicherweise"_s, this);
     chkFilterNotApplicable = NewCheckBox(u"chkFilterNotApplicable"_s, u"Nicht relevant"_s, this);
     chkFilterUndefined = NewCheckBox(u"chkFilterUndefined"_s, u"Undefiniert"_s, this);
-    SetHint({lblStatusFilter, chkFilterRequired, chkFilterPossible, chkFilterNotApplicable, chkFilterUndefined},
-            filterHint);
+    SetHint(
+        {lblStatusFilter, chkFilterRequired, chkFilterPossible, chkFilterNotApplicable, chkFilterUndefined},
+        filterHint);
     chkHighlightRecommendations =
         NewCheckBox(u"chkHighlightRecommendations"_s, u"Empfehlungen hervorheben"_s, this);
     chkHighlightRecommendations->setChecked(true);

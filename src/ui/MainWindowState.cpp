@@ -53,7 +53,8 @@ bool TMainWindowState::IsRemote() const
 
 bool TMainWindowState::CanEditProject() const
 {
-    return !IsRemote() || !HasProject() || ActiveProject.Role == ownerRole || ActiveProject.Role == editorRole;
+    return !IsRemote() || !HasProject() || ActiveProject.Role == ownerRole ||
+           ActiveProject.Role == editorRole;
 }
 
 QString TMainWindowState::EffectiveRole() const
@@ -98,7 +99,8 @@ bool TMainWindowState::IsAssignedBaustein(int ABausteinId) const
 
 int TMainWindowState::AssignedCount() const
 {
-    return static_cast<int>(std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
+    return static_cast<int>(
+        std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
 }
 
 void TMainWindowState::OpenProject(const TProject &AProject)
@@ -169,7 +171,8 @@ int TMainWindowState::FindDescendantWithAssignments(const TTargetObjectList &AOb
     return search(AParentId, 0);
 }
 
-int TMainWindowState::FindAssignmentSource(const TTargetObjectList &AObjects, const TTargetObject &ATarget) const
+int TMainWindowState::FindAssignmentSource(const TTargetObjectList &AObjects,
+                                           const TTargetObject &ATarget) const
 {
     if (ATarget.Id <= 0)
         return 0;
@@ -225,7 +228,8 @@ TDropDecision TMainWindowState::ValidateDrop(int ANodeData, bool AHasNode, const
     }
     if (IsLayerNodeData(ANodeData)) {
         if (AMoving.ObjType != LayerTypeOfNodeData(ANodeData)) {
-            decision.Message = u"Dieses Zielobjekt gehört in die Schicht „%1“."_s.arg(LayerCaption(AMoving.ObjType));
+            decision.Message =
+                u"Dieses Zielobjekt gehört in die Schicht „%1“."_s.arg(LayerCaption(AMoving.ObjType));
             return decision;
         }
         decision.NewParentId = FindRootScope(AObjects).Id;

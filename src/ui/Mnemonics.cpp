@@ -23,7 +23,8 @@ qsizetype FreeLetter(const QString &ACaption, const QSet<QChar> &AUsed)
         for (qsizetype i = 0; i < ACaption.size(); ++i) {
             const QChar letter = ACaption.at(i);
             const bool wordStart = i == 0 || !ACaption.at(i - 1).isLetterOrNumber();
-            if (letter.isLetterOrNumber() && (wordStart || !wordStartsOnly) && !AUsed.contains(letter.toLower()))
+            if (letter.isLetterOrNumber() && (wordStart || !wordStartsOnly) &&
+                !AUsed.contains(letter.toLower()))
                 return i;
         }
     }

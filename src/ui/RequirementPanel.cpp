@@ -22,8 +22,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString filterHint = u"Begrenzt die Anforderungstabelle auf die gewählten Stati. Ohne Haken werden alle "
-                           "Anforderungen angezeigt. Mehrere Stati können kombiniert werden."_s;
+const QString filterHint =
+    u"Begrenzt die Anforderungstabelle auf die gewählten Stati. Ohne Haken werden alle "
+    "Anforderungen angezeigt. Mehrere Stati können kombiniert werden."_s;
 
 void AddAll(QBoxLayout *ALayout, const QList<QWidget *> &AWidgets)
 {
@@ -50,7 +51,8 @@ QGroupBox *TRequirementPanel::BuildRequirementGroup()
     lblTargetProgress = NewLabel(u"lblTargetProgress"_s, QString(), grpRequirements);
     lblTargetProgress->setWordWrap(true);
     lblTargetProgress->setMinimumHeight(2 * lblTargetProgress->fontMetrics().height());
-    pbTargetProgress = NewProgressBar(u"pbTargetProgress"_s, u"Fortschritt des Zielobjekts"_s, grpRequirements);
+    pbTargetProgress =
+        NewProgressBar(u"pbTargetProgress"_s, u"Fortschritt des Zielobjekts"_s, grpRequirements);
     FReviewPanel = new TReviewPanel(grpRequirements);
     sgRequirements = NewGrid(u"sgRequirements"_s, u"Anforderungen"_s,
                              {u"ID"_s, u"Stufe"_s, u"Rolle"_s, u"Status"_s, u"Umsetzung durch"_s, u"Frist"_s,
@@ -134,16 +136,17 @@ QLayout *TRequirementPanel::BuildAssessmentFields()
     dtpDueDate->setEnabled(false);
     dtpDueDate->setAccessibleName(u"Frist"_s);
     auto *fields = new QHBoxLayout;
-    AddAll(fields, {lblStatus, cboAssessmentStatus, lblResponsible, edtResponsible, chkHasDueDate, dtpDueDate});
+    AddAll(fields,
+           {lblStatus, cboAssessmentStatus, lblResponsible, edtResponsible, chkHasDueDate, dtpDueDate});
     return fields;
 }
 
 QGroupBox *TRequirementPanel::BuildMeasureGroup()
 {
     grpMeasures = Named(new QGroupBox(u"Maßnahmen"_s, pnlDetail), u"grpMeasures"_s);
-    sgMeasures = NewGrid(u"sgMeasures"_s, u"Maßnahmen"_s,
-                         {u"Titel"_s, u"Verantwortlicher"_s, u"Frist"_s, u"Status"_s}, {250, 150, 90, 100},
-                         grpMeasures);
+    sgMeasures =
+        NewGrid(u"sgMeasures"_s, u"Maßnahmen"_s, {u"Titel"_s, u"Verantwortlicher"_s, u"Frist"_s, u"Status"_s},
+                {250, 150, 90, 100}, grpMeasures);
     btnAddMeasure = NewButton(u"btnAddMeasure"_s, u"Hinzufügen"_s, grpMeasures);
     btnEditMeasure = NewButton(u"btnEditMeasure"_s, u"Bearbeiten"_s, grpMeasures);
     btnDeleteMeasure = NewButton(u"btnDeleteMeasure"_s, u"Löschen"_s, grpMeasures);
@@ -181,6 +184,6 @@ QList<QWidget *> TRequirementPanel::FilterControls() const
 
 QList<QWidget *> TRequirementPanel::DetailControls() const
 {
-    return {cboAssessmentStatus, edtResponsible, chkHasDueDate, dtpDueDate,   btnExpandNote,
+    return {cboAssessmentStatus, edtResponsible, chkHasDueDate,  dtpDueDate,      btnExpandNote,
             memAssessmentNote,   btnAddMeasure,  btnEditMeasure, btnDeleteMeasure};
 }

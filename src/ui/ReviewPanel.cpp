@@ -20,7 +20,8 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
     cboReviewer->setToolTip(
         u"Weist den Baustein einem Prüfer oder Besitzer zu. Ohne Zuweisung darf jeder Prüfer abnehmen."_s);
     btnReviewHistory = NewButton(u"btnReviewHistory"_s, u"Historie"_s, this);
-    btnReviewHistory->setToolTip(u"Zeigt, wer den Baustein wann eingereicht, zurückgegeben oder abgenommen hat."_s);
+    btnReviewHistory->setToolTip(
+        u"Zeigt, wer den Baustein wann eingereicht, zurückgegeben oder abgenommen hat."_s);
     btnReviewSubmit = NewButton(u"btnReviewSubmit"_s, u"Einreichen"_s, this);
     btnReviewSubmit->setToolTip(
         u"Reicht den Baustein zur Prüfung ein. Danach sind Bewertungen und Maßnahmen gesperrt."_s);

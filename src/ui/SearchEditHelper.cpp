@@ -9,7 +9,8 @@ using namespace Qt::Literals::StringLiterals;
 TSearchClearButton::TSearchClearButton(QObject *AOwner, QLineEdit *AEdit) : QObject(AOwner), FEdit(AEdit)
 {
     setObjectName(AEdit->objectName() + u"Clear"_s);
-    FButton = new QAction(AEdit->style()->standardIcon(QStyle::SP_LineEditClearButton), u"Suche leeren"_s, AEdit);
+    FButton =
+        new QAction(AEdit->style()->standardIcon(QStyle::SP_LineEditClearButton), u"Suche leeren"_s, AEdit);
     FButton->setObjectName(AEdit->objectName() + u"ClearButton"_s);
     FButton->setToolTip(u"Suche leeren (Esc)"_s);
     FButton->setVisible(!AEdit->text().isEmpty());

@@ -55,7 +55,8 @@ void TTargetTreeView::dragMoveEvent(QDragMoveEvent *AEvent)
 {
     // The base class draws the drop indicator and scrolls near the edges.
     QTreeWidget::dragMoveEvent(AEvent);
-    const bool accepted = IsOwnDrag(AEvent) && FOnDragOver && FOnDragOver(DropTargetAt(AEvent->position().toPoint()));
+    const bool accepted =
+        IsOwnDrag(AEvent) && FOnDragOver && FOnDragOver(DropTargetAt(AEvent->position().toPoint()));
     if (accepted)
         AEvent->acceptProposedAction();
     else
@@ -73,7 +74,8 @@ void TTargetTreeView::dropEvent(QDropEvent *AEvent)
     AEvent->accept();
     // Messages and the rebuilt tree come after the drag has ended, not inside it.
     const TDropTarget target = DropTargetAt(AEvent->position().toPoint());
-    QMetaObject::invokeMethod(this, [this, target] { Q_EMIT DropRequested(target); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, target] { Q_EMIT DropRequested(target); }, Qt::QueuedConnection);
 }
 
 TTargetTreeView::TDropTarget TTargetTreeView::DropTargetAt(const QPoint &APosition) const

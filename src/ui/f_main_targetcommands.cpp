@@ -50,7 +50,8 @@ TTargetObject TMainForm::NewTargetBelow(const TTargetObject &AParent, int ALayer
     object.ProjectId = FState.ActiveProject.Id;
     object.ParentId = AParent.Id;
     object.ProtectionNeed = pnNormal;
-    object.ObjType = IsLayerNodeData(ALayerData) ? LayerTypeOfNodeData(ALayerData) : DefaultChildType(AParent.ObjType);
+    object.ObjType =
+        IsLayerNodeData(ALayerData) ? LayerTypeOfNodeData(ALayerData) : DefaultChildType(AParent.ObjType);
     object.InheritProtectionNeed = true;
     CopyCiaFrom(object, AParent);
     return object;
@@ -72,7 +73,8 @@ void TMainForm::DoAddTarget()
     const TTargetObject parent =
         layerData != 0 ? FindRootScope(objects) : FState.DefaultParentForNewTarget(objects);
     if (parent.Id == 0) {
-        TModalSeam::ShowWarning(this, u"Kein Informationsverbund vorhanden. Bitte das Projekt neu anlegen."_s);
+        TModalSeam::ShowWarning(this,
+                                u"Kein Informationsverbund vorhanden. Bitte das Projekt neu anlegen."_s);
         return;
     }
     if (!CanChangeTargetModel(parent.ModelLocked, FState.EffectiveRole(), FState.IsRemote())) {
@@ -80,7 +82,8 @@ void TMainForm::DoAddTarget()
         return;
     }
     if (!CanHaveChildren(parent.ObjType)) {
-        TModalSeam::ShowInformation(this, u"Unter diesem Zielobjekt können keine Unterobjekte angelegt werden."_s);
+        TModalSeam::ShowInformation(this,
+                                    u"Unter diesem Zielobjekt können keine Unterobjekte angelegt werden."_s);
         return;
     }
     TTargetObject created = NewTargetBelow(parent, layerData);
@@ -88,7 +91,8 @@ void TMainForm::DoAddTarget()
         return;
     const TTargetObject stored = Targets(FState)->CreateTargetObject(created);
     if (stored.Id == 0) {
-        TModalSeam::ShowError(this, u"Zielobjekt konnte nicht erstellt werden: "_s + Targets(FState)->GetLastError());
+        TModalSeam::ShowError(this, u"Zielobjekt konnte nicht erstellt werden: "_s +
+                                        Targets(FState)->GetLastError());
         return;
     }
     LoadTargetTree(stored.Id);
@@ -178,11 +182,13 @@ void TMainForm::DoDeleteTarget()
     const TTargetObject target = FState.ActiveTarget;
     if (IsScopeRoot(target)) {
         TModalSeam::ShowInformation(
-            this, u"Der Informationsverbund ist die Wurzel der Modellierung und kann nicht gelöscht werden."_s);
+            this,
+            u"Der Informationsverbund ist die Wurzel der Modellierung und kann nicht gelöscht werden."_s);
         return;
     }
     if (!TModalSeam::Confirm(
-            this, u"Das Zielobjekt \"%1\" und alle untergeordneten Objekte wirklich löschen?"_s.arg(target.Name)))
+            this,
+            u"Das Zielobjekt \"%1\" und alle untergeordneten Objekte wirklich löschen?"_s.arg(target.Name)))
         return;
     if (!Targets(FState)->DeleteTargetObject(target.Id)) {
         TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + Targets(FState)->GetLastError());
@@ -214,7 +220,8 @@ void TMainForm::PrepareTargetMenu(int ALayerData)
 
     panel.mniTargetAdd->setEnabled(structure || layer);
     if (layer)
-        panel.mniTargetAdd->setText(TargetObjectTypeToText(LayerTypeOfNodeData(ALayerData)) + u" hinzufügen…"_s);
+        panel.mniTargetAdd->setText(TargetObjectTypeToText(LayerTypeOfNodeData(ALayerData)) +
+                                    u" hinzufügen…"_s);
     else if (FState.HasTarget() && CanHaveChildren(FState.ActiveTarget.ObjType))
         panel.mniTargetAdd->setText(u"Unterobjekt hinzufügen…"_s);
     else
@@ -229,7 +236,8 @@ void TMainForm::PrepareTargetMenu(int ALayerData)
     const bool lockable = onTarget && FState.CanLockModel();
     panel.mniTargetLock->setVisible(lockable);
     panel.mniTargetLock->setEnabled(lockable);
-    panel.mniTargetLock->setText(FState.ActiveTarget.ModelLocked ? u"Modell lösen"_s : u"Modell festziehen"_s);
+    panel.mniTargetLock->setText(FState.ActiveTarget.ModelLocked ? u"Modell lösen"_s
+                                                                 : u"Modell festziehen"_s);
     panel.mniTargetSep->setVisible(onTarget);
     panel.mniTargetRecommendations->setVisible(onTarget);
     // Taking over recommendations comes with the Baustein assignment; until then it stays off.

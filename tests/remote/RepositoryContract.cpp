@@ -219,6 +219,13 @@ void TRepositoryContractTest::defaultScope()
     QCOMPARE(FScope.Name, FProject.Name);
     QCOMPARE(FScope.ProjectId, FProject.Id);
     QCOMPARE(FScope.ParentId, 0);
+    // The same action gives the same information domain in both modes: normal protection
+    // need from three normal levels, so ISMS.1 lists its Standard requirements everywhere.
+    QCOMPARE(FScope.ProtectionNeed, pnNormal);
+    QCOMPARE(FScope.Confidentiality, clNormal);
+    QCOMPARE(FScope.Integrity, clNormal);
+    QCOMPARE(FScope.Availability, clNormal);
+    QCOMPARE(FScope.Description, u"Informationsverbund"_s);
     const QVector<TTargetObject> targets = Targets().LoadTargetObjects(FProject.Id);
     QCOMPARE(targets.size(), 1);
     QCOMPARE(Fields(targets.first()), Fields(FScope));

@@ -157,7 +157,7 @@ void TRemoteContractTest::PrepareReview()
 
 void TRemoteContractTest::defaultScopeIsFoundAgain()
 {
-    QCOMPARE(FScope.ProtectionNeed, pnBasisOnly);
+    QCOMPARE(FScope.ProtectionNeed, pnNormal);
     QCOMPARE(Targets().CreateDefaultScope(FProject.Id, u"Anderer Name"_s).Id, FScope.Id);
     QCOMPARE(Targets().LoadTargetObjects(FProject.Id).size(), 1);
 }

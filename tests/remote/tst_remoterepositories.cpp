@@ -1072,12 +1072,12 @@ void TRemoteRepositoriesTest::requestBodies_data()
         On(&TRemoteSession::Projects,
            [](THttpProjectRepository &ARepo) { return ARepo.SaveAssessment(StoredAssessment()); }),
         R"({"status":"Teilweise","note":"Gepr\u00FCft","responsible":"","version":3})");
-    row("default-scope-is-basis-only", "POST /api/v1/projects/1/target-objects",
+    row("default-scope-has-local-defaults", "POST /api/v1/projects/1/target-objects",
         On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) { return ARepo.CreateDefaultScope(1, u"Müller"_s); }),
-        R"({"parentId":0,"type":"Informationsverbund","protectionNeed":"Basis-Anforderungen",)"
+        R"x({"parentId":0,"type":"Informationsverbund","protectionNeed":"Normal (Basis + Standard)",)x"
         R"("confidentiality":"normal","integrity":"normal","availability":"normal","inheritProtectionNeed":false,)"
-        R"("protectionNeedNote":"","name":"M\u00FCller","description":""})");
+        R"("protectionNeedNote":"","name":"M\u00FCller","description":"Informationsverbund"})");
     row("update-target-with-model-lock", "PATCH /api/v1/target-objects/2",
         On(&TRemoteSession::Targets,
            [](THttpTargetObjectRepository &ARepo) {
