@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-webengine-dev libgl-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev qt6-translations-l10n
   libcpp-httplib-dev libssl-dev libsodium-dev
   fonts-dejavu-core openssl
   poppler-utils

@@ -5,6 +5,7 @@
 // isms-screenshot <Kompendium XML> <PNG file>
 
 #include "AppContext.h"
+#include "GermanLanguage.h"
 #include "ModalSeam.h"
 #include "f_main.h"
 
@@ -32,13 +33,14 @@ void AnswerProjectDialog(const QString &AName)
 }
 
 TTargetObject AddTarget(TAppContext &AContext, int AProjectId, int AParentId, TTargetObjectType AType,
-                        const QString &AName)
+                        const QString &AName, bool ALocked = false)
 {
     TTargetObject target;
     target.ProjectId = AProjectId;
     target.ParentId = AParentId;
     target.ObjType = AType;
     target.Name = AName;
+    target.ModelLocked = ALocked;
     return AContext.TargetObjectRepository()->CreateTargetObject(target);
 }
 
@@ -72,7 +74,10 @@ bool BuildSampleProject(TAppContext &AContext, TMainForm &AWindow)
     const TTargetObject process =
         AddTarget(AContext, projectId, scopeId, totProcess, u"Personalverwaltung"_s);
     const TTargetObject application = AddTarget(AContext, projectId, scopeId, totApplication, u"E-Mail"_s);
-    AddTarget(AContext, projectId, scopeId, totITSystem, u"Mailserver"_s);
+    AddTarget(AContext, projectId, process.Id, totApplication, u"Personalakte"_s);
+    AddTarget(AContext, projectId, scopeId, totITSystem, u"Mailserver"_s, true);
+    AddTarget(AContext, projectId, scopeId, totNetwork, u"Büronetz"_s);
+    AddTarget(AContext, projectId, scopeId, totInfrastructure, u"Serverraum"_s);
     const QVector<TBaustein> bausteine =
         AContext.CatalogRepository()->LoadBausteine(stITGrundschutz, AContext.CatalogVersion());
     if (bausteine.size() < 4)
@@ -89,6 +94,7 @@ bool BuildSampleProject(TAppContext &AContext, TMainForm &AWindow)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    InstallGermanLanguage();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3) {
         Fail(u"Aufruf: isms-screenshot <Kompendium-XML> <PNG-Datei>"_s);
@@ -102,7 +108,8 @@ int main(int argc, char *argv[])
     TModalSeam::StartScript();
     TMainForm window;
     window.SetAppContext(&context);
-    window.resize(1400, 850);
+    // The smallest screen the window is made for.
+    window.resize(1366, 768);
     window.show();
     if (!BuildSampleProject(context, window))
         return 1;

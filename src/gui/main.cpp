@@ -1,3 +1,4 @@
+#include "GermanLanguage.h"
 #include "StartupSequence.h"
 #include "WebEnginePreparation.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char *argv[])
     // before the application object exists.
     PrepareWebEngineForProcess();
     QApplication application(argc, argv);
+    InstallGermanLanguage();
     return TStartupSequence::Run();
 }

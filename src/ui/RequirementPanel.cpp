@@ -102,7 +102,6 @@ QWidget *TRequirementPanel::BuildDetailPanel()
     memAssessmentNote->setTabChangesFocus(true);
     lblAssessmentNote = NewBuddyLabel(u"lblAssessmentNote"_s, u"Umsetzung"_s, memAssessmentNote, pnlDetail);
     btnExpandNote = NewButton(u"btnExpandNote"_s, u"↗"_s, pnlDetail);
-    btnExpandNote->setMinimumSize(24, 20);
     btnExpandNote->setToolTip(u"Umsetzungstext in großem Editor öffnen"_s);
     btnExpandNote->setAccessibleName(u"Umsetzungstext in großem Editor öffnen"_s);
 
@@ -133,6 +132,7 @@ QLayout *TRequirementPanel::BuildAssessmentFields()
     chkHasDueDate = NewCheckBox(u"chkHasDueDate"_s, u"Frist setzen"_s, pnlDetail);
     dtpDueDate = Named(new QDateEdit(pnlDetail), u"dtpDueDate"_s);
     dtpDueDate->setCalendarPopup(true);
+    dtpDueDate->setDisplayFormat(u"dd.MM.yyyy"_s);
     dtpDueDate->setEnabled(false);
     dtpDueDate->setAccessibleName(u"Frist"_s);
     auto *fields = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +18,19 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// Parts Qt builds inside a control (a table's headers, a spin box's edit, the tool bar's
+// extension button) are announced through that control; only the program's own controls count.
+inline bool IsInnerPart(const QWidget *AWidget)
+{
+    if (AWidget->objectName().startsWith(QStringLiteral("qt_")))
+        return true;
+    for (const QWidget *parent = AWidget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent))
+            return true;
+    }
+    return false;
+}
+
 // Interactive controls of AWindow without an accessible name, by objectName (class name
 // when unnamed). Popups such as a combo box's list are windows of their own and skipped.
 inline QStringList UnnamedControls(const QWidget &AWindow)
@@ -26,8 +40,9 @@ inline QStringList UnnamedControls(const QWidget &AWindow)
         const bool interactive = qobject_cast<QAbstractButton *>(widget) ||
                                  qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
                                  qobject_cast<QAbstractItemView *>(widget) ||
+                                 qobject_cast<QAbstractSpinBox *>(widget) ||
                                  qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget);
-        if (!interactive || widget->window() != &AWindow)
+        if (!interactive || widget->window() != &AWindow || IsInnerPart(widget))
             continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible || accessible->text(QAccessible::Name).isEmpty())

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "AppPaths.h"
 #include "AppSession.h"
+#include "LocalCatalogDatabase.h"
 #include "WidgetLookup.h"
 #include "f_main.h"
 
@@ -13,11 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QString TemplatePath()
-{
-    return DatabasePath() + u".template"_s;
-}
-
 void AnswerProjectDialog(const QString &AName)
 {
     TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
@@ -64,28 +60,18 @@ class TestMainForm : public QObject
 
 void TestMainForm::initTestCase()
 {
-    // One import of the real Kompendium; every test starts from a copy of that database.
-    QFile::remove(DatabasePath());
-    QFile::remove(TemplatePath());
-    {
-        TAppContext context;
-        QVERIFY2(context.InitializeLocal(), qPrintable(context.LastError()));
-        QVERIFY2(context.ImportCatalogFile(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")),
-                 qPrintable(context.LastError()));
-        FCatalogRequirementCount = context.CatalogRepository()
-                                       ->LoadAllRequirements(stITGrundschutz, context.CatalogVersion())
-                                       .size();
-    }
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::PrepareTemplate(error), qPrintable(error));
+    TAppContext context;
+    QVERIFY2(context.InitializeLocal(), qPrintable(context.LastError()));
+    FCatalogRequirementCount =
+        context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, context.CatalogVersion()).size();
     QVERIFY(FCatalogRequirementCount > 0);
-    QVERIFY(QFile::copy(DatabasePath(), TemplatePath()));
 }
 
 void TestMainForm::init()
 {
-    QFile::remove(SettingsPath());
-    QFile::remove(DatabasePath());
-    QVERIFY(QFile::copy(TemplatePath(), DatabasePath()));
-    QVERIFY(QFile(DatabasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(TLocalCatalogDatabase::Reset());
     FContext = std::make_unique<TAppContext>();
     QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
     TModalSeam::StartScript();
