@@ -48,7 +48,7 @@ bool TMainWindowState::HasTarget() const
 
 bool TMainWindowState::IsRemote() const
 {
-    return Context && Context->IsRemote();
+    return Remote;
 }
 
 bool TMainWindowState::CanEditProject() const

@@ -31,6 +31,8 @@ class TMainWindowState
 {
   public:
     TAppContext *Context = nullptr;
+    // The mode of the bound context, kept here so that the rules below need no back end.
+    bool Remote = false;
     TProject ActiveProject;
     TTargetObject ActiveTarget;
     int ActiveBausteinId = 0;

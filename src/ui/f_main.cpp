@@ -36,12 +36,14 @@ void TMainForm::FormCreate()
 void TMainForm::SetAppContext(TAppContext *AContext)
 {
     FState.Context = AContext;
+    FState.Remote = AContext && AContext->IsRemote();
     if (AContext && !FDestroying)
         RunCommand([this] { ActivateWithContext(); });
 }
 
 void TMainForm::ActivateWithContext()
 {
+    FState.Remote = FState.Context->IsRemote();
     if (FState.IsRemote()) {
         // Every new server session has a new client, which needs the handler again.
         FState.Context->SetReloginHandler([this] { return ReloginAndReactivate(); });

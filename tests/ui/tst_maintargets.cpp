@@ -197,7 +197,8 @@ void TestMainTargets::targetWithoutAssignmentsSwitchesToItsNamesake()
     // Choosing a target by hand keeps it, even without assignments.
     Tree()->setCurrentItem(NodeWithData(Tree(), twin.Id));
     QCOMPARE(FWindow->ActiveTarget().Id, twin.Id);
-    QCOMPARE(StatusMessage(), u"Projekt #%1 – Anwendung – PERSONAL: keine Bausteine zugewiesen"_s.arg(FProject.Id));
+    QCOMPARE(StatusMessage(),
+             u"Projekt #%1 – Anwendung – PERSONAL: keine Bausteine zugewiesen"_s.arg(FProject.Id));
     // Opening the project again with it remembered hands over to the namesake with assignments.
     Trigger(FWindow.get(), u"mnuCloseProject"_s);
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
@@ -226,8 +227,9 @@ void TestMainTargets::addFromTheToolBarCreatesBelowTheActiveTarget()
     Click(FWindow.get(), u"btnToolAddTarget"_s);
     QVERIFY(MessageTexts().isEmpty());
     const TTargetObjectList objects = FContext->TargetObjectRepository()->LoadTargetObjects(FProject.Id);
-    const auto added = std::find_if(objects.cbegin(), objects.cend(),
-                                    [](const TTargetObject &AObject) { return AObject.Name == u"Lohnabrechnung"_s; });
+    const auto added = std::find_if(objects.cbegin(), objects.cend(), [](const TTargetObject &AObject) {
+        return AObject.Name == u"Lohnabrechnung"_s;
+    });
     QVERIFY(added != objects.cend());
     QCOMPARE(added->ParentId, FProcess.Id);
     QCOMPARE(added->ObjType, DefaultChildType(totProcess));
@@ -244,8 +246,8 @@ void TestMainTargets::layerMenuOffersOnlyAddWithTheLayerType()
     auto *menu = Find<QMenu>(FWindow.get(), u"mnuTargets"_s);
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(VisibleCaption(Find<QAction>(FWindow.get(), u"mniTargetAdd"_s)), u"Anwendung hinzufügen…"_s);
-    for (const char *name : {"mniTargetEdit", "mniTargetMove", "mniTargetDelete", "mniTargetLock",
-                             "mniTargetRecommendations"})
+    for (const char *name :
+         {"mniTargetEdit", "mniTargetMove", "mniTargetDelete", "mniTargetLock", "mniTargetRecommendations"})
         QVERIFY2(!Find<QAction>(FWindow.get(), QString::fromLatin1(name))->isVisible(), name);
     // The active target stays what it was; the new object goes below the information domain.
     QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
@@ -253,8 +255,9 @@ void TestMainTargets::layerMenuOffersOnlyAddWithTheLayerType()
     AnswerTargetDialog(u"Intranet"_s);
     Trigger(FWindow.get(), u"mniTargetAdd"_s);
     const TTargetObjectList objects = FContext->TargetObjectRepository()->LoadTargetObjects(FProject.Id);
-    const auto added = std::find_if(objects.cbegin(), objects.cend(),
-                                    [](const TTargetObject &AObject) { return AObject.Name == u"Intranet"_s; });
+    const auto added = std::find_if(objects.cbegin(), objects.cend(), [](const TTargetObject &AObject) {
+        return AObject.Name == u"Intranet"_s;
+    });
     QVERIFY(added != objects.cend());
     QCOMPARE(added->ParentId, FScope.Id);
     QCOMPARE(added->ObjType, totApplication);
@@ -370,7 +373,8 @@ void TestMainTargets::moveDialogMovesToTheChosenParent()
     Trigger(FWindow.get(), u"mnuMoveTarget"_s);
     QVERIFY(MessageTexts().isEmpty());
     QCOMPARE(Stored(FApplication.Id).ParentId, FScope.Id);
-    QCOMPARE(NodeWithData(Tree(), FApplication.Id)->parent(), NodeWithData(Tree(), LayerData(totApplication)));
+    QCOMPARE(NodeWithData(Tree(), FApplication.Id)->parent(),
+             NodeWithData(Tree(), LayerData(totApplication)));
     QCOMPARE(StatusMessage(), u"Zielobjekt verschoben"_s);
 }
 
@@ -392,8 +396,9 @@ void TestMainTargets::deleteRemovesTheSubtreeOnlyOnYes()
     QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
     TModalSeam::AnswerNextConfirmation(false);
     Trigger(FWindow.get(), u"mnuDeleteTarget"_s);
-    QCOMPARE(MessageTexts(),
-             QStringList{u"Das Zielobjekt \"Personal\" und alle untergeordneten Objekte wirklich löschen?"_s});
+    QCOMPARE(
+        MessageTexts(),
+        QStringList{u"Das Zielobjekt \"Personal\" und alle untergeordneten Objekte wirklich löschen?"_s});
     QCOMPARE(Stored(FApplication.Id).Id, FApplication.Id);
     TModalSeam::AnswerNextConfirmation(true);
     Trigger(FWindow.get(), u"mnuDeleteTarget"_s);
@@ -409,8 +414,10 @@ void TestMainTargets::informationDomainCannotBeDeleted()
     Tree()->setCurrentItem(NodeWithData(Tree(), FScope.Id));
     QVERIFY2(!Find<QAction>(FWindow.get(), u"mnuDeleteTarget"_s)->isEnabled(), "no delete of the root");
     FWindow->DoDeleteTarget();
-    QCOMPARE(MessageTexts(),
-             QStringList{u"Der Informationsverbund ist die Wurzel der Modellierung und kann nicht gelöscht werden."_s});
+    QCOMPARE(
+        MessageTexts(),
+        QStringList{
+            u"Der Informationsverbund ist die Wurzel der Modellierung und kann nicht gelöscht werden."_s});
     QCOMPARE(Stored(FScope.Id).Id, FScope.Id);
 }
 

@@ -1,0 +1,243 @@
+// The main window's state without a window: the permission predicates per mode, role
+// and lock, and the decisions of the tree (drop targets, the parent of a new object,
+// the target a rebuilt tree activates) on a real local database.
+
+#include "InheritanceService.h"
+#include "LocalCatalogDatabase.h"
+#include "MainWindowState.h"
+
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+TTargetObject Object(int AId, int AParentId, TTargetObjectType AType, const QString &AName = {})
+{
+    TTargetObject object;
+    object.Id = AId;
+    object.ProjectId = 1;
+    object.ParentId = AParentId;
+    object.ObjType = AType;
+    object.Name = AName;
+    return object;
+}
+
+// 1 Verbund ─ 2 Prozess ─ 3 Anwendung; 4 IT-System; 5 Netz; 6 Anwendung
+TTargetObjectList SampleObjects()
+{
+    return {Object(1, 0, totScope),    Object(2, 1, totProcess), Object(3, 2, totApplication),
+            Object(4, 1, totITSystem), Object(5, 1, totNetwork), Object(6, 1, totApplication)};
+}
+} // namespace
+
+class TestMainWindowState : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void predicates_data();
+    void predicates();
+    void layerNodeData();
+    void validateDrop_data();
+    void validateDrop();
+    void defaultParentForNewTarget_data();
+    void defaultParentForNewTarget();
+    void initialTargetAndAssignmentSource();
+    void inheritedAssignmentsCountForTheActiveTarget();
+
+  private:
+    TTargetObject Store(int AParentId, TTargetObjectType AType, const QString &AName);
+    void Assign(int ATargetId, int ABausteinIndex = 0);
+
+    std::unique_ptr<TAppContext> FContext;
+    TMainWindowState FState;
+    QVector<TBaustein> FBausteine;
+};
+
+void TestMainWindowState::initTestCase()
+{
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::PrepareTemplate(error), qPrintable(error));
+}
+
+void TestMainWindowState::init()
+{
+    QVERIFY(TLocalCatalogDatabase::Reset());
+    FContext = std::make_unique<TAppContext>();
+    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
+    FState = TMainWindowState();
+    FState.Context = FContext.get();
+    FBausteine = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, FContext->CatalogVersion());
+}
+
+TTargetObject TestMainWindowState::Store(int AParentId, TTargetObjectType AType, const QString &AName)
+{
+    TTargetObject object = Object(0, AParentId, AType, AName);
+    object.ProjectId = FState.ActiveProject.Id;
+    return FContext->TargetObjectRepository()->CreateTargetObject(object);
+}
+
+void TestMainWindowState::Assign(int ATargetId, int ABausteinIndex)
+{
+    QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
+        {FState.ActiveProject.Id, ATargetId, FBausteine.at(ABausteinIndex).Id, apRequired}));
+}
+
+void TestMainWindowState::predicates_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("canEditProject");
+    QTest::addColumn<bool>("canEditStructure");
+    QTest::addColumn<bool>("canLock");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("viewer");
+    QTest::newRow("local-any-role") << false << u"viewer"_s << false << true << true << true << true << false;
+    QTest::newRow("local-locked-owner-may") << false << QString() << true << true << true << true << true << false;
+    QTest::newRow("owner") << true << u"owner"_s << false << true << true << true << true << false;
+    QTest::newRow("owner-locked") << true << u"owner"_s << true << true << true << true << true << false;
+    QTest::newRow("editor") << true << u"editor"_s << false << true << true << false << false << false;
+    QTest::newRow("editor-locked") << true << u"editor"_s << true << true << false << false << false << false;
+    QTest::newRow("reviewer") << true << u"reviewer"_s << false << false << false << false << false << false;
+    QTest::newRow("viewer-any-case") << true << u"Viewer"_s << false << false << false << false << false << true;
+    QTest::newRow("owner-case-sensitive") << true << u"Owner"_s << false << false << false << false << false
+                                          << false;
+}
+
+void TestMainWindowState::predicates()
+{
+    QFETCH(bool, remote);
+    QFETCH(QString, role);
+    QFETCH(bool, locked);
+    FState.Remote = remote;
+    FState.ActiveProject.Id = 7;
+    FState.ActiveProject.Role = role;
+    FState.ActiveTarget = Object(3, 2, totApplication);
+    FState.ActiveTarget.ModelLocked = locked;
+    QTEST(FState.CanEditProject(), "canEditProject");
+    QTEST(FState.CanEditStructure(), "canEditStructure");
+    QTEST(FState.CanLockModel(), "canLock");
+    QTEST(FState.IsProjectOwner(), "owner");
+    QTEST(FState.IsViewer(), "viewer");
+    QCOMPARE(FState.CanMoveOrDeleteTarget(), FState.CanEditProject());
+    FState.ActiveTarget = Object(1, 0, totScope);
+    QVERIFY2(!FState.CanMoveOrDeleteTarget(), "the information domain never moves");
+}
+
+void TestMainWindowState::layerNodeData()
+{
+    for (TTargetObjectType type : LayerTypes()) {
+        QVERIFY(IsLayerNodeData(LayerNodeData(type)));
+        QCOMPARE(LayerTypeOfNodeData(LayerNodeData(type)), type);
+    }
+    QCOMPARE(LayerNodeData(totProcess), -1001);
+    QCOMPARE(LayerNodeData(totInfrastructure), -1005);
+    for (int data : {-1006, -999, 0, 1})
+        QVERIFY2(!IsLayerNodeData(data), qPrintable(QString::number(data)));
+}
+
+void TestMainWindowState::validateDrop_data()
+{
+    QTest::addColumn<int>("moving");
+    QTest::addColumn<bool>("hasNode");
+    QTest::addColumn<int>("nodeData");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("newParent");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no-node") << 4 << false << 0 << false << 0 << u"Bitte ein Ziel wählen."_s;
+    QTest::newRow("other-layer") << 4 << true << LayerNodeData(totApplication) << false << 0
+                                 << u"Dieses Zielobjekt gehört in die Schicht „IT-Systeme“."_s;
+    QTest::newRow("own-layer-is-the-root") << 3 << true << LayerNodeData(totApplication) << true << 1 << QString();
+    QTest::newRow("onto-a-process") << 6 << true << 2 << true << 2 << QString();
+    QTest::newRow("system-below-a-process") << 4 << true << 2 << false << 2
+                                            << ValidateMove(SampleObjects(), Object(4, 1, totITSystem), 2);
+    QTest::newRow("onto-itself") << 2 << true << 2 << false << 2 << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 2);
+    QTest::newRow("into-own-child") << 2 << true << 3 << false << 3
+                                    << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 3);
+}
+
+void TestMainWindowState::validateDrop()
+{
+    QFETCH(int, moving);
+    QFETCH(bool, hasNode);
+    QFETCH(int, nodeData);
+    const TTargetObjectList objects = SampleObjects();
+    const TDropDecision decision =
+        TMainWindowState::ValidateDrop(nodeData, hasNode, objects, FindTargetObject(objects, moving));
+    QTEST(decision.Accepted, "accepted");
+    QTEST(decision.Message, "message");
+    if (decision.Accepted)
+        QTEST(decision.NewParentId, "newParent");
+    else
+        QVERIFY(!decision.Message.isEmpty());
+}
+
+void TestMainWindowState::defaultParentForNewTarget_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("parent");
+    QTest::newRow("none-takes-the-root") << 0 << 1;
+    QTest::newRow("process-takes-children") << 2 << 2;
+    QTest::newRow("network-hands-to-its-parent") << 5 << (CanHaveChildren(totNetwork) ? 5 : 1);
+}
+
+void TestMainWindowState::defaultParentForNewTarget()
+{
+    QFETCH(int, active);
+    const TTargetObjectList objects = SampleObjects();
+    FState.ActiveProject.Id = 1;
+    FState.ActiveTarget = FindTargetObject(objects, active);
+    QTEST(FState.DefaultParentForNewTarget(objects).Id, "parent");
+}
+
+void TestMainWindowState::initialTargetAndAssignmentSource()
+{
+    FState.ActiveProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    const TTargetObject scope =
+        FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
+    const TTargetObject server = Store(scope.Id, totITSystem, u"Server"_s);
+    const TTargetObject process = Store(scope.Id, totProcess, u"Einkauf"_s);
+    const TTargetObject namesake = Store(scope.Id, totApplication, u"SERVER"_s);
+    TTargetObjectList objects = FState.LoadTargets();
+    // Without any assignment the remembered target stays; without one the first root.
+    QCOMPARE(FState.ChooseInitialTarget(objects, namesake.Id, scope.Id), namesake.Id);
+    QCOMPARE(FState.ChooseInitialTarget(objects, 0, scope.Id), scope.Id);
+    QCOMPARE(FState.FindAssignmentSource(objects, namesake), 0);
+
+    Assign(server.Id);
+    QCOMPARE(FState.ChooseInitialTarget(objects, namesake.Id, scope.Id), server.Id);
+    // The namesake (other letter case) is the source before any other target.
+    QCOMPARE(FState.FindAssignmentSource(objects, namesake), server.Id);
+    Assign(process.Id);
+    // A business process with assignments wins over earlier targets of other types.
+    QCOMPARE(FState.ChooseInitialTarget(objects, 0, scope.Id), process.Id);
+    QCOMPARE(FState.FindTargetWithAssignments(objects, process.Id), server.Id);
+    // Below the information domain, depth first in list order.
+    const auto firstAssigned = std::find_if(objects.cbegin(), objects.cend(), [&](const TTargetObject &AObject) {
+        return AObject.Id == server.Id || AObject.Id == process.Id;
+    });
+    QCOMPARE(FState.FindDescendantWithAssignments(objects, scope.Id), firstAssigned->Id);
+}
+
+void TestMainWindowState::inheritedAssignmentsCountForTheActiveTarget()
+{
+    FState.ActiveProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    const TTargetObject scope =
+        FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
+    const TTargetObject process = Store(scope.Id, totProcess, u"Einkauf"_s);
+    const TTargetObject application = Store(process.Id, totApplication, u"Bestellsystem"_s);
+    Assign(process.Id, 0);
+    Assign(application.Id, 1);
+    FState.ActiveTarget = FindTargetObject(FState.LoadTargets(), application.Id);
+    FState.LoadAssignments();
+    const bool passes = TInheritanceService::PassesAssignments(totProcess, totApplication);
+    QCOMPARE(FState.AssignedCount(), passes ? 2 : 1);
+    QCOMPARE(FState.InheritedBausteine.contains(FBausteine.at(0).Id), passes);
+    QVERIFY(FState.IsAssignedBaustein(FBausteine.at(1).Id));
+    QVERIFY2(!FState.TargetHasAssignments(scope.Id), "inherited ones do not count as own");
+}
+
+QTEST_MAIN(TestMainWindowState)
+#include "tst_mainwindowstate.moc"
