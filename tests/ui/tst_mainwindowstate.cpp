@@ -95,15 +95,17 @@ void TestMainWindowState::predicates_data()
     QTest::addColumn<bool>("owner");
     QTest::addColumn<bool>("viewer");
     QTest::newRow("local-any-role") << false << u"viewer"_s << false << true << true << true << true << false;
-    QTest::newRow("local-locked-owner-may") << false << QString() << true << true << true << true << true << false;
+    QTest::newRow("local-locked-owner-may")
+        << false << QString() << true << true << true << true << true << false;
     QTest::newRow("owner") << true << u"owner"_s << false << true << true << true << true << false;
     QTest::newRow("owner-locked") << true << u"owner"_s << true << true << true << true << true << false;
     QTest::newRow("editor") << true << u"editor"_s << false << true << true << false << false << false;
     QTest::newRow("editor-locked") << true << u"editor"_s << true << true << false << false << false << false;
     QTest::newRow("reviewer") << true << u"reviewer"_s << false << false << false << false << false << false;
-    QTest::newRow("viewer-any-case") << true << u"Viewer"_s << false << false << false << false << false << true;
-    QTest::newRow("owner-case-sensitive") << true << u"Owner"_s << false << false << false << false << false
-                                          << false;
+    QTest::newRow("viewer-any-case") << true << u"Viewer"_s << false << false << false << false << false
+                                     << true;
+    QTest::newRow("owner-case-sensitive")
+        << true << u"Owner"_s << false << false << false << false << false << false;
 }
 
 void TestMainWindowState::predicates()
@@ -149,11 +151,13 @@ void TestMainWindowState::validateDrop_data()
     QTest::newRow("no-node") << 4 << false << 0 << false << 0 << u"Bitte ein Ziel wählen."_s;
     QTest::newRow("other-layer") << 4 << true << LayerNodeData(totApplication) << false << 0
                                  << u"Dieses Zielobjekt gehört in die Schicht „IT-Systeme“."_s;
-    QTest::newRow("own-layer-is-the-root") << 3 << true << LayerNodeData(totApplication) << true << 1 << QString();
+    QTest::newRow("own-layer-is-the-root")
+        << 3 << true << LayerNodeData(totApplication) << true << 1 << QString();
     QTest::newRow("onto-a-process") << 6 << true << 2 << true << 2 << QString();
-    QTest::newRow("system-below-a-process") << 4 << true << 2 << false << 2
-                                            << ValidateMove(SampleObjects(), Object(4, 1, totITSystem), 2);
-    QTest::newRow("onto-itself") << 2 << true << 2 << false << 2 << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 2);
+    QTest::newRow("system-below-a-process")
+        << 4 << true << 2 << false << 2 << ValidateMove(SampleObjects(), Object(4, 1, totITSystem), 2);
+    QTest::newRow("onto-itself") << 2 << true << 2 << false << 2
+                                 << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 2);
     QTest::newRow("into-own-child") << 2 << true << 3 << false << 3
                                     << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 3);
 }
@@ -194,7 +198,8 @@ void TestMainWindowState::defaultParentForNewTarget()
 
 void TestMainWindowState::initialTargetAndAssignmentSource()
 {
-    FState.ActiveProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    FState.ActiveProject =
+        FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
     const TTargetObject scope =
         FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
     const TTargetObject server = Store(scope.Id, totITSystem, u"Server"_s);
@@ -215,15 +220,17 @@ void TestMainWindowState::initialTargetAndAssignmentSource()
     QCOMPARE(FState.ChooseInitialTarget(objects, 0, scope.Id), process.Id);
     QCOMPARE(FState.FindTargetWithAssignments(objects, process.Id), server.Id);
     // Below the information domain, depth first in list order.
-    const auto firstAssigned = std::find_if(objects.cbegin(), objects.cend(), [&](const TTargetObject &AObject) {
-        return AObject.Id == server.Id || AObject.Id == process.Id;
-    });
+    const auto firstAssigned =
+        std::find_if(objects.cbegin(), objects.cend(), [&](const TTargetObject &AObject) {
+            return AObject.Id == server.Id || AObject.Id == process.Id;
+        });
     QCOMPARE(FState.FindDescendantWithAssignments(objects, scope.Id), firstAssigned->Id);
 }
 
 void TestMainWindowState::inheritedAssignmentsCountForTheActiveTarget()
 {
-    FState.ActiveProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    FState.ActiveProject =
+        FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
     const TTargetObject scope =
         FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
     const TTargetObject process = Store(scope.Id, totProcess, u"Einkauf"_s);

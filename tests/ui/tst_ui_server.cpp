@@ -123,6 +123,8 @@ class TestUiServer : public QObject
     void rejectedTokenAsksForANewLoginAndCarriesOn();
     void memberSeesTheRightsOfTheirRole_data();
     void memberSeesTheRightsOfTheirRole();
+    void targetCommandsStoreOnTheServer();
+    void modelLockBindsTheOtherMembers();
 
   private:
     [[nodiscard]] bool OpenWindowAs(const QString &AEmail);
@@ -594,6 +596,115 @@ void TestUiServer::memberSeesTheRightsOfTheirRole()
     QCOMPARE(IsEnabled(u"mnuEditProject"_s), canEdit);
     QVERIFY2(!IsEnabled(u"mnuDeleteProject"_s), "only the owner deletes");
     QVERIFY(IsEnabled(u"mnuRefreshProject"_s));
+}
+
+// Add, edit, move by drag and drop, lock and delete against the server, as the owner.
+void TestUiServer::targetCommandsStoreOnTheServer()
+{
+    int scopeId = 0;
+    const TProject project = CreateAdminProject(u"Baum Server"_s, true, scopeId);
+    QVERIFY(OpenWindowAs(CAdminEmail));
+    AnswerOpenDialogWith(project.Id);
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    TTargetObjectRepositoryBase *stored = FAdmin->TargetObjectRepository();
+    const auto storedNamed = [&](const QString &AName) {
+        for (const TTargetObject &object : stored->LoadTargetObjects(project.Id))
+            if (object.Name == AName)
+                return object;
+        return TTargetObject();
+    };
+
+    AnswerProjectDialog(u"Vertrieb"_s);
+    Click(FWindow.get(), u"btnToolAddTarget"_s);
+    QVERIFY(MessageTexts().isEmpty());
+    const TTargetObject process = storedNamed(u"Vertrieb"_s);
+    QCOMPARE(process.ParentId, scopeId);
+    QCOMPARE(process.ObjType, DefaultChildType(totScope));
+    TTargetObject shop;
+    shop.ProjectId = project.Id;
+    shop.ParentId = scopeId;
+    shop.ObjType = totApplication;
+    shop.Name = u"Webshop"_s;
+    shop = stored->CreateTargetObject(shop);
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
+    auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
+    QVERIFY(TreeShows(tree, u"Webshop"_s));
+
+    // Drag the application onto the process.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == shop.Id)
+            tree->setCurrentItem(*it);
+    }
+    QCOMPARE(FWindow->ActiveTarget().Id, shop.Id);
+    FWindow->tvTargetsStartDrag();
+    QVERIFY(FWindow->tvTargetsDragOver({true, process.Id}));
+    FWindow->tvTargetsDragDrop({true, process.Id});
+    QVERIFY(MessageTexts().isEmpty());
+    QCOMPARE(storedNamed(u"Webshop"_s).ParentId, process.Id);
+
+    Trigger(FWindow.get(), u"mnuLockTarget"_s);
+    QVERIFY(storedNamed(u"Webshop"_s).ModelLocked);
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(u"Onlineshop"_s);
+        Click(&ADialog, u"btnOk"_s);
+    });
+    Trigger(FWindow.get(), u"mnuEditTarget"_s);
+    QVERIFY2(MessageTexts().isEmpty(), "the owner edits a locked model");
+    QCOMPARE(stored->LoadTargetObjects(project.Id).size(), 3);
+    QVERIFY(storedNamed(u"Onlineshop"_s).Id == shop.Id);
+
+    // Deleting the process takes the application below it along.
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == process.Id)
+            tree->setCurrentItem(*it);
+    }
+    TModalSeam::AnswerNextConfirmation(true);
+    Trigger(FWindow.get(), u"mnuDeleteTarget"_s);
+    QCOMPARE(
+        MessageTexts(),
+        QStringList{u"Das Zielobjekt \"Vertrieb\" und alle untergeordneten Objekte wirklich löschen?"_s});
+    QCOMPARE(stored->LoadTargetObjects(project.Id).size(), 1);
+}
+
+// The owner locks a model; an editor of the project sees the lock and may not change it.
+void TestUiServer::modelLockBindsTheOtherMembers()
+{
+    int scopeId = 0;
+    const TProject project = CreateAdminProject(u"Festgezogen"_s, true, scopeId);
+    TTargetObject system;
+    system.ProjectId = project.Id;
+    system.ParentId = scopeId;
+    system.ObjType = totITSystem;
+    system.Name = u"Gesperrt"_s;
+    system = FAdmin->TargetObjectRepository()->CreateTargetObject(system);
+    QVERIFY(system.Id > 0);
+    system.ModelLocked = true;
+    QVERIFY2(FAdmin->TargetObjectRepository()->UpdateTargetObject(system),
+             qPrintable(FAdmin->TargetObjectRepository()->GetLastError()));
+    THttpTeamService team(FAdmin->ApiClient());
+    QVERIFY2(team.AddMember(project.Id, CEditorEmail, u"editor"_s).UserId > 0,
+             qPrintable(team.GetLastError()));
+
+    QVERIFY(OpenWindowAs(CEditorEmail));
+    AnswerOpenDialogWith(project.Id);
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
+    QVERIFY(TreeShows(tree, u"Gesperrt"_s));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == system.Id) {
+            tree->setCurrentItem(*it);
+            QVERIFY((*it)->text(0).contains(u"[festgezogen]"_s));
+        }
+    }
+    QCOMPARE(FWindow->ActiveTarget().Id, system.Id);
+    for (const char *name : {"mnuEditTarget", "mnuDeleteTarget", "mnuMoveTarget", "mnuLockTarget"})
+        QVERIFY2(!IsEnabled(QString::fromLatin1(name)), name);
+    FWindow->DoEditTarget();
+    QCOMPARE(MessageTexts(), QStringList{ModelLockedMessage()});
+    // Nothing can be dragged out of the locked model either.
+    FWindow->tvTargetsStartDrag();
+    QVERIFY(!FWindow->tvTargetsDragOver({true, scopeId}));
+    QCOMPARE(FAdmin->TargetObjectRepository()->LoadTargetObjects(project.Id).size(), 2);
 }
 
 QTEST_MAIN(TestUiServer)
