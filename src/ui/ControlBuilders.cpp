@@ -48,6 +48,7 @@ QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidg
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setAccessibleName(AAccessibleName);
+    ShowWholeCaptions(tree);
     return tree;
 }
 
@@ -57,10 +58,20 @@ QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, cons
     auto *grid = Named(new QTableWidget(0, AHeaders.size(), AParent), AName);
     grid->setHorizontalHeaderLabels(AHeaders);
     SetupGrid(grid);
+    // The described widths are the least ones: a header text never gets cut.
     for (int column = 0; column < AWidths.size(); ++column)
-        grid->setColumnWidth(column, AWidths.at(column));
+        grid->setColumnWidth(column,
+                             qMax(AWidths.at(column), grid->horizontalHeader()->sectionSizeHint(column)));
     grid->setAccessibleName(AAccessibleName);
     return grid;
+}
+
+void ShowWholeCaptions(QTreeWidget *ATree)
+{
+    // Long captions scroll sideways instead of ending in "…".
+    ATree->header()->setStretchLastSection(false);
+    ATree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ATree->setTextElideMode(Qt::ElideNone);
 }
 
 void SetHint(const QList<QWidget *> &AControls, const QString &AHint)

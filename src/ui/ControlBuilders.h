@@ -35,4 +35,6 @@ QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidg
 // A read-only grid set up as every grid of the program (see GridHelper.h).
 QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
                       const QVector<int> &AWidths, QWidget *AParent);
+// The tree's single column as wide as its longest caption, with a horizontal scroll bar.
+void ShowWholeCaptions(QTreeWidget *ATree);
 void SetHint(const QList<QWidget *> &AControls, const QString &AHint);

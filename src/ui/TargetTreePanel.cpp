@@ -34,6 +34,7 @@ TTargetTreePanel::TTargetTreePanel(QWidget *AParent) : QGroupBox(u"Zielobjekte"_
     pbProjectProgress = NewProgressBar(u"pbProjectProgress"_s, u"Projektfortschritt"_s, this);
     tvTargets = Named(new TTargetTreeView(this), u"tvTargets"_s);
     tvTargets->setAccessibleName(u"Zielobjekte"_s);
+    ShowWholeCaptions(tvTargets);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblProjectProgress);
     layout->addWidget(pbProjectProgress);

@@ -44,7 +44,8 @@ void TMainForm::BuildWindow()
     FRequirementPanel = new TRequirementPanel(splMain);
     splMain->addWidget(FRequirementPanel);
     splMain->setStretchFactor(1, 1);
-    splMain->setSizes({320, 1080});
+    // The described 320 px are the least width; captions with their protection need want more.
+    splMain->setSizes({420, 980});
     setCentralWidget(splMain);
     ConnectTargetPanel();
 }
@@ -189,7 +190,7 @@ void TMainForm::BuildStatusBar()
 QWidget *TMainForm::BuildLeftPanel()
 {
     pnlLeft = Named(new QWidget(this), u"pnlLeft"_s);
-    pnlLeft->setMinimumWidth(280);
+    pnlLeft->setMinimumWidth(320);
     FTargetPanel = new TTargetTreePanel(pnlLeft);
     FBausteinPanel = new TBausteinPanel(pnlLeft);
     auto *layout = new QVBoxLayout(pnlLeft);
