@@ -1,22 +1,13 @@
 #include "DomainTexts.h"
 #include "TargetTree.h"
 
+#include "TargetObjects.h"
+
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const QString &AName = {})
-{
-    TTargetObject object;
-    object.Id = AId;
-    object.ProjectId = 1;
-    object.ParentId = AParentId;
-    object.ObjType = AType;
-    object.Name = AName;
-    return object;
-}
 
 // A small but complete project:
 //   1 Informationsverbund
@@ -30,25 +21,25 @@ TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const 
 // The array is deliberately not in tree order: a child comes before its parent.
 TTargetObjectList SampleTree()
 {
-    return {MakeObject(5, 4, totITSystem, u"VM"_s),
-            MakeObject(1, 0, totScope, u"Verbund"_s),
-            MakeObject(2, 1, totProcess, u"Vertrieb"_s),
-            MakeObject(3, 2, totApplication, u"Webshop"_s),
-            MakeObject(4, 1, totITSystem, u"Server"_s),
-            MakeObject(6, 1, totNetwork, u"LAN"_s),
-            MakeObject(7, 1, totInfrastructure, u"Rechenzentrum"_s),
-            MakeObject(8, 4, totApplication, u"Datenbank"_s)};
+    return {MakeTargetObject(5, 4, totITSystem, u"VM"_s),
+            MakeTargetObject(1, 0, totScope, u"Verbund"_s),
+            MakeTargetObject(2, 1, totProcess, u"Vertrieb"_s),
+            MakeTargetObject(3, 2, totApplication, u"Webshop"_s),
+            MakeTargetObject(4, 1, totITSystem, u"Server"_s),
+            MakeTargetObject(6, 1, totNetwork, u"LAN"_s),
+            MakeTargetObject(7, 1, totInfrastructure, u"Rechenzentrum"_s),
+            MakeTargetObject(8, 4, totApplication, u"Datenbank"_s)};
 }
 
 // Two objects naming each other as parent; with no step limit every walk up would loop forever.
 TTargetObjectList CyclicTree()
 {
-    TTargetObject a = MakeObject(10, 11, totITSystem, u"A"_s);
-    TTargetObject b = MakeObject(11, 10, totITSystem, u"B"_s);
+    TTargetObject a = MakeTargetObject(10, 11, totITSystem, u"A"_s);
+    TTargetObject b = MakeTargetObject(11, 10, totITSystem, u"B"_s);
     a.InheritProtectionNeed = true;
     b.InheritProtectionNeed = true;
     a.Confidentiality = clVeryHigh;
-    return {MakeObject(1, 0, totScope), a, b};
+    return {MakeTargetObject(1, 0, totScope), a, b};
 }
 
 QVector<int> DestinationIds(const QVector<TTargetMoveDestination> &ADestinations)
@@ -129,10 +120,10 @@ void TestTargetTree::findRootScopeFallsBack()
 {
     QCOMPARE(FindRootScope(SampleTree()).Id, 1);
     // Without a scope object the first top-level object serves as root.
-    const TTargetObjectList noScope{MakeObject(8, 3, totITSystem), MakeObject(9, 0, totProcess),
-                                    MakeObject(10, 0, totNetwork)};
+    const TTargetObjectList noScope{MakeTargetObject(8, 3, totITSystem), MakeTargetObject(9, 0, totProcess),
+                                    MakeTargetObject(10, 0, totNetwork)};
     QCOMPARE(FindRootScope(noScope).Id, 9);
-    QCOMPARE(FindRootScope({MakeObject(8, 3, totITSystem)}).Id, 0);
+    QCOMPARE(FindRootScope({MakeTargetObject(8, 3, totITSystem)}).Id, 0);
 
     QCOMPARE(FindTargetObject(SampleTree(), 3).Name, u"Webshop"_s);
     QCOMPARE(FindTargetObject(SampleTree(), 99).Id, 0);
@@ -241,7 +232,7 @@ void TestTargetTree::cyclicDataTerminates()
     QVERIFY(IsSelfOrDescendant(objects, 11, 10));
 
     // An object beside the cycle: the descendant check of every candidate runs into the loop.
-    const TTargetObject outsider = MakeObject(12, 1, totITSystem);
+    const TTargetObject outsider = MakeTargetObject(12, 1, totITSystem);
     objects.append(outsider);
     QCOMPARE(DestinationIds(MoveDestinations(objects, outsider)), (QVector<int>{10, 11}));
 
@@ -272,12 +263,12 @@ void TestTargetTree::captions_data()
     QTest::addColumn<TTargetObject>("object");
     QTest::addColumn<QString>("caption");
 
-    TTargetObject plain = MakeObject(3, 2, totITSystem, u"Server"_s);
+    TTargetObject plain = MakeTargetObject(3, 2, totITSystem, u"Server"_s);
     plain.Integrity = clHigh;
     plain.Availability = clVeryHigh;
     QTest::newRow("plain") << plain << u"IT-System – Server [V normal, I hoch, A sehr hoch]"_s;
 
-    TTargetObject locked = MakeObject(3, 2, totApplication, u"Webshop"_s);
+    TTargetObject locked = MakeTargetObject(3, 2, totApplication, u"Webshop"_s);
     locked.Confidentiality = clHigh;
     locked.InheritProtectionNeed = true;
     locked.ModelLocked = true;
@@ -326,7 +317,7 @@ void TestTargetTree::recalcProtectionNeed()
     QFETCH(bool, inherit);
     QFETCH(int, after);
 
-    TTargetObject object = MakeObject(2, 1, totProcess);
+    TTargetObject object = MakeTargetObject(2, 1, totProcess);
     object.Confidentiality = TCiaLevel(confidentiality);
     object.Integrity = TCiaLevel(integrity);
     object.Availability = TCiaLevel(availability);
@@ -338,17 +329,17 @@ void TestTargetTree::recalcProtectionNeed()
 
 void TestTargetTree::applyParentProtection()
 {
-    TTargetObject parent = MakeObject(1, 0, totScope);
+    TTargetObject parent = MakeTargetObject(1, 0, totScope);
     parent.Integrity = clVeryHigh;
 
-    TTargetObject child = MakeObject(2, 1, totProcess);
+    TTargetObject child = MakeTargetObject(2, 1, totProcess);
     child.InheritProtectionNeed = true;
     ApplyParentProtection(child, parent);
     QCOMPARE(child.Integrity, clVeryHigh);
     QCOMPARE(child.ProtectionNeed, pnElevated);
 
     // A top-level object has nothing to inherit from: the flag is cleared and its own levels stay.
-    TTargetObject top = MakeObject(3, 0, totScope);
+    TTargetObject top = MakeTargetObject(3, 0, totScope);
     top.InheritProtectionNeed = true;
     top.ProtectionNeed = pnBasisOnly;
     ApplyParentProtection(top, parent);
@@ -357,7 +348,7 @@ void TestTargetTree::applyParentProtection()
     QCOMPARE(top.ProtectionNeed, pnBasisOnly);
 
     // Without a stored parent the object keeps its levels.
-    TTargetObject orphan = MakeObject(4, 1, totProcess);
+    TTargetObject orphan = MakeTargetObject(4, 1, totProcess);
     orphan.InheritProtectionNeed = true;
     ApplyParentProtection(orphan, TTargetObject{});
     QCOMPARE(orphan.Integrity, clNormal);
@@ -368,19 +359,19 @@ void TestTargetTree::resolveInheritedProtection_data()
 {
     // Chain 1 (own levels) <- 2 (own levels) <- 3 (inherits) <- 4 (inherits), plus an object whose
     // parent is missing and one that keeps "Basis-Anforderungen".
-    TTargetObject scope = MakeObject(1, 0, totScope);
+    TTargetObject scope = MakeTargetObject(1, 0, totScope);
     scope.Availability = clVeryHigh;
-    TTargetObject process = MakeObject(2, 1, totProcess);
+    TTargetObject process = MakeTargetObject(2, 1, totProcess);
     process.Confidentiality = clHigh;
-    TTargetObject application = MakeObject(3, 2, totApplication);
+    TTargetObject application = MakeTargetObject(3, 2, totApplication);
     application.InheritProtectionNeed = true;
     application.Availability = clVeryHigh; // stale levels that must not reach object 4
-    TTargetObject nested = MakeObject(4, 3, totApplication);
+    TTargetObject nested = MakeTargetObject(4, 3, totApplication);
     nested.InheritProtectionNeed = true;
-    TTargetObject orphan = MakeObject(5, 99, totITSystem);
+    TTargetObject orphan = MakeTargetObject(5, 99, totITSystem);
     orphan.InheritProtectionNeed = true;
     orphan.Integrity = clHigh;
-    TTargetObject basisOnly = MakeObject(6, 1, totNetwork);
+    TTargetObject basisOnly = MakeTargetObject(6, 1, totNetwork);
     basisOnly.ProtectionNeed = pnBasisOnly;
 
     QTest::addColumn<TTargetObjectList>("objects");

@@ -1,4 +1,4 @@
-isms_add_test(NAME tst_inheritance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inheritance.cpp LIBS IsmsServices)
+isms_add_test(NAME tst_inheritance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_inheritance.cpp LIBS IsmsServices IsmsTestData)
 isms_add_test(NAME tst_recommendation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_recommendation.cpp LIBS IsmsServices)
 isms_add_test(NAME tst_textformatter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_textformatter.cpp LIBS IsmsServices)
 isms_add_test(NAME tst_reportservice

@@ -1,21 +1,12 @@
 #include "InheritanceService.h"
 
+#include "TargetObjects.h"
+
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const QString &AName)
-{
-    TTargetObject object;
-    object.Id = AId;
-    object.ProjectId = 1;
-    object.ParentId = AParentId;
-    object.ObjType = AType;
-    object.Name = AName;
-    return object;
-}
 
 //   1 Informationsverbund "Verbund"
 //   ├─ 2 Geschäftsprozess "Vertrieb"
@@ -29,15 +20,15 @@ TTargetObject MakeObject(int AId, int AParentId, TTargetObjectType AType, const 
 // Children come before their parents, so nothing may rely on array order.
 TTargetObjectList SampleTree()
 {
-    return {MakeObject(12, 11, totApplication, u"Datenbank"_s),
-            MakeObject(4, 3, totApplication, u"CRM"_s),
-            MakeObject(5, 3, totNetwork, u"Filial-LAN"_s),
-            MakeObject(3, 2, totProcess, u"Angebote"_s),
-            MakeObject(1, 0, totScope, u"Verbund"_s),
-            MakeObject(2, 1, totProcess, u"Vertrieb"_s),
-            MakeObject(11, 10, totITSystem, u"Server"_s),
-            MakeObject(10, 1, totInfrastructure, u"Rechenzentrum"_s),
-            MakeObject(20, 99, totITSystem, u"Waise"_s)};
+    return {MakeTargetObject(12, 11, totApplication, u"Datenbank"_s),
+            MakeTargetObject(4, 3, totApplication, u"CRM"_s),
+            MakeTargetObject(5, 3, totNetwork, u"Filial-LAN"_s),
+            MakeTargetObject(3, 2, totProcess, u"Angebote"_s),
+            MakeTargetObject(1, 0, totScope, u"Verbund"_s),
+            MakeTargetObject(2, 1, totProcess, u"Vertrieb"_s),
+            MakeTargetObject(11, 10, totITSystem, u"Server"_s),
+            MakeTargetObject(10, 1, totInfrastructure, u"Rechenzentrum"_s),
+            MakeTargetObject(20, 99, totITSystem, u"Waise"_s)};
 }
 
 QVector<int> ChainIds(const TTargetObjectList &AChain)
@@ -136,8 +127,8 @@ void TestInheritance::ancestorChain()
 void TestInheritance::ancestorChainStopsOnCycle()
 {
     // Two IT systems naming each other as parent; without the step limit this never returns.
-    const TTargetObjectList objects = {MakeObject(30, 31, totITSystem, u"A"_s),
-                                       MakeObject(31, 30, totITSystem, u"B"_s)};
+    const TTargetObjectList objects = {MakeTargetObject(30, 31, totITSystem, u"A"_s),
+                                       MakeTargetObject(31, 30, totITSystem, u"B"_s)};
     const TTargetObjectList chain = TInheritanceService::AncestorChain(objects, objects.first());
     QCOMPARE(chain.size(), 64);
 

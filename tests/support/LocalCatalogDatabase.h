@@ -6,8 +6,12 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "ModalSeam.h"
+#include "f_main.h"
 
 #include <QFile>
+
+#include <memory>
 
 class TLocalCatalogDatabase
 {
@@ -35,6 +39,26 @@ class TLocalCatalogDatabase
         QFile::remove(DatabasePath());
         return QFile::copy(TemplatePath(), DatabasePath()) &&
                QFile(DatabasePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // A fresh copy, a local context over it and the main window bound to it, with the
+    // modal seam scripted; false with the reason.
+    static bool OpenMainWindow(std::unique_ptr<TAppContext> &AContext, std::unique_ptr<TMainForm> &AWindow,
+                               QString &AError)
+    {
+        if (!Reset()) {
+            AError = QStringLiteral("database copy failed");
+            return false;
+        }
+        AContext = std::make_unique<TAppContext>();
+        if (!AContext->InitializeLocal()) {
+            AError = AContext->LastError();
+            return false;
+        }
+        TModalSeam::StartScript();
+        AWindow = std::make_unique<TMainForm>();
+        AWindow->SetAppContext(AContext.get());
+        return true;
     }
 
   private:

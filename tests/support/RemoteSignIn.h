@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 inline TAppSettings
 SignedInSettings(const QString &AServerUrl, const QString &AEmail, const QString &APassword,
-                 std::experimental::source_location ALocation = std::experimental::source_location::current())
+                 std::source_location ALocation = std::source_location::current())
 {
     TApiClient client(AServerUrl);
     QString error;

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <source_location>
@@ -30,7 +31,7 @@ template <> struct TStandInOf<QAbstractButton>
     using Type = QPushButton;
 };
 
-inline void FailAt(const QString &AMessage, const std::experimental::source_location &ALocation)
+inline void FailAt(const QString &AMessage, const std::source_location &ALocation)
 {
     QTest::qFail(qPrintable(AMessage), ALocation.file_name(), static_cast<int>(ALocation.line()));
 }
@@ -50,7 +51,7 @@ template <typename TControl> TControl *NewStandIn(const QObject *AOwner)
 
 template <typename TControl>
 TControl *Find(const QObject *AParent, const QString &AName,
-               std::experimental::source_location ALocation = std::experimental::source_location::current())
+               std::source_location ALocation = std::source_location::current())
 {
     if (auto *control = AParent->findChild<TControl *>(AName))
         return control;
@@ -60,14 +61,14 @@ TControl *Find(const QObject *AParent, const QString &AName,
 
 inline void
 Click(const QObject *AParent, const QString &AName,
-      std::experimental::source_location ALocation = std::experimental::source_location::current())
+      std::source_location ALocation = std::source_location::current())
 {
     QTest::mouseClick(Find<QAbstractButton>(AParent, AName, ALocation), Qt::LeftButton);
 }
 
 inline void
 Trigger(const QObject *AParent, const QString &AName,
-        std::experimental::source_location ALocation = std::experimental::source_location::current())
+        std::source_location ALocation = std::source_location::current())
 {
     QAction *action = Find<QAction>(AParent, AName, ALocation);
     if (!action->isEnabled()) {
@@ -75,6 +76,28 @@ Trigger(const QObject *AParent, const QString &AName,
         return;
     }
     action->trigger();
+}
+
+// The node of a tree whose item data (Qt::UserRole) is AData; nullptr when there is none.
+inline QTreeWidgetItem *NodeWithData(QTreeWidget *ATree, int AData)
+{
+    for (QTreeWidgetItemIterator it(ATree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == AData)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Selects the node of a tree that carries AData, as a click would.
+inline void SelectNodeWithData(QTreeWidget *ATree, int AData,
+                               std::source_location ALocation = std::source_location::current())
+{
+    QTreeWidgetItem *node = NodeWithData(ATree, AData);
+    if (!node) {
+        FailAt(QStringLiteral("no node with data %1").arg(AData), ALocation);
+        return;
+    }
+    ATree->setCurrentItem(node);
 }
 
 // The texts of the recorded messages, in order.

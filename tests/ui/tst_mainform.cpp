@@ -2,6 +2,7 @@
 #include "AppPaths.h"
 #include "AppSession.h"
 #include "LocalCatalogDatabase.h"
+#include "TargetObjects.h"
 #include "WidgetLookup.h"
 #include "f_main.h"
 
@@ -71,12 +72,8 @@ void TestMainForm::initTestCase()
 
 void TestMainForm::init()
 {
-    QVERIFY(TLocalCatalogDatabase::Reset());
-    FContext = std::make_unique<TAppContext>();
-    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    TModalSeam::StartScript();
-    FWindow = std::make_unique<TMainForm>();
-    FWindow->SetAppContext(FContext.get());
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::OpenMainWindow(FContext, FWindow, error), qPrintable(error));
 }
 
 void TestMainForm::cleanup()
@@ -169,12 +166,8 @@ void TestMainForm::openRestoresTheSelection()
 {
     int scopeId = 0;
     const TProject project = CreateStoredProject(u"Verbund"_s, scopeId);
-    TTargetObject application;
-    application.ProjectId = project.Id;
-    application.ParentId = scopeId;
-    application.ObjType = totApplication;
-    application.Name = u"Mail"_s;
-    application = FContext->TargetObjectRepository()->CreateTargetObject(application);
+    const TTargetObject application = FContext->TargetObjectRepository()->CreateTargetObject(
+        MakeTargetObject(0, scopeId, totApplication, u"Mail"_s, project.Id));
     QVERIFY(application.Id > 0);
     const TBaustein baustein = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).at(3);
     QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(

@@ -6,6 +6,7 @@
 #include "GermanLanguage.h"
 #include "LocalCatalogDatabase.h"
 #include "Mnemonics.h"
+#include "TargetObjects.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
 #include "f_main.h"
@@ -21,15 +22,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-QTreeWidgetItem *NodeWithData(QTreeWidget *ATree, int AData)
-{
-    for (QTreeWidgetItemIterator it(ATree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == AData)
-            return *it;
-    }
-    return nullptr;
-}
-
 int LayerData(TTargetObjectType AType)
 {
     return -1000 - static_cast<int>(AType);
@@ -100,12 +92,8 @@ void TestMainTargets::initTestCase()
 
 void TestMainTargets::init()
 {
-    QVERIFY(TLocalCatalogDatabase::Reset());
-    FContext = std::make_unique<TAppContext>();
-    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    TModalSeam::StartScript();
-    FWindow = std::make_unique<TMainForm>();
-    FWindow->SetAppContext(FContext.get());
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::OpenMainWindow(FContext, FWindow, error), qPrintable(error));
     FWindow->show();
 }
 
@@ -119,12 +107,8 @@ void TestMainTargets::cleanup()
 
 TTargetObject TestMainTargets::AddObject(int AParentId, TTargetObjectType AType, const QString &AName)
 {
-    TTargetObject object;
-    object.ProjectId = FProject.Id;
-    object.ParentId = AParentId;
-    object.ObjType = AType;
-    object.Name = AName;
-    return FContext->TargetObjectRepository()->CreateTargetObject(object);
+    return FContext->TargetObjectRepository()->CreateTargetObject(
+        MakeTargetObject(0, AParentId, AType, AName, FProject.Id));
 }
 
 void TestMainTargets::Assign(int ATargetId)

@@ -5,28 +5,19 @@
 #include "InheritanceService.h"
 #include "LocalCatalogDatabase.h"
 #include "MainWindowState.h"
+#include "TargetObjects.h"
 
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-TTargetObject Object(int AId, int AParentId, TTargetObjectType AType, const QString &AName = {})
-{
-    TTargetObject object;
-    object.Id = AId;
-    object.ProjectId = 1;
-    object.ParentId = AParentId;
-    object.ObjType = AType;
-    object.Name = AName;
-    return object;
-}
-
 // 1 Verbund ─ 2 Prozess ─ 3 Anwendung; 4 IT-System; 5 Netz; 6 Anwendung
 TTargetObjectList SampleObjects()
 {
-    return {Object(1, 0, totScope),    Object(2, 1, totProcess), Object(3, 2, totApplication),
-            Object(4, 1, totITSystem), Object(5, 1, totNetwork), Object(6, 1, totApplication)};
+    return {MakeTargetObject(1, 0, totScope),       MakeTargetObject(2, 1, totProcess),
+            MakeTargetObject(3, 2, totApplication), MakeTargetObject(4, 1, totITSystem),
+            MakeTargetObject(5, 1, totNetwork),     MakeTargetObject(6, 1, totApplication)};
 }
 } // namespace
 
@@ -48,6 +39,8 @@ class TestMainWindowState : public QObject
 
   private:
     TTargetObject Store(int AParentId, TTargetObjectType AType, const QString &AName);
+    // A new project with its information domain becomes the state's open project.
+    TTargetObject OpenNewProject();
     void Assign(int ATargetId, int ABausteinIndex = 0);
 
     std::unique_ptr<TAppContext> FContext;
@@ -73,9 +66,15 @@ void TestMainWindowState::init()
 
 TTargetObject TestMainWindowState::Store(int AParentId, TTargetObjectType AType, const QString &AName)
 {
-    TTargetObject object = Object(0, AParentId, AType, AName);
-    object.ProjectId = FState.ActiveProject.Id;
+    const TTargetObject object = MakeTargetObject(0, AParentId, AType, AName, FState.ActiveProject.Id);
     return FContext->TargetObjectRepository()->CreateTargetObject(object);
+}
+
+TTargetObject TestMainWindowState::OpenNewProject()
+{
+    FState.ActiveProject =
+        FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    return FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
 }
 
 void TestMainWindowState::Assign(int ATargetId, int ABausteinIndex)
@@ -116,7 +115,7 @@ void TestMainWindowState::predicates()
     FState.Remote = remote;
     FState.ActiveProject.Id = 7;
     FState.ActiveProject.Role = role;
-    FState.ActiveTarget = Object(3, 2, totApplication);
+    FState.ActiveTarget = MakeTargetObject(3, 2, totApplication);
     FState.ActiveTarget.ModelLocked = locked;
     QTEST(FState.CanEditProject(), "canEditProject");
     QTEST(FState.CanEditStructure(), "canEditStructure");
@@ -124,7 +123,7 @@ void TestMainWindowState::predicates()
     QTEST(FState.IsProjectOwner(), "owner");
     QTEST(FState.IsViewer(), "viewer");
     QCOMPARE(FState.CanMoveOrDeleteTarget(), FState.CanEditProject());
-    FState.ActiveTarget = Object(1, 0, totScope);
+    FState.ActiveTarget = MakeTargetObject(1, 0, totScope);
     QVERIFY2(!FState.CanMoveOrDeleteTarget(), "the information domain never moves");
 }
 
@@ -155,11 +154,12 @@ void TestMainWindowState::validateDrop_data()
         << 3 << true << LayerNodeData(totApplication) << true << 1 << QString();
     QTest::newRow("onto-a-process") << 6 << true << 2 << true << 2 << QString();
     QTest::newRow("system-below-a-process")
-        << 4 << true << 2 << false << 2 << ValidateMove(SampleObjects(), Object(4, 1, totITSystem), 2);
+        << 4 << true << 2 << false << 2
+        << ValidateMove(SampleObjects(), MakeTargetObject(4, 1, totITSystem), 2);
     QTest::newRow("onto-itself") << 2 << true << 2 << false << 2
-                                 << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 2);
+                                 << ValidateMove(SampleObjects(), MakeTargetObject(2, 1, totProcess), 2);
     QTest::newRow("into-own-child") << 2 << true << 3 << false << 3
-                                    << ValidateMove(SampleObjects(), Object(2, 1, totProcess), 3);
+                                    << ValidateMove(SampleObjects(), MakeTargetObject(2, 1, totProcess), 3);
 }
 
 void TestMainWindowState::validateDrop()

@@ -7,6 +7,7 @@
 #include "RemoteSignIn.h"
 #include "ReviewRules.h"
 #include "StartupSequence.h"
+#include "TargetObjects.h"
 #include "TargetTree.h"
 #include "TokenStore.h"
 #include "WidgetLookup.h"
@@ -402,12 +403,8 @@ void TestUiServer::openRestoresTheSelection()
 {
     int scopeId = 0;
     const TProject project = CreateAdminProject(u"Wiederaufnahme"_s, true, scopeId);
-    TTargetObject application;
-    application.ProjectId = project.Id;
-    application.ParentId = scopeId;
-    application.ObjType = totApplication;
-    application.Name = u"Mail"_s;
-    application = FAdmin->TargetObjectRepository()->CreateTargetObject(application);
+    const TTargetObject application = FAdmin->TargetObjectRepository()->CreateTargetObject(
+        MakeTargetObject(0, scopeId, totApplication, u"Mail"_s, project.Id));
     QVERIFY2(application.Id > 0, qPrintable(FAdmin->TargetObjectRepository()->GetLastError()));
     const TBaustein baustein =
         FAdmin->CatalogRepository()->LoadBausteine(stITGrundschutz, FAdmin->CatalogVersion()).at(3);
@@ -620,21 +617,14 @@ void TestUiServer::targetCommandsStoreOnTheServer()
     const TTargetObject process = storedNamed(u"Vertrieb"_s);
     QCOMPARE(process.ParentId, scopeId);
     QCOMPARE(process.ObjType, DefaultChildType(totScope));
-    TTargetObject shop;
-    shop.ProjectId = project.Id;
-    shop.ParentId = scopeId;
-    shop.ObjType = totApplication;
-    shop.Name = u"Webshop"_s;
-    shop = stored->CreateTargetObject(shop);
+    const TTargetObject shop =
+        stored->CreateTargetObject(MakeTargetObject(0, scopeId, totApplication, u"Webshop"_s, project.Id));
     Trigger(FWindow.get(), u"mnuRefreshProject"_s);
     auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
     QVERIFY(TreeShows(tree, u"Webshop"_s));
 
     // Drag the application onto the process.
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == shop.Id)
-            tree->setCurrentItem(*it);
-    }
+    SelectNodeWithData(tree, shop.Id);
     QCOMPARE(FWindow->ActiveTarget().Id, shop.Id);
     FWindow->tvTargetsStartDrag();
     QVERIFY(FWindow->tvTargetsDragOver({true, process.Id}));
@@ -654,10 +644,7 @@ void TestUiServer::targetCommandsStoreOnTheServer()
     QVERIFY(storedNamed(u"Onlineshop"_s).Id == shop.Id);
 
     // Deleting the process takes the application below it along.
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == process.Id)
-            tree->setCurrentItem(*it);
-    }
+    SelectNodeWithData(tree, process.Id);
     TModalSeam::AnswerNextConfirmation(true);
     Trigger(FWindow.get(), u"mnuDeleteTarget"_s);
     QCOMPARE(
@@ -671,12 +658,8 @@ void TestUiServer::modelLockBindsTheOtherMembers()
 {
     int scopeId = 0;
     const TProject project = CreateAdminProject(u"Festgezogen"_s, true, scopeId);
-    TTargetObject system;
-    system.ProjectId = project.Id;
-    system.ParentId = scopeId;
-    system.ObjType = totITSystem;
-    system.Name = u"Gesperrt"_s;
-    system = FAdmin->TargetObjectRepository()->CreateTargetObject(system);
+    TTargetObject system = FAdmin->TargetObjectRepository()->CreateTargetObject(
+        MakeTargetObject(0, scopeId, totITSystem, u"Gesperrt"_s, project.Id));
     QVERIFY(system.Id > 0);
     system.ModelLocked = true;
     QVERIFY2(FAdmin->TargetObjectRepository()->UpdateTargetObject(system),
@@ -690,12 +673,8 @@ void TestUiServer::modelLockBindsTheOtherMembers()
     Trigger(FWindow.get(), u"mnuOpenProject"_s);
     auto *tree = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
     QVERIFY(TreeShows(tree, u"Gesperrt"_s));
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == system.Id) {
-            tree->setCurrentItem(*it);
-            QVERIFY((*it)->text(0).contains(u"[festgezogen]"_s));
-        }
-    }
+    SelectNodeWithData(tree, system.Id);
+    QVERIFY(NodeWithData(tree, system.Id)->text(0).contains(u"[festgezogen]"_s));
     QCOMPARE(FWindow->ActiveTarget().Id, system.Id);
     for (const char *name : {"mnuEditTarget", "mnuDeleteTarget", "mnuMoveTarget", "mnuLockTarget"})
         QVERIFY2(!IsEnabled(QString::fromLatin1(name)), name);
