@@ -13,9 +13,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-inline TAppSettings
-SignedInSettings(const QString &AServerUrl, const QString &AEmail, const QString &APassword,
-                 std::source_location ALocation = std::source_location::current())
+inline TAppSettings SignedInSettings(const QString &AServerUrl, const QString &AEmail,
+                                     const QString &APassword,
+                                     std::source_location ALocation = std::source_location::current())
 {
     TApiClient client(AServerUrl);
     QString error;

@@ -4,8 +4,8 @@
 
 #include "IsmsDomain.h"
 
-inline TTargetObject MakeTargetObject(int AId, int AParentId, TTargetObjectType AType, const QString &AName = {},
-                                      int AProjectId = 1)
+inline TTargetObject MakeTargetObject(int AId, int AParentId, TTargetObjectType AType,
+                                      const QString &AName = {}, int AProjectId = 1)
 {
     TTargetObject object;
     object.Id = AId;

@@ -59,16 +59,14 @@ TControl *Find(const QObject *AParent, const QString &AName,
     return NewStandIn<TControl>(AParent);
 }
 
-inline void
-Click(const QObject *AParent, const QString &AName,
-      std::source_location ALocation = std::source_location::current())
+inline void Click(const QObject *AParent, const QString &AName,
+                  std::source_location ALocation = std::source_location::current())
 {
     QTest::mouseClick(Find<QAbstractButton>(AParent, AName, ALocation), Qt::LeftButton);
 }
 
-inline void
-Trigger(const QObject *AParent, const QString &AName,
-        std::source_location ALocation = std::source_location::current())
+inline void Trigger(const QObject *AParent, const QString &AName,
+                    std::source_location ALocation = std::source_location::current())
 {
     QAction *action = Find<QAction>(AParent, AName, ALocation);
     if (!action->isEnabled()) {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QSplitter>
 #include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,6 +62,7 @@ class TestMainTargets : public QObject
     void informationDomainCannotBeDeleted();
     void everyControlIsNamedAndNothingIsClipped();
     void datePickerSpeaksGerman();
+    void windowComesBackAsItWasLeft();
 
   private:
     // A project with the information domain and one object per layer, ISMS.1 required
@@ -422,6 +424,22 @@ void TestMainTargets::datePickerSpeaksGerman()
     picker->setDate(QDate(2000, 1, 1));
     QCOMPARE(picker->text(), u"01.01.2000"_s);
     QCOMPARE(QLocale().monthName(3), u"März"_s);
+}
+
+void TestMainTargets::windowComesBackAsItWasLeft()
+{
+    FWindow->resize(1100, 700);
+    auto *splitter = Find<QSplitter>(FWindow.get(), u"splMain"_s);
+    splitter->setSizes({500, 600});
+    const QList<int> sizes = splitter->sizes();
+    const QSize left = FWindow->size();
+    QVERIFY2(left.width() < 1366 && left.height() < 768, "fits the smallest screen it is made for");
+    FWindow->close();
+    TMainForm again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), left);
+    QCOMPARE(Find<QSplitter>(&again, u"splMain"_s)->sizes(), sizes);
 }
 
 QTEST_MAIN(TestMainTargets)
