@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,11 @@ QAction *AddItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
 {
     return Named(AMenu->addAction(ACaption), AName);
 }
+
+int NodeData(const QTreeWidgetItem *AItem)
+{
+    return AItem ? AItem->data(0, Qt::UserRole).toInt() : 0;
+}
 } // namespace
 
 TBausteinPanel::TBausteinPanel(QWidget *AParent) : QGroupBox(u"IT-Grundschutz Bausteine"_s, AParent)
@@ -32,6 +38,7 @@ TBausteinPanel::TBausteinPanel(QWidget *AParent) : QGroupBox(u"IT-Grundschutz Ba
     tvBausteine = NewTree(u"tvBausteine"_s, u"IT-Grundschutz Bausteine"_s, this);
     static_cast<QVBoxLayout *>(layout())->addWidget(tvBausteine, 1);
     BuildMenu();
+    ConnectSignals();
 }
 
 void TBausteinPanel::BuildSearch()
@@ -75,13 +82,31 @@ void TBausteinPanel::BuildFilters()
 void TBausteinPanel::BuildMenu()
 {
     mnuBaustein = Named(new QMenu(tvBausteine), u"mnuBaustein"_s);
-    AddItem(mnuBaustein, u"mniBausteinView"_s, u"Baustein anzeigen…"_s);
-    Named(mnuBaustein->addSeparator(), u"mniBausteinSep1"_s);
-    AddItem(mnuBaustein, u"mniBausteinRequired"_s, u"Benötigt"_s);
-    AddItem(mnuBaustein, u"mniBausteinPossible"_s, u"Möglicherweise"_s);
-    AddItem(mnuBaustein, u"mniBausteinNotApplicable"_s, u"Nicht relevant"_s);
-    Named(mnuBaustein->addSeparator(), u"mniBausteinSep2"_s);
-    AddItem(mnuBaustein, u"mniBausteinReset"_s, u"Zurücksetzen"_s);
+    mniBausteinView = AddItem(mnuBaustein, u"mniBausteinView"_s, u"Baustein anzeigen…"_s);
+    mniBausteinSep1 = Named(mnuBaustein->addSeparator(), u"mniBausteinSep1"_s);
+    mniBausteinRequired = AddItem(mnuBaustein, u"mniBausteinRequired"_s, u"Benötigt"_s);
+    mniBausteinPossible = AddItem(mnuBaustein, u"mniBausteinPossible"_s, u"Möglicherweise"_s);
+    mniBausteinNotApplicable = AddItem(mnuBaustein, u"mniBausteinNotApplicable"_s, u"Nicht relevant"_s);
+    mniBausteinSep2 = Named(mnuBaustein->addSeparator(), u"mniBausteinSep2"_s);
+    mniBausteinReset = AddItem(mnuBaustein, u"mniBausteinReset"_s, u"Zurücksetzen"_s);
+}
+
+void TBausteinPanel::ConnectSignals()
+{
+    connect(tvBausteine, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *ACurrent) {
+        if (!FQuiet && ACurrent)
+            Q_EMIT BausteinChosen(NodeData(ACurrent));
+    });
+    connect(tvBausteine, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *AItem) { Q_EMIT BausteinClicked(NodeData(AItem)); });
+    connect(tvBausteine, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT BausteinDoubleClicked(); });
+    FClearBausteinSearch->SetOnSearchChange([this] { Q_EMIT SearchChanged(); });
+    for (QWidget *control : FilterControls()) {
+        connect(static_cast<QCheckBox *>(control), &QCheckBox::toggled, this, [this] {
+            if (!FQuiet)
+                Q_EMIT ListOptionsChanged();
+        });
+    }
 }
 
 QList<QWidget *> TBausteinPanel::FilterControls() const
@@ -90,8 +115,10 @@ QList<QWidget *> TBausteinPanel::FilterControls() const
             chkHighlightRecommendations};
 }
 
-void TBausteinPanel::Rebuild(const QVector<TBaustein> &ABausteine, const TCaption &ACaption, int AActiveId)
+void TBausteinPanel::Rebuild(const QVector<TBaustein> &ABausteine, const TCaption &ACaption,
+                             const TMarkOf &AMark)
 {
+    const QScopedValueRollback quiet(FQuiet, true);
     tvBausteine->setUpdatesEnabled(false);
     tvBausteine->clear();
     QHash<QString, QTreeWidgetItem *> groups;
@@ -104,9 +131,82 @@ void TBausteinPanel::Rebuild(const QVector<TBaustein> &ABausteine, const TCaptio
         }
         auto *node = new QTreeWidgetItem(group, QStringList{ACaption(baustein)});
         node->setData(0, Qt::UserRole, baustein.Id);
-        if (baustein.Id == AActiveId)
-            tvBausteine->setCurrentItem(node);
+        ColourNode(node, AMark(baustein));
     }
     tvBausteine->expandAll();
     tvBausteine->setUpdatesEnabled(true);
+}
+
+void TBausteinPanel::ColourNode(QTreeWidgetItem *ANode, TBausteinMark AMark) const
+{
+    switch (AMark) {
+    case bmCoreRecommendation: ANode->setForeground(0, QColor(0, 102, 153)); break;
+    case bmSupplementaryRecommendation: ANode->setForeground(0, QColor(0, 128, 96)); break;
+    case bmRequired: ANode->setForeground(0, QColor(128, 0, 0)); break;
+    case bmPossible: ANode->setForeground(0, QColor(0, 128, 0)); break;
+    case bmNotApplicable:
+        ANode->setForeground(0, tvBausteine->palette().color(QPalette::Disabled, QPalette::Text));
+        break;
+    case bmPlain: break;
+    }
+}
+
+void TBausteinPanel::SelectNode(int AId, bool AQuiet)
+{
+    const QScopedValueRollback quiet(FQuiet, AQuiet || FQuiet);
+    for (QTreeWidgetItemIterator it(tvBausteine); *it; ++it) {
+        if (NodeData(*it) == AId) {
+            tvBausteine->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
+int TBausteinPanel::SelectedData() const
+{
+    return NodeData(tvBausteine->currentItem());
+}
+
+bool TBausteinPanel::SelectNodeAt(const QPoint &APosition)
+{
+    QTreeWidgetItem *item = tvBausteine->itemAt(APosition);
+    if (!item)
+        return false;
+    tvBausteine->setCurrentItem(item);
+    tvBausteine->setFocus();
+    return true;
+}
+
+QString TBausteinPanel::SearchText() const
+{
+    return edtBausteinSearch->text();
+}
+
+void TBausteinPanel::ClearSearch()
+{
+    edtBausteinSearch->clear();
+}
+
+bool TBausteinPanel::HighlightRecommendations() const
+{
+    return chkHighlightRecommendations->isChecked();
+}
+
+QSet<TApplicabilityStatus> TBausteinPanel::CheckedStatuses() const
+{
+    QSet<TApplicabilityStatus> statuses;
+    for (const auto &[box, status] :
+         {std::pair{chkFilterRequired, apRequired}, std::pair{chkFilterPossible, apPossible},
+          std::pair{chkFilterNotApplicable, apNotApplicable}, std::pair{chkFilterUndefined, apUndefined}}) {
+        if (box->isChecked())
+            statuses.insert(status);
+    }
+    return statuses;
+}
+
+void TBausteinPanel::ClearFilterQuietly()
+{
+    const QScopedValueRollback quiet(FQuiet, true);
+    for (QCheckBox *box : {chkFilterRequired, chkFilterPossible, chkFilterNotApplicable, chkFilterUndefined})
+        box->setChecked(false);
 }

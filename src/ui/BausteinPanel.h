@@ -3,9 +3,11 @@
 // The Baustein area of the main window ("IT-Grundschutz Bausteine"): the search field
 // with its clear button, the status filter, the recommendation marks switch and the
 // catalog's Bausteine by group, with the list's context menu. The panel owns these
-// widgets and builds the nodes; the window decides what they show and mean.
+// widgets, builds the nodes and reports what the user does; what a Baustein shows and
+// what a choice means is decided by the window.
 
 #include "IsmsDomain.h"
+#include "MainWindowState.h"
 
 #include <QGroupBox>
 
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TSearchClearButton;
 
 class TBausteinPanel : public QGroupBox
@@ -25,11 +28,23 @@ class TBausteinPanel : public QGroupBox
 
   public:
     using TCaption = std::function<QString(const TBaustein &)>;
+    using TMarkOf = std::function<TBausteinMark(const TBaustein &)>;
 
     explicit TBausteinPanel(QWidget *AParent = nullptr);
 
-    // The Bausteine below one node per group, in catalog order; AActiveId becomes current.
-    void Rebuild(const QVector<TBaustein> &ABausteine, const TCaption &ACaption, int AActiveId);
+    // The Bausteine below one node per group (groups in the order they first occur).
+    void Rebuild(const QVector<TBaustein> &ABausteine, const TCaption &ACaption, const TMarkOf &AMark);
+    // Selects the first node carrying AId; AQuiet suppresses the change report.
+    void SelectNode(int AId, bool AQuiet);
+    int SelectedData() const;
+    bool SelectNodeAt(const QPoint &APosition);
+    QString SearchText() const;
+    void ClearSearch();
+    bool HighlightRecommendations() const;
+    // The statuses whose boxes are ticked; empty when the filter is off.
+    QSet<TApplicabilityStatus> CheckedStatuses() const;
+    // Unticks every box without reporting a filter change.
+    void ClearFilterQuietly();
     // The filter boxes and the highlight switch.
     QList<QWidget *> FilterControls() const;
 
@@ -43,9 +58,28 @@ class TBausteinPanel : public QGroupBox
     QCheckBox *chkHighlightRecommendations = nullptr;
     QTreeWidget *tvBausteine = nullptr;
     QMenu *mnuBaustein = nullptr;
+    QAction *mniBausteinView = nullptr;
+    QAction *mniBausteinSep1 = nullptr;
+    QAction *mniBausteinRequired = nullptr;
+    QAction *mniBausteinPossible = nullptr;
+    QAction *mniBausteinNotApplicable = nullptr;
+    QAction *mniBausteinSep2 = nullptr;
+    QAction *mniBausteinReset = nullptr;
+
+  Q_SIGNALS:
+    void BausteinChosen(int AData);
+    void BausteinClicked(int AData);
+    void BausteinDoubleClicked();
+    void SearchChanged();
+    // A filter box or the highlight switch was clicked by the user.
+    void ListOptionsChanged();
 
   private:
     void BuildSearch();
     void BuildFilters();
     void BuildMenu();
+    void ConnectSignals();
+    void ColourNode(QTreeWidgetItem *ANode, TBausteinMark AMark) const;
+
+    bool FQuiet = false;
 };

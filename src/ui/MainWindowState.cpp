@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "AppSession.h"
+#include "BausteinRecommendationService.h"
 #include "InheritanceService.h"
 #include "ReportService.h"
 
@@ -101,6 +102,138 @@ int TMainWindowState::AssignedCount() const
 {
     return static_cast<int>(
         std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
+}
+
+bool TMainWindowState::IsInheritedBaustein(int ABausteinId) const
+{
+    return ABausteinId > 0 && InheritedBausteine.contains(ABausteinId);
+}
+
+bool TMainWindowState::IsWorkflowActive() const
+{
+    return IsRemote() && ActiveProject.WorkflowEnabled;
+}
+
+bool TMainWindowState::IsBausteinLocked(int ABausteinId) const
+{
+    if (!IsWorkflowActive() || ABausteinId <= 0)
+        return false;
+    const TBausteinReview review =
+        Reviews.value(ABausteinId, DefaultBausteinReview(ActiveProject.Id, ActiveTarget.Id, ABausteinId));
+    return !CanEditBausteinInReview(true, review.State, review.ReturnedRequirementIds);
+}
+
+QVector<int> TMainWindowState::AssignedBausteinIds() const
+{
+    QVector<int> ids;
+    for (auto entry = ApplicabilityMap.cbegin(); entry != ApplicabilityMap.cend(); ++entry) {
+        if (IsAssignedStatus(entry.value()))
+            ids.append(entry.key());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TApplicabilityStatus TMainWindowState::StatusOf(int ABausteinId) const
+{
+    return ApplicabilityMap.value(ABausteinId, apUndefined);
+}
+
+bool TMainWindowState::ShowsTargetAssignments() const
+{
+    return HasProject() && HasTarget();
+}
+
+TBaustein TMainWindowState::FindCatalogBaustein(int AId) const
+{
+    const auto found = std::find_if(CatalogBausteine.cbegin(), CatalogBausteine.cend(),
+                                    [AId](const TBaustein &ABaustein) { return ABaustein.Id == AId; });
+    return found != CatalogBausteine.cend() ? *found : TBaustein();
+}
+
+QSet<int> TMainWindowState::SearchBausteine(const QString &ASearch) const
+{
+    const QString needle = AsciiLowerCase(ASearch.trimmed());
+    const auto contains = [&needle](const QString &AText) { return AsciiLowerCase(AText).contains(needle); };
+    QSet<int> found;
+    for (const TBaustein &baustein : CatalogBausteine) {
+        if (contains(baustein.ExternalId) || contains(baustein.Title) || contains(baustein.GroupName))
+            found.insert(baustein.Id);
+    }
+    for (const TRequirement &requirement : CatalogRequirements) {
+        if (contains(requirement.ExternalId) || contains(requirement.Title) || contains(requirement.Text) ||
+            contains(requirement.ResponsibleRole))
+            found.insert(requirement.BausteinDbId);
+    }
+    return found;
+}
+
+QVector<TBaustein> TMainWindowState::VisibleBausteine(const QString &ASearch,
+                                                      const QSet<TApplicabilityStatus> &AFilter) const
+{
+    const bool filtering = ShowsTargetAssignments() && !AFilter.isEmpty();
+    const bool searching = !ASearch.trimmed().isEmpty();
+    const QSet<int> hits = searching ? SearchBausteine(ASearch) : QSet<int>();
+    QVector<TBaustein> visible;
+    for (const TBaustein &baustein : CatalogBausteine) {
+        if (filtering && !AFilter.contains(StatusOf(baustein.Id)))
+            continue;
+        if (searching && !hits.contains(baustein.Id))
+            continue;
+        visible.append(baustein);
+    }
+    return visible;
+}
+
+bool TMainWindowState::AnyBausteinPasses(const QSet<TApplicabilityStatus> &AFilter) const
+{
+    return std::any_of(CatalogBausteine.cbegin(), CatalogBausteine.cend(),
+                       [&](const TBaustein &ABaustein) { return AFilter.contains(StatusOf(ABaustein.Id)); });
+}
+
+QString TMainWindowState::BausteinCaption(const TBaustein &ABaustein, bool AHighlightRecommendations) const
+{
+    QString caption = ABaustein.ExternalId + u' ' + ABaustein.Title;
+    if (!ShowsTargetAssignments())
+        return caption;
+    const TApplicabilityStatus status = StatusOf(ABaustein.Id);
+    if (status == apRequired)
+        caption = u"✓ "_s + caption;
+    else if (status == apPossible)
+        caption = u"◐ "_s + caption;
+    if (IsInheritedBaustein(ABaustein.Id))
+        caption =
+            u"↓ "_s + caption + u" (von "_s + InheritedBausteine.value(ABaustein.Id).SourceCaption + u')';
+    if (AHighlightRecommendations && status == apUndefined && RecommendationTiers.contains(ABaustein.Id))
+        caption = (RecommendationTiers.value(ABaustein.Id) == brtCore ? u"★ "_s : u"○ "_s) + caption;
+    return caption;
+}
+
+TBausteinMark TMainWindowState::BausteinMark(int ABausteinId, bool AHighlightRecommendations) const
+{
+    if (!ShowsTargetAssignments())
+        return bmPlain;
+    const TApplicabilityStatus status = StatusOf(ABausteinId);
+    if (AHighlightRecommendations && status == apUndefined && RecommendationTiers.contains(ABausteinId))
+        return RecommendationTiers.value(ABausteinId) == brtCore ? bmCoreRecommendation
+                                                                 : bmSupplementaryRecommendation;
+    switch (status) {
+    case apRequired: return bmRequired;
+    case apPossible: return bmPossible;
+    case apNotApplicable: return bmNotApplicable;
+    case apUndefined: break;
+    }
+    return bmPlain;
+}
+
+void TMainWindowState::RefreshRecommendations()
+{
+    RecommendationTiers.clear();
+    if (!ShowsTargetAssignments())
+        return;
+    for (const TBausteinRecommendation &recommendation :
+         TBausteinRecommendationService::BuildRecommendations(CatalogBausteine, ActiveTarget))
+        RecommendationTiers.insert(recommendation.BausteinDbId, recommendation.Tier);
 }
 
 void TMainWindowState::OpenProject(const TProject &AProject)
@@ -258,6 +391,14 @@ void TMainWindowState::LoadAssignments()
         if (!ApplicabilityMap.contains(entry.key()))
             ApplicabilityMap.insert(entry.key(), entry.value().Status);
     }
+    LoadReviews();
+}
+
+void TMainWindowState::LoadReviews()
+{
+    Reviews.clear();
+    if (IsWorkflowActive() && HasTarget())
+        Reviews = Context->TargetObjectRepository()->LoadReviews(ActiveProject.Id, ActiveTarget.Id);
 }
 
 void TMainWindowState::LoadMeasureCounts()

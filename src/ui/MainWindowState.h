@@ -10,6 +10,7 @@
 #include "IsmsDomain.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 class TAppContext;
@@ -18,6 +19,16 @@ class TAppContext;
 int LayerNodeData(TTargetObjectType AType);
 bool IsLayerNodeData(int AData);
 TTargetObjectType LayerTypeOfNodeData(int AData);
+
+// How a Baustein of the list is marked for the active target; the list picks its colour.
+enum TBausteinMark {
+    bmPlain,
+    bmCoreRecommendation,
+    bmSupplementaryRecommendation,
+    bmRequired,
+    bmPossible,
+    bmNotApplicable
+};
 
 // Where a dragged target object would go, and why not.
 struct TDropDecision
@@ -42,6 +53,10 @@ class TMainWindowState
     // Own assignments of the active target plus the inherited ones it does not set itself.
     QHash<int, TApplicabilityStatus> ApplicabilityMap;
     QHash<int, TInheritedBaustein> InheritedBausteine;
+    // Bausteine recommended for the active target, with their tier.
+    QHash<int, TBausteinRecommendationTier> RecommendationTiers;
+    // Routing slips of the active target's Bausteine (server mode with the workflow on).
+    QHash<int, TBausteinReview> Reviews;
     QHash<int, int> MeasureCounts;
     TReportSummary ProjectSummary;
     QHash<int, TReportSummary> SummariesByTarget;
@@ -63,8 +78,31 @@ class TMainWindowState
     bool CanMoveOrDeleteTarget() const;
     bool IsViewer() const;
     bool IsAssignedBaustein(int ABausteinId) const;
+    bool IsInheritedBaustein(int ABausteinId) const;
+    bool IsWorkflowActive() const;
+    // The routing slip forbids changing the Baustein's assignment or assessments.
+    bool IsBausteinLocked(int ABausteinId) const;
     // Entries of ApplicabilityMap that are required or possible.
     int AssignedCount() const;
+    // Required and possible Bausteine, ascending by id.
+    QVector<int> AssignedBausteinIds() const;
+    TApplicabilityStatus StatusOf(int ABausteinId) const;
+    // Project open and a target active: only then do marks, filter and recommendations apply.
+    bool ShowsTargetAssignments() const;
+
+    // The Baustein list.
+    TBaustein FindCatalogBaustein(int AId) const;
+    // Bausteine whose id, title or group, or one of whose requirements, contains ASearch
+    // (trimmed, ASCII letters folded).
+    QSet<int> SearchBausteine(const QString &ASearch) const;
+    // The catalog Bausteine the list shows for a search text and the ticked status boxes
+    // (an empty set of statuses filters nothing).
+    QVector<TBaustein> VisibleBausteine(const QString &ASearch,
+                                        const QSet<TApplicabilityStatus> &AFilter) const;
+    bool AnyBausteinPasses(const QSet<TApplicabilityStatus> &AFilter) const;
+    QString BausteinCaption(const TBaustein &ABaustein, bool AHighlightRecommendations) const;
+    TBausteinMark BausteinMark(int ABausteinId, bool AHighlightRecommendations) const;
+    void RefreshRecommendations();
 
     void OpenProject(const TProject &AProject);
     void CloseProject();
@@ -85,8 +123,9 @@ class TMainWindowState
     static TDropDecision ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
                                       const TTargetObject &AMoving);
 
-    // Own and inherited assignments of the active target.
+    // Own and inherited assignments of the active target, and its routing slips.
     void LoadAssignments();
+    void LoadReviews();
     void LoadMeasureCounts();
     // The progress summaries of every target object; false with ProgressError when the
     // assessments could not be loaded (then no summary is shown rather than a wrong one).

@@ -10,7 +10,8 @@
 //   f_main_layout.cpp     menus, tool bar, status bar and the panels' places
 //   f_main_state.cpp      enabling, title, status texts and progress
 //   f_main_projects.cpp   the project commands
-//   f_main_catalog.cpp    the catalog, its import and the Baustein list
+//   f_main_catalog.cpp    the catalog and its import
+//   f_main_bausteine.cpp  the Baustein list, assignments and the assigned-Bausteine list
 //   f_main_targets.cpp    the tree, the active target and its switching
 //   f_main_targetcommands.cpp  adding, editing, moving, deleting and locking targets,
 //                              the tree's context menu and drag and drop
@@ -77,6 +78,8 @@ class TMainForm : public QMainWindow
     void tvTargetsDragDrop(const TTargetTreeView::TDropTarget &ATarget);
     // Right click at a position of the tree's viewport; the menu opens without blocking.
     void tvTargetsContextPopup(const QPoint &APosition);
+    // Right click at a position of the Baustein list's viewport; the menu opens without blocking.
+    void ShowBausteinContextMenu(const QPoint &APosition) { tvBausteineContextPopup(APosition); }
 
   protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -128,8 +131,20 @@ class TMainForm : public QMainWindow
 
     // f_main_catalog.cpp
     void ReloadCatalog();
+
+    // f_main_bausteine.cpp
+    void ConnectBausteinPanel();
     void LoadBausteinTree();
-    QString BausteinNodeCaption(const TBaustein &ABaustein) const;
+    void AutoClearStatusFilter();
+    void SelectBaustein(int ABausteinId);
+    void ShowUnassignedHint(TApplicabilityStatus AStatus);
+    void tvBausteineChange(int AData);
+    void tvBausteineClick(int AData);
+    void tvBausteineContextPopup(const QPoint &APosition);
+    void SetApplicability(TApplicabilityStatus AStatus, int ABausteinId);
+    bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
+    void FillAssignedBausteine();
+    void cboAssignedBausteineChange(int AIndex);
 
     // f_main_targets.cpp
     void LoadTargetTree(int APreferredId);
@@ -155,6 +170,8 @@ class TMainForm : public QMainWindow
     QTimer *FSessionTimer = nullptr;
     QTimer *FStatusTimer = nullptr;
     QString FStatusPreviousMessage;
+    int FContextMenuBausteinId = 0;
+    bool FSuppressAssignedBausteinChange = false;
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;
     bool FDestroying = false;

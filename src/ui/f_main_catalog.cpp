@@ -1,11 +1,9 @@
-// The catalog of the window: loading it, importing a Kompendium file and the list of
-// its Bausteine by group.
+// The catalog of the window: loading it and importing a Kompendium file.
 
 #include "f_main.h"
 
 #include "AppContext.h"
 #include "AppPaths.h"
-#include "BausteinPanel.h"
 #include "BusyCursor.h"
 #include "ModalSeam.h"
 
@@ -17,6 +15,7 @@ void TMainForm::ReloadCatalog()
     const QString version = context->CatalogVersion();
     FState.CatalogBausteine = context->CatalogRepository()->LoadBausteine(stITGrundschutz, version);
     FState.CatalogRequirements = context->CatalogRepository()->LoadAllRequirements(stITGrundschutz, version);
+    FState.RefreshRecommendations();
     LoadBausteinTree();
     UpdateUiState();
 }
@@ -38,26 +37,4 @@ void TMainForm::DoImportCatalog()
     }
     ReloadCatalog();
     TModalSeam::ShowInformation(this, u"Katalog erfolgreich importiert."_s);
-}
-
-QString TMainForm::BausteinNodeCaption(const TBaustein &ABaustein) const
-{
-    const QString caption = ABaustein.ExternalId + u' ' + ABaustein.Title;
-    if (!FState.HasProject() || !FState.HasTarget())
-        return caption;
-    switch (FState.ApplicabilityMap.value(ABaustein.Id, apUndefined)) {
-    case apRequired: return u"✓ "_s + caption;
-    case apPossible: return u"◐ "_s + caption;
-    case apUndefined:
-    case apNotApplicable: break;
-    }
-    return caption;
-}
-
-void TMainForm::LoadBausteinTree()
-{
-    FBausteinPanel->Rebuild(
-        FState.CatalogBausteine,
-        [this](const TBaustein &ABaustein) { return BausteinNodeCaption(ABaustein); },
-        FState.ActiveBausteinId);
 }

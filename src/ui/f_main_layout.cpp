@@ -48,6 +48,7 @@ void TMainForm::BuildWindow()
     splMain->setSizes({420, 980});
     setCentralWidget(splMain);
     ConnectTargetPanel();
+    ConnectBausteinPanel();
 }
 
 // The described size where the screen has room for it; a 1366 × 768 screen gets all it has.

@@ -77,6 +77,7 @@ void TMainForm::ClearActiveProject()
     FTargetPanel->Clear();
     ClearRequirementView();
     LoadBausteinTree();
+    FillAssignedBausteine();
     RefreshProjectProgress();
     UpdateUiState();
 }

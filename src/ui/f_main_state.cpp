@@ -81,6 +81,7 @@ void TMainForm::UpdateTargetCommands()
     }
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
                        hasProject && hasTarget);
+    SetActionsEnabled(FBausteinPanel->mnuBaustein->actions(), true);
     QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
     assigned->setEnabled(structure && hasTarget && assigned->currentData().toInt() > 0);
 }

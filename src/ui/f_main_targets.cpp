@@ -37,6 +37,7 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
     if (!FState.HasProject() || ATargetId <= 0) {
         FState.ClearActiveTarget();
         LoadBausteinTree();
+        FillAssignedBausteine();
         ClearRequirementView();
         UpdateUiState();
         return;
@@ -50,6 +51,7 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
     FTargetPanel->SelectNode(ATargetId);
     FState.LoadAssignments();
     FState.LoadMeasureCounts();
+    FState.RefreshRecommendations();
     const int assigned = FState.AssignedCount();
     if (AAllowSwitch && assigned == 0) {
         if (const int source = FState.FindAssignmentSource(objects, target); source > 0) {
@@ -58,10 +60,10 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
         }
     }
     FState.RestoreRememberedBaustein();
-    LoadBausteinTree();
-    // The requirements of the active Baustein are shown by the requirements grid, which
-    // is filled once a Baustein can be chosen; until then the view stays empty.
     ClearRequirementView();
+    LoadBausteinTree();
+    FillAssignedBausteine();
+    AutoClearStatusFilter();
     UpdateUiState();
     FState.SaveSessionState();
     ShowAssignmentStatus(assigned);

@@ -1,0 +1,248 @@
+// The Baustein list of the main window: the catalog's Bausteine marked for the active
+// target (assigned, inherited, recommended), its search and status filter, assigning
+// Bausteine from its context menu, the active Baustein, and the drop-down list of the
+// assigned Bausteine above the requirements.
+
+#include "f_main.h"
+
+#include "AppContext.h"
+#include "BausteinPanel.h"
+#include "ModalSeam.h"
+#include "RequirementPanel.h"
+#include "StatusPanel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+void TMainForm::ConnectBausteinPanel()
+{
+    TBausteinPanel *panel = FBausteinPanel;
+    const auto run = [this](auto AHandler) { return [this, AHandler](auto... AArgs) {
+        RunCommand([this, AHandler, AArgs...] { (this->*AHandler)(AArgs...); });
+    }; };
+    connect(panel, &TBausteinPanel::BausteinChosen, this, run(&TMainForm::tvBausteineChange));
+    connect(panel, &TBausteinPanel::BausteinClicked, this, run(&TMainForm::tvBausteineClick));
+    connect(panel, &TBausteinPanel::SearchChanged, this, run(&TMainForm::LoadBausteinTree));
+    connect(panel, &TBausteinPanel::ListOptionsChanged, this, run(&TMainForm::LoadBausteinTree));
+    connect(panel->tvBausteine, &QWidget::customContextMenuRequested, this,
+            run(&TMainForm::tvBausteineContextPopup));
+    connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
+            run(&TMainForm::cboAssignedBausteineChange));
+    for (const auto &[item, status] :
+         {std::pair{panel->mniBausteinRequired, apRequired}, std::pair{panel->mniBausteinPossible, apPossible},
+          std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
+          std::pair{panel->mniBausteinReset, apUndefined}}) {
+        connect(item, &QAction::triggered, this, [this, status = status] {
+            RunCommand([this, status] { SetApplicability(status, FContextMenuBausteinId); });
+        });
+    }
+}
+
+void TMainForm::LoadBausteinTree()
+{
+    const bool highlight = FBausteinPanel->HighlightRecommendations();
+    FBausteinPanel->Rebuild(
+        FState.VisibleBausteine(FBausteinPanel->SearchText(), FBausteinPanel->CheckedStatuses()),
+        [this, highlight](const TBaustein &ABaustein) { return FState.BausteinCaption(ABaustein, highlight); },
+        [this, highlight](const TBaustein &ABaustein) { return FState.BausteinMark(ABaustein.Id, highlight); });
+    // Selecting the active Baustein again runs the list's change reaction for it.
+    if (FState.ActiveBausteinId > 0)
+        FBausteinPanel->SelectNode(FState.ActiveBausteinId, false);
+}
+
+void TMainForm::AutoClearStatusFilter()
+{
+    const QSet<TApplicabilityStatus> filter = FBausteinPanel->CheckedStatuses();
+    if (filter.isEmpty() || !FState.ShowsTargetAssignments() || FState.AnyBausteinPasses(filter))
+        return;
+    FBausteinPanel->ClearFilterQuietly();
+    LoadBausteinTree();
+    ShowTransientStatus(u"Statusfilter deaktiviert: Für \"%1 – %2\" gibt es keine Bausteine mit den gewählten "
+                        "Stati. Ohne Haken werden alle Bausteine angezeigt."_s.arg(
+                            TargetObjectTypeToText(FState.ActiveTarget.ObjType), FState.ActiveTarget.Name),
+                        8000);
+}
+
+void TMainForm::tvBausteineChange(int AData)
+{
+    SelectBaustein(AData);
+}
+
+void TMainForm::tvBausteineClick(int AData)
+{
+    if (AData != 0 && FBausteinPanel->SelectedData() == AData)
+        SelectBaustein(AData);
+}
+
+// The requirements of the active Baustein fill the requirements grid, which follows the
+// active Baustein once requirements can be edited; choosing one resets the requirement.
+void TMainForm::SelectBaustein(int ABausteinId)
+{
+    if (ABausteinId > 0 && !FState.ShowsTargetAssignments())
+        return;
+    if (ABausteinId > 0 && !FState.IsAssignedBaustein(ABausteinId)) {
+        ShowUnassignedHint(FState.StatusOf(ABausteinId));
+        if (FState.ActiveBausteinId > 0)
+            FBausteinPanel->SelectNode(FState.ActiveBausteinId, true);
+        return;
+    }
+    if (ABausteinId > 0 && ABausteinId == FState.ActiveBausteinId) {
+        FillAssignedBausteine();
+        return;
+    }
+    if (ABausteinId > 0) {
+        FState.ActiveBausteinId = ABausteinId;
+        FState.ActiveRequirementId = 0;
+        FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, ABausteinId);
+        ClearRequirementView();
+    } else {
+        if (FState.ActiveBausteinId == 0)
+            return;
+        FState.ActiveBausteinId = 0;
+        ClearRequirementView();
+    }
+    FillAssignedBausteine();
+    UpdateUiState();
+}
+
+void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
+{
+    ClearRequirementView();
+    const QString type = TargetObjectTypeToText(FState.ActiveTarget.ObjType);
+    const QString name = FState.ActiveTarget.Name;
+    const QString hint =
+        AStatus == apNotApplicable
+            ? u"Dieser Baustein ist für das Zielobjekt \"%1 – %2\" als \"Nicht relevant\" markiert."_s.arg(type, name)
+            : u"Der Baustein ist für \"%1 – %2\" noch nicht als anwendbar markiert.\r\n\r\nBitte zuerst per "
+              "Rechtsklick auf den Baustein \"Benötigt\" oder \"Möglicherweise\" wählen. Erst dann können "
+              "Anforderungen und Maßnahmen für dieses Zielobjekt bearbeitet werden."_s.arg(type, name);
+    FRequirementPanel->reRequirementText->setPlainText(hint);
+}
+
+void TMainForm::tvBausteineContextPopup(const QPoint &APosition)
+{
+    FContextMenuBausteinId = 0;
+    if (!FState.ShowsTargetAssignments() || !FBausteinPanel->SelectNodeAt(APosition))
+        return;
+    const int id = FBausteinPanel->SelectedData();
+    if (id == 0)
+        return;
+    FContextMenuBausteinId = id;
+    const bool structure = FState.CanEditStructure();
+    TBausteinPanel &panel = *FBausteinPanel;
+    for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible, panel.mniBausteinNotApplicable,
+                          panel.mniBausteinSep1})
+        item->setVisible(structure);
+    for (QAction *item : {panel.mniBausteinReset, panel.mniBausteinSep2})
+        item->setVisible(structure && !FState.IsInheritedBaustein(id));
+    panel.mnuBaustein->popup(panel.tvBausteine->viewport()->mapToGlobal(APosition));
+}
+
+// The checks before an assignment is stored, each with its message; the reset also asks.
+bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId)
+{
+    if (!FState.HasProject()) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
+        return false;
+    }
+    if (!FState.HasTarget()) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt wählen."_s);
+        return false;
+    }
+    if (ABausteinId <= 0) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein wählen."_s);
+        return false;
+    }
+    if (!FState.CanEditProject()) {
+        TModalSeam::ShowWarning(this, u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s);
+        return false;
+    }
+    if (!FState.CanEditStructure()) {
+        TModalSeam::ShowInformation(this, ModelLockedMessage());
+        return false;
+    }
+    if (FState.IsBausteinLocked(ABausteinId)) {
+        TModalSeam::ShowInformation(this, ReviewLockMessage(QString()));
+        return false;
+    }
+    if (FState.IsInheritedBaustein(ABausteinId)) {
+        TModalSeam::ShowInformation(
+            this, u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier nicht entfernt werden."_s);
+        return false;
+    }
+    if (AStatus != apUndefined)
+        return true;
+    const TBaustein baustein = FState.FindCatalogBaustein(ABausteinId);
+    return TModalSeam::Confirm(this, u"Die Zuweisung von \"%1 %2\" zum Zielobjekt \"%3 – %4\" wirklich entfernen?"_s.arg(
+                                         baustein.ExternalId, baustein.Title,
+                                         TargetObjectTypeToText(FState.ActiveTarget.ObjType),
+                                         FState.ActiveTarget.Name));
+}
+
+void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
+{
+    const int bausteinId = ABausteinId > 0 ? ABausteinId : qMax(0, FBausteinPanel->SelectedData());
+    if (!ConfirmApplicabilityChange(AStatus, bausteinId))
+        return;
+    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
+    if (!targets->SaveApplicability({FState.ActiveProject.Id, FState.ActiveTarget.Id, bausteinId, AStatus})) {
+        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + targets->GetLastError());
+        SetStatusMessage(targets->GetLastError());
+        return;
+    }
+    const TBaustein baustein = FState.FindCatalogBaustein(bausteinId);
+    SetStatusMessage(u"%1 %2 als %3 für %4 gespeichert (%5)"_s.arg(
+        baustein.ExternalId, baustein.Title, ApplicabilityStatusToText(AStatus), FState.ActiveTarget.Name,
+        FState.IsRemote() ? u"Server"_s : u"lokal"_s));
+    FState.LoadAssignments();
+    if (AStatus == apRequired || AStatus == apPossible) {
+        FState.ActiveBausteinId = bausteinId;
+        FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, bausteinId);
+    }
+    FState.RefreshRecommendations();
+    LoadBausteinTree();
+    FillAssignedBausteine();
+}
+
+void TMainForm::FillAssignedBausteine()
+{
+    const QScopedValueRollback suppress(FSuppressAssignedBausteinChange, true);
+    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
+    list->clear();
+    if (!FState.ShowsTargetAssignments()) {
+        list->addItem(u"— Kein Zielobjekt gewählt —"_s, 0);
+        list->setCurrentIndex(0);
+        return;
+    }
+    for (const int id : FState.AssignedBausteinIds()) {
+        const TBaustein baustein = FState.FindCatalogBaustein(id);
+        QString text = u"%1 %2 (%3)"_s.arg(baustein.ExternalId, baustein.Title,
+                                           ApplicabilityStatusToText(FState.StatusOf(id)));
+        if (FState.IsInheritedBaustein(id))
+            text = u"↓ "_s + text;
+        list->addItem(text, id);
+    }
+    if (list->count() == 0) {
+        const bool failed = !FState.Context->TargetObjectRepository()->GetLastError().trimmed().isEmpty();
+        list->addItem(failed ? u"— Zuweisungen nicht geladen —"_s : u"— Keine Bausteine zugewiesen —"_s, 0);
+        list->setCurrentIndex(0);
+        return;
+    }
+    list->setCurrentIndex(FState.ActiveBausteinId > 0 ? list->findData(FState.ActiveBausteinId) : 0);
+}
+
+void TMainForm::cboAssignedBausteineChange(int AIndex)
+{
+    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
+    if (FSuppressAssignedBausteinChange || AIndex < 0 || list->itemData(AIndex).toInt() <= 0)
+        return;
+    const int id = list->itemData(AIndex).toInt();
+    FState.ActiveBausteinId = id;
+    FBausteinPanel->SelectNode(id, false);
+}
