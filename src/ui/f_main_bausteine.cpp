@@ -23,9 +23,11 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ConnectBausteinPanel()
 {
     TBausteinPanel *panel = FBausteinPanel;
-    const auto run = [this](auto AHandler) { return [this, AHandler](auto... AArgs) {
-        RunCommand([this, AHandler, AArgs...] { (this->*AHandler)(AArgs...); });
-    }; };
+    const auto run = [this](auto AHandler) {
+        return [this, AHandler](auto... AArgs) {
+            RunCommand([this, AHandler, AArgs...] { (this->*AHandler)(AArgs...); });
+        };
+    };
     connect(panel, &TBausteinPanel::BausteinChosen, this, run(&TMainForm::tvBausteineChange));
     connect(panel, &TBausteinPanel::BausteinClicked, this, run(&TMainForm::tvBausteineClick));
     connect(panel, &TBausteinPanel::SearchChanged, this, run(&TMainForm::LoadBausteinTree));
@@ -34,10 +36,10 @@ void TMainForm::ConnectBausteinPanel()
             run(&TMainForm::tvBausteineContextPopup));
     connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
             run(&TMainForm::cboAssignedBausteineChange));
-    for (const auto &[item, status] :
-         {std::pair{panel->mniBausteinRequired, apRequired}, std::pair{panel->mniBausteinPossible, apPossible},
-          std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
-          std::pair{panel->mniBausteinReset, apUndefined}}) {
+    for (const auto &[item, status] : {std::pair{panel->mniBausteinRequired, apRequired},
+                                       std::pair{panel->mniBausteinPossible, apPossible},
+                                       std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
+                                       std::pair{panel->mniBausteinReset, apUndefined}}) {
         connect(item, &QAction::triggered, this, [this, status = status] {
             RunCommand([this, status] { SetApplicability(status, FContextMenuBausteinId); });
         });
@@ -49,8 +51,12 @@ void TMainForm::LoadBausteinTree()
     const bool highlight = FBausteinPanel->HighlightRecommendations();
     FBausteinPanel->Rebuild(
         FState.VisibleBausteine(FBausteinPanel->SearchText(), FBausteinPanel->CheckedStatuses()),
-        [this, highlight](const TBaustein &ABaustein) { return FState.BausteinCaption(ABaustein, highlight); },
-        [this, highlight](const TBaustein &ABaustein) { return FState.BausteinMark(ABaustein.Id, highlight); });
+        [this, highlight](const TBaustein &ABaustein) {
+            return FState.BausteinCaption(ABaustein, highlight);
+        },
+        [this, highlight](const TBaustein &ABaustein) {
+            return FState.BausteinMark(ABaustein.Id, highlight);
+        });
     // Selecting the active Baustein again runs the list's change reaction for it.
     if (FState.ActiveBausteinId > 0)
         FBausteinPanel->SelectNode(FState.ActiveBausteinId, false);
@@ -63,10 +69,11 @@ void TMainForm::AutoClearStatusFilter()
         return;
     FBausteinPanel->ClearFilterQuietly();
     LoadBausteinTree();
-    ShowTransientStatus(u"Statusfilter deaktiviert: Für \"%1 – %2\" gibt es keine Bausteine mit den gewählten "
-                        "Stati. Ohne Haken werden alle Bausteine angezeigt."_s.arg(
-                            TargetObjectTypeToText(FState.ActiveTarget.ObjType), FState.ActiveTarget.Name),
-                        8000);
+    ShowTransientStatus(
+        u"Statusfilter deaktiviert: Für \"%1 – %2\" gibt es keine Bausteine mit den gewählten "
+        "Stati. Ohne Haken werden alle Bausteine angezeigt."_s.arg(
+            TargetObjectTypeToText(FState.ActiveTarget.ObjType), FState.ActiveTarget.Name),
+        8000);
 }
 
 void TMainForm::tvBausteineChange(int AData)
@@ -118,7 +125,8 @@ void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
     const QString name = FState.ActiveTarget.Name;
     const QString hint =
         AStatus == apNotApplicable
-            ? u"Dieser Baustein ist für das Zielobjekt \"%1 – %2\" als \"Nicht relevant\" markiert."_s.arg(type, name)
+            ? u"Dieser Baustein ist für das Zielobjekt \"%1 – %2\" als \"Nicht relevant\" markiert."_s.arg(
+                  type, name)
             : u"Der Baustein ist für \"%1 – %2\" noch nicht als anwendbar markiert.\r\n\r\nBitte zuerst per "
               "Rechtsklick auf den Baustein \"Benötigt\" oder \"Möglicherweise\" wählen. Erst dann können "
               "Anforderungen und Maßnahmen für dieses Zielobjekt bearbeitet werden."_s.arg(type, name);
@@ -136,8 +144,8 @@ void TMainForm::tvBausteineContextPopup(const QPoint &APosition)
     FContextMenuBausteinId = id;
     const bool structure = FState.CanEditStructure();
     TBausteinPanel &panel = *FBausteinPanel;
-    for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible, panel.mniBausteinNotApplicable,
-                          panel.mniBausteinSep1})
+    for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible,
+                          panel.mniBausteinNotApplicable, panel.mniBausteinSep1})
         item->setVisible(structure);
     for (QAction *item : {panel.mniBausteinReset, panel.mniBausteinSep2})
         item->setVisible(structure && !FState.IsInheritedBaustein(id));
@@ -173,16 +181,17 @@ bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABa
     }
     if (FState.IsInheritedBaustein(ABausteinId)) {
         TModalSeam::ShowInformation(
-            this, u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier nicht entfernt werden."_s);
+            this,
+            u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier nicht entfernt werden."_s);
         return false;
     }
     if (AStatus != apUndefined)
         return true;
     const TBaustein baustein = FState.FindCatalogBaustein(ABausteinId);
-    return TModalSeam::Confirm(this, u"Die Zuweisung von \"%1 %2\" zum Zielobjekt \"%3 – %4\" wirklich entfernen?"_s.arg(
-                                         baustein.ExternalId, baustein.Title,
-                                         TargetObjectTypeToText(FState.ActiveTarget.ObjType),
-                                         FState.ActiveTarget.Name));
+    return TModalSeam::Confirm(
+        this, u"Die Zuweisung von \"%1 %2\" zum Zielobjekt \"%3 – %4\" wirklich entfernen?"_s.arg(
+                  baustein.ExternalId, baustein.Title, TargetObjectTypeToText(FState.ActiveTarget.ObjType),
+                  FState.ActiveTarget.Name));
 }
 
 void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)

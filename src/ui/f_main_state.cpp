@@ -94,9 +94,8 @@ void TMainForm::DisableUnbuiltControls()
                        mnuSollIst, mnuCockpit, mnuViewBaustein, mnuCatalogSearch,
                        FTargetPanel->mniTargetRecommendations},
                       false);
-    SetActionsEnabled(FBausteinPanel->mnuBaustein->actions(), false);
-    SetControlsEnabled({FBausteinPanel->edtBausteinSearch, FRequirementPanel->cboAssignedBausteine}, false);
-    SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(), false);
+    FBausteinPanel->mniBausteinView->setEnabled(false);
+    SetControlsEnabled(FRequirementPanel->FilterControls(), false);
 }
 
 void TMainForm::UpdateDetailEnabling()

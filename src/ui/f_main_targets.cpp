@@ -63,10 +63,11 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
     ClearRequirementView();
     LoadBausteinTree();
     FillAssignedBausteine();
-    AutoClearStatusFilter();
     UpdateUiState();
     FState.SaveSessionState();
     ShowAssignmentStatus(assigned);
+    // After the assignment status, so that this message is seen and the status returns after it.
+    AutoClearStatusFilter();
 }
 
 void TMainForm::SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects)

@@ -1,0 +1,273 @@
+// The Baustein list of the main window in local mode: marks and colours for the active
+// target, search, status filter, assignments from the context menu, inherited
+// assignments shown read-only, and the list of assigned Bausteine.
+
+#include "AppContext.h"
+#include "BausteinRecommendationService.h"
+#include "LocalCatalogDatabase.h"
+#include "Mnemonics.h"
+#include "TargetObjects.h"
+#include "WidgetLookup.h"
+#include "f_main.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestMainBausteine : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void captionsAndColoursMarkTheActiveTarget();
+    void inheritedAssignmentIsShownReadOnlyBelowTheAssigningTarget();
+    void searchFoldsOnlyAsciiLetters();
+    void statusFilterNarrowsAndClearsItselfForAnEmptyTarget();
+    void contextMenuAssignsAndResetsAfterConfirmation();
+    void unassignedBausteinShowsTheHintAndKeepsTheActiveOne();
+    void assignedListSortsByIdAndChoosesTheActiveBaustein();
+
+  private:
+    void OpenProject();
+    int BausteinId(const QString &AExternalId) const;
+    void Assign(int ATargetId, const QString &AExternalId, TApplicabilityStatus AStatus);
+    void SelectTarget(int ATargetId);
+    void ContextMenuOn(int ABausteinId);
+    QTreeWidget *List() const { return Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s); }
+    QString StatusMessage() const { return Find<QLabel>(FWindow.get(), u"pnlStatusMessage"_s)->text(); }
+    QStringList Visible() const;
+
+    std::unique_ptr<TAppContext> FContext;
+    std::unique_ptr<TMainForm> FWindow;
+    TProject FProject;
+    TTargetObject FScope;
+    TTargetObject FProcess;
+    TTargetObject FApplication;
+};
+
+void TestMainBausteine::initTestCase()
+{
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::PrepareTemplate(error), qPrintable(error));
+}
+
+void TestMainBausteine::init()
+{
+    QString error;
+    QVERIFY2(TLocalCatalogDatabase::OpenMainWindow(FContext, FWindow, error), qPrintable(error));
+    FWindow->show();
+}
+
+void TestMainBausteine::cleanup()
+{
+    FWindow.reset();
+    FContext.reset();
+    QCOMPARE(TModalSeam::UnansweredCount(), 0);
+    TModalSeam::StopScript();
+}
+
+int TestMainBausteine::BausteinId(const QString &AExternalId) const
+{
+    for (const TBaustein &baustein :
+         FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, FContext->CatalogVersion()))
+        if (baustein.ExternalId == AExternalId)
+            return baustein.Id;
+    return 0;
+}
+
+void TestMainBausteine::Assign(int ATargetId, const QString &AExternalId, TApplicabilityStatus AStatus)
+{
+    QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
+        {FProject.Id, ATargetId, BausteinId(AExternalId), AStatus}));
+}
+
+// 1 Verbund – Prozess "Personal" (ISMS.1 benötigt, ORP.1 nicht relevant) – Anwendung "Personalakte"
+void TestMainBausteine::OpenProject()
+{
+    FProject = FContext->ProjectRepository()->CreateProject(u"Muster"_s, QString(), u"2023"_s, u"private"_s);
+    FScope = FContext->TargetObjectRepository()->CreateDefaultScope(FProject.Id, u"Muster"_s);
+    TTargetObjectRepositoryBase *targets = FContext->TargetObjectRepository();
+    FProcess = targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totProcess, u"Personal"_s, FProject.Id));
+    FApplication = targets->CreateTargetObject(
+        MakeTargetObject(0, FProcess.Id, totApplication, u"Personalakte"_s, FProject.Id));
+    Assign(FProcess.Id, u"ISMS.1"_s, apRequired);
+    Assign(FProcess.Id, u"ORP.1"_s, apNotApplicable);
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
+}
+
+void TestMainBausteine::SelectTarget(int ATargetId)
+{
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), ATargetId);
+    QCOMPARE(FWindow->ActiveTarget().Id, ATargetId);
+}
+
+void TestMainBausteine::ContextMenuOn(int ABausteinId)
+{
+    FWindow->ShowBausteinContextMenu(List()->visualItemRect(NodeWithData(List(), ABausteinId)).center());
+    QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
+    Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
+}
+
+QStringList TestMainBausteine::Visible() const
+{
+    QStringList ids;
+    for (QTreeWidgetItemIterator it(List()); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() > 0)
+            ids << (*it)->text(0);
+    }
+    return ids;
+}
+
+void TestMainBausteine::captionsAndColoursMarkTheActiveTarget()
+{
+    OpenProject();
+    QTreeWidgetItem *required = NodeWithData(List(), BausteinId(u"ISMS.1"_s));
+    QVERIFY2(required->text(0).startsWith(u"✓ ISMS.1 "_s), qPrintable(required->text(0)));
+    QCOMPARE(required->foreground(0).color(), QColor(128, 0, 0));
+    QTreeWidgetItem *notRelevant = NodeWithData(List(), BausteinId(u"ORP.1"_s));
+    QVERIFY(notRelevant->text(0).startsWith(u"ORP.1 "_s));
+    // Recommendations carry their tier's star only while highlighting is on.
+    const QVector<TBausteinRecommendation> recommended = TBausteinRecommendationService::BuildRecommendations(
+        FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s), FWindow->ActiveTarget());
+    const auto core = std::find_if(recommended.cbegin(), recommended.cend(), [&](const auto &ARecommendation) {
+        return ARecommendation.Tier == brtCore && ARecommendation.ExternalId != u"ISMS.1"_s &&
+               ARecommendation.ExternalId != u"ORP.1"_s;
+    });
+    QVERIFY(core != recommended.cend());
+    QTreeWidgetItem *star = NodeWithData(List(), core->BausteinDbId);
+    QVERIFY2(star->text(0).startsWith(u"★ "_s), qPrintable(star->text(0)));
+    QCOMPARE(star->foreground(0).color(), QColor(0, 102, 153));
+    Click(FWindow.get(), u"chkHighlightRecommendations"_s);
+    QVERIFY(!NodeWithData(List(), core->BausteinDbId)->text(0).startsWith(u"★"_s));
+    // Without a project no Baustein carries a mark.
+    Trigger(FWindow.get(), u"mnuCloseProject"_s);
+    QVERIFY(NodeWithData(List(), BausteinId(u"ISMS.1"_s))->text(0).startsWith(u"ISMS.1 "_s));
+}
+
+void TestMainBausteine::inheritedAssignmentIsShownReadOnlyBelowTheAssigningTarget()
+{
+    OpenProject();
+    SelectTarget(FApplication.Id);
+    const int isms = BausteinId(u"ISMS.1"_s);
+    QTreeWidgetItem *inherited = NodeWithData(List(), isms);
+    QVERIFY2(inherited->text(0).startsWith(u"↓ ✓ ISMS.1 "_s), qPrintable(inherited->text(0)));
+    QVERIFY(inherited->text(0).endsWith(u" (von "_s + TargetObjectCaption(FProcess) + u')'));
+    QVERIFY(Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s)->itemText(0).startsWith(u"↓ ISMS.1 "_s));
+    ContextMenuOn(isms);
+    QVERIFY2(!Find<QAction>(FWindow.get(), u"mniBausteinReset"_s)->isVisible(), "an inherited one stays");
+    QVERIFY(Find<QAction>(FWindow.get(), u"mniBausteinRequired"_s)->isVisible());
+    Trigger(FWindow.get(), u"mniBausteinRequired"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier "
+                                         "nicht entfernt werden."_s});
+    QVERIFY(FContext->TargetObjectRepository()->LoadApplicabilityMap(FProject.Id, FApplication.Id).isEmpty());
+}
+
+void TestMainBausteine::searchFoldsOnlyAsciiLetters()
+{
+    OpenProject();
+    auto *search = Find<QLineEdit>(FWindow.get(), u"edtBausteinSearch"_s);
+    search->setText(u"sys.1"_s);
+    const QStringList lower = Visible();
+    QVERIFY(lower.size() > 1);
+    QVERIFY(std::all_of(lower.cbegin(), lower.cend(), [](const QString &ACaption) { return !ACaption.isEmpty(); }));
+    search->setText(u"SYS.1"_s);
+    QCOMPARE(Visible(), lower);
+    search->setText(u"ü"_s);
+    const QStringList umlaut = Visible();
+    search->setText(u"Ü"_s);
+    QVERIFY(Visible() != umlaut);
+    search->clear();
+    QVERIFY(Visible().size() > lower.size());
+}
+
+void TestMainBausteine::statusFilterNarrowsAndClearsItselfForAnEmptyTarget()
+{
+    OpenProject();
+    Click(FWindow.get(), u"chkFilterRequired"_s);
+    QCOMPARE(Visible().size(), 1);
+    Click(FWindow.get(), u"chkFilterNotApplicable"_s);
+    QCOMPARE(Visible().size(), 2);
+    Click(FWindow.get(), u"chkFilterNotApplicable"_s);
+    // The information domain has no required Baustein: the filter goes off with a message.
+    SelectTarget(FScope.Id);
+    QVERIFY(!Find<QCheckBox>(FWindow.get(), u"chkFilterRequired"_s)->isChecked());
+    QCOMPARE(StatusMessage(), u"Statusfilter deaktiviert: Für \"Informationsverbund – Muster\" gibt es keine "
+                              "Bausteine mit den gewählten Stati. Ohne Haken werden alle Bausteine angezeigt."_s);
+    QVERIFY(Visible().size() > 100);
+}
+
+void TestMainBausteine::contextMenuAssignsAndResetsAfterConfirmation()
+{
+    OpenProject();
+    const int bausteinId = BausteinId(u"CON.1"_s);
+    ContextMenuOn(bausteinId);
+    Trigger(FWindow.get(), u"mniBausteinPossible"_s);
+    QVERIFY(MessageTexts().isEmpty());
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apPossible);
+    QVERIFY2(StatusMessage().endsWith(u" als Möglicherweise für Personal gespeichert (lokal)"_s),
+             qPrintable(StatusMessage()));
+    QCOMPARE(FWindow->ActiveBausteinId(), bausteinId);
+    QVERIFY(NodeWithData(List(), bausteinId)->text(0).startsWith(u"◐ CON.1 "_s));
+    QCOMPARE(NodeWithData(List(), bausteinId)->foreground(0).color(), QColor(0, 128, 0));
+
+    ContextMenuOn(bausteinId);
+    TModalSeam::AnswerNextConfirmation(false);
+    Trigger(FWindow.get(), u"mniBausteinReset"_s);
+    QCOMPARE(MessageTexts().size(), 1);
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apPossible);
+    ContextMenuOn(bausteinId);
+    TModalSeam::AnswerNextConfirmation(true);
+    Trigger(FWindow.get(), u"mniBausteinReset"_s);
+    QVERIFY(MessageTexts().first().startsWith(u"Die Zuweisung von \"CON.1 "_s));
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apUndefined);
+    // The reset Baustein stays active until another is chosen.
+    QCOMPARE(FWindow->ActiveBausteinId(), bausteinId);
+}
+
+void TestMainBausteine::unassignedBausteinShowsTheHintAndKeepsTheActiveOne()
+{
+    OpenProject();
+    const int isms = BausteinId(u"ISMS.1"_s);
+    SelectNodeWithData(List(), isms);
+    QCOMPARE(FWindow->ActiveBausteinId(), isms);
+    SelectNodeWithData(List(), BausteinId(u"ORP.1"_s));
+    QCOMPARE(FWindow->ActiveBausteinId(), isms);
+    QCOMPARE(Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)->toPlainText(),
+             u"Dieser Baustein ist für das Zielobjekt \"Geschäftsprozess – Personal\" als \"Nicht relevant\" markiert."_s);
+    QCOMPARE(List()->currentItem(), NodeWithData(List(), isms));
+    SelectNodeWithData(List(), BausteinId(u"CON.1"_s));
+    QVERIFY(Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)
+                ->toPlainText()
+                .startsWith(u"Der Baustein ist für \"Geschäftsprozess – Personal\" noch nicht als anwendbar markiert."_s));
+}
+
+void TestMainBausteine::assignedListSortsByIdAndChoosesTheActiveBaustein()
+{
+    OpenProject();
+    Assign(FProcess.Id, u"APP.1.1"_s, apPossible);
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
+    auto *assigned = Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s);
+    QCOMPARE(assigned->count(), 2);
+    QVERIFY(assigned->itemData(0).toInt() < assigned->itemData(1).toInt());
+    QVERIFY(assigned->itemText(0).endsWith(u"(Möglicherweise)"_s) || assigned->itemText(0).endsWith(u"(Benötigt)"_s));
+    const int second = assigned->itemData(1).toInt();
+    assigned->setCurrentIndex(1);
+    QCOMPARE(FWindow->ActiveBausteinId(), second);
+    QCOMPARE(List()->currentItem(), NodeWithData(List(), second));
+    SelectTarget(FScope.Id);
+    QCOMPARE(assigned->itemText(0), u"— Keine Bausteine zugewiesen —"_s);
+    QVERIFY(!assigned->isEnabled());
+}
+
+QTEST_MAIN(TestMainBausteine)
+#include "tst_mainbausteine.moc"
