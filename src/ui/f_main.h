@@ -70,6 +70,7 @@ class TMainForm : public QMainWindow
     void DoMoveTarget();
     void DoDeleteTarget();
     void DoToggleModelLock();
+    void DoApplyRecommendations();
     void endProgramm();
 
     // The tree's drag and drop: a drag starts, the pointer is over a node, the node is dropped.
@@ -145,6 +146,7 @@ class TMainForm : public QMainWindow
     bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
     void FillAssignedBausteine();
     void cboAssignedBausteineChange(int AIndex);
+    int StoreRecommendations(const QVector<TBausteinRecommendationSelection> &ASelections);
 
     // f_main_targets.cpp
     void LoadTargetTree(int APreferredId);

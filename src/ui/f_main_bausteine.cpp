@@ -7,9 +7,11 @@
 
 #include "AppContext.h"
 #include "BausteinPanel.h"
+#include "BausteinRecommendationService.h"
 #include "ModalSeam.h"
 #include "RequirementPanel.h"
 #include "StatusPanel.h"
+#include "f_bausteinrecommendation.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -254,4 +256,61 @@ void TMainForm::cboAssignedBausteineChange(int AIndex)
     const int id = list->itemData(AIndex).toInt();
     FState.ActiveBausteinId = id;
     FBausteinPanel->SelectNode(id, false);
+}
+
+void TMainForm::DoApplyRecommendations()
+{
+    if (!FState.HasProject()) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
+        return;
+    }
+    if (!FState.CanEditProject()) {
+        TModalSeam::ShowWarning(this, u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s);
+        return;
+    }
+    if (!FState.CanEditStructure()) {
+        TModalSeam::ShowInformation(this, ModelLockedMessage());
+        return;
+    }
+    if (!FState.HasTarget()) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt wählen."_s);
+        return;
+    }
+    const TTargetObject &target = FState.ActiveTarget;
+    const QVector<TBausteinRecommendation> recommendations =
+        TBausteinRecommendationService::BuildRecommendations(FState.CatalogBausteine, target);
+    if (recommendations.isEmpty()) {
+        TModalSeam::ShowInformation(
+            this, u"Für Zielobjekt \"%1\" (%2, %3) sind keine Baustein-Empfehlungen hinterlegt."_s.arg(
+                      target.Name, TargetObjectTypeToText(target.ObjType),
+                      ProtectionNeedToText(target.ProtectionNeed)));
+        return;
+    }
+    QVector<TBausteinRecommendationSelection> selections;
+    if (!TBausteinRecommendationForm::Execute(recommendations, FState.ApplicabilityMap, target, selections))
+        return;
+    if (selections.isEmpty()) {
+        ShowTransientStatus(u"Keine Baustein-Empfehlungen übernommen"_s, 5000);
+        return;
+    }
+    SetStatusMessage(u"%1 Baustein-Empfehlungen übernommen"_s.arg(StoreRecommendations(selections)));
+    FState.RefreshRecommendations();
+    LoadBausteinTree();
+    FillAssignedBausteine();
+    RefreshProjectProgress();
+}
+
+// Stores each selection; one that fails is skipped and the others go on. Returns how many were stored.
+int TMainForm::StoreRecommendations(const QVector<TBausteinRecommendationSelection> &ASelections)
+{
+    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
+    int stored = 0;
+    for (const TBausteinRecommendationSelection &selection : ASelections) {
+        if (!targets->SaveApplicability(
+                {FState.ActiveProject.Id, FState.ActiveTarget.Id, selection.BausteinDbId, selection.Status}))
+            continue;
+        FState.ApplicabilityMap.insert(selection.BausteinDbId, selection.Status);
+        ++stored;
+    }
+    return stored;
 }

@@ -132,6 +132,7 @@ void TMainForm::BuildProjectMenu()
     BindCommand(mnuMoveTarget, &TMainForm::DoMoveTarget);
     BindCommand(mnuDeleteTarget, &TMainForm::DoDeleteTarget);
     BindCommand(mnuLockTarget, &TMainForm::DoToggleModelLock);
+    BindCommand(mnuApplyRecommendations, &TMainForm::DoApplyRecommendations);
 }
 
 void TMainForm::BuildReportAndCatalogMenus()
@@ -225,4 +226,5 @@ void TMainForm::ConnectTargetPanel()
     BindCommand(FTargetPanel->mniTargetMove, &TMainForm::DoMoveTarget);
     BindCommand(FTargetPanel->mniTargetDelete, &TMainForm::DoDeleteTarget);
     BindCommand(FTargetPanel->mniTargetLock, &TMainForm::DoToggleModelLock);
+    BindCommand(FTargetPanel->mniTargetRecommendations, &TMainForm::DoApplyRecommendations);
 }

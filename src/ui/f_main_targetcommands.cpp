@@ -240,8 +240,7 @@ void TMainForm::PrepareTargetMenu(int ALayerData)
                                                                  : u"Modell festziehen"_s);
     panel.mniTargetSep->setVisible(onTarget);
     panel.mniTargetRecommendations->setVisible(onTarget);
-    // Taking over recommendations comes with the Baustein assignment; until then it stays off.
-    panel.mniTargetRecommendations->setEnabled(false);
+    panel.mniTargetRecommendations->setEnabled(onTarget && structure);
     AssignMnemonics(panel.mnuTargets);
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -34,6 +35,8 @@ class TestMainBausteine : public QObject
     void contextMenuAssignsAndResetsAfterConfirmation();
     void unassignedBausteinShowsTheHintAndKeepsTheActiveOne();
     void assignedListSortsByIdAndChoosesTheActiveBaustein();
+    void recommendationsAreTakenOverWithTheChosenStatus();
+    void recommendationDialogCanConfirmNothingOrCancel();
 
   private:
     void OpenProject();
@@ -95,7 +98,8 @@ void TestMainBausteine::OpenProject()
     FProject = FContext->ProjectRepository()->CreateProject(u"Muster"_s, QString(), u"2023"_s, u"private"_s);
     FScope = FContext->TargetObjectRepository()->CreateDefaultScope(FProject.Id, u"Muster"_s);
     TTargetObjectRepositoryBase *targets = FContext->TargetObjectRepository();
-    FProcess = targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totProcess, u"Personal"_s, FProject.Id));
+    FProcess =
+        targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totProcess, u"Personal"_s, FProject.Id));
     FApplication = targets->CreateTargetObject(
         MakeTargetObject(0, FProcess.Id, totApplication, u"Personalakte"_s, FProject.Id));
     Assign(FProcess.Id, u"ISMS.1"_s, apRequired);
@@ -139,10 +143,11 @@ void TestMainBausteine::captionsAndColoursMarkTheActiveTarget()
     // Recommendations carry their tier's star only while highlighting is on.
     const QVector<TBausteinRecommendation> recommended = TBausteinRecommendationService::BuildRecommendations(
         FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s), FWindow->ActiveTarget());
-    const auto core = std::find_if(recommended.cbegin(), recommended.cend(), [&](const auto &ARecommendation) {
-        return ARecommendation.Tier == brtCore && ARecommendation.ExternalId != u"ISMS.1"_s &&
-               ARecommendation.ExternalId != u"ORP.1"_s;
-    });
+    const auto core =
+        std::find_if(recommended.cbegin(), recommended.cend(), [&](const auto &ARecommendation) {
+            return ARecommendation.Tier == brtCore && ARecommendation.ExternalId != u"ISMS.1"_s &&
+                   ARecommendation.ExternalId != u"ORP.1"_s;
+        });
     QVERIFY(core != recommended.cend());
     QTreeWidgetItem *star = NodeWithData(List(), core->BausteinDbId);
     QVERIFY2(star->text(0).startsWith(u"★ "_s), qPrintable(star->text(0)));
@@ -162,13 +167,15 @@ void TestMainBausteine::inheritedAssignmentIsShownReadOnlyBelowTheAssigningTarge
     QTreeWidgetItem *inherited = NodeWithData(List(), isms);
     QVERIFY2(inherited->text(0).startsWith(u"↓ ✓ ISMS.1 "_s), qPrintable(inherited->text(0)));
     QVERIFY(inherited->text(0).endsWith(u" (von "_s + TargetObjectCaption(FProcess) + u')'));
-    QVERIFY(Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s)->itemText(0).startsWith(u"↓ ISMS.1 "_s));
+    QVERIFY(
+        Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s)->itemText(0).startsWith(u"↓ ISMS.1 "_s));
     ContextMenuOn(isms);
     QVERIFY2(!Find<QAction>(FWindow.get(), u"mniBausteinReset"_s)->isVisible(), "an inherited one stays");
     QVERIFY(Find<QAction>(FWindow.get(), u"mniBausteinRequired"_s)->isVisible());
     Trigger(FWindow.get(), u"mniBausteinRequired"_s);
-    QCOMPARE(MessageTexts(), QStringList{u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier "
-                                         "nicht entfernt werden."_s});
+    QCOMPARE(MessageTexts(),
+             QStringList{u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier "
+                         "nicht entfernt werden."_s});
     QVERIFY(FContext->TargetObjectRepository()->LoadApplicabilityMap(FProject.Id, FApplication.Id).isEmpty());
 }
 
@@ -179,7 +186,8 @@ void TestMainBausteine::searchFoldsOnlyAsciiLetters()
     search->setText(u"sys.1"_s);
     const QStringList lower = Visible();
     QVERIFY(lower.size() > 1);
-    QVERIFY(std::all_of(lower.cbegin(), lower.cend(), [](const QString &ACaption) { return !ACaption.isEmpty(); }));
+    QVERIFY(std::all_of(lower.cbegin(), lower.cend(),
+                        [](const QString &ACaption) { return !ACaption.isEmpty(); }));
     search->setText(u"SYS.1"_s);
     QCOMPARE(Visible(), lower);
     search->setText(u"ü"_s);
@@ -201,8 +209,9 @@ void TestMainBausteine::statusFilterNarrowsAndClearsItselfForAnEmptyTarget()
     // The information domain has no required Baustein: the filter goes off with a message.
     SelectTarget(FScope.Id);
     QVERIFY(!Find<QCheckBox>(FWindow.get(), u"chkFilterRequired"_s)->isChecked());
-    QCOMPARE(StatusMessage(), u"Statusfilter deaktiviert: Für \"Informationsverbund – Muster\" gibt es keine "
-                              "Bausteine mit den gewählten Stati. Ohne Haken werden alle Bausteine angezeigt."_s);
+    QCOMPARE(StatusMessage(),
+             u"Statusfilter deaktiviert: Für \"Informationsverbund – Muster\" gibt es keine "
+             "Bausteine mit den gewählten Stati. Ohne Haken werden alle Bausteine angezeigt."_s);
     QVERIFY(Visible().size() > 100);
 }
 
@@ -213,7 +222,8 @@ void TestMainBausteine::contextMenuAssignsAndResetsAfterConfirmation()
     ContextMenuOn(bausteinId);
     Trigger(FWindow.get(), u"mniBausteinPossible"_s);
     QVERIFY(MessageTexts().isEmpty());
-    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apPossible);
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId),
+             apPossible);
     QVERIFY2(StatusMessage().endsWith(u" als Möglicherweise für Personal gespeichert (lokal)"_s),
              qPrintable(StatusMessage()));
     QCOMPARE(FWindow->ActiveBausteinId(), bausteinId);
@@ -224,12 +234,14 @@ void TestMainBausteine::contextMenuAssignsAndResetsAfterConfirmation()
     TModalSeam::AnswerNextConfirmation(false);
     Trigger(FWindow.get(), u"mniBausteinReset"_s);
     QCOMPARE(MessageTexts().size(), 1);
-    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apPossible);
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId),
+             apPossible);
     ContextMenuOn(bausteinId);
     TModalSeam::AnswerNextConfirmation(true);
     Trigger(FWindow.get(), u"mniBausteinReset"_s);
     QVERIFY(MessageTexts().first().startsWith(u"Die Zuweisung von \"CON.1 "_s));
-    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId), apUndefined);
+    QCOMPARE(FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, bausteinId),
+             apUndefined);
     // The reset Baustein stays active until another is chosen.
     QCOMPARE(FWindow->ActiveBausteinId(), bausteinId);
 }
@@ -242,13 +254,16 @@ void TestMainBausteine::unassignedBausteinShowsTheHintAndKeepsTheActiveOne()
     QCOMPARE(FWindow->ActiveBausteinId(), isms);
     SelectNodeWithData(List(), BausteinId(u"ORP.1"_s));
     QCOMPARE(FWindow->ActiveBausteinId(), isms);
-    QCOMPARE(Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)->toPlainText(),
-             u"Dieser Baustein ist für das Zielobjekt \"Geschäftsprozess – Personal\" als \"Nicht relevant\" markiert."_s);
+    QCOMPARE(
+        Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)->toPlainText(),
+        u"Dieser Baustein ist für das Zielobjekt \"Geschäftsprozess – Personal\" als \"Nicht relevant\" markiert."_s);
     QCOMPARE(List()->currentItem(), NodeWithData(List(), isms));
     SelectNodeWithData(List(), BausteinId(u"CON.1"_s));
-    QVERIFY(Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)
-                ->toPlainText()
-                .startsWith(u"Der Baustein ist für \"Geschäftsprozess – Personal\" noch nicht als anwendbar markiert."_s));
+    QVERIFY(
+        Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)
+            ->toPlainText()
+            .startsWith(
+                u"Der Baustein ist für \"Geschäftsprozess – Personal\" noch nicht als anwendbar markiert."_s));
 }
 
 void TestMainBausteine::assignedListSortsByIdAndChoosesTheActiveBaustein()
@@ -259,7 +274,8 @@ void TestMainBausteine::assignedListSortsByIdAndChoosesTheActiveBaustein()
     auto *assigned = Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s);
     QCOMPARE(assigned->count(), 2);
     QVERIFY(assigned->itemData(0).toInt() < assigned->itemData(1).toInt());
-    QVERIFY(assigned->itemText(0).endsWith(u"(Möglicherweise)"_s) || assigned->itemText(0).endsWith(u"(Benötigt)"_s));
+    QVERIFY(assigned->itemText(0).endsWith(u"(Möglicherweise)"_s) ||
+            assigned->itemText(0).endsWith(u"(Benötigt)"_s));
     const int second = assigned->itemData(1).toInt();
     assigned->setCurrentIndex(1);
     QCOMPARE(FWindow->ActiveBausteinId(), second);
@@ -267,6 +283,75 @@ void TestMainBausteine::assignedListSortsByIdAndChoosesTheActiveBaustein()
     SelectTarget(FScope.Id);
     QCOMPARE(assigned->itemText(0), u"— Keine Bausteine zugewiesen —"_s);
     QVERIFY(!assigned->isEnabled());
+}
+
+namespace {
+void ClickCell(QTableWidget *AGrid, int ARow, int AColumn)
+{
+    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {},
+                      AGrid->visualItemRect(AGrid->item(ARow, AColumn)).center());
+}
+} // namespace
+
+void TestMainBausteine::recommendationsAreTakenOverWithTheChosenStatus()
+{
+    OpenProject();
+    const QVector<TBausteinRecommendation> recommended = TBausteinRecommendationService::BuildRecommendations(
+        FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s), FWindow->ActiveTarget());
+    int checkedRows = 0;
+    const QString hintStart = u"Zielobjekt \"Personal\" (Geschäftsprozess, %1)\r\n\r\n"_s.arg(
+        ProtectionNeedToText(FWindow->ActiveTarget().ProtectionNeed));
+    TModalSeam::AnswerNextDialog([&](QDialog &ADialog) {
+        QVERIFY(Find<QLabel>(&ADialog, u"lblHint"_s)->text().startsWith(hintStart));
+        auto *grid = Find<QTableWidget>(&ADialog, u"sgRecommendations"_s);
+        QCOMPARE(grid->rowCount(), recommended.size());
+        QCOMPARE(grid->item(0, 1)->text(), recommended.first().ExternalId + u' ' + recommended.first().Title);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const TBausteinRecommendation &recommendation = recommended.at(row);
+            const bool assigned =
+                recommendation.ExternalId == u"ISMS.1"_s || recommendation.ExternalId == u"ORP.1"_s;
+            QCOMPARE(grid->item(row, 0)->text(),
+                     !assigned && recommendation.Tier == brtCore ? u"[X]"_s : u"[ ]"_s);
+            if (recommendation.ExternalId == u"ORP.1"_s) {
+                QCOMPARE(grid->item(row, 4)->text(), u"Nicht relevant"_s);
+                ClickCell(grid, row, 0);
+                QCOMPARE(grid->item(row, 0)->text(), u"[ ]"_s);
+            }
+        }
+        // Only the first column toggles a row.
+        const QString before = grid->item(0, 0)->text();
+        ClickCell(grid, 0, 1);
+        QCOMPARE(grid->item(0, 0)->text(), before);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            checkedRows += grid->item(row, 0)->text() == u"[X]"_s ? 1 : 0;
+        Find<QComboBox>(&ADialog, u"cboStatus"_s)->setCurrentIndex(0);
+        Click(&ADialog, u"btnOk"_s);
+    });
+    Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
+    QVERIFY(checkedRows > 0);
+    QCOMPARE(StatusMessage(), u"%1 Baustein-Empfehlungen übernommen"_s.arg(checkedRows));
+    const QHash<int, TApplicabilityStatus> stored =
+        FContext->TargetObjectRepository()->LoadApplicabilityMap(FProject.Id, FProcess.Id);
+    QCOMPARE(stored.size(), 2 + checkedRows);
+    QCOMPARE(std::count(stored.cbegin(), stored.cend(), apPossible), checkedRows);
+}
+
+void TestMainBausteine::recommendationDialogCanConfirmNothingOrCancel()
+{
+    OpenProject();
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnCancel"_s); });
+    Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        auto *grid = Find<QTableWidget>(&ADialog, u"sgRecommendations"_s);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->item(row, 0)->text() == u"[X]"_s)
+                ClickCell(grid, row, 0);
+        }
+        Click(&ADialog, u"btnOk"_s);
+    });
+    Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
+    QCOMPARE(StatusMessage(), u"Keine Baustein-Empfehlungen übernommen"_s);
+    QCOMPARE(FContext->TargetObjectRepository()->LoadApplicabilityMap(FProject.Id, FProcess.Id).size(), 2);
 }
 
 QTEST_MAIN(TestMainBausteine)
