@@ -42,11 +42,12 @@ void TBausteinRecommendationForm::BuildControls()
     lblHint->setMinimumHeight(60);
     sgRecommendations =
         NewGrid(u"sgRecommendations"_s, u"Baustein-Empfehlungen"_s,
-                {u"Übernehmen"_s, u"Baustein"_s, u"Empfehlung"_s, u"Begründung"_s, u"Aktuell"_s}, {80, 220, 90, 320, 100},
-                this);
+                {u"Übernehmen"_s, u"Baustein"_s, u"Empfehlung"_s, u"Begründung"_s, u"Aktuell"_s},
+                {80, 220, 90, 320, 100}, this);
     sgRecommendations->setMinimumHeight(360);
     sgRecommendations->horizontalHeader()->setStretchLastSection(true);
-    sgRecommendations->setToolTip(u"Leertaste oder Klick in die erste Spalte setzt oder entfernt den Haken."_s);
+    sgRecommendations->setToolTip(
+        u"Leertaste oder Klick in die erste Spalte setzt oder entfernt den Haken."_s);
     cboStatus = Named(new QComboBox(this), u"cboStatus"_s);
     cboStatus->setMinimumWidth(180);
     cboStatus->addItem(ApplicabilityStatusToText(apPossible), static_cast<int>(apPossible));

@@ -31,7 +31,8 @@ class TBausteinRecommendationForm : public QDialog
   private:
     void BuildControls();
     void Fill(const QVector<TBausteinRecommendation> &ARecommendations,
-              const QHash<int, TApplicabilityStatus> &ACurrentApplicability, const TTargetObject &ATargetObject);
+              const QHash<int, TApplicabilityStatus> &ACurrentApplicability,
+              const TTargetObject &ATargetObject);
     void AddRow(const TBausteinRecommendation &ARecommendation, TApplicabilityStatus ACurrent);
     void ToggleRow(int ARow);
     bool IsChecked(int ARow) const;

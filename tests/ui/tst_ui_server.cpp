@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -126,6 +127,7 @@ class TestUiServer : public QObject
     void memberSeesTheRightsOfTheirRole();
     void targetCommandsStoreOnTheServer();
     void modelLockBindsTheOtherMembers();
+    void assignmentsAreStoredOnTheServerAndInherited();
 
   private:
     [[nodiscard]] bool OpenWindowAs(const QString &AEmail);
@@ -684,6 +686,42 @@ void TestUiServer::modelLockBindsTheOtherMembers()
     FWindow->tvTargetsStartDrag();
     QVERIFY(!FWindow->tvTargetsDragOver({true, scopeId}));
     QCOMPARE(FAdmin->TargetObjectRepository()->LoadTargetObjects(project.Id).size(), 2);
+}
+
+// An assignment from the Baustein list's context menu is stored on the server, and the
+// application below the process shows it inherited and read-only.
+void TestUiServer::assignmentsAreStoredOnTheServerAndInherited()
+{
+    int scopeId = 0;
+    const TProject project = CreateAdminProject(u"Bausteine Server"_s, true, scopeId);
+    TTargetObjectRepositoryBase *stored = FAdmin->TargetObjectRepository();
+    const TTargetObject process =
+        stored->CreateTargetObject(MakeTargetObject(0, scopeId, totProcess, u"Einkauf"_s, project.Id));
+    const TTargetObject application = stored->CreateTargetObject(
+        MakeTargetObject(0, process.Id, totApplication, u"Bestellung"_s, project.Id));
+    QVERIFY(OpenWindowAs(CAdminEmail));
+    AnswerOpenDialogWith(project.Id);
+    Trigger(FWindow.get(), u"mnuOpenProject"_s);
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), process.Id);
+    QCOMPARE(FWindow->ActiveTarget().Id, process.Id);
+
+    const TBaustein baustein = FAdmin->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).first();
+    auto *list = Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s);
+    FWindow->ShowBausteinContextMenu(list->visualItemRect(NodeWithData(list, baustein.Id)).center());
+    QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
+    Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
+    Trigger(FWindow.get(), u"mniBausteinRequired"_s);
+    QVERIFY(MessageTexts().isEmpty());
+    QCOMPARE(stored->Applicability(project.Id, process.Id, baustein.Id), apRequired);
+    QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"%1 %2 als Benötigt für Einkauf gespeichert (Server)"_s.arg(
+                                                    baustein.ExternalId, baustein.Title));
+
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), application.Id);
+    QVERIFY(NodeWithData(list, baustein.Id)->text(0).startsWith(u"↓ ✓ "_s));
+    FWindow->ShowBausteinContextMenu(list->visualItemRect(NodeWithData(list, baustein.Id)).center());
+    QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
+    QVERIFY(!Find<QAction>(FWindow.get(), u"mniBausteinReset"_s)->isVisible());
+    Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
 }
 
 QTEST_MAIN(TestUiServer)
