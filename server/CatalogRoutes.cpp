@@ -22,11 +22,28 @@ TApiAnswer CatalogVersions(const TApiRequest &ARequest)
     return JsonAnswer(CatalogVersionsToAnswerJson(versions));
 }
 
+QString PathVersion(const TApiRequest &ARequest)
+{
+    return QString::fromStdString(ARequest.Http.matches[1].str());
+}
+
 TApiAnswer Bausteine(const TApiRequest &ARequest)
 {
-    const QString version = QString::fromStdString(ARequest.Http.matches[1].str());
     return JsonAnswer(RecordsToAnswerJson(
-        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, version), &BausteinToAnswerJson));
+        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, PathVersion(ARequest)),
+        &BausteinToAnswerJson));
+}
+
+// The whole catalog in one answer, in the order of the per-Baustein answers one after
+// the other, so that a client gets the same list either way. The request's read
+// transaction keeps Bausteine and requirements from one snapshot.
+TApiAnswer VersionRequirements(const TApiRequest &ARequest)
+{
+    TCatalogRepository catalog(ARequest.Db);
+    QVector<TRequirement> requirements;
+    for (const TBaustein &baustein : catalog.LoadBausteine(stITGrundschutz, PathVersion(ARequest)))
+        requirements += catalog.LoadRequirements(baustein.Id);
+    return JsonAnswer(RecordsToAnswerJson(requirements, &RequirementToAnswerJson));
 }
 
 TApiAnswer Requirements(const TApiRequest &ARequest)
@@ -73,5 +90,6 @@ void RegisterCatalogRoutes(TApiRouter &ARouter)
     ARouter.Get("/api/v1/catalog/versions", &CatalogVersions);
     ARouter.Get(R"(/api/v1/catalog/bausteine/(\d+)/requirements)", &Requirements);
     ARouter.Get(R"(/api/v1/catalog/([^/]+)/bausteine)", &Bausteine);
+    ARouter.Get(R"(/api/v1/catalog/([^/]+)/requirements)", &VersionRequirements);
     ARouter.Post(TApiRouter::CatalogUploadPath, &ImportCatalog);
 }

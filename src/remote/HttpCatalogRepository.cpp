@@ -41,18 +41,47 @@ QVector<TBaustein> THttpCatalogRepository::LoadBausteine(TStandardType, const QS
 
 QVector<TRequirement> THttpCatalogRepository::LoadRequirements(int ABausteinDbId)
 {
-    const std::optional<QJsonArray> requirements =
-        FetchArray(*FClient, u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(ABausteinDbId), FLastError);
-    return requirements ? RequirementsFromJson(*requirements) : QVector<TRequirement>();
+    return FetchRequirements(ABausteinDbId).value_or(QVector<TRequirement>());
 }
 
 QVector<TRequirement> THttpCatalogRepository::LoadAllRequirements(TStandardType AStandard,
                                                                   const QString &ACatalogVersion)
 {
+    if (FVersionRouteMissing)
+        return LoadRequirementsPerBaustein(AStandard, ACatalogVersion);
+    const TRemoteCall call =
+        TRemoteCall::Get(*FClient, u"/api/v1/catalog/%1/requirements"_s.arg(ACatalogVersion));
+    if (const std::optional<QJsonArray> requirements = call.ArrayOn(200))
+        return RequirementsFromJson(*requirements);
+    // Servers from before the route answer it like any unknown path.
+    if (call.HasStatus(404) || call.HasStatus(405)) {
+        FVersionRouteMissing = true;
+        return LoadRequirementsPerBaustein(AStandard, ACatalogVersion);
+    }
+    FLastError = call.FailureText();
+    return {};
+}
+
+QVector<TRequirement> THttpCatalogRepository::LoadRequirementsPerBaustein(TStandardType AStandard,
+                                                                          const QString &ACatalogVersion)
+{
     QVector<TRequirement> all;
-    for (const TBaustein &baustein : LoadBausteine(AStandard, ACatalogVersion))
-        all += LoadRequirements(baustein.Id);
+    for (const TBaustein &baustein : LoadBausteine(AStandard, ACatalogVersion)) {
+        const std::optional<QVector<TRequirement>> requirements = FetchRequirements(baustein.Id);
+        if (!requirements)
+            return {};
+        all += *requirements;
+    }
     return all;
+}
+
+std::optional<QVector<TRequirement>> THttpCatalogRepository::FetchRequirements(int ABausteinDbId)
+{
+    const std::optional<QJsonArray> requirements =
+        FetchArray(*FClient, u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(ABausteinDbId), FLastError);
+    if (!requirements)
+        return std::nullopt;
+    return RequirementsFromJson(*requirements);
 }
 
 QString THttpCatalogRepository::GetLastError() const

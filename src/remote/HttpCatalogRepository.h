@@ -6,6 +6,8 @@
 
 #include "RepositoryBase.h"
 
+#include <optional>
+
 class TApiClient;
 
 class THttpCatalogRepository : public TCatalogRepositoryBase
@@ -22,13 +24,21 @@ class THttpCatalogRepository : public TCatalogRepositoryBase
     // The server holds IT-Grundschutz only; AStandard is not sent.
     QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) override;
     QVector<TRequirement> LoadRequirements(int ABausteinDbId) override;
-    // One request per Baustein; a failed one leaves its error and the loop goes on.
+    // One request for the whole version, in Baustein order. A server without that route
+    // (404 or 405) is asked once per Baustein instead, from then on straight away. Any
+    // other failure, also of a single Baustein, gives an empty list, never a partial one.
     QVector<TRequirement> LoadAllRequirements(TStandardType AStandard,
                                               const QString &ACatalogVersion) override;
     // The own text of the last failure, else the client's.
     QString GetLastError() const override;
 
   private:
+    QVector<TRequirement> LoadRequirementsPerBaustein(TStandardType AStandard,
+                                                      const QString &ACatalogVersion);
+    // None when the server did not give the list; FLastError says why.
+    std::optional<QVector<TRequirement>> FetchRequirements(int ABausteinDbId);
+
     TApiClient *FClient;
     QString FLastError;
+    bool FVersionRouteMissing = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -55,6 +57,20 @@ QStringList Fields(const TTargetObject &ATarget)
             u"Name="_s + ATarget.Name,
             u"Description="_s + ATarget.Description,
             u"ModelLocked=%1"_s.arg(ATarget.ModelLocked)};
+}
+
+QStringList Fields(const TRequirement &ARequirement)
+{
+    return {u"Id=%1"_s.arg(ARequirement.Id),
+            u"BausteinDbId=%1"_s.arg(ARequirement.BausteinDbId),
+            u"Standard="_s + StandardTypeToText(ARequirement.Standard),
+            u"ExternalId="_s + ARequirement.ExternalId,
+            u"BausteinExternalId="_s + ARequirement.BausteinExternalId,
+            u"Title="_s + ARequirement.Title,
+            u"Text="_s + ARequirement.Text,
+            u"Level="_s + RequirementLevelToText(ARequirement.Level),
+            u"ResponsibleRole="_s + ARequirement.ResponsibleRole,
+            u"Withdrawn=%1"_s.arg(ARequirement.Withdrawn)};
 }
 
 // MeasureCount is filled by the windows, not by the store.
@@ -173,6 +189,24 @@ void TRepositoryContractTest::catalogFromKompendium()
     QCOMPARE(ofIsms1.size(), requirements.size());
     QCOMPARE(ofIsms1.first().Text, FRequirement.Text);
     QCOMPARE(ofIsms1.first().Level, FRequirement.Level);
+}
+
+// The whole version at once holds the requirements of every Baustein, each once and with
+// every field; the order is each back end's own.
+void TRepositoryContractTest::allRequirementsAreThoseOfEveryBaustein()
+{
+    QList<QStringList> perBaustein;
+    for (const TBaustein &baustein : Catalog().LoadBausteine(stITGrundschutz, u"2023"_s))
+        for (const TRequirement &requirement : Catalog().LoadRequirements(baustein.Id))
+            perBaustein.append(Fields(requirement));
+    QList<QStringList> all;
+    for (const TRequirement &requirement : Catalog().LoadAllRequirements(stITGrundschutz, u"2023"_s))
+        all.append(Fields(requirement));
+    QVERIFY2(all.size() > 2000, qPrintable(Catalog().GetLastError()));
+    std::sort(perBaustein.begin(), perBaustein.end());
+    std::sort(all.begin(), all.end());
+    QCOMPARE(all.size(), perBaustein.size());
+    QCOMPARE(all, perBaustein);
 }
 
 // --- projects ----------------------------------------------------------------------------

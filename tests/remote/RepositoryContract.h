@@ -45,6 +45,7 @@ class TRepositoryContractTest : public QObject
     void cleanup();
 
     void catalogFromKompendium();
+    void allRequirementsAreThoseOfEveryBaustein();
     void projectRoundTrip_data();
     void projectRoundTrip();
     void defaultScope();
@@ -65,6 +66,7 @@ class TRepositoryContractTest : public QObject
 
 // Every field of a record as "Name=value" lines, so that a mismatch names the field.
 QStringList Fields(const TProject &AProject);
+QStringList Fields(const TRequirement &ARequirement);
 QStringList Fields(const TTargetObject &ATarget);
 QStringList Fields(const TRequirementAssessment &AAssessment);
 QStringList Fields(const TMeasure &AMeasure);

@@ -460,14 +460,53 @@ void TRemoteRepositoriesTest::catalog_data()
     const auto all = On(&TRemoteSession::Catalog, [](THttpCatalogRepository &ARepo) {
         return ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
     });
-    AddScenario("all-requirements-go-on-after-a-failure",
-                {{"GET /api/v1/catalog/2023/bausteine", {Json(200, R"([{"id":3},{"id":4}])")}},
-                 {"GET /api/v1/catalog/bausteine/3/requirements", {Error(500, "db_down")}},
-                 {"GET /api/v1/catalog/bausteine/4/requirements",
-                  {Json(200, R"([{"id":41,"bausteinId":4,"externalId":"ISMS.1.A1"}])")}}},
-                all, u"#41 B4 ISMS.1.A1"_s, u"db_down"_s,
-                {u"GET /api/v1/catalog/2023/bausteine"_s, u"GET /api/v1/catalog/bausteine/3/requirements"_s,
-                 u"GET /api/v1/catalog/bausteine/4/requirements"_s});
+    const std::string versionRoute = "GET /api/v1/catalog/2023/requirements";
+    const std::string bausteineRoute = "GET /api/v1/catalog/2023/bausteine";
+    const std::string ofBaustein3 = "GET /api/v1/catalog/bausteine/3/requirements";
+    const std::string ofBaustein4 = "GET /api/v1/catalog/bausteine/4/requirements";
+    const TCannedAnswer twoBausteine = Json(200, R"([{"id":3},{"id":4}])");
+    const TCannedAnswer requirementOf3 = Json(200, R"([{"id":31,"bausteinId":3,"externalId":"ORP.1.A1"}])");
+    const TCannedAnswer requirementOf4 = Json(200, R"([{"id":41,"bausteinId":4,"externalId":"ISMS.1.A1"}])");
+    AddRow("all-requirements-in-one-request", versionRoute,
+           Json(200, R"([{"id":31,"bausteinId":3,"externalId":"ORP.1.A1"},)"
+                     R"({"id":41,"bausteinId":4,"externalId":"ISMS.1.A1"}])"),
+           all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, EarlierFailure);
+    // A server from before the route: ismsd says "not_found", a proxy may say 405.
+    const QStringList perBaustein{QString::fromStdString(versionRoute),
+                                  QString::fromStdString(bausteineRoute), QString::fromStdString(ofBaustein3),
+                                  QString::fromStdString(ofBaustein4)};
+    AddScenario("all-requirements-404-per-baustein",
+                {{versionRoute, {Error(404, "not_found")}},
+                 {bausteineRoute, {twoBausteine}},
+                 {ofBaustein3, {requirementOf3}},
+                 {ofBaustein4, {requirementOf4}}},
+                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, u"not_found"_s, perBaustein);
+    AddScenario("all-requirements-405-per-baustein",
+                {{versionRoute, {Empty(405)}},
+                 {bausteineRoute, {twoBausteine}},
+                 {ofBaustein3, {requirementOf3}},
+                 {ofBaustein4, {requirementOf4}}},
+                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, u"HTTP 405"_s, perBaustein);
+    const auto allTwice = On(&TRemoteSession::Catalog, [](THttpCatalogRepository &ARepo) {
+        (void)ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
+        return ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
+    });
+    AddScenario("missing-route-asked-once",
+                {{versionRoute, {Error(404, "not_found")}},
+                 {bausteineRoute, {Json(200, R"([{"id":4}])")}},
+                 {ofBaustein4, {requirementOf4}}},
+                allTwice, u"#41 B4 ISMS.1.A1"_s, u"not_found"_s,
+                {QString::fromStdString(versionRoute), QString::fromStdString(bausteineRoute),
+                 QString::fromStdString(ofBaustein4), QString::fromStdString(bausteineRoute),
+                 QString::fromStdString(ofBaustein4)});
+    AddRow("all-requirements-500-no-fallback", versionRoute, Error(500, "db_down"), all, QString(),
+           u"db_down"_s);
+    AddScenario("per-baustein-failure-gives-nothing",
+                {{versionRoute, {Error(404, "not_found")}},
+                 {bausteineRoute, {twoBausteine}},
+                 {ofBaustein3, {Error(500, "db_down")}},
+                 {ofBaustein4, {requirementOf4}}},
+                all, QString(), u"db_down"_s, perBaustein.mid(0, 3));
 
     const std::string upload = "POST /api/v1/admin/catalog/import";
     const QString file = FCatalogFile;

@@ -105,6 +105,7 @@ class TServerApiTest : public QObject
     void malformedBodies();
     void expiredToken();
     void catalogUploadKeepsProjectData();
+    void versionRequirementsAsPerBaustein();
     void concurrentWritersOneWins();
 
   private:
@@ -264,6 +265,10 @@ void TServerApiTest::authentication_data()
     QTest::newRow("projects-with-made-up-token") << u"GET"_s << u"/api/v1/projects"_s << u"made-up"_s << 401;
     QTest::newRow("unknown-path-without-token") << u"GET"_s << u"/api/v1/nothing"_s << u""_s << 401;
     QTest::newRow("unknown-path-with-token") << u"GET"_s << u"/api/v1/nothing"_s << u"viewer"_s << 404;
+    QTest::newRow("version-requirements-without-token")
+        << u"GET"_s << u"/api/v1/catalog/2023/requirements"_s << u""_s << 401;
+    QTest::newRow("version-requirements-of-unknown-version")
+        << u"GET"_s << u"/api/v1/catalog/1999/requirements"_s << u"viewer"_s << 200;
 }
 
 void TServerApiTest::authentication()
@@ -1000,6 +1005,24 @@ void TServerApiTest::catalogUploadKeepsProjectData()
         FApi->Get(TargetPath(FMatrix.Id, FMatrix.ProcessId) + u"/applicability"_s, editor).Object();
     QCOMPARE(map.value(QString::number(FBausteinId)).toString(), u"Benötigt"_s);
     QCOMPARE(FApi->Get(u"/api/v1/catalog/versions"_s, editor).Array(), QJsonArray{u"2023"_s});
+}
+
+// The one answer for a whole version is the per-Baustein answers one after the other:
+// the same requirements, in the same order, with the same members.
+void TServerApiTest::versionRequirementsAsPerBaustein()
+{
+    const QString viewer = Token(u"viewer"_s);
+    QJsonArray perBaustein;
+    for (const QJsonValue &baustein : FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, viewer).Array()) {
+        const QString path = u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(baustein[u"id"_s].toInt());
+        for (const QJsonValue &requirement : FApi->Get(path, viewer).Array())
+            perBaustein.append(requirement);
+    }
+    QVERIFY(perBaustein.size() > 2000);
+    const THttpResult whole = FApi->Get(u"/api/v1/catalog/2023/requirements"_s, viewer);
+    QCOMPARE(whole.Status, 200);
+    QCOMPARE(whole.Array().size(), perBaustein.size());
+    QCOMPARE(whole.Array(), perBaustein);
 }
 
 // Sixteen writers send the same version at once: the store lets exactly one through.
