@@ -36,7 +36,8 @@ struct TFieldMatch
     qsizetype Position = -1;
 };
 
-template <std::size_t N> TFieldMatch FirstMatch(const std::array<QString, N> &AFolded, const QString &AFoldedNeedle)
+template <std::size_t N>
+TFieldMatch FirstMatch(const std::array<QString, N> &AFolded, const QString &AFoldedNeedle)
 {
     for (std::size_t field = 0; field < N; ++field) {
         const qsizetype position = AFolded[field].indexOf(AFoldedNeedle);
@@ -104,7 +105,8 @@ QVector<TSearchHit> TCatalogSearchService::Search(const QString &ANeedle) const
 }
 
 void TCatalogSearchService::AddRequirementHits(const QString &AFoldedNeedle, qsizetype ANeedleLength,
-                                               QVector<TSearchHit> &AHits, QSet<int> &ABausteineWithHits) const
+                                               QVector<TSearchHit> &AHits,
+                                               QSet<int> &ABausteineWithHits) const
 {
     for (qsizetype index = 0; index < FRequirements.size(); ++index) {
         const TFieldMatch match = FirstMatch(FFoldedRequirements.at(index), AFoldedNeedle);
@@ -116,8 +118,9 @@ void TCatalogSearchService::AddRequirementHits(const QString &AFoldedNeedle, qsi
         const auto baustein = FBausteinIndexById.constFind(requirement.BausteinDbId);
         if (baustein == FBausteinIndexById.cend())
             continue;
-        TSearchHit hit = NewHit(FBausteine.at(*baustein), RequirementFieldNames.at(match.Field),
-                                RequirementFields(requirement).at(match.Field), match.Position, ANeedleLength);
+        TSearchHit hit =
+            NewHit(FBausteine.at(*baustein), RequirementFieldNames.at(match.Field),
+                   RequirementFields(requirement).at(match.Field), match.Position, ANeedleLength);
         hit.RequirementId = requirement.Id;
         hit.RequirementLabel = requirement.ExternalId + u' ' + requirement.Title;
         AHits.append(hit);
@@ -166,7 +169,8 @@ QVector<int> TCatalogSearchService::FilterRequirements(const QVector<TRequiremen
     const QString foldedNeedle = AsciiLowerCase(TrimControl(ANeedle));
     QVector<int> shown;
     for (qsizetype index = 0; index < ARequirements.size(); ++index) {
-        if (foldedNeedle.isEmpty() || FirstMatch(Folded(RequirementFields(ARequirements.at(index))), foldedNeedle).Field >= 0)
+        if (foldedNeedle.isEmpty() ||
+            FirstMatch(Folded(RequirementFields(ARequirements.at(index))), foldedNeedle).Field >= 0)
             shown.append(int(index));
     }
     return shown;

@@ -42,7 +42,8 @@ class TCatalogSearchService
 
     // Indexes of the requirements whose id, title, text or role holds ANeedle trimmed; all
     // for a blank one.
-    static QVector<int> FilterRequirements(const QVector<TRequirement> &ARequirements, const QString &ANeedle);
+    static QVector<int> FilterRequirements(const QVector<TRequirement> &ARequirements,
+                                           const QString &ANeedle);
 
   private:
     // Text, title, id and role: the order in which a requirement's fields are searched.

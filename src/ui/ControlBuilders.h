@@ -9,11 +9,16 @@
 #include <QStringList>
 #include <QVector>
 
+class QAbstractItemModel;
+class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class QTextEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -35,6 +40,14 @@ QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidg
 // A read-only grid set up as every grid of the program (see GridHelper.h).
 QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
                       const QVector<int> &AWidths, QWidget *AParent);
+// The same grid as a view over AModel, for grids that may hold thousands of rows.
+QTableView *NewGridView(const QString &AName, const QString &AAccessibleName, QAbstractItemModel *AModel,
+                        const QVector<int> &AWidths, QWidget *AParent);
+// Read-only rich text that the keyboard can reach, select and scroll; Tab leaves it.
+QTextEdit *NewRichText(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
+// Triggered by Enter in AEdit. The key goes no further, so it does not reach the
+// dialog's default button.
+QAction *NewEnterAction(QLineEdit *AEdit);
 // The tree's single column as wide as its longest caption, with a horizontal scroll bar.
 void ShowWholeCaptions(QTreeWidget *ATree);
 void SetHint(const QList<QWidget *> &AControls, const QString &AHint);

@@ -39,7 +39,8 @@ const QVector<TRequirement> Requirements{
                 u"Der Server MUSS vor unbefugtem Zugriff geschützt werden."_s, u"Administrator"_s),
     Requirement(11, 1, u"SYS.1.1.A2"_s, u"Benutzerauthentisierung"_s,
                 u"Jede ÄNDERUNG SOLLTE protokolliert werden."_s, u"IT-Betrieb"_s),
-    Requirement(20, 2, u"APP.1.1.A1"_s, u"Integrität"_s, u"Office-Produkte auf dem Server SOLLTEN geprüft werden."_s),
+    Requirement(20, 2, u"APP.1.1.A1"_s, u"Integrität"_s,
+                u"Office-Produkte auf dem Server SOLLTEN geprüft werden."_s),
     Requirement(99, 9, u"XYZ.1.A1"_s, u"Waise"_s, u"Netzwerke sind zu beschreiben."_s)};
 
 // "label @ field": the requirement label for a requirement hit, the Baustein label otherwise.
@@ -140,16 +141,17 @@ void TestCatalogSearch::excerptCutsAroundTheFirstOccurrence_data()
     const QString x45(45, u'x');
     const QString y45(45, u'y');
     QTest::newRow("whole short text") << u"Kopf Ziel Fuß"_s << u"ziel"_s << u"Kopf Ziel Fuß"_s;
-    QTest::newRow("45 characters either side: uncut") << x45 + u"Ziel"_s + y45 << u"ZIEL"_s << x45 + u"Ziel"_s + y45;
+    QTest::newRow("45 characters either side: uncut")
+        << x45 + u"Ziel"_s + y45 << u"ZIEL"_s << x45 + u"Ziel"_s + y45;
     QTest::newRow("one more in front: cut in front")
         << u"w"_s + x45 + u"Ziel"_s + y45 << u"ziel"_s << u"…"_s + x45 + u"Ziel"_s + y45;
     // The end counts the needle's length once more than the start does.
-    QTest::newRow("46 behind: uncut") << x45 + u"Ziel"_s + y45 + u"z"_s << u"ziel"_s
-                                      << x45 + u"Ziel"_s + y45 + u"z"_s;
+    QTest::newRow("46 behind: uncut")
+        << x45 + u"Ziel"_s + y45 + u"z"_s << u"ziel"_s << x45 + u"Ziel"_s + y45 + u"z"_s;
     QTest::newRow("47 behind: cut behind")
         << x45 + u"Ziel"_s + y45 + u"zz"_s << u"ziel"_s << x45 + u"Ziel"_s + y45 + u"z…"_s;
-    QTest::newRow("first of two occurrences")
-        << u"Ziel "_s + QString(100, u'y') + u" Ziel"_s << u"ziel"_s << u"Ziel "_s + QString(45, u'y') + u"…"_s;
+    QTest::newRow("first of two occurrences") << u"Ziel "_s + QString(100, u'y') + u" Ziel"_s << u"ziel"_s
+                                              << u"Ziel "_s + QString(45, u'y') + u"…"_s;
     QTest::newRow("line breaks become blanks, ends trimmed")
         << u"\r\nKopf\r\nZiel  "_s << u"ziel"_s << u"Kopf Ziel"_s;
     QTest::newRow("trimmed before the mark")
