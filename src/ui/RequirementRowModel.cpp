@@ -10,7 +10,9 @@ TRequirementRowModel::TRequirementRowModel(QObject *AParent)
 QString TRequirementRowModel::CellText(const TRequirement &ARequirement, int AColumn) const
 {
     switch (AColumn) {
-    case 0: return ARequirement.Withdrawn ? ARequirement.ExternalId + u" (zurückgezogen)"_s : ARequirement.ExternalId;
+    case 0:
+        return ARequirement.Withdrawn ? ARequirement.ExternalId + u" (zurückgezogen)"_s
+                                      : ARequirement.ExternalId;
     case 1: return ARequirement.Title;
     case 2: return RequirementLevelToText(ARequirement.Level);
     case 3: return ARequirement.ResponsibleRole;

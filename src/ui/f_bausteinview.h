@@ -27,8 +27,9 @@ class TBausteinViewForm : public QDialog
     // Shows the window modally. ARequirements are the Baustein's, in the order to list;
     // AInitialSearch filters them; AInitialRequirementId (when above 0 and shown) is
     // selected instead of the first row.
-    static void Execute(QWidget *AOwner, const TBaustein &ABaustein, const QVector<TRequirement> &ARequirements,
-                        const QString &AInitialSearch, int AInitialRequirementId);
+    static void Execute(QWidget *AOwner, const TBaustein &ABaustein,
+                        const QVector<TRequirement> &ARequirements, const QString &AInitialSearch,
+                        int AInitialRequirementId);
 
   private:
     void BuildControls();

@@ -124,7 +124,8 @@ void TCatalogSearchForm::ShowRequirementPreview(const TSearchHit &AHit, QString 
     AHeader += u"Anforderung: "_s + AHit.RequirementLabel + LineBreak + LineBreak;
     const QString text = AHeader + AHit.PreviewText;
     TRichEditHighlighter::ApplyToRichEdit(rePreview, text);
-    const THighlightRange header = TRequirementTextFormatter::ToDocumentPositions(text, {{0, AHeader.size()}}).at(0);
+    const THighlightRange header =
+        TRequirementTextFormatter::ToDocumentPositions(text, {{0, AHeader.size()}}).at(0);
     QTextCursor cursor(rePreview->document());
     cursor.setPosition(int(header.Start));
     cursor.setPosition(int(header.Start + header.Length), QTextCursor::KeepAnchor);
@@ -140,8 +141,9 @@ void TCatalogSearchForm::sgResultsCurrentChange(const QModelIndex &ACurrent)
         rePreview->clear();
         return;
     }
-    const QString header = u"Baustein: "_s + hit->BausteinLabel + LineBreak + u"Kapitel: "_s + hit->GroupName +
-                           LineBreak + u"Fundstelle: "_s + hit->MatchField + LineBreak + LineBreak;
+    const QString header = u"Baustein: "_s + hit->BausteinLabel + LineBreak + u"Kapitel: "_s +
+                           hit->GroupName + LineBreak + u"Fundstelle: "_s + hit->MatchField + LineBreak +
+                           LineBreak;
     if (hit->RequirementId > 0)
         ShowRequirementPreview(*hit, header);
     else
@@ -161,8 +163,8 @@ void TCatalogSearchForm::btnOpenBausteinClick()
 }
 
 void TCatalogSearchForm::Execute(QWidget *AOwner, [[maybe_unused]] TAppContext *AContext,
-                                 const QVector<TBaustein> &ABausteine, const QVector<TRequirement> &ARequirements,
-                                 const QString &AInitialQuery)
+                                 const QVector<TBaustein> &ABausteine,
+                                 const QVector<TRequirement> &ARequirements, const QString &AInitialQuery)
 {
     // The search reads only the catalog it is handed; the context stays with the caller.
     TCatalogSearchForm form(AOwner);
