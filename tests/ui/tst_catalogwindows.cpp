@@ -226,15 +226,18 @@ void TestCatalogWindows::viewShowsTheBausteinAndItsRequirements()
 {
     RunView(QString(), 0, [this](QDialog &ADialog) {
         QCOMPARE(ADialog.windowTitle(), u"SYS.1.1 - Allgemeiner Server"_s);
-        QCOMPARE(Find<QLabel>(&ADialog, u"lblHeader"_s)->text(), u"SYS.1.1 Allgemeiner Server\nSYS IT-Systeme"_s);
+        QCOMPARE(Find<QLabel>(&ADialog, u"lblHeader"_s)->text(),
+                 u"SYS.1.1 Allgemeiner Server\nSYS IT-Systeme"_s);
         QCOMPARE(Find<QLineEdit>(&ADialog, u"edtSearch"_s)->placeholderText(), u"In Anforderungen suchen…"_s);
         const QTableView *grid = RequirementGrid(ADialog);
         QCOMPARE(Headers(grid), (QStringList{u"Anforderung"_s, u"Titel"_s, u"Stufe"_s, u"Rolle"_s}));
         QCOMPARE(grid->model()->rowCount(), 39);
         const int row = RowStartingWith(grid, 0, u"SYS.1.1.A15"_s);
-        QCOMPARE((QStringList{Cell(grid, row, 0), Cell(grid, row, 1), Cell(grid, row, 2), Cell(grid, row, 3)}),
-                 (QStringList{u"SYS.1.1.A15"_s, u"Unterbrechungsfreie und stabile Stromversorgung (S) [Haustechnik]"_s,
-                              u"Standard"_s, u"Haustechnik"_s}));
+        QCOMPARE(
+            (QStringList{Cell(grid, row, 0), Cell(grid, row, 1), Cell(grid, row, 2), Cell(grid, row, 3)}),
+            (QStringList{u"SYS.1.1.A15"_s,
+                         u"Unterbrechungsfreie und stabile Stromversorgung (S) [Haustechnik]"_s,
+                         u"Standard"_s, u"Haustechnik"_s}));
         QCOMPARE(Cell(grid, RowStartingWith(grid, 0, u"SYS.1.1.A3 "_s), 0), u"SYS.1.1.A3 (zurückgezogen)"_s);
         QCOMPARE(Find<QPushButton>(&ADialog, u"btnClose"_s)->text(), u"Schließen"_s);
     });
@@ -249,12 +252,18 @@ void TestCatalogWindows::viewFilter_data()
     QTest::newRow("role") << u"HAUSTECHNIK"_s << QStringList{u"SYS.1.1.A15"_s};
     QTest::newRow("title and text, catalog order")
         << u" Protokollierung "_s << QStringList{u"SYS.1.1.A10"_s, u"SYS.1.1.A12"_s};
-    QTest::newRow("id, withdrawn marked")
-        << u"sys.1.1.a3"_s
-        << QStringList{u"SYS.1.1.A3 (zurückgezogen)"_s,  u"SYS.1.1.A30"_s, u"SYS.1.1.A31"_s,
-                       u"SYS.1.1.A32 (zurückgezogen)"_s, u"SYS.1.1.A33"_s, u"SYS.1.1.A34"_s,
-                       u"SYS.1.1.A35"_s,                 u"SYS.1.1.A36"_s, u"SYS.1.1.A37"_s,
-                       u"SYS.1.1.A38"_s,                 u"SYS.1.1.A39"_s};
+    QTest::newRow("id, withdrawn marked") << u"sys.1.1.a3"_s
+                                          << QStringList{u"SYS.1.1.A3 (zurückgezogen)"_s,
+                                                         u"SYS.1.1.A30"_s,
+                                                         u"SYS.1.1.A31"_s,
+                                                         u"SYS.1.1.A32 (zurückgezogen)"_s,
+                                                         u"SYS.1.1.A33"_s,
+                                                         u"SYS.1.1.A34"_s,
+                                                         u"SYS.1.1.A35"_s,
+                                                         u"SYS.1.1.A36"_s,
+                                                         u"SYS.1.1.A37"_s,
+                                                         u"SYS.1.1.A38"_s,
+                                                         u"SYS.1.1.A39"_s};
     QTest::newRow("umlaut in its own case") << u"überwachung"_s << QStringList{u"SYS.1.1.A23"_s};
     QTest::newRow("umlaut in the other case") << u"ÜBERWACHUNG"_s << QStringList();
     QTest::newRow("nothing") << u"Quantenkryptografie"_s << QStringList();
@@ -281,8 +290,10 @@ void TestCatalogWindows::viewInitialSelection_data()
 
     QTest::newRow("none: first row") << QString() << QString() << u"SYS.1.1.A1"_s;
     QTest::newRow("given") << QString() << u"SYS.1.1.A15"_s << u"SYS.1.1.A15"_s;
-    QTest::newRow("given and shown by the filter") << u"Stromversorgung"_s << u"SYS.1.1.A15"_s << u"SYS.1.1.A15"_s;
-    QTest::newRow("filtered out: first shown row") << u"Protokollierung"_s << u"SYS.1.1.A15"_s << u"SYS.1.1.A10"_s;
+    QTest::newRow("given and shown by the filter")
+        << u"Stromversorgung"_s << u"SYS.1.1.A15"_s << u"SYS.1.1.A15"_s;
+    QTest::newRow("filtered out: first shown row")
+        << u"Protokollierung"_s << u"SYS.1.1.A15"_s << u"SYS.1.1.A10"_s;
     QTest::newRow("of another Baustein: first row") << QString() << u"INF.2.A3"_s << u"SYS.1.1.A1"_s;
     QTest::newRow("nothing shown") << u"Quantenkryptografie"_s << u"SYS.1.1.A15"_s << QString();
 }
@@ -302,11 +313,13 @@ void TestCatalogWindows::viewSelectedRowShowsItsHighlightedText()
 {
     RunView(QString(), 0, [](QDialog &ADialog) {
         QTableView *grid = RequirementGrid(ADialog);
-        const QRect row = grid->visualRect(grid->model()->index(RowStartingWith(grid, 0, u"SYS.1.1.A15"_s), 1));
+        const QRect row =
+            grid->visualRect(grid->model()->index(RowStartingWith(grid, 0, u"SYS.1.1.A15"_s), 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row.center());
         const auto *text = Find<QTextEdit>(&ADialog, u"reRequirementText"_s);
-        QCOMPARE(text->toPlainText(),
-                 u"Jeder Server SOLLTE an eine unterbrechungsfreie Stromversorgung (USV) angeschlossen werden."_s);
+        QCOMPARE(
+            text->toPlainText(),
+            u"Jeder Server SOLLTE an eine unterbrechungsfreie Stromversorgung (USV) angeschlossen werden."_s);
         QCOMPARE(FormatAt(text, u"SOLLTE"_s).foreground().color(), QColor(0xE6, 0x51, 0x00));
         QVERIFY(IsBoldAt(text, u"SOLLTE"_s));
         QVERIFY(!IsBoldAt(text, u"Server"_s));
@@ -350,12 +363,13 @@ void TestCatalogWindows::searchWindowStartsEmptyWithoutQuery()
 {
     RunSearch(u"  "_s, [](QDialog &ADialog) {
         QCOMPARE(ADialog.windowTitle(), u"Katalog-Volltextsuche"_s);
-        QCOMPARE(Find<QLabel>(&ADialog, u"lblHint"_s)->text(),
-                 u"Durchsucht Baustein-Namen, Kapitel und alle Anforderungstexte im IT-Grundschutz-Katalog."_s);
+        QCOMPARE(
+            Find<QLabel>(&ADialog, u"lblHint"_s)->text(),
+            u"Durchsucht Baustein-Namen, Kapitel und alle Anforderungstexte im IT-Grundschutz-Katalog."_s);
         QCOMPARE(Find<QLineEdit>(&ADialog, u"edtSearch"_s)->placeholderText(),
                  u"Suchbegriff eingeben, z. B. Intrusion, Backup, Firewall…"_s);
-        QCOMPARE(Headers(Results(ADialog)), (QStringList{u"Kapitel"_s, u"Baustein"_s, u"Anforderung"_s,
-                                                         u"Fundstelle"_s, u"Auszug"_s}));
+        QCOMPARE(Headers(Results(ADialog)),
+                 (QStringList{u"Kapitel"_s, u"Baustein"_s, u"Anforderung"_s, u"Fundstelle"_s, u"Auszug"_s}));
         QCOMPARE(Results(ADialog)->model()->rowCount(), 0);
         QCOMPARE(Find<QTextEdit>(&ADialog, u"rePreview"_s)->toPlainText(), QString());
         QCOMPARE(Find<QPushButton>(&ADialog, u"btnOpenBaustein"_s)->text(), u"Baustein öffnen…"_s);
@@ -381,11 +395,12 @@ void TestCatalogWindows::searchListsHitsInOrder_data()
     // The Baustein "Webserver" matches by title, but its requirements match too.
     QTest::newRow("Baustein with requirement hits adds nothing")
         << u"Webserver"_s << 19 << u"APP.1.2.A2 @ Anforderungstext"_s << u"SYS.4.4.A24 @ Anforderungstext"_s;
-    QTest::newRow("Baustein title only") << u"Allgemeiner Server"_s << 1 << u"SYS.1.1 @ Baustein-Titel"_s
-                                         << u"SYS.1.1 @ Baustein-Titel"_s;
+    QTest::newRow("Baustein title only")
+        << u"Allgemeiner Server"_s << 1 << u"SYS.1.1 @ Baustein-Titel"_s << u"SYS.1.1 @ Baustein-Titel"_s;
     QTest::newRow("group") << u"SYS IT-Systeme"_s << 25 << u"SYS.1.1 @ Kapitel"_s << u"SYS.4.5 @ Kapitel"_s;
-    QTest::newRow("umlaut in its own case") << u"ÄNDERUNGSMANAGEMENT"_s << 22 << u"APP.4.2.A12 @ Anforderungstext"_s
-                                            << u"SYS.2.6.A9 @ Anforderungstitel"_s;
+    QTest::newRow("umlaut in its own case")
+        << u"ÄNDERUNGSMANAGEMENT"_s << 22 << u"APP.4.2.A12 @ Anforderungstext"_s
+        << u"SYS.2.6.A9 @ Anforderungstitel"_s;
     QTest::newRow("umlaut in the other case") << u"änderungsmanagement"_s << 0 << QString() << QString();
 }
 
@@ -412,11 +427,13 @@ void TestCatalogWindows::searchPreview_data()
     QTest::addColumn<QString>("preview");
     QTest::addColumn<bool>("boldHeader");
 
-    const QString serverHeader = u"Baustein: SYS.1.1 Allgemeiner Server\nKapitel: SYS IT-Systeme\nFundstelle: "_s;
+    const QString serverHeader =
+        u"Baustein: SYS.1.1 Allgemeiner Server\nKapitel: SYS IT-Systeme\nFundstelle: "_s;
     QTest::newRow("requirement")
         << u"STROMVERSORGUNG (USV) ANGESCHLOSSEN"_s
         << serverHeader +
-               u"Anforderungstext\n\nAnforderung: SYS.1.1.A15 Unterbrechungsfreie und stabile Stromversorgung "
+               u"Anforderungstext\n\nAnforderung: SYS.1.1.A15 Unterbrechungsfreie und stabile "
+               u"Stromversorgung "
                u"(S) [Haustechnik]\n\nJeder Server SOLLTE an eine unterbrechungsfreie Stromversorgung (USV) "
                u"angeschlossen werden."_s
         << true;
@@ -507,8 +524,8 @@ void TestCatalogWindows::openBaustein_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("button, requirement hit")
-        << u"button"_s << u" usv "_s << u"SYS.1.1.A15"_s << u"SYS.1.1 - Allgemeiner Server"_s << u"SYS.1.1.A15"_s;
+    QTest::newRow("button, requirement hit") << u"button"_s << u" usv "_s << u"SYS.1.1.A15"_s
+                                             << u"SYS.1.1 - Allgemeiner Server"_s << u"SYS.1.1.A15"_s;
     QTest::newRow("double click") << u"double click"_s << u"usv"_s << u"INF.2.A3"_s
                                   << u"INF.2 - Rechenzentrum sowie Serverraum"_s << u"INF.2.A3"_s;
     // The view filters by the search text, which no requirement of the Baustein holds.
