@@ -143,7 +143,8 @@ int main(int argc, char *argv[])
     grid->show();
 
     std::printf("bausteine=%lld requirements=%lld build_index_ms=%.2f runs_per_query=%d\n",
-                qlonglong(catalog.Bausteine.size()), qlonglong(catalog.Requirements.size()), buildMs, Repeats);
+                qlonglong(catalog.Bausteine.size()), qlonglong(catalog.Requirements.size()), buildMs,
+                Repeats);
     double maxBest = 0;
     double maxWorst = 0;
     for (const QString &query : Queries) {

@@ -30,6 +30,23 @@ QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent)
     return Named(new QLabel(AText, AParent), AName);
 }
 
+QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHeight, QWidget *AParent)
+{
+    QLabel *label = NewLabel(AName, AText, AParent);
+    label->setWordWrap(true);
+    label->setMinimumHeight(ALeastHeight);
+    return label;
+}
+
+QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, const QString &AAccessibleName,
+                         QWidget *AParent)
+{
+    auto *edit = Named(new QLineEdit(AParent), AName);
+    edit->setPlaceholderText(APlaceholder);
+    edit->setAccessibleName(AAccessibleName);
+    return edit;
+}
+
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent)
 {
     QLabel *label = NewLabel(AName, AText, AParent);

@@ -29,6 +29,11 @@ template <typename TControl> TControl *Named(TControl *AControl, const QString &
 }
 
 QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent);
+// Word-wrapped, at least ALeastHeight high.
+QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHeight, QWidget *AParent);
+// A search field: APlaceholder stands in it while empty; AAccessibleName names it, as no label does.
+QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, const QString &AAccessibleName,
+                         QWidget *AParent);
 // A label that names AControl for screen readers; its mnemonic moves the focus there.
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent);
 QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *AParent);

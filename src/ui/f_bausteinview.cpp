@@ -23,6 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr QSize LeastClientSize{980, 640};
+constexpr int LeastLabelHeight = 30;
 constexpr int LeastGridHeight = 220;
 constexpr int LeastTextHeight = 288;
 } // namespace
@@ -38,14 +39,11 @@ void TBausteinViewForm::BuildControls()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    lblHeader = NewLabel(u"lblHeader"_s, QString(), this);
-    lblHeader->setWordWrap(true);
-    lblHeader->setMinimumHeight(30);
+    lblHeader = NewWrappedLabel(u"lblHeader"_s, QString(), LeastLabelHeight, this);
     layout->addWidget(lblHeader);
 
-    edtSearch = Named(new QLineEdit(this), u"edtSearch"_s);
-    edtSearch->setPlaceholderText(u"In Anforderungen suchen…"_s);
-    edtSearch->setAccessibleName(u"In Anforderungen suchen"_s);
+    edtSearch =
+        NewSearchEdit(u"edtSearch"_s, u"In Anforderungen suchen…"_s, u"In Anforderungen suchen"_s, this);
     FClearSearch = new TSearchClearButton(this, edtSearch);
     FClearSearch->SetOnSearchChange([this] { RunFilter(); });
     layout->addWidget(edtSearch);

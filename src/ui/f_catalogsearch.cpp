@@ -26,6 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr QSize LeastClientSize{1100, 680};
+constexpr int LeastLabelHeight = 30;
 constexpr int LeastGridHeight = 320;
 constexpr int LeastPreviewHeight = 232;
 constexpr int SearchDelayMs = 250;
@@ -49,16 +50,14 @@ void TCatalogSearchForm::BuildControls()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    lblHint = NewLabel(
+    lblHint = NewWrappedLabel(
         u"lblHint"_s,
-        u"Durchsucht Baustein-Namen, Kapitel und alle Anforderungstexte im IT-Grundschutz-Katalog."_s, this);
-    lblHint->setWordWrap(true);
-    lblHint->setMinimumHeight(30);
+        u"Durchsucht Baustein-Namen, Kapitel und alle Anforderungstexte im IT-Grundschutz-Katalog."_s,
+        LeastLabelHeight, this);
     layout->addWidget(lblHint);
 
-    edtSearch = Named(new QLineEdit(this), u"edtSearch"_s);
-    edtSearch->setPlaceholderText(u"Suchbegriff eingeben, z. B. Intrusion, Backup, Firewall…"_s);
-    edtSearch->setAccessibleName(u"Suchbegriff"_s);
+    edtSearch = NewSearchEdit(u"edtSearch"_s, u"Suchbegriff eingeben, z. B. Intrusion, Backup, Firewall…"_s,
+                              u"Suchbegriff"_s, this);
     FClearSearch = new TSearchClearButton(this, edtSearch);
     FClearSearch->SetOnSearchChange([this] { FSearchTimer->start(); });
     connect(NewEnterAction(edtSearch), &QAction::triggered, this, &TCatalogSearchForm::SearchNow);
