@@ -113,8 +113,9 @@ void TCatalogSearchForm::RunSearch()
 
 void TCatalogSearchForm::ShowPlainPreview(const QString &AText)
 {
-    // Clearing first drops the formats of a highlighted preview, which plain text would take over.
-    rePreview->clear();
+    // New plain text takes the format at the text cursor, which after a highlighted preview
+    // may be a coloured, bold verb.
+    rePreview->setCurrentCharFormat(QTextCharFormat());
     rePreview->setPlainText(AText);
 }
 

@@ -451,8 +451,9 @@ void TestCatalogWindows::searchPreview()
     QFETCH(QString, query);
     QFETCH(QString, preview);
     QFETCH(bool, boldHeader);
-    // Each preview follows a highlighted one, whose formats must not linger in plain text.
-    RunSearch(u"Zugriffsschutz und Nutzung"_s, [&](QDialog &ADialog) {
+    // Each preview follows a highlighted one whose text cursor ends in a bold verb; that
+    // format must not spread over a plain preview.
+    RunSearch(u"stromversorgung (usv) angeschlossen"_s, [&](QDialog &ADialog) {
         auto *search = Find<QLineEdit>(&ADialog, u"edtSearch"_s);
         search->setFocus();
         search->setText(query);
