@@ -2,17 +2,49 @@
 
 #include "GridHelper.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
+
+namespace {
+void SetUpGridColumns(QTableView *AGrid, const QString &AAccessibleName, const QVector<int> &AWidths)
+{
+    SetupGrid(AGrid);
+    // The described widths are the least ones: a header text never gets cut.
+    for (int column = 0; column < AWidths.size(); ++column)
+        AGrid->setColumnWidth(column,
+                              qMax(AWidths.at(column), AGrid->horizontalHeader()->sectionSizeHint(column)));
+    AGrid->setAccessibleName(AAccessibleName);
+}
+} // namespace
 
 QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent)
 {
     return Named(new QLabel(AText, AParent), AName);
+}
+
+QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHeight, QWidget *AParent)
+{
+    QLabel *label = NewLabel(AName, AText, AParent);
+    label->setWordWrap(true);
+    label->setMinimumHeight(ALeastHeight);
+    return label;
+}
+
+QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, const QString &AAccessibleName,
+                         QWidget *AParent)
+{
+    auto *edit = Named(new QLineEdit(AParent), AName);
+    edit->setPlaceholderText(APlaceholder);
+    edit->setAccessibleName(AAccessibleName);
+    return edit;
 }
 
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent)
@@ -57,13 +89,37 @@ QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, cons
 {
     auto *grid = Named(new QTableWidget(0, AHeaders.size(), AParent), AName);
     grid->setHorizontalHeaderLabels(AHeaders);
-    SetupGrid(grid);
-    // The described widths are the least ones: a header text never gets cut.
-    for (int column = 0; column < AWidths.size(); ++column)
-        grid->setColumnWidth(column,
-                             qMax(AWidths.at(column), grid->horizontalHeader()->sectionSizeHint(column)));
-    grid->setAccessibleName(AAccessibleName);
+    SetUpGridColumns(grid, AAccessibleName, AWidths);
     return grid;
+}
+
+QTableView *NewGridView(const QString &AName, const QString &AAccessibleName, QAbstractItemModel *AModel,
+                        const QVector<int> &AWidths, QWidget *AParent)
+{
+    auto *grid = Named(new QTableView(AParent), AName);
+    grid->setModel(AModel);
+    SetUpGridColumns(grid, AAccessibleName, AWidths);
+    return grid;
+}
+
+QTextEdit *NewRichText(const QString &AName, const QString &AAccessibleName, QWidget *AParent)
+{
+    auto *text = Named(new QTextEdit(AParent), AName);
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setTabChangesFocus(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setAccessibleName(AAccessibleName);
+    return text;
+}
+
+QAction *NewEnterAction(QLineEdit *AEdit)
+{
+    auto *enter = new QAction(AEdit);
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    AEdit->addAction(enter);
+    return enter;
 }
 
 void ShowWholeCaptions(QTreeWidget *ATree)

@@ -9,11 +9,16 @@
 #include <QStringList>
 #include <QVector>
 
+class QAbstractItemModel;
+class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class QTextEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -24,6 +29,11 @@ template <typename TControl> TControl *Named(TControl *AControl, const QString &
 }
 
 QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent);
+// Word-wrapped, at least ALeastHeight high.
+QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHeight, QWidget *AParent);
+// A search field: APlaceholder stands in it while empty; AAccessibleName names it, as no label does.
+QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, const QString &AAccessibleName,
+                         QWidget *AParent);
 // A label that names AControl for screen readers; its mnemonic moves the focus there.
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent);
 QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *AParent);
@@ -35,6 +45,14 @@ QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidg
 // A read-only grid set up as every grid of the program (see GridHelper.h).
 QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
                       const QVector<int> &AWidths, QWidget *AParent);
+// The same grid as a view over AModel, for grids that may hold thousands of rows.
+QTableView *NewGridView(const QString &AName, const QString &AAccessibleName, QAbstractItemModel *AModel,
+                        const QVector<int> &AWidths, QWidget *AParent);
+// Read-only rich text that the keyboard can reach, select and scroll; Tab leaves it.
+QTextEdit *NewRichText(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
+// Triggered by Enter in AEdit. The key goes no further, so it does not reach the
+// dialog's default button.
+QAction *NewEnterAction(QLineEdit *AEdit);
 // The tree's single column as wide as its longest caption, with a horizontal scroll bar.
 void ShowWholeCaptions(QTreeWidget *ATree);
 void SetHint(const QList<QWidget *> &AControls, const QString &AHint);

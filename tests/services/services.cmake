@@ -7,3 +7,4 @@ isms_add_test(NAME tst_reportservice
 isms_add_test(NAME tst_cockpit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_cockpit.cpp ${CMAKE_CURRENT_LIST_DIR}/ServicesTestFixture.h
   LIBS IsmsServices IsmsStorage)
+isms_add_test(NAME tst_catalogsearch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_catalogsearch.cpp LIBS IsmsServices)
