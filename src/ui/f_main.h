@@ -71,6 +71,8 @@ class TMainForm : public QMainWindow
     void DoDeleteTarget();
     void DoToggleModelLock();
     void DoApplyRecommendations();
+    void DoViewBaustein();
+    void DoCatalogSearch();
     void endProgramm();
 
     // The tree's drag and drop: a drag starts, the pointer is over a node, the node is dropped.

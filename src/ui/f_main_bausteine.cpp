@@ -12,6 +12,8 @@
 #include "RequirementPanel.h"
 #include "StatusPanel.h"
 #include "f_bausteinrecommendation.h"
+#include "f_bausteinview.h"
+#include "f_catalogsearch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,12 +34,14 @@ void TMainForm::ConnectBausteinPanel()
     };
     connect(panel, &TBausteinPanel::BausteinChosen, this, run(&TMainForm::tvBausteineChange));
     connect(panel, &TBausteinPanel::BausteinClicked, this, run(&TMainForm::tvBausteineClick));
+    connect(panel, &TBausteinPanel::BausteinDoubleClicked, this, run(&TMainForm::DoViewBaustein));
     connect(panel, &TBausteinPanel::SearchChanged, this, run(&TMainForm::LoadBausteinTree));
     connect(panel, &TBausteinPanel::ListOptionsChanged, this, run(&TMainForm::LoadBausteinTree));
     connect(panel->tvBausteine, &QWidget::customContextMenuRequested, this,
             run(&TMainForm::tvBausteineContextPopup));
     connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
             run(&TMainForm::cboAssignedBausteineChange));
+    BindCommand(panel->mniBausteinView, &TMainForm::DoViewBaustein);
     for (const auto &[item, status] : {std::pair{panel->mniBausteinRequired, apRequired},
                                        std::pair{panel->mniBausteinPossible, apPossible},
                                        std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
@@ -313,4 +317,22 @@ int TMainForm::StoreRecommendations(const QVector<TBausteinRecommendationSelecti
         ++stored;
     }
     return stored;
+}
+
+void TMainForm::DoViewBaustein()
+{
+    const TBaustein baustein = FState.FindCatalogBaustein(qMax(0, FBausteinPanel->SelectedData()));
+    if (baustein.Id == 0) {
+        TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s);
+        return;
+    }
+    TBausteinViewForm::Execute(this, baustein,
+                               FState.Context->CatalogRepository()->LoadRequirements(baustein.Id),
+                               FBausteinPanel->SearchText().trimmed(), 0);
+}
+
+void TMainForm::DoCatalogSearch()
+{
+    TCatalogSearchForm::Execute(this, FState.Context, FState.CatalogBausteine, FState.CatalogRequirements,
+                                FBausteinPanel->SearchText().trimmed());
 }

@@ -146,6 +146,8 @@ void TMainForm::BuildReportAndCatalogMenus()
     mnuViewBaustein = AddMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);
     mnuCatalogSearch = AddMenuItem(mnuCatalog, u"mnuCatalogSearch"_s, u"Volltextsuche…"_s);
     mnuCatalogSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    BindCommand(mnuViewBaustein, &TMainForm::DoViewBaustein);
+    BindCommand(mnuCatalogSearch, &TMainForm::DoCatalogSearch);
 }
 
 QToolButton *TMainForm::AddToolButton(const QString &AName, const QString &ACaption,

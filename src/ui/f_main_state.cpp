@@ -90,10 +90,8 @@ void TMainForm::DisableUnbuiltControls()
 {
     // Commands and filters whose behaviour is not built yet stay disabled, so that no
     // control pretends to work. Each entry leaves this list with its command.
-    SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuSollIst, mnuCockpit,
-                       mnuViewBaustein, mnuCatalogSearch},
+    SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuSollIst, mnuCockpit},
                       false);
-    FBausteinPanel->mniBausteinView->setEnabled(false);
     SetControlsEnabled(FRequirementPanel->FilterControls(), false);
 }
 

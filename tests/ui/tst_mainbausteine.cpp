@@ -37,6 +37,7 @@ class TestMainBausteine : public QObject
     void assignedListSortsByIdAndChoosesTheActiveBaustein();
     void recommendationsAreTakenOverWithTheChosenStatus();
     void recommendationDialogCanConfirmNothingOrCancel();
+    void bausteinViewAndCatalogSearchOpenWithTheSearchText();
 
   private:
     void OpenProject();
@@ -352,6 +353,37 @@ void TestMainBausteine::recommendationDialogCanConfirmNothingOrCancel()
     Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
     QCOMPARE(StatusMessage(), u"Keine Baustein-Empfehlungen übernommen"_s);
     QCOMPARE(FContext->TargetObjectRepository()->LoadApplicabilityMap(FProject.Id, FProcess.Id).size(), 2);
+}
+
+void TestMainBausteine::bausteinViewAndCatalogSearchOpenWithTheSearchText()
+{
+    OpenProject();
+    SelectNodeWithData(List(), 0);
+    List()->setCurrentItem(List()->topLevelItem(0));
+    Trigger(FWindow.get(), u"mnuViewBaustein"_s);
+    QCOMPARE(MessageTexts(), QStringList{u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s});
+
+    Find<QLineEdit>(FWindow.get(), u"edtBausteinSearch"_s)->setText(u" ISMS "_s);
+    SelectNodeWithData(List(), BausteinId(u"ISMS.1"_s));
+    QString caption;
+    QString search;
+    TModalSeam::AnswerNextDialog([&](QDialog &ADialog) {
+        caption = ADialog.windowTitle();
+        search = Find<QLineEdit>(&ADialog, u"edtSearch"_s)->text();
+        ADialog.reject();
+    });
+    Trigger(FWindow.get(), u"mnuViewBaustein"_s);
+    QVERIFY2(caption.startsWith(u"ISMS.1 - "_s), qPrintable(caption));
+    QCOMPARE(search, u"ISMS"_s);
+
+    TModalSeam::AnswerNextDialog([&](QDialog &ADialog) {
+        caption = ADialog.windowTitle();
+        search = Find<QLineEdit>(&ADialog, u"edtSearch"_s)->text();
+        ADialog.reject();
+    });
+    Trigger(FWindow.get(), u"mnuCatalogSearch"_s);
+    QCOMPARE(caption, u"Katalog-Volltextsuche"_s);
+    QCOMPARE(search, u"ISMS"_s);
 }
 
 QTEST_MAIN(TestMainBausteine)
