@@ -11,6 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev libsodium-dev
   fonts-dejavu-core openssl
   poppler-utils
+  postgresql
 )
 
 missing=()

@@ -54,7 +54,9 @@ class TApiRouter
     static const char *CatalogUploadPath;
 
   private:
-    httplib::Server::Handler Wrap(TApiHandler AHandler, bool AWrites) const;
+    // How a handler meets the store: in one read snapshot, under the write lock, or on its own.
+    enum TStoreAccess { saRead, saWrite, saOwn };
+    httplib::Server::Handler Wrap(TApiHandler AHandler, TStoreAccess AAccess) const;
     std::string FullPattern(const char *APattern) const;
     httplib::Server::HandlerResponse CheckRequest(const httplib::Request &ARequest,
                                                   httplib::Response &AResponse) const;

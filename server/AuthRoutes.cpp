@@ -35,7 +35,7 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
         return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     TIssuedToken token;
     {
-        const std::lock_guard lock(TServerStore::WriteMutex());
+        const TWriteLock lock;
         token = users.IssueToken(user.Id, ATokenTtlSeconds);
     }
     return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},

@@ -1,5 +1,7 @@
 #include "ServerConfig.h"
 
+#include "DatabaseAddress.h"
+
 #include <QHash>
 #include <QProcessEnvironment>
 
@@ -91,7 +93,10 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
     if (AValues.contains(u"--listen"_s) && !ParseListen(AValues.value(u"--listen"_s), AConfig, AError))
         return false;
     if (AValues.contains(u"--db"_s))
-        AConfig.DatabasePath = AValues.value(u"--db"_s);
+        AConfig.Database = AValues.value(u"--db"_s);
+    AError = TDatabaseAddress::FromText(AConfig.Database).Problem();
+    if (!AError.isEmpty())
+        return false;
     AConfig.Prefix = NormalizePrefix(AValues.value(u"--prefix"_s));
     if (!IsSafePrefix(AConfig.Prefix)) {
         AError = u"Ungültiges Präfix: %1"_s.arg(AConfig.Prefix);
@@ -141,7 +146,7 @@ bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArgume
     QHash<QString, QString> values;
     if (!ReadFlagValues(AArguments, {u"--db"_s, u"--email"_s, u"--name"_s}, values, AError))
         return false;
-    AResult.DatabasePath =
+    AResult.Database =
         values.value(u"--db"_s, QProcessEnvironment::systemEnvironment().value(u"ISMS_DB"_s, u"ismsd.db"_s));
     AResult.Email = values.value(u"--email"_s).trimmed();
     AResult.DisplayName = values.value(u"--name"_s).trimmed();
@@ -154,9 +159,10 @@ bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArgume
 
 QString ServerUsageText()
 {
-    return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
+    return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD|URL] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
            "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
-           "       ismsd create-admin --db PFAD --email E-MAIL --name NAME   (Passwort über stdin)\n"
+           "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME   (Passwort über stdin)\n"
+           "Datenbank: eine SQLite-Datei oder postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
            "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
            "          ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
 }

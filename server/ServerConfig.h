@@ -12,7 +12,8 @@ struct TServerConfig
 {
     QString Host = u"127.0.0.1"_s;
     int Port = 8080;
-    QString DatabasePath = u"ismsd.db"_s;
+    // A SQLite file path or a postgresql:// URL.
+    QString Database = u"ismsd.db"_s;
     // Empty, or a path such as "/isms" below which the whole API and /health are served.
     QString Prefix;
     int TokenTtlSeconds = 28800;
@@ -25,7 +26,7 @@ struct TServerConfig
 
 struct TCreateAdminArguments
 {
-    QString DatabasePath;
+    QString Database;
     QString Email;
     QString DisplayName;
 };

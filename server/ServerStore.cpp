@@ -1,5 +1,6 @@
 #include "ServerStore.h"
 
+#include "DatabaseAddress.h"
 #include "IsmsDatabase.h"
 #include "StorageSql.h"
 
@@ -14,7 +15,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString GDatabasePath;
+TDatabaseAddress GDatabase;
+
+// Keys of PostgreSQL's advisory locks; any two numbers no other application on the
+// database uses.
+constexpr int LockSpace = 0x49534d53;
+constexpr int StartupLockKey = 1;
+constexpr int WriteLockKey = 2;
 
 QStringList TeamTableStatements()
 {
@@ -24,7 +31,7 @@ QStringList TeamTableStatements()
         "display_name TEXT NOT NULL, password_hash TEXT NOT NULL, is_admin INTEGER NOT NULL DEFAULT 0, "
         "created_at TEXT NOT NULL)"_s,
         u"CREATE TABLE IF NOT EXISTS access_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
-        "expires_at INTEGER NOT NULL, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
+        "expires_at BIGINT NOT NULL, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
         u"CREATE TABLE IF NOT EXISTS project_members (project_id INTEGER NOT NULL, user_id INTEGER NOT NULL, "
         "role TEXT NOT NULL, PRIMARY KEY(project_id, user_id), FOREIGN KEY(project_id) REFERENCES "
         "projects(id) ON DELETE CASCADE, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
@@ -65,25 +72,16 @@ const std::tuple<QString, QString, QString> AddedColumns[] = {
     {u"measures"_s, u"version"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
 };
 
-bool HasColumn(const QSqlDatabase &AConnection, const QString &ATable, const QString &AColumn)
-{
-    QSqlQuery query = ExecStatement(AConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
-    while (query.next()) {
-        if (query.value(u"name"_s).toString() == AColumn)
-            return true;
-    }
-    return false;
-}
-
 void AddTeamSchema(const QSqlDatabase &AConnection)
 {
-    ExecStatement(AConnection, u"PRAGMA journal_mode = WAL"_s);
+    if (!IsPostgres(AConnection))
+        ExecStatement(AConnection, u"PRAGMA journal_mode = WAL"_s);
     for (const auto &[Table, Column, Definition] : AddedColumns) {
-        if (!HasColumn(AConnection, Table, Column))
-            ExecStatement(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
+        if (!ColumnExists(AConnection, Table, Column))
+            ExecSchema(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
     }
     for (const QString &statement : TeamTableStatements())
-        ExecStatement(AConnection, statement);
+        ExecSchema(AConnection, statement);
 }
 
 // Closes and unregisters the connection when its worker thread ends.
@@ -94,14 +92,16 @@ class TThreadConnection
     {
         static std::atomic<int> counter{0};
         FName = u"ismsd-worker-%1"_s.arg(++counter);
-        FConnection = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
-        FConnection.setDatabaseName(GDatabasePath);
-        FConnection.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        FConnection = GDatabase.AddConnection(FName);
+        if (!GDatabase.IsPostgres())
+            FConnection.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
         if (!FConnection.open())
             throw EDatabaseError(u"Die Datenbank kann nicht geöffnet werden: "_s +
                                  DatabaseMessage(FConnection.lastError()));
-        ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
-        ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
+        if (!GDatabase.IsPostgres()) {
+            ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
+            ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
+        }
     }
     ~TThreadConnection()
     {
@@ -134,12 +134,54 @@ TThreadConnection &ThisThreadConnection()
     return connection;
 }
 
+// pg_advisory_lock waits for the lock; a session-level lock lasts until it is unlocked
+// or the connection ends, so a crashed instance never leaves it behind.
+void SetSharedLock(int AKey, bool ALocked)
+{
+    TPreparedStatement statement(ThisThreadConnection().Connection(),
+                                 ALocked ? u"SELECT pg_advisory_lock(:space, :key)"_s
+                                         : u"SELECT pg_advisory_unlock(:space, :key)"_s);
+    statement.Query().bindValue(u":space"_s, LockSpace);
+    statement.Query().bindValue(u":key"_s, AKey);
+    ExecPrepared(statement.Query());
+}
+
+// Runs a transaction control statement; PostgreSQL cannot prepare those.
+void ExecControl(const QSqlDatabase &AConnection, const QString &ASql)
+{
+    if (IsPostgres(AConnection)) {
+        QSqlQuery query(AConnection);
+        if (!query.exec(ASql))
+            throw EDatabaseError(DatabaseMessage(query.lastError()));
+        return;
+    }
+    TPreparedStatement statement(AConnection, ASql);
+    ExecPrepared(statement.Query());
+}
+
 } // namespace
 
-bool TServerStore::Prepare(const QString &ADatabasePath, QString &AError)
+bool TServerStore::Configure(const QString &ADatabase, QString &AError)
 {
-    GDatabasePath = ADatabasePath;
-    TIsmsDatabase database(ADatabasePath);
+    GDatabase = TDatabaseAddress::FromText(ADatabase);
+    AError = GDatabase.Problem();
+    return AError.isEmpty();
+}
+
+bool TServerStore::RunAlone(const std::function<bool(QString &)> &AStep, QString &AError)
+{
+    if (!GDatabase.IsPostgres())
+        return AStep(AError);
+    if (!RunReported(AError, [] { SetSharedLock(StartupLockKey, true); }))
+        return false;
+    const bool ok = AStep(AError);
+    QString unlockError;
+    return RunReported(unlockError, [] { SetSharedLock(StartupLockKey, false); }) && ok;
+}
+
+bool TServerStore::Prepare(QString &AError)
+{
+    TIsmsDatabase database(GDatabase);
     if (!database.Open()) {
         AError = database.LastError();
         return false;
@@ -184,10 +226,35 @@ TPreparedStatement::~TPreparedStatement()
         *FInUse = false;
 }
 
-std::mutex &TServerStore::WriteMutex()
+TWriteLock::TWriteLock()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex localMutex;
+    FLocalLock = std::unique_lock(localMutex);
+    if (GDatabase.IsPostgres()) {
+        SetSharedLock(WriteLockKey, true);
+        FSharedLock = true;
+    }
+}
+
+TWriteLock::~TWriteLock()
+{
+    // A failed unlock means a broken connection, and the server dropped the lock with it.
+    if (FSharedLock) {
+        QString ignored;
+        (void)RunReported(ignored, [] { SetSharedLock(WriteLockKey, false); });
+    }
+}
+
+TReadSnapshot::TReadSnapshot(const QSqlDatabase &AConnection) : FConnection(AConnection)
+{
+    ExecControl(FConnection,
+                IsPostgres(FConnection) ? u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s : u"BEGIN"_s);
+}
+
+TReadSnapshot::~TReadSnapshot()
+{
+    QString ignored;
+    (void)RunReported(ignored, [this] { ExecControl(FConnection, u"COMMIT"_s); });
 }
 
 QString TServerStore::NowIsoUtc()

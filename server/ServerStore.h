@@ -5,16 +5,22 @@
 // (users, tokens, members, reviews, review events, notifications) and the columns
 // server mode adds (visibility, workflow, versions).
 //
+// The store is a SQLite file or a PostgreSQL database (see TDatabaseAddress); several
+// ismsd processes may share a PostgreSQL database, and then nothing that must be shared
+// lives in one process: tokens, versions and reviews are rows, and the locks below are
+// the database's.
+//
 // Qt SQL connections belong to the thread that opened them, so every worker thread
 // gets its own connection on first use. SQLite runs in WAL mode: readers never wait
-// for a writer. Writes go through one process-wide mutex (WriteLock), because SQLite
-// has a single writer anyway and a deferred transaction that has to upgrade its lock
-// would otherwise fail with "database is locked" instead of waiting.
+// for a writer. Writing requests hold TWriteLock, because SQLite has a single writer
+// anyway and a deferred transaction that has to upgrade its lock would otherwise fail
+// with "database is locked" instead of waiting.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 
 // A statement that is prepared once per thread and reused when it runs on this
@@ -43,12 +49,47 @@ class TServerStore
   public:
     TServerStore() = delete;
 
-    // Creates or upgrades the schema; once at start, before any worker runs.
-    [[nodiscard]] static bool Prepare(const QString &ADatabasePath, QString &AError);
+    // Names the store (a file path or a postgresql:// URL) for every connection to come;
+    // false with the reason when the address cannot be used.
+    [[nodiscard]] static bool Configure(const QString &ADatabase, QString &AError);
+    // Runs AStep while no other process on the same PostgreSQL database runs its own: two
+    // instances starting together must not both create the schema, the first administrator
+    // or the catalog. On SQLite it simply runs AStep.
+    [[nodiscard]] static bool RunAlone(const std::function<bool(QString &)> &AStep, QString &AError);
+    // Creates or upgrades the schema; at start, before any worker runs.
+    [[nodiscard]] static bool Prepare(QString &AError);
     // This thread's connection, opened on first use. Throws EDatabaseError when the
-    // file cannot be opened.
+    // store cannot be opened.
     static QSqlDatabase ThreadConnection();
-    static std::mutex &WriteMutex();
     // UTC now as "yyyy-MM-ddTHH:mm:ssZ".
     static QString NowIsoUtc();
+};
+
+// Held by every writing request: one writer at a time in this process and, on
+// PostgreSQL, in every process on the database (a session-level advisory lock), so
+// that read-check-write sequences such as a review transition or the last-owner rule
+// hold across instances. Throws EDatabaseError when the lock cannot be taken.
+class TWriteLock
+{
+  public:
+    TWriteLock();
+    ~TWriteLock();
+    Q_DISABLE_COPY_MOVE(TWriteLock)
+
+  private:
+    std::unique_lock<std::mutex> FLocalLock;
+    bool FSharedLock = false;
+};
+
+// One snapshot for all reads of a request: consistent answers, and SQLite takes its
+// file locks once instead of once per statement.
+class TReadSnapshot
+{
+  public:
+    explicit TReadSnapshot(const QSqlDatabase &AConnection);
+    ~TReadSnapshot();
+    Q_DISABLE_COPY_MOVE(TReadSnapshot)
+
+  private:
+    QSqlDatabase FConnection;
 };

@@ -64,7 +64,7 @@ int RunCreateAdmin(const QStringList &AArguments)
     TCreateAdminArguments arguments;
     QString error;
     if (!ParseCreateAdminArguments(AArguments, arguments, error) ||
-        !TServerStore::Prepare(arguments.DatabasePath, error)) {
+        !TServerStore::Configure(arguments.Database, error)) {
         PrintError(error);
         return 2;
     }
@@ -72,7 +72,13 @@ int RunCreateAdmin(const QStringList &AArguments)
     std::getline(std::cin, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
-    if (!CreateAdmin(arguments.Email, arguments.DisplayName, QString::fromStdString(line), error)) {
+    const QString password = QString::fromStdString(line);
+    if (!TServerStore::RunAlone(
+            [&](QString &AError) {
+                return TServerStore::Prepare(AError) &&
+                       CreateAdmin(arguments.Email, arguments.DisplayName, password, AError);
+            },
+            error)) {
         PrintError(error);
         return 1;
     }
@@ -106,9 +112,12 @@ QString BaseUrl(const TServerConfig &AConfig, const TGuardedServer &AServer, int
 int RunServer(const TServerConfig &AConfig)
 {
     QString error;
-    if (!TServerStore::Prepare(AConfig.DatabasePath, error) || !CreateFirstAdmin(AConfig, error) ||
-        !TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
-                                             error)) {
+    const auto prepareStore = [&](QString &AError) {
+        return TServerStore::Prepare(AError) && CreateFirstAdmin(AConfig, AError) &&
+               TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
+                                                   AError);
+    };
+    if (!TServerStore::Configure(AConfig.Database, error) || !TServerStore::RunAlone(prepareStore, error)) {
         PrintError(error);
         return 1;
     }

@@ -52,6 +52,8 @@ void TServerStartTest::refusedArguments_data()
     QTest::newRow("port-out-of-range") << QStringList{u"--listen"_s, u"127.0.0.1:70000"_s};
     QTest::newRow("token-ttl-zero") << QStringList{u"--token-ttl"_s, u"0"_s};
     QTest::newRow("flag-without-value") << QStringList{u"--db"_s};
+    QTest::newRow("database-url-without-name")
+        << QStringList{u"--db"_s, u"postgresql://isms@127.0.0.1:5432"_s};
     QTest::newRow("certificate-without-key") << QStringList{u"--tls-cert"_s, u"cert.pem"_s};
     QTest::newRow("create-admin-without-name") << QStringList{u"create-admin"_s, u"--email"_s, u"a@b.de"_s};
 }
