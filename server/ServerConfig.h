@@ -31,9 +31,26 @@ struct TCreateAdminArguments
     QString DisplayName;
 };
 
+struct TMigrateArguments
+{
+    QString Source;
+    QString Target;
+};
+
+struct TBackupArguments
+{
+    QString Database;
+    QString File;
+};
+
 // AArguments without the program name. False with a German reason in AError for an
 // unknown flag, a flag without value or a value that cannot be used.
 [[nodiscard]] bool ParseServerConfig(const QStringList &AArguments, TServerConfig &AConfig, QString &AError);
 [[nodiscard]] bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArguments &AResult,
                                              QString &AError);
+[[nodiscard]] bool ParseMigrateArguments(const QStringList &AArguments, TMigrateArguments &AResult,
+                                         QString &AError);
+// "FILE [--db PATH]"; the database defaults like the server's.
+[[nodiscard]] bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResult,
+                                        QString &AError);
 QString ServerUsageText();

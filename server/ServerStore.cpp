@@ -182,11 +182,16 @@ bool TServerStore::RunAlone(const std::function<bool(QString &)> &AStep, QString
 bool TServerStore::Prepare(QString &AError)
 {
     TIsmsDatabase database(GDatabase);
-    if (!database.Open()) {
-        AError = database.LastError();
+    return OpenWithSchema(database, AError);
+}
+
+bool TServerStore::OpenWithSchema(TIsmsDatabase &ADatabase, QString &AError)
+{
+    if (!ADatabase.Open()) {
+        AError = ADatabase.LastError();
         return false;
     }
-    return RunReported(AError, [&] { AddTeamSchema(database.Connection()); });
+    return RunReported(AError, [&] { AddTeamSchema(ADatabase.Connection()); });
 }
 
 QSqlDatabase TServerStore::ThreadConnection()

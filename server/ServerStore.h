@@ -21,6 +21,8 @@
 #include <QString>
 
 #include <functional>
+
+class TIsmsDatabase;
 #include <mutex>
 
 // A statement that is prepared once per thread and reused when it runs on this
@@ -58,6 +60,8 @@ class TServerStore
     [[nodiscard]] static bool RunAlone(const std::function<bool(QString &)> &AStep, QString &AError);
     // Creates or upgrades the schema; at start, before any worker runs.
     [[nodiscard]] static bool Prepare(QString &AError);
+    // Opens ADatabase with the server's full schema, created or upgraded as needed.
+    [[nodiscard]] static bool OpenWithSchema(TIsmsDatabase &ADatabase, QString &AError);
     // This thread's connection, opened on first use. Throws EDatabaseError when the
     // store cannot be opened.
     static QSqlDatabase ThreadConnection();

@@ -9,6 +9,8 @@
 #include "ServerRoutes.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
+#include "StoreBackup.h"
+#include "StoreMigration.h"
 #include "UserStore.h"
 
 #include <QCoreApplication>
@@ -83,6 +85,46 @@ int RunCreateAdmin(const QStringList &AArguments)
         return 1;
     }
     std::puts("Administrator angelegt.");
+    return 0;
+}
+
+int RunMigrate(const QStringList &AArguments)
+{
+    TMigrateArguments arguments;
+    QString error;
+    if (!ParseMigrateArguments(AArguments, arguments, error)) {
+        PrintError(error);
+        return 2;
+    }
+    TStoreMigration migration(arguments.Source, arguments.Target);
+    if (!migration.Run(error)) {
+        PrintError(u"Migration abgebrochen: "_s + error);
+        return 1;
+    }
+    int rows = 0;
+    for (const TTableCount &table : migration.Copied()) {
+        std::printf("%s\t%d\n", table.Table.toUtf8().constData(), table.Rows);
+        rows += table.Rows;
+    }
+    std::printf("Migration abgeschlossen: %lld Tabellen, %d Zeilen, Zählungen stimmen überein.\n",
+                static_cast<long long>(migration.Copied().size()), rows);
+    return 0;
+}
+
+int RunBackup(const QStringList &AArguments)
+{
+    TBackupArguments arguments;
+    QString error;
+    if (!ParseBackupArguments(AArguments, arguments, error)) {
+        PrintError(error);
+        return 2;
+    }
+    int pages = 0;
+    if (!TStoreBackup::Run(arguments.Database, arguments.File, pages, error)) {
+        PrintError(u"Sicherung fehlgeschlagen: "_s + error);
+        return 1;
+    }
+    std::printf("Sicherung geschrieben: %s (%d Seiten)\n", arguments.File.toUtf8().constData(), pages);
     return 0;
 }
 
@@ -165,6 +207,10 @@ int main(int argc, char *argv[])
     }
     if (arguments.value(0) == u"create-admin"_s)
         return RunCreateAdmin(arguments.mid(1));
+    if (arguments.value(0) == u"migrate"_s)
+        return RunMigrate(arguments.mid(1));
+    if (arguments.value(0) == u"backup"_s)
+        return RunBackup(arguments.mid(1));
     if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
         std::fputs(ServerUsageText().toUtf8().constData(), stdout);
         return 0;

@@ -131,9 +131,12 @@ void TIsmsDatabase::Connect()
     // The callers name the file themselves; the reason is the database's own message.
     if (!FConnection.open())
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
-    // A PostgreSQL server has checked the connection already and always keeps foreign keys.
-    if (IsPostgres(FConnection))
+    // A PostgreSQL server has checked the connection already and always keeps foreign
+    // keys; its notices about tables that exist already need not reach the log.
+    if (IsPostgres(FConnection)) {
+        ExecSchema(FConnection, u"SET client_min_messages = warning"_s);
         return;
+    }
     // SQLite reads the file only on first use. Reading the catalog here stops a file
     // that is no database before any statement could write to it.
     QSqlQuery probe(FConnection);

@@ -86,20 +86,23 @@ void TServerInstancesTest::initTestCase()
     FTokens.insert(u"admin"_s,
                    Api(0).Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
     for (const QString &name : {u"owner"_s, u"editor"_s, u"reviewer"_s}) {
-        QCOMPARE(Api(1).SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
-                                 {{u"email"_s, name + u"@example.org"_s},
-                                  {u"displayName"_s, name},
-                                  {u"password"_s, UserPassword}})
+        QCOMPARE(Api(1)
+                     .SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
+                               {{u"email"_s, name + u"@example.org"_s},
+                                {u"displayName"_s, name},
+                                {u"password"_s, UserPassword}})
                      .Status,
                  201);
         FTokens.insert(name, Api(0).Login(name + u"@example.org"_s, UserPassword));
     }
-    FProjectId = Api(0).SendJson(u"POST"_s, u"/api/v1/projects"_s, Token(u"owner"_s),
-                                 {{u"name"_s, u"Zwei Instanzen"_s}, {u"visibility"_s, u"private"_s}})
+    FProjectId = Api(0)
+                     .SendJson(u"POST"_s, u"/api/v1/projects"_s, Token(u"owner"_s),
+                               {{u"name"_s, u"Zwei Instanzen"_s}, {u"visibility"_s, u"private"_s}})
                      .Id();
     for (const QString &role : {u"editor"_s, u"reviewer"_s})
-        QCOMPARE(Api(1).SendJson(u"POST"_s, u"/api/v1/projects/%1/members"_s.arg(FProjectId), Token(u"owner"_s),
-                                 {{u"email"_s, role + u"@example.org"_s}, {u"role"_s, role}})
+        QCOMPARE(Api(1)
+                     .SendJson(u"POST"_s, u"/api/v1/projects/%1/members"_s.arg(FProjectId), Token(u"owner"_s),
+                               {{u"email"_s, role + u"@example.org"_s}, {u"role"_s, role}})
                      .Status,
                  201);
     FScopeId = CreateTarget(0, u"Informationsverbund"_s, u"Verbund"_s);
@@ -110,7 +113,8 @@ void TServerInstancesTest::initTestCase()
             FBausteinId = baustein[u"id"_s].toInt();
     }
     for (const QJsonValue &requirement :
-         Api(1).Get(u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(FBausteinId), Token(u"editor"_s))
+         Api(1)
+             .Get(u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(FBausteinId), Token(u"editor"_s))
              .Array())
         FRequirementIds.append(requirement[u"id"_s].toInt());
     QVERIFY(FRequirementIds.size() >= 4);
@@ -177,11 +181,12 @@ void TServerInstancesTest::readModifyWriteLosesNoUpdate()
         const TRawHttpClient &api = Api(AClient);
         for (int round = 0; round < Rounds; ++round) {
             const int assessment = (AClient + round) % AssessmentCount;
-            const int version = api.Get(path(assessment), Token(u"editor"_s)).Object().value(u"version"_s).toInt();
+            const int version =
+                api.Get(path(assessment), Token(u"editor"_s)).Object().value(u"version"_s).toInt();
             const QString note = u"Client %1, Runde %2"_s.arg(AClient).arg(round);
-            const THttpResult result = api.SendJson(
-                u"PUT"_s, path(assessment), Token(u"editor"_s),
-                {{u"status"_s, u"Teilweise"_s}, {u"note"_s, note}, {u"version"_s, version}});
+            const THttpResult result =
+                api.SendJson(u"PUT"_s, path(assessment), Token(u"editor"_s),
+                             {{u"status"_s, u"Teilweise"_s}, {u"note"_s, note}, {u"version"_s, version}});
             const std::lock_guard lock(resultsMutex);
             if (result.Status == 200)
                 acknowledged[assessment].append({result.Object().value(u"version"_s).toInt(), note});
@@ -197,8 +202,9 @@ void TServerInstancesTest::readModifyWriteLosesNoUpdate()
     int total = refused;
     for (int assessment = 0; assessment < AssessmentCount; ++assessment) {
         QVector<TAcknowledgedWrite> writes = acknowledged.value(assessment);
-        std::sort(writes.begin(), writes.end(),
-                  [](const TAcknowledgedWrite &A, const TAcknowledgedWrite &B) { return A.Version < B.Version; });
+        std::sort(writes.begin(), writes.end(), [](const TAcknowledgedWrite &A, const TAcknowledgedWrite &B) {
+            return A.Version < B.Version;
+        });
         for (qsizetype index = 0; index < writes.size(); ++index)
             QCOMPARE(writes.at(index).Version, index + 1);
         const QJsonObject stored = Api(assessment).Get(path(assessment), Token(u"editor"_s)).Object();
@@ -215,19 +221,22 @@ void TServerInstancesTest::readModifyWriteLosesNoUpdate()
 // history and the submitter's notifications show exactly the winner.
 void TServerInstancesTest::reviewDecisionHasOneWinner()
 {
-    QCOMPARE(Api(0).SendJson(u"PATCH"_s, u"/api/v1/projects/%1"_s.arg(FProjectId), Token(u"owner"_s),
-                             {{u"workflowEnabled"_s, true}})
+    QCOMPARE(Api(0)
+                 .SendJson(u"PATCH"_s, u"/api/v1/projects/%1"_s.arg(FProjectId), Token(u"owner"_s),
+                           {{u"workflowEnabled"_s, true}})
                  .Status,
              200);
     for (int round = 0; round < 6; ++round) {
         const int target = CreateTarget(FScopeId, u"Geschäftsprozess"_s, u"Prüfung %1"_s.arg(round));
         const QString bausteinPath = TargetPath(target) + u"/bausteine/%1"_s.arg(FBausteinId);
-        QCOMPARE(Api(round).SendJson(u"PUT"_s, bausteinPath + u"/applicability"_s, Token(u"owner"_s),
-                                     {{u"status"_s, u"Benötigt"_s}})
+        QCOMPARE(Api(round)
+                     .SendJson(u"PUT"_s, bausteinPath + u"/applicability"_s, Token(u"owner"_s),
+                               {{u"status"_s, u"Benötigt"_s}})
                      .Status,
                  200);
-        QCOMPARE(Api(round).SendJson(u"POST"_s, bausteinPath + u"/review"_s, Token(u"editor"_s),
-                                     {{u"action"_s, u"submit"_s}})
+        QCOMPARE(Api(round)
+                     .SendJson(u"POST"_s, bausteinPath + u"/review"_s, Token(u"editor"_s),
+                               {{u"action"_s, u"submit"_s}})
                      .Status,
                  200);
         const QString deciders[] = {u"owner"_s, u"reviewer"_s};
@@ -240,12 +249,14 @@ void TServerInstancesTest::reviewDecisionHasOneWinner()
         });
         QCOMPARE(std::min(statuses[0], statuses[1]), 200);
         QCOMPARE(std::max(statuses[0], statuses[1]), 409);
-        const QJsonArray history = Api(round + 1).Get(bausteinPath + u"/review/history"_s, Token(u"editor"_s)).Array();
+        const QJsonArray history =
+            Api(round + 1).Get(bausteinPath + u"/review/history"_s, Token(u"editor"_s)).Array();
         QCOMPARE(history.size(), 2);
         const QString winner = deciders[statuses[0] == 200 ? 0 : 1];
         QCOMPARE(history.at(1)[u"actorName"_s].toString(), winner);
         int notices = 0;
-        for (const QJsonValue &notice : Api(round).Get(u"/api/v1/notifications"_s, Token(u"editor"_s)).Array())
+        for (const QJsonValue &notice :
+             Api(round).Get(u"/api/v1/notifications"_s, Token(u"editor"_s)).Array())
             notices += notice[u"targetObjectId"_s].toInt() == target ? 1 : 0;
         QCOMPARE(notices, 1);
     }

@@ -88,7 +88,8 @@ QString TPostgresCluster::NewDatabase(QString &AError)
         return {};
     const QString name = u"ismsd_%1"_s.arg(++FDatabaseCount);
     if (!RunTool(u"createdb"_s,
-                 {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(FPort), u"-U"_s, SuperUser, name}, AError))
+                 {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(FPort), u"-U"_s, SuperUser, name},
+                 AError))
         return {};
     return u"postgresql://%1@127.0.0.1:%2/%3"_s.arg(SuperUser).arg(FPort).arg(name);
 }
@@ -156,7 +157,8 @@ bool TPostgresCluster::RunTool(const QString &AProgram, const QStringList &AArgu
     if (FUser.isEmpty())
         process.start(BinaryFolder + AProgram, AArguments);
     else
-        process.start(u"runuser"_s, QStringList{u"-u"_s, FUser, u"--"_s, BinaryFolder + AProgram} + AArguments);
+        process.start(u"runuser"_s,
+                      QStringList{u"-u"_s, FUser, u"--"_s, BinaryFolder + AProgram} + AArguments);
     const bool finished = process.waitForFinished(120000);
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;

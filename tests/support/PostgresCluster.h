@@ -45,9 +45,9 @@ class TPostgresCluster
 
 // Skips the test function, or in initTestCase the whole executable, when PostgreSQL 15
 // is not installed.
-#define ISMS_REQUIRE_POSTGRES()                                                                          \
-    do {                                                                                                 \
-        if (!TPostgresCluster::Available())                                                              \
-            QSKIP("PostgreSQL 15 is not installed (initdb, pg_ctl in /usr/lib/postgresql/15/bin): "      \
-                  "run scripts/install-deps.sh");                                                        \
+#define ISMS_REQUIRE_POSTGRES()                                                                              \
+    do {                                                                                                     \
+        if (!TPostgresCluster::Available())                                                                  \
+            QSKIP("PostgreSQL 15 is not installed (initdb, pg_ctl in /usr/lib/postgresql/15/bin): "          \
+                  "run scripts/install-deps.sh");                                                            \
     } while (false)
