@@ -25,7 +25,8 @@ TDatabaseHandle OpenFile(const QString &APath, int AFlags, QString &AError)
     const int result = sqlite3_open_v2(QFile::encodeName(APath).constData(), &handle, AFlags, nullptr);
     TDatabaseHandle owned(handle);
     if (result != SQLITE_OK) {
-        AError = u"%1: %2"_s.arg(APath, QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result)));
+        AError = u"%1: %2"_s.arg(APath,
+                                 QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result)));
         return nullptr;
     }
     sqlite3_busy_timeout(handle, BusyTimeoutMs);

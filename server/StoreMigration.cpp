@@ -16,11 +16,21 @@ namespace {
 
 // Every table of the server's schema, each after the tables its foreign keys name.
 const QStringList CopiedTables = {
-    u"catalog_meta"_s,       u"bausteine"_s,          u"requirements"_s,
-    u"users"_s,              u"access_tokens"_s,      u"projects"_s,
-    u"project_members"_s,    u"target_objects"_s,     u"baustein_applicability"_s,
-    u"baustein_deviations"_s, u"requirement_assessments"_s, u"measures"_s,
-    u"baustein_reviews"_s,   u"review_events"_s,      u"notifications"_s,
+    u"catalog_meta"_s,
+    u"bausteine"_s,
+    u"requirements"_s,
+    u"users"_s,
+    u"access_tokens"_s,
+    u"projects"_s,
+    u"project_members"_s,
+    u"target_objects"_s,
+    u"baustein_applicability"_s,
+    u"baustein_deviations"_s,
+    u"requirement_assessments"_s,
+    u"measures"_s,
+    u"baustein_reviews"_s,
+    u"review_events"_s,
+    u"notifications"_s,
 };
 
 int RowCount(const QSqlDatabase &AConnection, const QString &ATable)
@@ -62,7 +72,8 @@ void RequireKnownTables(const QSqlDatabase &ASource)
 {
     for (const QString &table : StoredTables(ASource)) {
         if (!CopiedTables.contains(table))
-            throw EDatabaseError(u"Die Quelle enthält die unbekannte Tabelle %1; sie würde nicht kopiert."_s.arg(table));
+            throw EDatabaseError(
+                u"Die Quelle enthält die unbekannte Tabelle %1; sie würde nicht kopiert."_s.arg(table));
     }
 }
 
@@ -86,9 +97,11 @@ int CopyTable(const QSqlDatabase &ASource, const QSqlDatabase &ATarget, const QS
     QStringList placeholders;
     for (qsizetype index = 0; index < columns.size(); ++index)
         placeholders << u":c%1"_s.arg(index);
-    QSqlQuery insert = PrepareStatement(ATarget, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                                     ATable, columns.join(u", "_s), placeholders.join(u", "_s)));
-    QSqlQuery rows = ExecStatement(ASource, u"SELECT %1 FROM %2 ORDER BY 1"_s.arg(columns.join(u", "_s), ATable));
+    QSqlQuery insert =
+        PrepareStatement(ATarget, u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(ATable, columns.join(u", "_s),
+                                                                           placeholders.join(u", "_s)));
+    QSqlQuery rows =
+        ExecStatement(ASource, u"SELECT %1 FROM %2 ORDER BY 1"_s.arg(columns.join(u", "_s), ATable));
     int copied = 0;
     while (rows.next()) {
         for (qsizetype index = 0; index < columns.size(); ++index)
@@ -107,8 +120,9 @@ void ContinueIdentities(const QSqlDatabase &ATarget)
         return;
     for (const QString &table : CopiedTables) {
         if (Columns(ATarget, table).contains(u"id"_s))
-            ExecStatement(ATarget, u"SELECT setval(pg_get_serial_sequence('%1', 'id'), COALESCE(MAX(id), 0) + 1, "
-                                   "false) FROM %1"_s.arg(table));
+            ExecStatement(ATarget,
+                          u"SELECT setval(pg_get_serial_sequence('%1', 'id'), COALESCE(MAX(id), 0) + 1, "
+                          "false) FROM %1"_s.arg(table));
     }
 }
 
@@ -118,9 +132,9 @@ void CompareCounts(const QSqlDatabase &ASource, const QSqlDatabase &ATarget)
         const int source = RowCount(ASource, table);
         const int target = RowCount(ATarget, table);
         if (source != target)
-            throw EDatabaseError(u"Tabelle %1: %2 Zeilen in der Quelle, aber %3 im Ziel."_s.arg(table)
-                                     .arg(source)
-                                     .arg(target));
+            throw EDatabaseError(
+                u"Tabelle %1: %2 Zeilen in der Quelle, aber %3 im Ziel."_s.arg(table).arg(source).arg(
+                    target));
     }
 }
 
@@ -140,7 +154,8 @@ bool TStoreMigration::Run(QString &AError)
     }
     TIsmsDatabase sourceStore(source);
     TIsmsDatabase targetStore(FTarget);
-    if (!TServerStore::OpenWithSchema(sourceStore, AError) || !TServerStore::OpenWithSchema(targetStore, AError))
+    if (!TServerStore::OpenWithSchema(sourceStore, AError) ||
+        !TServerStore::OpenWithSchema(targetStore, AError))
         return false;
     const QSqlDatabase from = sourceStore.Connection();
     const QSqlDatabase to = targetStore.Connection();

@@ -52,10 +52,7 @@ class TServerMigrateTest : public QObject
     THttpResult Send(const QString &AMethod, const QString &APath, const QString &AUser,
                      const QJsonObject &ABody);
     QString ProjectPath() const { return u"/api/v1/projects/%1"_s.arg(FProjectId); }
-    QString TargetPath(int ATargetId) const
-    {
-        return ProjectPath() + u"/target-objects/%1"_s.arg(ATargetId);
-    }
+    QString TargetPath(int ATargetId) const { return ProjectPath() + u"/target-objects/%1"_s.arg(ATargetId); }
 
     QTemporaryDir FFolder;
     QString FPostgresUrl;
@@ -73,7 +70,8 @@ THttpResult TServerMigrateTest::Send(const QString &AMethod, const QString &APat
 {
     const THttpResult result = FFillApi->SendJson(AMethod, APath, FTokens.value(AUser), ABody);
     if (result.Status >= 300)
-        FFillFaults << u"%1 %2: %3 %4"_s.arg(AMethod, APath).arg(result.Status).arg(QString::fromUtf8(result.Body));
+        FFillFaults
+            << u"%1 %2: %3 %4"_s.arg(AMethod, APath).arg(result.Status).arg(QString::fromUtf8(result.Body));
     return result;
 }
 
@@ -83,10 +81,12 @@ THttpResult TServerMigrateTest::Send(const QString &AMethod, const QString &APat
 void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
 {
     FFillApi = &AApi;
-    FTokens.insert(u"admin"_s, AApi.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
+    FTokens.insert(u"admin"_s,
+                   AApi.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()));
     for (const QString &name : {u"owner"_s, u"editor"_s, u"reviewer"_s}) {
         Send(u"POST"_s, u"/api/v1/admin/users"_s, u"admin"_s,
-             {{u"email"_s, name + u"@example.org"_s}, {u"displayName"_s, u"Frau Ä. "_s + name},
+             {{u"email"_s, name + u"@example.org"_s},
+              {u"displayName"_s, u"Frau Ä. "_s + name},
               {u"password"_s, UserPassword}});
         FTokens.insert(name, AApi.Login(name + u"@example.org"_s, UserPassword));
     }
@@ -101,10 +101,13 @@ void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
                            {{u"parentId"_s, 0}, {u"type"_s, u"Informationsverbund"_s}, {u"name"_s, u"Süd"_s}})
                           .Id();
     const int process = Send(u"POST"_s, ProjectPath() + u"/target-objects"_s, u"editor"_s,
-                             {{u"parentId"_s, scope}, {u"type"_s, u"Geschäftsprozess"_s}, {u"name"_s, u"Einkauf"_s},
+                             {{u"parentId"_s, scope},
+                              {u"type"_s, u"Geschäftsprozess"_s},
+                              {u"name"_s, u"Einkauf"_s},
                               {u"confidentiality"_s, u"hoch"_s}})
                             .Id();
-    const QJsonArray bausteine = AApi.Get(u"/api/v1/catalog/2023/bausteine"_s, FTokens.value(u"editor"_s)).Array();
+    const QJsonArray bausteine =
+        AApi.Get(u"/api/v1/catalog/2023/bausteine"_s, FTokens.value(u"editor"_s)).Array();
     const int baustein = bausteine.at(0)[u"id"_s].toInt();
     const QString requirementsPath = u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(baustein);
     const QJsonArray requirements = AApi.Get(requirementsPath, FTokens.value(u"editor"_s)).Array();
@@ -112,22 +115,28 @@ void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
     Send(u"PUT"_s, bausteinPath + u"/applicability"_s, u"editor"_s, {{u"status"_s, u"Benötigt"_s}});
     Send(u"PUT"_s, TargetPath(scope) + u"/bausteine/%1/applicability"_s.arg(bausteine.at(1)[u"id"_s].toInt()),
          u"editor"_s, {{u"status"_s, u"Nicht relevant"_s}});
-    Send(u"PUT"_s, bausteinPath + u"/deviation"_s, u"editor"_s, {{u"note"_s, u"Abweichung wegen Altanlage"_s}});
+    Send(u"PUT"_s, bausteinPath + u"/deviation"_s, u"editor"_s,
+         {{u"note"_s, u"Abweichung wegen Altanlage"_s}});
     QStringList assessmentPaths;
     for (int index = 0; index < 3; ++index) {
         const int requirement = requirements.at(index)[u"id"_s].toInt();
         const QString path = TargetPath(process) + u"/requirements/%1/assessment"_s.arg(requirement);
         Send(u"PUT"_s, path, u"editor"_s, {{u"status"_s, u"Teilweise"_s}, {u"version"_s, 0}});
         Send(u"PUT"_s, path, u"editor"_s,
-             {{u"status"_s, u"Erfüllt"_s}, {u"note"_s, u"geprüft"_s}, {u"dueDate"_s, u"2026-03-31"_s},
+             {{u"status"_s, u"Erfüllt"_s},
+              {u"note"_s, u"geprüft"_s},
+              {u"dueDate"_s, u"2026-03-31"_s},
               {u"version"_s, 1}});
         Send(u"POST"_s, TargetPath(process) + u"/requirements/%1/measures"_s.arg(requirement), u"editor"_s,
-             {{u"title"_s, u"Maßnahme %1"_s.arg(index)}, {u"status"_s, u"Offen"_s}, {u"dueDate"_s, u"2026-06-30"_s}});
+             {{u"title"_s, u"Maßnahme %1"_s.arg(index)},
+              {u"status"_s, u"Offen"_s},
+              {u"dueDate"_s, u"2026-06-30"_s}});
         assessmentPaths << path;
     }
     Send(u"POST"_s, bausteinPath + u"/review"_s, u"editor"_s, {{u"action"_s, u"submit"_s}});
     Send(u"POST"_s, bausteinPath + u"/review"_s, u"reviewer"_s,
-         {{u"action"_s, u"return"_s}, {u"note"_s, u"Bitte ergänzen"_s},
+         {{u"action"_s, u"return"_s},
+          {u"note"_s, u"Bitte ergänzen"_s},
           {u"requirementIds"_s, QJsonArray{requirements.at(0)[u"id"_s]}}});
     const QJsonArray notices = AApi.Get(u"/api/v1/notifications"_s, FTokens.value(u"owner"_s)).Array();
     Send(u"POST"_s, u"/api/v1/notifications/%1/read"_s.arg(notices.at(0)[u"id"_s].toInt()), u"owner"_s, {});
@@ -165,10 +174,10 @@ void TServerMigrateTest::initTestCase()
     const QString file = QDir(FFolder.path()).filePath(u"team.db"_s);
     {
         TIsmsdProcess sqliteServer;
-        QVERIFY2(sqliteServer.StartOnDatabase(file, FFolder.filePath(u"sqlite.log"_s),
-                                              {u"--catalog-xml"_s,
-                                               QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s},
-                                              error),
+        QVERIFY2(sqliteServer.StartOnDatabase(
+                     file, FFolder.filePath(u"sqlite.log"_s),
+                     {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s},
+                     error),
                  qPrintable(error));
         const TRawHttpClient api(sqliteServer);
         FillStore(api);
@@ -195,7 +204,8 @@ void TServerMigrateTest::everyReadRouteAnswersAsBefore()
         QVERIFY2(after.Status == before.Status && after.Body == before.Body,
                  qPrintable(u"%1 as %2: %3 %4\nbefore: %5"_s.arg(route.Path, route.User)
                                 .arg(after.Status)
-                                .arg(QString::fromUtf8(after.Body.left(400)), QString::fromUtf8(before.Body.left(400)))));
+                                .arg(QString::fromUtf8(after.Body.left(400)),
+                                     QString::fromUtf8(before.Body.left(400)))));
     }
 }
 
@@ -203,11 +213,12 @@ void TServerMigrateTest::newRowsContinueAfterTheCopiedIds()
 {
     const TRawHttpClient api(FPostgresServer);
     int highest = 0;
-    for (const QJsonValue &object : api.Get(ProjectPath() + u"/target-objects"_s, FTokens.value(u"editor"_s)).Array())
+    for (const QJsonValue &object :
+         api.Get(ProjectPath() + u"/target-objects"_s, FTokens.value(u"editor"_s)).Array())
         highest = std::max(highest, object[u"id"_s].toInt());
-    const THttpResult created = api.SendJson(
-        u"POST"_s, ProjectPath() + u"/target-objects"_s, FTokens.value(u"editor"_s),
-        {{u"parentId"_s, highest}, {u"type"_s, u"Geschäftsprozess"_s}, {u"name"_s, u"Neu"_s}});
+    const THttpResult created =
+        api.SendJson(u"POST"_s, ProjectPath() + u"/target-objects"_s, FTokens.value(u"editor"_s),
+                     {{u"parentId"_s, highest}, {u"type"_s, u"Geschäftsprozess"_s}, {u"name"_s, u"Neu"_s}});
     QVERIFY2(created.Status == 201, created.Body.constData());
     QVERIFY(created.Id() > highest);
 }
