@@ -107,9 +107,9 @@ TApiRouter::TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig)
     InstallHooks();
 }
 
-void TApiRouter::Get(const char *APattern, TApiHandler AHandler)
+void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore)
 {
-    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), saRead));
+    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), AUsesStore ? saRead : saOwn));
 }
 
 void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)

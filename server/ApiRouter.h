@@ -39,7 +39,9 @@ class TApiRouter
 
     // Patterns are regular expressions without the configured prefix, for example
     // R"(/api/v1/projects/(\d+))".
-    void Get(const char *APattern, TApiHandler AHandler);
+    // AUsesStore false: the handler never touches the store (/health), so it costs the
+    // database nothing, not even a snapshot.
+    void Get(const char *APattern, TApiHandler AHandler, bool AUsesStore = true);
     // ALocksItself: the handler takes the write lock only around its writes (the sign-in,
     // whose slow password check must not hold up every other writer).
     void Post(const char *APattern, TApiHandler AHandler, bool ALocksItself = false);

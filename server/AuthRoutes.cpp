@@ -89,8 +89,8 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
 
 void RegisterAuthRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/health", &Health);
-    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost);
+    ARouter.Get("/health", &Health, false);
+    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost, false);
     ARouter.Post(
         "/api/v1/auth/login",
         [ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, ttl); },

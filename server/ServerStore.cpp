@@ -146,15 +146,8 @@ void SetSharedLock(int AKey, bool ALocked)
     ExecPrepared(statement.Query());
 }
 
-// Runs a transaction control statement; PostgreSQL cannot prepare those.
-void ExecControl(const QSqlDatabase &AConnection, const QString &ASql)
+void ExecCached(const QSqlDatabase &AConnection, const QString &ASql)
 {
-    if (IsPostgres(AConnection)) {
-        QSqlQuery query(AConnection);
-        if (!query.exec(ASql))
-            throw EDatabaseError(DatabaseMessage(query.lastError()));
-        return;
-    }
     TPreparedStatement statement(AConnection, ASql);
     ExecPrepared(statement.Query());
 }
@@ -252,14 +245,17 @@ TWriteLock::~TWriteLock()
 
 TReadSnapshot::TReadSnapshot(const QSqlDatabase &AConnection) : FConnection(AConnection)
 {
-    ExecControl(FConnection,
-                IsPostgres(FConnection) ? u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s : u"BEGIN"_s);
+    if (IsPostgres(FConnection))
+        return;
+    ExecCached(FConnection, u"BEGIN"_s);
+    FOpen = true;
 }
 
 TReadSnapshot::~TReadSnapshot()
 {
     QString ignored;
-    (void)RunReported(ignored, [this] { ExecControl(FConnection, u"COMMIT"_s); });
+    if (FOpen)
+        (void)RunReported(ignored, [this] { ExecCached(FConnection, u"COMMIT"_s); });
 }
 
 QString TServerStore::NowIsoUtc()

@@ -85,8 +85,11 @@ class TWriteLock
     bool FSharedLock = false;
 };
 
-// One snapshot for all reads of a request: consistent answers, and SQLite takes its
-// file locks once instead of once per statement.
+// One snapshot for all reads of a request on SQLite: consistent answers, and SQLite
+// takes its file locks once instead of once per statement. On PostgreSQL each statement
+// reads a committed state of its own: a snapshot would cost two more round trips per
+// request, and a read that straddles a concurrent write answers as if it had come a
+// moment earlier or later.
 class TReadSnapshot
 {
   public:
@@ -96,4 +99,5 @@ class TReadSnapshot
 
   private:
     QSqlDatabase FConnection;
+    bool FOpen = false;
 };
