@@ -150,8 +150,11 @@ httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, TStoreAccess AAc
         try {
             const TApiRequest request{ARequest, TCurrentUser, TServerStore::ThreadConnection()};
             if (AAccess == saWrite) {
-                const TWriteLock lock;
+                TWriteTransaction transaction(request.Db);
                 answer = handler(request);
+                // A request that failed inside leaves nothing behind; refusals wrote nothing.
+                if (answer.Status < 500)
+                    transaction.Commit();
             } else if (AAccess == saRead) {
                 const TReadSnapshot snapshot(request.Db);
                 answer = handler(request);

@@ -24,11 +24,7 @@ TApiAnswer InvalidStatusAnswer()
 // The project, target object and requirement of a path /projects/%d/target-objects/%d/requirements/%d/...
 TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2)))
-        return refusal;
-    return BausteinOfRequirement(ARequest.Db, ARequest.PathId(3)) > 0 ? TRefusal{} : NotFoundAnswer();
+    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), ARequest.PathId(3), AProject);
 }
 
 // --- assessments ---
@@ -91,9 +87,7 @@ TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     TPreparedStatement statement(
         ARequest.Db, u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
@@ -264,9 +258,7 @@ TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
 TApiAnswer MeasureCounts(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     return JsonAnswer(MeasureCountsToAnswerJson(
         TMeasureRepository(ARequest.Db).MeasureCounts(project.Id, ARequest.PathId(2))));

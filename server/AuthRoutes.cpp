@@ -35,8 +35,9 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
         return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     TIssuedToken token;
     {
-        const TWriteLock lock;
+        TWriteTransaction transaction(ARequest.Db);
         token = users.IssueToken(user.Id, ATokenTtlSeconds);
+        transaction.Commit();
     }
     return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},
                                   {u"expiresAt"_s, token.ExpiresAt.toString(Qt::ISODate)},

@@ -23,6 +23,8 @@ constexpr int LockSpace = 0x49534d53;
 constexpr int StartupLockKey = 1;
 constexpr int WriteLockKey = 2;
 
+std::mutex GLocalWriteMutex;
+
 QStringList TeamTableStatements()
 {
     return {
@@ -134,15 +136,15 @@ TThreadConnection &ThisThreadConnection()
     return connection;
 }
 
-// pg_advisory_lock waits for the lock; a session-level lock lasts until it is unlocked
+// pg_advisory_lock waits for the lock; this session-level lock lasts until it is unlocked
 // or the connection ends, so a crashed instance never leaves it behind.
-void SetSharedLock(int AKey, bool ALocked)
+void SetStartupLock(bool ALocked)
 {
     TPreparedStatement statement(ThisThreadConnection().Connection(),
                                  ALocked ? u"SELECT pg_advisory_lock(:space, :key)"_s
                                          : u"SELECT pg_advisory_unlock(:space, :key)"_s);
     statement.Query().bindValue(u":space"_s, LockSpace);
-    statement.Query().bindValue(u":key"_s, AKey);
+    statement.Query().bindValue(u":key"_s, StartupLockKey);
     ExecPrepared(statement.Query());
 }
 
@@ -165,11 +167,11 @@ bool TServerStore::RunAlone(const std::function<bool(QString &)> &AStep, QString
 {
     if (!GDatabase.IsPostgres())
         return AStep(AError);
-    if (!RunReported(AError, [] { SetSharedLock(StartupLockKey, true); }))
+    if (!RunReported(AError, [] { SetStartupLock(true); }))
         return false;
     const bool ok = AStep(AError);
     QString unlockError;
-    return RunReported(unlockError, [] { SetSharedLock(StartupLockKey, false); }) && ok;
+    return RunReported(unlockError, [] { SetStartupLock(false); }) && ok;
 }
 
 bool TServerStore::Prepare(QString &AError)
@@ -224,23 +226,15 @@ TPreparedStatement::~TPreparedStatement()
         *FInUse = false;
 }
 
-TWriteLock::TWriteLock()
+TWriteTransaction::TWriteTransaction(const QSqlDatabase &AConnection)
+    : FLocalLock(GLocalWriteMutex), FTransaction(AConnection)
 {
-    static std::mutex localMutex;
-    FLocalLock = std::unique_lock(localMutex);
-    if (GDatabase.IsPostgres()) {
-        SetSharedLock(WriteLockKey, true);
-        FSharedLock = true;
-    }
-}
-
-TWriteLock::~TWriteLock()
-{
-    // A failed unlock means a broken connection, and the server dropped the lock with it.
-    if (FSharedLock) {
-        QString ignored;
-        (void)RunReported(ignored, [] { SetSharedLock(WriteLockKey, false); });
-    }
+    if (!IsPostgres(AConnection))
+        return;
+    TPreparedStatement statement(AConnection, u"SELECT pg_advisory_xact_lock(:space, :key)"_s);
+    statement.Query().bindValue(u":space"_s, LockSpace);
+    statement.Query().bindValue(u":key"_s, WriteLockKey);
+    ExecPrepared(statement.Query());
 }
 
 TReadSnapshot::TReadSnapshot(const QSqlDatabase &AConnection) : FConnection(AConnection)

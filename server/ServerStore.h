@@ -12,18 +12,20 @@
 //
 // Qt SQL connections belong to the thread that opened them, so every worker thread
 // gets its own connection on first use. SQLite runs in WAL mode: readers never wait
-// for a writer. Writing requests hold TWriteLock, because SQLite has a single writer
-// anyway and a deferred transaction that has to upgrade its lock would otherwise fail
-// with "database is locked" instead of waiting.
+// for a writer. Writing requests run in TWriteTransaction, one writer at a time, because
+// SQLite has a single writer anyway and a deferred transaction that has to upgrade its
+// lock would otherwise fail with "database is locked" instead of waiting.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
+#include "SqlTransaction.h"
+
 #include <functional>
+#include <mutex>
 
 class TIsmsDatabase;
-#include <mutex>
 
 // A statement that is prepared once per thread and reused when it runs on this
 // thread's connection (on any other connection it is simply prepared); the frequent checks of every request
@@ -69,20 +71,23 @@ class TServerStore
     static QString NowIsoUtc();
 };
 
-// Held by every writing request: one writer at a time in this process and, on
-// PostgreSQL, in every process on the database (a session-level advisory lock), so
-// that read-check-write sequences such as a review transition or the last-owner rule
-// hold across instances. Throws EDatabaseError when the lock cannot be taken.
-class TWriteLock
+// Every writing request runs in one transaction and as the only writer: in this process
+// and, on PostgreSQL, in every process on the database (an advisory lock held to the end
+// of the transaction), so that read-check-write sequences such as a review transition or
+// the last-owner rule hold across instances, and a request's changes land together or
+// not at all (with one commit, one flush of the log). Without Commit it rolls back.
+// Throws EDatabaseError when the transaction or the lock cannot be had.
+class TWriteTransaction
 {
   public:
-    TWriteLock();
-    ~TWriteLock();
-    Q_DISABLE_COPY_MOVE(TWriteLock)
+    explicit TWriteTransaction(const QSqlDatabase &AConnection);
+    Q_DISABLE_COPY_MOVE(TWriteTransaction)
+
+    void Commit() { FTransaction.Commit(); }
 
   private:
     std::unique_lock<std::mutex> FLocalLock;
-    bool FSharedLock = false;
+    TSqlTransaction FTransaction;
 };
 
 // One snapshot for all reads of a request on SQLite: consistent answers, and SQLite

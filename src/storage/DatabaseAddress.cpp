@@ -18,12 +18,15 @@ QString DatabaseName(const QUrl &AUrl)
     return AUrl.path(QUrl::FullyDecoded).mid(1);
 }
 
-// libpq's own keywords, in the form the Qt driver takes them: "key=value;key=value".
+// libpq's own keywords, in the form the Qt driver takes them: "key='value';key='value'".
+// Quoted, so that a value may hold blanks (options=-c synchronous_commit=off).
 QString ConnectOptions(const QUrl &AUrl)
 {
     QStringList options;
-    for (const auto &[Key, Value] : QUrlQuery(AUrl).queryItems(QUrl::FullyDecoded))
-        options << Key + u'=' + Value;
+    for (auto [key, value] : QUrlQuery(AUrl).queryItems(QUrl::FullyDecoded)) {
+        value.replace(u'\\', u"\\\\"_s).replace(u'\'', u"\\'"_s);
+        options << key + u"='"_s + value + u'\'';
+    }
     return options.join(u';');
 }
 
