@@ -1,8 +1,9 @@
 // Load on running ismsd instances: starts them on loopback over one store with the
 // Kompendium, signs in, and lets 16 clients hammer GET /health (the baseline), the
 // authenticated assessment GET and the assessment PUT, one phase after the other in the
-// same run. Each request uses a fresh connection, as the desktop client does; with several
-// instances client i talks to instance i mod N, as a round-robin proxy would. Prints per
+// same run, each after a short unmeasured warm-up. Each request uses a fresh connection, as
+// the desktop client does; with several instances client i talks to instance i mod N, as a
+// round-robin proxy would. Prints per
 // phase the aggregate requests per second, the 99th-percentile latency, the failures and
 // where the CPU time went (ismsd processes, PostgreSQL processes, this client); the last
 // lines are ratio=<assessment GET rps / health rps> and put-ratio=<PUT rps / health rps>.
@@ -44,6 +45,9 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 16;
 constexpr auto PhaseLength = std::chrono::seconds(4);
+// Before each phase, unmeasured: every worker opens its database connection and every
+// database backend fills its caches, a cost that grows with the number of instances.
+constexpr auto WarmUpLength = std::chrono::seconds(2);
 
 struct TEndpoint
 {
@@ -110,13 +114,14 @@ TCpuTimes CpuTimes(const std::vector<std::unique_ptr<QProcess>> &AServers)
     return times;
 }
 
-TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
-                      const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest)
+TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
+                        const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest,
+                        TClock::duration ALength)
 {
     std::vector<std::vector<double>> latencies(ClientCount);
     std::atomic<long> failures{0};
     const TCpuTimes cpuBefore = CpuTimes(AServers);
-    const auto end = TClock::now() + PhaseLength;
+    const auto end = TClock::now() + ALength;
     std::vector<std::thread> clients;
     for (int index = 0; index < ClientCount; ++index) {
         clients.emplace_back([&, index] {
@@ -141,12 +146,19 @@ TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
     std::sort(all.begin(), all.end());
     TPhaseResult result;
     result.RequestsPerSecond =
-        static_cast<double>(all.size()) / std::chrono::duration<double>(PhaseLength).count();
+        static_cast<double>(all.size()) / std::chrono::duration<double>(ALength).count();
     result.P99Milliseconds = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
     result.Failures = failures;
     result.Cpu = {cpuAfter.Server - cpuBefore.Server, cpuAfter.Database - cpuBefore.Database,
                   cpuAfter.Client - cpuBefore.Client};
     return result;
+}
+
+TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
+                      const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest)
+{
+    RunClients(AEndpoints, AServers, ARequest, WarmUpLength);
+    return RunClients(AEndpoints, AServers, ARequest, PhaseLength);
 }
 
 QJsonObject Json(const httplib::Result &AResult)

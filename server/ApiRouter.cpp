@@ -109,7 +109,7 @@ TApiRouter::TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig)
 
 void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore)
 {
-    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), AUsesStore ? saRead : saOwn));
+    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), AUsesStore ? saRead : saNone));
 }
 
 void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)
@@ -148,7 +148,8 @@ httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, TStoreAccess AAc
                                                     httplib::Response &AResponse) {
         TApiAnswer answer;
         try {
-            const TApiRequest request{ARequest, TCurrentUser, TServerStore::ThreadConnection()};
+            const TApiRequest request{ARequest, TCurrentUser,
+                                      AAccess == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
             if (AAccess == saWrite) {
                 TWriteTransaction transaction(request.Db);
                 answer = handler(request);

@@ -56,8 +56,10 @@ class TApiRouter
     static const char *CatalogUploadPath;
 
   private:
-    // How a handler meets the store: in one read snapshot, under the write lock, or on its own.
-    enum TStoreAccess { saRead, saWrite, saOwn };
+    // How a handler meets the store: in one read snapshot, in a write transaction, on its
+    // own, or not at all (then the request gets no connection, and a probe of a fresh
+    // instance opens none).
+    enum TStoreAccess { saRead, saWrite, saOwn, saNone };
     httplib::Server::Handler Wrap(TApiHandler AHandler, TStoreAccess AAccess) const;
     std::string FullPattern(const char *APattern) const;
     httplib::Server::HandlerResponse CheckRequest(const httplib::Request &ARequest,
