@@ -166,6 +166,7 @@ httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, TStoreAccess AAc
             std::fprintf(stderr, "error: %s %s: %s\n", ARequest.method.c_str(),
                          LoggablePath(ARequest.path).c_str(), e.what());
             answer = ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
+            TServerStore::ForgetThreadConnection();
         }
         SendAnswer(AResponse, answer);
     };
@@ -211,6 +212,7 @@ httplib::Server::HandlerResponse TApiRouter::CheckRequest(const httplib::Request
             TCurrentUser = TUserStore(TServerStore::ThreadConnection()).UserForToken(token);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: token check: %s\n", e.what());
+        TServerStore::ForgetThreadConnection();
         return Refuse(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s),
                       bodyUnread);
     }

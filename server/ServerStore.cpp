@@ -130,10 +130,19 @@ class TThreadConnection
     QSqlDatabase FConnection;
 };
 
+// Empty until first use and after a reset; a failed open leaves it empty for the next try.
+std::unique_ptr<TThreadConnection> &ThreadConnectionSlot()
+{
+    thread_local std::unique_ptr<TThreadConnection> connection;
+    return connection;
+}
+
 TThreadConnection &ThisThreadConnection()
 {
-    thread_local TThreadConnection connection;
-    return connection;
+    std::unique_ptr<TThreadConnection> &connection = ThreadConnectionSlot();
+    if (!connection)
+        connection = std::make_unique<TThreadConnection>();
+    return *connection;
 }
 
 // pg_advisory_lock waits for the lock; this session-level lock lasts until it is unlocked
@@ -192,6 +201,12 @@ bool TServerStore::OpenWithSchema(TIsmsDatabase &ADatabase, QString &AError)
 QSqlDatabase TServerStore::ThreadConnection()
 {
     return ThisThreadConnection().Connection();
+}
+
+void TServerStore::ForgetThreadConnection()
+{
+    if (GDatabase.IsPostgres())
+        ThreadConnectionSlot().reset();
 }
 
 TPreparedStatement::TPreparedStatement(const QSqlDatabase &AConnection, const QString &ASql)

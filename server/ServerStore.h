@@ -67,6 +67,10 @@ class TServerStore
     // This thread's connection, opened on first use. Throws EDatabaseError when the
     // store cannot be opened.
     static QSqlDatabase ThreadConnection();
+    // After a request failed in the store: on PostgreSQL this thread's connection is closed
+    // and the next request opens a new one, so that a database server that restarted or
+    // failed over is reached again without restarting ismsd. No handle to it may be alive.
+    static void ForgetThreadConnection();
     // UTC now as "yyyy-MM-ddTHH:mm:ssZ".
     static QString NowIsoUtc();
 };

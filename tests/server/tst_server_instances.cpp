@@ -1,6 +1,7 @@
 // Two ismsd processes on one PostgreSQL database behave as one server: they start
 // together without provisioning twice, a token of one is valid on the other, optimistic
-// versions hold across them, and a review decision has exactly one winner.
+// versions hold across them, a review decision has exactly one winner, and both find the
+// database again after it restarted.
 
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
@@ -52,6 +53,7 @@ class TServerInstancesTest : public QObject
     void tokenOfOneIsValidOnTheOther();
     void readModifyWriteLosesNoUpdate();
     void reviewDecisionHasOneWinner();
+    void recoverAfterDatabaseRestart();
 
   private:
     const TRawHttpClient &Api(int AIndex) const { return *FApis[static_cast<size_t>(AIndex % 2)]; }
@@ -259,6 +261,22 @@ void TServerInstancesTest::reviewDecisionHasOneWinner()
              Api(round).Get(u"/api/v1/notifications"_s, Token(u"editor"_s)).Array())
             notices += notice[u"targetObjectId"_s].toInt() == target ? 1 : 0;
         QCOMPARE(notices, 1);
+    }
+}
+
+// A restart breaks every connection of both instances; requests that meet a broken one
+// fail, and each such failure makes its worker reconnect, so the instances recover
+// without a restart of their own.
+void TServerInstancesTest::recoverAfterDatabaseRestart()
+{
+    QString error;
+    QVERIFY2(TPostgresCluster::Shared().Restart(error), qPrintable(error));
+    for (int index = 0; index < 2; ++index) {
+        int successes = 0;
+        for (int attempt = 0; attempt < 100 && successes < 10; ++attempt)
+            successes =
+                Api(index).Get(u"/api/v1/auth/me"_s, Token(u"editor"_s)).Status == 200 ? successes + 1 : 0;
+        QVERIFY2(successes == 10, qPrintable(u"instance %1 did not recover"_s.arg(index)));
     }
 }
 

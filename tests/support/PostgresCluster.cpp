@@ -140,6 +140,15 @@ bool TPostgresCluster::StartOnFreePort(QString &AError)
     return false;
 }
 
+bool TPostgresCluster::Restart(QString &AError)
+{
+    return Start(AError) &&
+           RunTool(u"pg_ctl"_s,
+                   {u"-D"_s, FFolder->filePath(u"data"_s), u"-l"_s, FFolder->filePath(u"server.log"_s),
+                    u"-m"_s, u"immediate"_s, u"-w"_s, u"-t"_s, u"60"_s, u"restart"_s},
+                   AError);
+}
+
 void TPostgresCluster::Stop()
 {
     if (!FFolder)

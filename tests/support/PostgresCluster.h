@@ -28,6 +28,9 @@ class TPostgresCluster
     // A fresh empty database; its URL postgresql://isms@127.0.0.1:PORT/NAME. Empty with
     // the reason in AError when the cluster cannot be started.
     QString NewDatabase(QString &AError);
+    // Stops the server at once and starts it again with the same settings; every
+    // connection to it breaks.
+    bool Restart(QString &AError);
 
   private:
     TPostgresCluster() = default;
