@@ -172,9 +172,8 @@ int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
 
 void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery query =
-        PrepareStatement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
-    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    query.bindValue(u":id"_s, AProjectId);
-    ExecPrepared(query);
+    TPreparedStatement statement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
+    statement.Query().bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    statement.Query().bindValue(u":id"_s, AProjectId);
+    ExecPrepared(statement.Query());
 }
