@@ -1,12 +1,21 @@
-// Load on a running ismsd: starts the server on loopback with the Kompendium, signs in,
-// and lets 16 clients hammer GET /health (the baseline), the authenticated assessment
-// GET and the assessment PUT, one phase after the other in the same run. Each request
-// uses a fresh connection, as the desktop client does. Prints requests per second, the
-// 99th-percentile latency and the failures per phase; the last line is
-// ratio=<assessment GET rps / health rps>.
+// Load on running ismsd instances: starts them on loopback over one store with the
+// Kompendium, signs in, and lets 16 clients hammer GET /health (the baseline), the
+// authenticated assessment GET and the assessment PUT, one phase after the other in the
+// same run, each after a short unmeasured warm-up. Each request uses a fresh connection, as
+// the desktop client does; with several instances client i talks to instance i mod N, as a
+// round-robin proxy would. Prints per
+// phase the aggregate requests per second, the 99th-percentile latency, the failures and
+// where the CPU time went (ismsd processes, PostgreSQL processes, this client); the last
+// lines are ratio=<assessment GET rps / health rps> and put-ratio=<PUT rps / health rps>.
+//
+//   server_load [--db FILE|postgresql://user@host:port/dbname] [--instances N]
+//
+// Without --db the store is a SQLite file in a temporary folder. A PostgreSQL database
+// must be empty; several instances need PostgreSQL.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,10 +26,14 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -32,27 +45,89 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 16;
 constexpr auto PhaseLength = std::chrono::seconds(4);
+// Before each phase, unmeasured: every worker opens its database connection and every
+// database backend fills its caches, a cost that grows with the number of instances.
+constexpr auto WarmUpLength = std::chrono::seconds(2);
+
+struct TEndpoint
+{
+    std::string Host;
+    int Port = 0;
+};
+
+// Seconds of CPU time spent so far.
+struct TCpuTimes
+{
+    double Server = 0;
+    double Database = 0;
+    double Client = 0;
+};
 
 struct TPhaseResult
 {
     double RequestsPerSecond = 0;
     double P99Milliseconds = 0;
     long Failures = 0;
+    TCpuTimes Cpu;
 };
 
 // One request of a client; true on the expected status.
 using TRequest = std::function<bool(httplib::Client &, int AClient)>;
 
-TPhaseResult RunPhase(const std::string &AHost, int APort, const TRequest &ARequest)
+// utime + stime of one process from /proc/PID/stat; the name in parentheses may hold blanks.
+double ProcessCpuSeconds(const QString &APid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return static_cast<double>(fields.at(11).toLongLong() + fields.at(12).toLongLong()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Every PostgreSQL process on the machine: the server keeps one backend per connection
+// for the whole run, so nothing the bench caused ends unseen.
+double DatabaseCpuSeconds()
+{
+    double seconds = 0;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile comm(u"/proc/%1/comm"_s.arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "postgres")
+            seconds += ProcessCpuSeconds(pid);
+    }
+    return seconds;
+}
+
+TCpuTimes CpuTimes(const std::vector<std::unique_ptr<QProcess>> &AServers)
+{
+    TCpuTimes times;
+    for (const auto &server : AServers)
+        times.Server += ProcessCpuSeconds(QString::number(server->processId()));
+    times.Database = DatabaseCpuSeconds();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    times.Client = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return times;
+}
+
+TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
+                        const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest,
+                        TClock::duration ALength)
 {
     std::vector<std::vector<double>> latencies(ClientCount);
     std::atomic<long> failures{0};
-    const auto end = TClock::now() + PhaseLength;
+    const TCpuTimes cpuBefore = CpuTimes(AServers);
+    const auto end = TClock::now() + ALength;
     std::vector<std::thread> clients;
     for (int index = 0; index < ClientCount; ++index) {
         clients.emplace_back([&, index] {
+            const TEndpoint &endpoint = AEndpoints[static_cast<size_t>(index) % AEndpoints.size()];
             while (TClock::now() < end) {
-                httplib::Client client(AHost, APort);
+                httplib::Client client(endpoint.Host, endpoint.Port);
                 client.set_keep_alive(false);
                 const auto start = TClock::now();
                 if (!ARequest(client, index))
@@ -64,16 +139,26 @@ TPhaseResult RunPhase(const std::string &AHost, int APort, const TRequest &ARequ
     }
     for (std::thread &client : clients)
         client.join();
+    const TCpuTimes cpuAfter = CpuTimes(AServers);
     std::vector<double> all;
     for (const auto &client : latencies)
         all.insert(all.end(), client.begin(), client.end());
     std::sort(all.begin(), all.end());
     TPhaseResult result;
     result.RequestsPerSecond =
-        static_cast<double>(all.size()) / std::chrono::duration<double>(PhaseLength).count();
+        static_cast<double>(all.size()) / std::chrono::duration<double>(ALength).count();
     result.P99Milliseconds = all.empty() ? 0 : all[std::min(all.size() - 1, all.size() * 99 / 100)];
     result.Failures = failures;
+    result.Cpu = {cpuAfter.Server - cpuBefore.Server, cpuAfter.Database - cpuBefore.Database,
+                  cpuAfter.Client - cpuBefore.Client};
     return result;
+}
+
+TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
+                      const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest)
+{
+    RunClients(AEndpoints, AServers, ARequest, WarmUpLength);
+    return RunClients(AEndpoints, AServers, ARequest, PhaseLength);
 }
 
 QJsonObject Json(const httplib::Result &AResult)
@@ -87,30 +172,79 @@ std::string ToJson(const QJsonObject &AObject)
     return QJsonDocument(AObject).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// Starts the instances one after the other; only the first imports the catalog.
+std::vector<TEndpoint> StartServers(const QString &ADatabase, int ACount,
+                                    std::vector<std::unique_ptr<QProcess>> &AServers)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ISMS_ADMIN_EMAIL"_s, u"bench@example.org"_s);
+    environment.insert(u"ISMS_ADMIN_PASSWORD"_s, u"Bench-Passwort-1"_s);
+    std::vector<TEndpoint> endpoints;
+    for (int index = 0; index < ACount; ++index) {
+        auto server = std::make_unique<QProcess>();
+        server->setProcessEnvironment(environment);
+        server->setStandardErrorFile(QProcess::nullDevice());
+        server->start(QStringLiteral(ISMSD_PATH),
+                      {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabase, u"--catalog-xml"_s,
+                       QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
+        while (!server->canReadLine() && server->waitForReadyRead(120000)) {
+        }
+        const QUrl url(QString::fromUtf8(server->readLine()).trimmed().mid(13));
+        endpoints.push_back({url.host().toStdString(), url.port()});
+        AServers.push_back(std::move(server));
+    }
+    return endpoints;
+}
+
+bool ParseArguments(const QStringList &AArguments, const QString &ADefaultDatabase, QString &ADatabase,
+                    int &AInstances)
+{
+    ADatabase = ADefaultDatabase;
+    AInstances = 1;
+    for (qsizetype index = 0; index + 1 < AArguments.size(); index += 2) {
+        if (AArguments.at(index) == u"--db"_s)
+            ADatabase = AArguments.at(index + 1);
+        else if (AArguments.at(index) == u"--instances"_s)
+            AInstances = AArguments.at(index + 1).toInt();
+        else
+            return false;
+    }
+    const bool postgres = ADatabase.startsWith(u"postgres"_s);
+    return AArguments.size() % 2 == 0 && AInstances >= 1 && (postgres || AInstances == 1);
+}
+
+void Print(const char *AName, const TPhaseResult &AResult)
+{
+    std::printf("%-16s rps=%.0f p99=%.2fms failures=%ld cpu: server=%.2fs db=%.2fs client=%.2fs\n", AName,
+                AResult.RequestsPerSecond, AResult.P99Milliseconds, AResult.Failures, AResult.Cpu.Server,
+                AResult.Cpu.Database, AResult.Cpu.Client);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    QProcess server;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"ISMS_ADMIN_EMAIL"_s, u"bench@example.org"_s);
-    environment.insert(u"ISMS_ADMIN_PASSWORD"_s, u"Bench-Passwort-1"_s);
-    server.setProcessEnvironment(environment);
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral(ISMSD_PATH),
-                 {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, QDir(folder.path()).filePath(u"bench.db"_s),
-                  u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
-    while (!server.canReadLine() && server.waitForReadyRead(120000)) {
+    QString database;
+    int instances = 1;
+    if (!ParseArguments(application.arguments().mid(1), QDir(folder.path()).filePath(u"bench.db"_s), database,
+                        instances)) {
+        std::fputs("Aufruf: server_load [--db DATEI|postgresql://…] [--instances N]  (N > 1 nur mit "
+                   "PostgreSQL)\n",
+                   stderr);
+        return 2;
     }
-    const QUrl url(QString::fromUtf8(server.readLine()).trimmed().mid(13));
-    const std::string host = url.host().toStdString();
-    const int port = url.port();
-    if (port <= 0) {
-        std::fputs("ismsd did not start\n", stderr);
-        return 1;
+    std::vector<std::unique_ptr<QProcess>> servers;
+    const std::vector<TEndpoint> endpoints = StartServers(database, instances, servers);
+    for (const TEndpoint &endpoint : endpoints) {
+        if (endpoint.Port <= 0) {
+            std::fputs("ismsd did not start\n", stderr);
+            return 1;
+        }
     }
+    const std::string host = endpoints.front().Host;
+    const int port = endpoints.front().Port;
 
     httplib::Client setup(host, port);
     const std::string token =
@@ -152,17 +286,17 @@ int main(int argc, char *argv[])
                "/assessment";
     };
 
-    const TPhaseResult health = RunPhase(host, port, [](httplib::Client &AClient, int) {
+    const TPhaseResult health = RunPhase(endpoints, servers, [](httplib::Client &AClient, int) {
         const auto result = AClient.Get("/health");
         return result && result->status == 200;
     });
-    const TPhaseResult read = RunPhase(host, port, [&](httplib::Client &AClient, int AIndex) {
+    const TPhaseResult read = RunPhase(endpoints, servers, [&](httplib::Client &AClient, int AIndex) {
         const auto result = AClient.Get(assessmentPath(AIndex), auth);
         return result && result->status == 200;
     });
     // Every client writes its own requirement and sends the version it got back last.
     std::vector<int> versions(ClientCount, 0);
-    const TPhaseResult write = RunPhase(host, port, [&](httplib::Client &AClient, int AIndex) {
+    const TPhaseResult write = RunPhase(endpoints, servers, [&](httplib::Client &AClient, int AIndex) {
         int &version = versions[static_cast<size_t>(AIndex)];
         const auto result = AClient.Put(
             assessmentPath(AIndex), auth,
@@ -173,18 +307,20 @@ int main(int argc, char *argv[])
         version = Json(result).value(u"version"_s).toInt();
         return true;
     });
-    server.terminate();
-    server.waitForFinished(10000);
+    for (const auto &server : servers) {
+        server->terminate();
+        server->waitForFinished(10000);
+    }
 
-    const auto print = [](const char *AName, const TPhaseResult &AResult) {
-        std::printf("%-16s rps=%.0f p99=%.2fms failures=%ld\n", AName, AResult.RequestsPerSecond,
-                    AResult.P99Milliseconds, AResult.Failures);
+    std::printf("clients=%d phase=%llds instances=%d store=%s\n", ClientCount,
+                static_cast<long long>(PhaseLength.count()), instances,
+                database.startsWith(u"postgres"_s) ? "postgresql" : "sqlite");
+    Print("health", health);
+    Print("assessment-get", read);
+    Print("assessment-put", write);
+    const auto ratio = [&](const TPhaseResult &APhase) {
+        return health.RequestsPerSecond > 0 ? APhase.RequestsPerSecond / health.RequestsPerSecond : 0.0;
     };
-    std::printf("clients=%d phase=%llds\n", ClientCount, static_cast<long long>(PhaseLength.count()));
-    print("health", health);
-    print("assessment-get", read);
-    print("assessment-put", write);
-    std::printf("ratio=%.2f\n",
-                health.RequestsPerSecond > 0 ? read.RequestsPerSecond / health.RequestsPerSecond : 0.0);
+    std::printf("ratio=%.2f\nput-ratio=%.2f\n", ratio(read), ratio(write));
     return health.Failures + read.Failures + write.Failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,27 @@
-# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [TIMEOUT <seconds>])
+# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [POSTGRES] [TIMEOUT <seconds>])
 # One Qt Test executable registered with CTest. Every test gets a private HOME and
 # XDG folders under the build tree so that no run touches a real user's data.
+# POSTGRES registers it a second time as <name>_postgres with ISMS_TEST_STORE=postgresql,
+# so that the servers it starts run on PostgreSQL instead of SQLite.
+function(isms_register_test NAME TARGET TIMEOUT GUI)
+  add_test(NAME ${NAME} COMMAND ${TARGET})
+  set(home "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.home")
+  set(env
+    "HOME=${home}"
+    "XDG_DATA_HOME=${home}/.local/share"
+    "XDG_CONFIG_HOME=${home}/.config"
+    "XDG_CACHE_HOME=${home}/.cache"
+    "XDG_RUNTIME_DIR=${home}/.runtime"
+    "QT_QPA_PLATFORM=offscreen"
+    ${ARGN})
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${TIMEOUT})
+  if(GUI)
+    set_tests_properties(${NAME} PROPERTIES LABELS gui)
+  endif()
+endfunction()
+
 function(isms_add_test)
-  cmake_parse_arguments(ARG "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;POSTGRES" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "isms_add_test: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -18,17 +37,8 @@ function(isms_add_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
     ISMS_FIXTURES_DIR="${ISMS_FIXTURES_DIR}")
 
-  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-  set(home "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.home")
-  set(env
-    "HOME=${home}"
-    "XDG_DATA_HOME=${home}/.local/share"
-    "XDG_CONFIG_HOME=${home}/.config"
-    "XDG_CACHE_HOME=${home}/.cache"
-    "XDG_RUNTIME_DIR=${home}/.runtime"
-    "QT_QPA_PLATFORM=offscreen")
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_GUI)
-    set_tests_properties(${ARG_NAME} PROPERTIES LABELS gui)
+  isms_register_test(${ARG_NAME} ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}")
+  if(ARG_POSTGRES)
+    isms_register_test(${ARG_NAME}_postgres ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}" "ISMS_TEST_STORE=postgresql")
   endif()
 endfunction()

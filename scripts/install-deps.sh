@@ -5,12 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   qt6-webengine-dev libgl-dev
   qtkeychain-qt6-dev qt6-translations-l10n
   libcpp-httplib-dev libssl-dev libsodium-dev
   fonts-dejavu-core openssl
   poppler-utils
+  postgresql
 )
 
 missing=()

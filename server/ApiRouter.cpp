@@ -70,27 +70,6 @@ bool ParseContentLength(const std::string &AText, size_t &ALength)
 
 // Answers before the body is read. A body that is left unread must not be taken for
 // the next request, so such a connection ends after the answer.
-// One snapshot for all reads of a request: consistent answers, and SQLite takes its
-// file locks once instead of once per statement.
-class TReadTransaction
-{
-  public:
-    explicit TReadTransaction(const QSqlDatabase &AConnection) : FConnection(AConnection)
-    {
-        TPreparedStatement begin(FConnection, u"BEGIN"_s);
-        ExecPrepared(begin.Query());
-    }
-    ~TReadTransaction()
-    {
-        TPreparedStatement commit(FConnection, u"COMMIT"_s);
-        commit.Query().exec();
-    }
-    Q_DISABLE_COPY_MOVE(TReadTransaction)
-
-  private:
-    QSqlDatabase FConnection;
-};
-
 httplib::Server::HandlerResponse Refuse(httplib::Response &AResponse, const TApiAnswer &AAnswer,
                                         bool ABodyUnread)
 {
@@ -128,29 +107,29 @@ TApiRouter::TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig)
     InstallHooks();
 }
 
-void TApiRouter::Get(const char *APattern, TApiHandler AHandler)
+void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore)
 {
-    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), false));
+    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), AUsesStore ? saRead : saNone));
 }
 
 void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)
 {
-    FServer.Post(FullPattern(APattern), Wrap(std::move(AHandler), !ALocksItself));
+    FServer.Post(FullPattern(APattern), Wrap(std::move(AHandler), ALocksItself ? saOwn : saWrite));
 }
 
 void TApiRouter::Put(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Put(FullPattern(APattern), Wrap(std::move(AHandler), true));
+    FServer.Put(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
 }
 
 void TApiRouter::Patch(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Patch(FullPattern(APattern), Wrap(std::move(AHandler), true));
+    FServer.Patch(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
 }
 
 void TApiRouter::Delete(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Delete(FullPattern(APattern), Wrap(std::move(AHandler), true));
+    FServer.Delete(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
 }
 
 int TApiRouter::TokenTtlSeconds() const
@@ -163,24 +142,31 @@ std::string TApiRouter::FullPattern(const char *APattern) const
     return QRegularExpression::escape(QString::fromStdString(FPrefix)).toStdString() + APattern;
 }
 
-httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, bool AWrites) const
+httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, TStoreAccess AAccess) const
 {
-    return [handler = std::move(AHandler), AWrites](const httplib::Request &ARequest,
+    return [handler = std::move(AHandler), AAccess](const httplib::Request &ARequest,
                                                     httplib::Response &AResponse) {
         TApiAnswer answer;
         try {
-            const TApiRequest request{ARequest, TCurrentUser, TServerStore::ThreadConnection()};
-            if (AWrites) {
-                const std::lock_guard lock(TServerStore::WriteMutex());
+            const TApiRequest request{ARequest, TCurrentUser,
+                                      AAccess == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
+            if (AAccess == saWrite) {
+                TWriteTransaction transaction(request.Db);
+                answer = handler(request);
+                // A request that failed inside leaves nothing behind; refusals wrote nothing.
+                if (answer.Status < 500)
+                    transaction.Commit();
+            } else if (AAccess == saRead) {
+                const TReadSnapshot snapshot(request.Db);
                 answer = handler(request);
             } else {
-                const TReadTransaction snapshot(request.Db);
                 answer = handler(request);
             }
         } catch (const std::exception &e) {
             std::fprintf(stderr, "error: %s %s: %s\n", ARequest.method.c_str(),
                          LoggablePath(ARequest.path).c_str(), e.what());
             answer = ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
+            TServerStore::ForgetThreadConnection();
         }
         SendAnswer(AResponse, answer);
     };
@@ -226,6 +212,7 @@ httplib::Server::HandlerResponse TApiRouter::CheckRequest(const httplib::Request
             TCurrentUser = TUserStore(TServerStore::ThreadConnection()).UserForToken(token);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: token check: %s\n", e.what());
+        TServerStore::ForgetThreadConnection();
         return Refuse(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s),
                       bodyUnread);
     }

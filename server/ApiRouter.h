@@ -39,7 +39,9 @@ class TApiRouter
 
     // Patterns are regular expressions without the configured prefix, for example
     // R"(/api/v1/projects/(\d+))".
-    void Get(const char *APattern, TApiHandler AHandler);
+    // AUsesStore false: the handler never touches the store (/health), so it costs the
+    // database nothing, not even a snapshot.
+    void Get(const char *APattern, TApiHandler AHandler, bool AUsesStore = true);
     // ALocksItself: the handler takes the write lock only around its writes (the sign-in,
     // whose slow password check must not hold up every other writer).
     void Post(const char *APattern, TApiHandler AHandler, bool ALocksItself = false);
@@ -54,7 +56,11 @@ class TApiRouter
     static const char *CatalogUploadPath;
 
   private:
-    httplib::Server::Handler Wrap(TApiHandler AHandler, bool AWrites) const;
+    // How a handler meets the store: in one read snapshot, in a write transaction, on its
+    // own, or not at all (then the request gets no connection, and a probe of a fresh
+    // instance opens none).
+    enum TStoreAccess { saRead, saWrite, saOwn, saNone };
+    httplib::Server::Handler Wrap(TApiHandler AHandler, TStoreAccess AAccess) const;
     std::string FullPattern(const char *APattern) const;
     httplib::Server::HandlerResponse CheckRequest(const httplib::Request &ARequest,
                                                   httplib::Response &AResponse) const;

@@ -24,11 +24,7 @@ TApiAnswer InvalidStatusAnswer()
 // The project, target object and requirement of a path /projects/%d/target-objects/%d/requirements/%d/...
 TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2)))
-        return refusal;
-    return BausteinOfRequirement(ARequest.Db, ARequest.PathId(3)) > 0 ? TRefusal{} : NotFoundAnswer();
+    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), ARequest.PathId(3), AProject);
 }
 
 // --- assessments ---
@@ -91,9 +87,7 @@ TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     TPreparedStatement statement(
         ARequest.Db, u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
@@ -126,29 +120,25 @@ void BindAssessmentValues(QSqlQuery &AQuery, const TRequirementAssessment &AAsse
 }
 
 // True when the row based on AAssessment.Version was written.
+// Both statements stay prepared on the worker's connection: a save is the busiest write.
 bool WriteAssessment(const QSqlDatabase &AConnection, const TRequirementAssessment &AAssessment)
 {
-    QSqlQuery query(AConnection);
-    if (AAssessment.Version == 0) {
-        query = PrepareStatement(
-            AConnection,
-            u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
-            "note, responsible, due_date, version) VALUES (:pid, :tid, :rid, :status, :note, :resp, :due, "
-            "1) ON CONFLICT (project_id, target_object_id, requirement_id) DO NOTHING"_s);
-        query.bindValue(u":pid"_s, AAssessment.ProjectId);
-        query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
-        query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
-    } else {
-        query = PrepareStatement(
-            AConnection,
-            u"UPDATE requirement_assessments SET status = :status, note = :note, responsible = :resp, "
-            "due_date = :due, version = version + 1 WHERE project_id = :pid AND target_object_id = :tid "
-            "AND requirement_id = :rid AND version = :version"_s);
-        query.bindValue(u":pid"_s, AAssessment.ProjectId);
-        query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
-        query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
+    const bool insert = AAssessment.Version == 0;
+    TPreparedStatement statement(
+        AConnection,
+        insert
+            ? u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
+              "note, responsible, due_date, version) VALUES (:pid, :tid, :rid, :status, :note, :resp, :due, "
+              "1) ON CONFLICT (project_id, target_object_id, requirement_id) DO NOTHING"_s
+            : u"UPDATE requirement_assessments SET status = :status, note = :note, responsible = :resp, "
+              "due_date = :due, version = version + 1 WHERE project_id = :pid AND target_object_id = :tid "
+              "AND requirement_id = :rid AND version = :version"_s);
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":pid"_s, AAssessment.ProjectId);
+    query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
+    query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
+    if (!insert)
         query.bindValue(u":version"_s, AAssessment.Version);
-    }
     BindAssessmentValues(query, AAssessment);
     ExecPrepared(query);
     return query.numRowsAffected() == 1;
@@ -264,9 +254,7 @@ TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
 TApiAnswer MeasureCounts(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     return JsonAnswer(MeasureCountsToAnswerJson(
         TMeasureRepository(ARequest.Db).MeasureCounts(project.Id, ARequest.PathId(2))));

@@ -35,8 +35,9 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
         return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     TIssuedToken token;
     {
-        const std::lock_guard lock(TServerStore::WriteMutex());
+        TWriteTransaction transaction(ARequest.Db);
         token = users.IssueToken(user.Id, ATokenTtlSeconds);
+        transaction.Commit();
     }
     return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},
                                   {u"expiresAt"_s, token.ExpiresAt.toString(Qt::ISODate)},
@@ -89,8 +90,8 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
 
 void RegisterAuthRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/health", &Health);
-    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost);
+    ARouter.Get("/health", &Health, false);
+    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost, false);
     ARouter.Post(
         "/api/v1/auth/login",
         [ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, ttl); },

@@ -1,6 +1,7 @@
 #include "GuardedServer.h"
 
 #include "ApiRouter.h"
+#include "WorkerPool.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -220,7 +221,7 @@ void DrainBeforeClose(int ASocket)
 
 TGuardedServer::TGuardedServer()
 {
-    new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
+    new_task_queue = [] { return new TWorkerPool(WorkerThreads); };
     set_keep_alive_max_count(KeepAliveMaxCount);
     set_keep_alive_timeout(KeepAliveTimeoutSeconds);
     set_read_timeout(ReadTimeoutSeconds, 0);

@@ -18,6 +18,14 @@ const QString AccessSelect =
     u"projects "
     "p LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id = :uid WHERE p.id = :pid"_s;
 
+// The access columns and the project of the target object and the Baustein of the
+// requirement that a nested path names.
+const QString PathSelect =
+    u"SELECT p.id, p.name, p.description, p.catalog_version, p.visibility, p.workflow_enabled, m.role, "
+    "(SELECT project_id FROM target_objects WHERE id = :tid) AS target_project, (SELECT baustein_id FROM "
+    "requirements WHERE id = :rid) AS requirement_baustein FROM projects p LEFT JOIN project_members m ON "
+    "m.project_id = p.id AND m.user_id = :uid WHERE p.id = :pid"_s;
+
 TProject ReadAccess(const QSqlQuery &AQuery)
 {
     TProject project;
@@ -88,6 +96,32 @@ QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUser
     return projects;
 }
 
+TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATargetObjectId, int ARequirementId,
+                         TProject &AProject)
+{
+    TPreparedStatement statement(ARequest.Db, PathSelect);
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":tid"_s, ATargetObjectId);
+    query.bindValue(u":rid"_s, ARequirementId);
+    query.bindValue(u":uid"_s, ARequest.User.Id);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    if (!query.next())
+        return NotFoundAnswer();
+    const TProject project = ReadAccess(query);
+    const bool targetInProject = query.value(u"target_project"_s).toInt() == project.Id;
+    const bool requirementExists = ARequirementId == 0 || query.value(u"requirement_baustein"_s).toInt() > 0;
+    if ((!project.IsMember && !IsPublicProject(project)) || !targetInProject || !requirementExists)
+        return NotFoundAnswer();
+    AProject = project;
+    return std::nullopt;
+}
+
+TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject)
+{
+    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), 0, AProject);
+}
+
 TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
 {
     const std::optional<TProject> project = LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
@@ -123,13 +157,6 @@ int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId)
     return SingleInteger(AConnection, u"SELECT project_id FROM measures WHERE id = :id"_s, AMeasureId);
 }
 
-TRefusal RequireTargetInProject(const QSqlDatabase &AConnection, int AProjectId, int ATargetObjectId)
-{
-    return ProjectOfTargetObject(AConnection, ATargetObjectId) == AProjectId && AProjectId > 0
-               ? TRefusal{}
-               : NotFoundAnswer();
-}
-
 TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId)
 {
     return SingleInteger(AConnection, u"SELECT id FROM bausteine WHERE id = :id"_s, ABausteinId) > 0
@@ -145,9 +172,8 @@ int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
 
 void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery query =
-        PrepareStatement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
-    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    query.bindValue(u":id"_s, AProjectId);
-    ExecPrepared(query);
+    TPreparedStatement statement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
+    statement.Query().bindValue(u":now"_s, TServerStore::NowIsoUtc());
+    statement.Query().bindValue(u":id"_s, AProjectId);
+    ExecPrepared(statement.Query());
 }

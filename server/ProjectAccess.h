@@ -21,6 +21,13 @@ QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUser
 
 // The project without its time stamps, which access checks do not need.
 [[nodiscard]] TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject);
+// OpenProject for a nested path, checked in the same statement (one round trip to a
+// database server instead of three): the target object must belong to the project and,
+// when ARequirementId is not 0, the requirement must exist; 404 otherwise.
+[[nodiscard]] TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATargetObjectId,
+                                       int ARequirementId, TProject &AProject);
+// The project and target object of a path /projects/%d/target-objects/%d/...
+[[nodiscard]] TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject);
 [[nodiscard]] TRefusal RequireMember(const TProject &AProject);
 [[nodiscard]] TRefusal RequireEditor(const TProject &AProject);
 [[nodiscard]] TRefusal RequireOwner(const TProject &AProject);
@@ -28,9 +35,6 @@ QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUser
 // The project of a stored target object or measure; 0 when there is none.
 int ProjectOfTargetObject(const QSqlDatabase &AConnection, int ATargetObjectId);
 int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId);
-// 404 unless the target object belongs to the project.
-[[nodiscard]] TRefusal RequireTargetInProject(const QSqlDatabase &AConnection, int AProjectId,
-                                              int ATargetObjectId);
 // 404 unless the Baustein or requirement is in the catalog.
 [[nodiscard]] TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId);
 // The Baustein of a requirement, 0 when the requirement does not exist.

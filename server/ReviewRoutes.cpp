@@ -27,9 +27,7 @@ TApiAnswer ReviewError(int AStatus, const QString &ACode)
 // The project, target object and Baustein of a path .../target-objects/%d/bausteine/%d/...
 TRefusal OpenBausteinPath(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, AProject))
         return refusal;
     return RequireBaustein(ARequest.Db, ARequest.PathId(3));
 }
@@ -202,9 +200,7 @@ TApiAnswer ReviewHistory(const TApiRequest &ARequest)
 TApiAnswer TargetReviews(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireTargetInProject(ARequest.Db, project.Id, ARequest.PathId(2)))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     return JsonAnswer(RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, project.Id, ARequest.PathId(2)),
                                           &BausteinReviewToAnswerJson));

@@ -1,5 +1,7 @@
 #include "ServerConfig.h"
 
+#include "DatabaseAddress.h"
+
 #include <QHash>
 #include <QProcessEnvironment>
 
@@ -86,12 +88,26 @@ bool IsSafePrefix(const QString &APrefix)
     return true;
 }
 
+QString DatabaseOrDefault(const QHash<QString, QString> &AValues)
+{
+    return AValues.value(
+        u"--db"_s, QProcessEnvironment::systemEnvironment().value(u"ISMS_DB"_s, TServerConfig().Database));
+}
+
+bool IsUsableDatabase(const QString &ADatabase, QString &AError)
+{
+    AError = TDatabaseAddress::FromText(ADatabase).Problem();
+    return AError.isEmpty();
+}
+
 bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig, QString &AError)
 {
     if (AValues.contains(u"--listen"_s) && !ParseListen(AValues.value(u"--listen"_s), AConfig, AError))
         return false;
     if (AValues.contains(u"--db"_s))
-        AConfig.DatabasePath = AValues.value(u"--db"_s);
+        AConfig.Database = AValues.value(u"--db"_s);
+    if (!IsUsableDatabase(AConfig.Database, AError))
+        return false;
     AConfig.Prefix = NormalizePrefix(AValues.value(u"--prefix"_s));
     if (!IsSafePrefix(AConfig.Prefix)) {
         AError = u"Ungültiges Präfix: %1"_s.arg(AConfig.Prefix);
@@ -141,8 +157,7 @@ bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArgume
     QHash<QString, QString> values;
     if (!ReadFlagValues(AArguments, {u"--db"_s, u"--email"_s, u"--name"_s}, values, AError))
         return false;
-    AResult.DatabasePath =
-        values.value(u"--db"_s, QProcessEnvironment::systemEnvironment().value(u"ISMS_DB"_s, u"ismsd.db"_s));
+    AResult.Database = DatabaseOrDefault(values);
     AResult.Email = values.value(u"--email"_s).trimmed();
     AResult.DisplayName = values.value(u"--name"_s).trimmed();
     if (AResult.Email.isEmpty() || AResult.DisplayName.isEmpty()) {
@@ -152,11 +167,46 @@ bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArgume
     return true;
 }
 
+bool ParseMigrateArguments(const QStringList &AArguments, TMigrateArguments &AResult, QString &AError)
+{
+    QHash<QString, QString> values;
+    if (!ReadFlagValues(AArguments, {u"--from"_s, u"--to"_s}, values, AError))
+        return false;
+    AResult.Source = values.value(u"--from"_s);
+    AResult.Target = values.value(u"--to"_s);
+    if (AResult.Source.isEmpty() || AResult.Target.isEmpty()) {
+        AError = u"migrate braucht --from und --to."_s;
+        return false;
+    }
+    return IsUsableDatabase(AResult.Source, AError) && IsUsableDatabase(AResult.Target, AError);
+}
+
+bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResult, QString &AError)
+{
+    AResult.File = AArguments.value(0);
+    if (AResult.File.isEmpty() || AResult.File.startsWith(u"--"_s)) {
+        AError = u"backup braucht die Zieldatei: ismsd backup DATEI [--db PFAD]"_s;
+        return false;
+    }
+    QHash<QString, QString> values;
+    if (!ReadFlagValues(AArguments.mid(1), {u"--db"_s}, values, AError))
+        return false;
+    AResult.Database = DatabaseOrDefault(values);
+    if (TDatabaseAddress::FromText(AResult.Database).IsPostgres()) {
+        AError = u"backup sichert nur SQLite-Dateien; eine PostgreSQL-Datenbank sichert pg_dump."_s;
+        return false;
+    }
+    return true;
+}
+
 QString ServerUsageText()
 {
-    return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
+    return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD|URL] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
            "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
-           "       ismsd create-admin --db PFAD --email E-MAIL --name NAME   (Passwort über stdin)\n"
+           "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME   (Passwort über stdin)\n"
+           "       ismsd migrate --from QUELLE.db --to URL       (kopiert alles in eine leere Datenbank)\n"
+           "       ismsd backup DATEI [--db PFAD]                (Sicherung einer laufenden SQLite-Datei)\n"
+           "Datenbank: eine SQLite-Datei oder postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
            "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
            "          ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
 }

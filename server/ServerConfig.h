@@ -12,7 +12,8 @@ struct TServerConfig
 {
     QString Host = u"127.0.0.1"_s;
     int Port = 8080;
-    QString DatabasePath = u"ismsd.db"_s;
+    // A SQLite file path or a postgresql:// URL.
+    QString Database = u"ismsd.db"_s;
     // Empty, or a path such as "/isms" below which the whole API and /health are served.
     QString Prefix;
     int TokenTtlSeconds = 28800;
@@ -25,9 +26,21 @@ struct TServerConfig
 
 struct TCreateAdminArguments
 {
-    QString DatabasePath;
+    QString Database;
     QString Email;
     QString DisplayName;
+};
+
+struct TMigrateArguments
+{
+    QString Source;
+    QString Target;
+};
+
+struct TBackupArguments
+{
+    QString Database;
+    QString File;
 };
 
 // AArguments without the program name. False with a German reason in AError for an
@@ -35,4 +48,9 @@ struct TCreateAdminArguments
 [[nodiscard]] bool ParseServerConfig(const QStringList &AArguments, TServerConfig &AConfig, QString &AError);
 [[nodiscard]] bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArguments &AResult,
                                              QString &AError);
+[[nodiscard]] bool ParseMigrateArguments(const QStringList &AArguments, TMigrateArguments &AResult,
+                                         QString &AError);
+// "FILE [--db PATH]"; the database defaults like the server's.
+[[nodiscard]] bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResult,
+                                        QString &AError);
 QString ServerUsageText();

@@ -1,5 +1,6 @@
 #include "ServerStore.h"
 
+#include "DatabaseAddress.h"
 #include "IsmsDatabase.h"
 #include "StorageSql.h"
 
@@ -14,7 +15,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString GDatabasePath;
+TDatabaseAddress GDatabase;
+
+// Keys of PostgreSQL's advisory locks; any two numbers no other application on the
+// database uses.
+constexpr int LockSpace = 0x49534d53;
+constexpr int StartupLockKey = 1;
+constexpr int WriteLockKey = 2;
+
+std::mutex GLocalWriteMutex;
 
 QStringList TeamTableStatements()
 {
@@ -24,7 +33,7 @@ QStringList TeamTableStatements()
         "display_name TEXT NOT NULL, password_hash TEXT NOT NULL, is_admin INTEGER NOT NULL DEFAULT 0, "
         "created_at TEXT NOT NULL)"_s,
         u"CREATE TABLE IF NOT EXISTS access_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
-        "expires_at INTEGER NOT NULL, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
+        "expires_at BIGINT NOT NULL, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
         u"CREATE TABLE IF NOT EXISTS project_members (project_id INTEGER NOT NULL, user_id INTEGER NOT NULL, "
         "role TEXT NOT NULL, PRIMARY KEY(project_id, user_id), FOREIGN KEY(project_id) REFERENCES "
         "projects(id) ON DELETE CASCADE, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE CASCADE)"_s,
@@ -65,25 +74,16 @@ const std::tuple<QString, QString, QString> AddedColumns[] = {
     {u"measures"_s, u"version"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
 };
 
-bool HasColumn(const QSqlDatabase &AConnection, const QString &ATable, const QString &AColumn)
-{
-    QSqlQuery query = ExecStatement(AConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
-    while (query.next()) {
-        if (query.value(u"name"_s).toString() == AColumn)
-            return true;
-    }
-    return false;
-}
-
 void AddTeamSchema(const QSqlDatabase &AConnection)
 {
-    ExecStatement(AConnection, u"PRAGMA journal_mode = WAL"_s);
+    if (!IsPostgres(AConnection))
+        ExecStatement(AConnection, u"PRAGMA journal_mode = WAL"_s);
     for (const auto &[Table, Column, Definition] : AddedColumns) {
-        if (!HasColumn(AConnection, Table, Column))
-            ExecStatement(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
+        if (!ColumnExists(AConnection, Table, Column))
+            ExecSchema(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
     }
     for (const QString &statement : TeamTableStatements())
-        ExecStatement(AConnection, statement);
+        ExecSchema(AConnection, statement);
 }
 
 // Closes and unregisters the connection when its worker thread ends.
@@ -94,14 +94,16 @@ class TThreadConnection
     {
         static std::atomic<int> counter{0};
         FName = u"ismsd-worker-%1"_s.arg(++counter);
-        FConnection = QSqlDatabase::addDatabase(u"QSQLITE"_s, FName);
-        FConnection.setDatabaseName(GDatabasePath);
-        FConnection.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        FConnection = GDatabase.AddConnection(FName);
+        if (!GDatabase.IsPostgres())
+            FConnection.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
         if (!FConnection.open())
             throw EDatabaseError(u"Die Datenbank kann nicht geöffnet werden: "_s +
                                  DatabaseMessage(FConnection.lastError()));
-        ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
-        ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
+        if (!GDatabase.IsPostgres()) {
+            ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
+            ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
+        }
     }
     ~TThreadConnection()
     {
@@ -128,28 +130,83 @@ class TThreadConnection
     QSqlDatabase FConnection;
 };
 
+// Empty until first use and after a reset; a failed open leaves it empty for the next try.
+std::unique_ptr<TThreadConnection> &ThreadConnectionSlot()
+{
+    thread_local std::unique_ptr<TThreadConnection> connection;
+    return connection;
+}
+
 TThreadConnection &ThisThreadConnection()
 {
-    thread_local TThreadConnection connection;
-    return connection;
+    std::unique_ptr<TThreadConnection> &connection = ThreadConnectionSlot();
+    if (!connection)
+        connection = std::make_unique<TThreadConnection>();
+    return *connection;
+}
+
+// pg_advisory_lock waits for the lock; this session-level lock lasts until it is unlocked
+// or the connection ends, so a crashed instance never leaves it behind.
+void SetStartupLock(bool ALocked)
+{
+    TPreparedStatement statement(ThisThreadConnection().Connection(),
+                                 ALocked ? u"SELECT pg_advisory_lock(:space, :key)"_s
+                                         : u"SELECT pg_advisory_unlock(:space, :key)"_s);
+    statement.Query().bindValue(u":space"_s, LockSpace);
+    statement.Query().bindValue(u":key"_s, StartupLockKey);
+    ExecPrepared(statement.Query());
+}
+
+void ExecCached(const QSqlDatabase &AConnection, const QString &ASql)
+{
+    TPreparedStatement statement(AConnection, ASql);
+    ExecPrepared(statement.Query());
 }
 
 } // namespace
 
-bool TServerStore::Prepare(const QString &ADatabasePath, QString &AError)
+bool TServerStore::Configure(const QString &ADatabase, QString &AError)
 {
-    GDatabasePath = ADatabasePath;
-    TIsmsDatabase database(ADatabasePath);
-    if (!database.Open()) {
-        AError = database.LastError();
+    GDatabase = TDatabaseAddress::FromText(ADatabase);
+    AError = GDatabase.Problem();
+    return AError.isEmpty();
+}
+
+bool TServerStore::RunAlone(const std::function<bool(QString &)> &AStep, QString &AError)
+{
+    if (!GDatabase.IsPostgres())
+        return AStep(AError);
+    if (!RunReported(AError, [] { SetStartupLock(true); }))
+        return false;
+    const bool ok = AStep(AError);
+    QString unlockError;
+    return RunReported(unlockError, [] { SetStartupLock(false); }) && ok;
+}
+
+bool TServerStore::Prepare(QString &AError)
+{
+    TIsmsDatabase database(GDatabase);
+    return OpenWithSchema(database, AError);
+}
+
+bool TServerStore::OpenWithSchema(TIsmsDatabase &ADatabase, QString &AError)
+{
+    if (!ADatabase.Open()) {
+        AError = ADatabase.LastError();
         return false;
     }
-    return RunReported(AError, [&] { AddTeamSchema(database.Connection()); });
+    return RunReported(AError, [&] { AddTeamSchema(ADatabase.Connection()); });
 }
 
 QSqlDatabase TServerStore::ThreadConnection()
 {
     return ThisThreadConnection().Connection();
+}
+
+void TServerStore::ForgetThreadConnection()
+{
+    if (GDatabase.IsPostgres())
+        ThreadConnectionSlot().reset();
 }
 
 TPreparedStatement::TPreparedStatement(const QSqlDatabase &AConnection, const QString &ASql)
@@ -184,10 +241,30 @@ TPreparedStatement::~TPreparedStatement()
         *FInUse = false;
 }
 
-std::mutex &TServerStore::WriteMutex()
+TWriteTransaction::TWriteTransaction(const QSqlDatabase &AConnection)
+    : FLocalLock(GLocalWriteMutex), FTransaction(AConnection)
 {
-    static std::mutex mutex;
-    return mutex;
+    if (!IsPostgres(AConnection))
+        return;
+    TPreparedStatement statement(AConnection, u"SELECT pg_advisory_xact_lock(:space, :key)"_s);
+    statement.Query().bindValue(u":space"_s, LockSpace);
+    statement.Query().bindValue(u":key"_s, WriteLockKey);
+    ExecPrepared(statement.Query());
+}
+
+TReadSnapshot::TReadSnapshot(const QSqlDatabase &AConnection) : FConnection(AConnection)
+{
+    if (IsPostgres(FConnection))
+        return;
+    ExecCached(FConnection, u"BEGIN"_s);
+    FOpen = true;
+}
+
+TReadSnapshot::~TReadSnapshot()
+{
+    QString ignored;
+    if (FOpen)
+        (void)RunReported(ignored, [this] { ExecCached(FConnection, u"COMMIT"_s); });
 }
 
 QString TServerStore::NowIsoUtc()

@@ -215,18 +215,10 @@ TApiAnswer DeleteTargetObject(const TApiRequest &ARequest)
     return NoContentAnswer();
 }
 
-// The project and target object of a path /projects/%d/target-objects/%d/...
-TRefusal OpenProjectTarget(const TApiRequest &ARequest, TProject &AProject)
-{
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), AProject))
-        return refusal;
-    return RequireTargetInProject(ARequest.Db, AProject.Id, ARequest.PathId(2));
-}
-
 TApiAnswer ApplicabilityMap(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProjectTarget(ARequest, project))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     return JsonAnswer(ApplicabilityMapToAnswerJson(
         TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(project.Id, ARequest.PathId(2))));
@@ -235,7 +227,7 @@ TApiAnswer ApplicabilityMap(const TApiRequest &ARequest)
 // Assigning a Baustein changes the model and Baustein-level data at once.
 TRefusal CheckApplicabilityChange(const TApiRequest &ARequest, TProject &AProject)
 {
-    if (auto refusal = OpenProjectTarget(ARequest, AProject))
+    if (auto refusal = OpenTargetPath(ARequest, AProject))
         return refusal;
     if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
         return refusal;
@@ -282,7 +274,7 @@ TApiAnswer DeleteApplicability(const TApiRequest &ARequest)
 TApiAnswer LoadDeviation(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProjectTarget(ARequest, project))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
         return *refusal;
@@ -294,7 +286,7 @@ TApiAnswer LoadDeviation(const TApiRequest &ARequest)
 TApiAnswer SaveDeviation(const TApiRequest &ARequest)
 {
     TProject project;
-    if (auto refusal = OpenProjectTarget(ARequest, project))
+    if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
     if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
         return *refusal;

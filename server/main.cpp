@@ -9,6 +9,8 @@
 #include "ServerRoutes.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
+#include "StoreBackup.h"
+#include "StoreMigration.h"
 #include "UserStore.h"
 
 #include <QCoreApplication>
@@ -64,7 +66,7 @@ int RunCreateAdmin(const QStringList &AArguments)
     TCreateAdminArguments arguments;
     QString error;
     if (!ParseCreateAdminArguments(AArguments, arguments, error) ||
-        !TServerStore::Prepare(arguments.DatabasePath, error)) {
+        !TServerStore::Configure(arguments.Database, error)) {
         PrintError(error);
         return 2;
     }
@@ -72,11 +74,57 @@ int RunCreateAdmin(const QStringList &AArguments)
     std::getline(std::cin, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
-    if (!CreateAdmin(arguments.Email, arguments.DisplayName, QString::fromStdString(line), error)) {
+    const QString password = QString::fromStdString(line);
+    if (!TServerStore::RunAlone(
+            [&](QString &AError) {
+                return TServerStore::Prepare(AError) &&
+                       CreateAdmin(arguments.Email, arguments.DisplayName, password, AError);
+            },
+            error)) {
         PrintError(error);
         return 1;
     }
     std::puts("Administrator angelegt.");
+    return 0;
+}
+
+int RunMigrate(const QStringList &AArguments)
+{
+    TMigrateArguments arguments;
+    QString error;
+    if (!ParseMigrateArguments(AArguments, arguments, error)) {
+        PrintError(error);
+        return 2;
+    }
+    TStoreMigration migration(arguments.Source, arguments.Target);
+    if (!migration.Run(error)) {
+        PrintError(u"Migration abgebrochen: "_s + error);
+        return 1;
+    }
+    int rows = 0;
+    for (const TTableCount &table : migration.Copied()) {
+        std::printf("%s\t%d\n", table.Table.toUtf8().constData(), table.Rows);
+        rows += table.Rows;
+    }
+    std::printf("Migration abgeschlossen: %lld Tabellen, %d Zeilen, Zählungen stimmen überein.\n",
+                static_cast<long long>(migration.Copied().size()), rows);
+    return 0;
+}
+
+int RunBackup(const QStringList &AArguments)
+{
+    TBackupArguments arguments;
+    QString error;
+    if (!ParseBackupArguments(AArguments, arguments, error)) {
+        PrintError(error);
+        return 2;
+    }
+    int pages = 0;
+    if (!TStoreBackup::Run(arguments.Database, arguments.File, pages, error)) {
+        PrintError(u"Sicherung fehlgeschlagen: "_s + error);
+        return 1;
+    }
+    std::printf("Sicherung geschrieben: %s (%d Seiten)\n", arguments.File.toUtf8().constData(), pages);
     return 0;
 }
 
@@ -106,9 +154,12 @@ QString BaseUrl(const TServerConfig &AConfig, const TGuardedServer &AServer, int
 int RunServer(const TServerConfig &AConfig)
 {
     QString error;
-    if (!TServerStore::Prepare(AConfig.DatabasePath, error) || !CreateFirstAdmin(AConfig, error) ||
-        !TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
-                                             error)) {
+    const auto prepareStore = [&](QString &AError) {
+        return TServerStore::Prepare(AError) && CreateFirstAdmin(AConfig, AError) &&
+               TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
+                                                   AError);
+    };
+    if (!TServerStore::Configure(AConfig.Database, error) || !TServerStore::RunAlone(prepareStore, error)) {
         PrintError(error);
         return 1;
     }
@@ -156,6 +207,10 @@ int main(int argc, char *argv[])
     }
     if (arguments.value(0) == u"create-admin"_s)
         return RunCreateAdmin(arguments.mid(1));
+    if (arguments.value(0) == u"migrate"_s)
+        return RunMigrate(arguments.mid(1));
+    if (arguments.value(0) == u"backup"_s)
+        return RunBackup(arguments.mid(1));
     if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
         std::fputs(ServerUsageText().toUtf8().constData(), stdout);
         return 0;

@@ -25,7 +25,7 @@ TCatalogMerge::TCatalogMerge(const QSqlDatabase &AConnection)
     : FConnection(AConnection),
       FInsertBaustein(PrepareStatement(
           AConnection, u"INSERT INTO bausteine (standard, external_id, title, group_name, catalog_version) "
-                       "VALUES (:std, :ext, :title, :grp, :ver)"_s)),
+                       "VALUES (:std, :ext, :title, :grp, :ver) RETURNING id"_s)),
       FUpdateBaustein(PrepareStatement(
           AConnection, u"UPDATE bausteine SET title = :title, group_name = :grp, catalog_version = :ver "
                        "WHERE id = :id"_s)),
@@ -33,11 +33,10 @@ TCatalogMerge::TCatalogMerge(const QSqlDatabase &AConnection)
           AConnection,
           u"INSERT INTO requirements (baustein_id, standard, external_id, baustein_external_id, title, text, "
           "level, responsible_role, withdrawn) VALUES (:bid, :std, :ext, :bext, :title, :txt, :lvl, :role, "
-          ":wd)"_s)),
+          ":wd) RETURNING id"_s)),
       FUpdateRequirement(PrepareStatement(
           AConnection, u"UPDATE requirements SET baustein_external_id = :bext, title = :title, text = :txt, "
-                       "level = :lvl, responsible_role = :role, withdrawn = :wd WHERE id = :id"_s)),
-      FNewRowId(PrepareStatement(AConnection, u"SELECT last_insert_rowid()"_s))
+                       "level = :lvl, responsible_role = :role, withdrawn = :wd WHERE id = :id"_s))
 {
 }
 
@@ -106,8 +105,7 @@ void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein, const QString &ACa
         FInsertBaustein.bindValue(u":title"_s, TextParam(ABaustein.Title));
         FInsertBaustein.bindValue(u":grp"_s, TextParam(ABaustein.GroupName));
         FInsertBaustein.bindValue(u":ver"_s, TextParam(ACatalogVersion));
-        ExecPrepared(FInsertBaustein);
-        id = ReadNewRowId();
+        id = ExecInsert(FInsertBaustein);
         FBausteinIdByKey.insert(key, id);
     }
     FImportedBausteinIds.insert(ABaustein.ExternalId, id);
@@ -137,9 +135,10 @@ void TCatalogMerge::WriteRequirement(const TRequirement &ARequirement)
     statement.bindValue(u":lvl"_s, RequirementLevelToText(ARequirement.Level));
     statement.bindValue(u":role"_s, TextParam(ARequirement.ResponsibleRole));
     statement.bindValue(u":wd"_s, FlagParam(ARequirement.Withdrawn));
-    ExecPrepared(statement);
-    if (id <= 0) {
-        id = ReadNewRowId();
+    if (id > 0) {
+        ExecPrepared(statement);
+    } else {
+        id = ExecInsert(statement);
         FRequirementIdByKey.insert(key, id);
     }
     FCurrentRequirementIds.insert(id);
@@ -197,12 +196,4 @@ QSet<int> TCatalogMerge::ReferencedIds(const QString &ASql)
     while (query.next())
         ids.insert(query.value(0).toInt());
     return ids;
-}
-
-int TCatalogMerge::ReadNewRowId()
-{
-    ExecPrepared(FNewRowId);
-    const int id = FNewRowId.next() ? FNewRowId.value(0).toInt() : 0;
-    FNewRowId.finish();
-    return id;
 }

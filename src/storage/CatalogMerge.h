@@ -49,14 +49,12 @@ class TCatalogMerge
     void RemoveObsoleteRows();
     void WriteCatalogVersion(const QString &ACatalogVersion);
     QSet<int> ReferencedIds(const QString &ASql);
-    int ReadNewRowId();
 
     QSqlDatabase FConnection;
     QSqlQuery FInsertBaustein;
     QSqlQuery FUpdateBaustein;
     QSqlQuery FInsertRequirement;
     QSqlQuery FUpdateRequirement;
-    QSqlQuery FNewRowId;
     // Match key -> row id, for the stored rows and for those this run wrote.
     QHash<QString, int> FBausteinIdByKey;
     QHash<QString, int> FRequirementIdByKey;

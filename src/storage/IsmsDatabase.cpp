@@ -73,13 +73,15 @@ QStringList IndexStatements()
 
 } // namespace
 
-TIsmsDatabase::TIsmsDatabase(const QString &AFilePath)
-    : FConnectionName(NextConnectionName()),
-      FConnection(QSqlDatabase::addDatabase(u"QSQLITE"_s, FConnectionName))
+// SQLite's driver defaults are the wanted settings: read-write, create when missing,
+// UTF-8 text for a new file, normal (shared) locking.
+TIsmsDatabase::TIsmsDatabase(const QString &ALocation) : TIsmsDatabase(TDatabaseAddress::FromText(ALocation))
 {
-    // The driver's defaults are the wanted settings: read-write, create when missing,
-    // UTF-8 text for a new file, normal (shared) locking.
-    FConnection.setDatabaseName(AFilePath);
+}
+
+TIsmsDatabase::TIsmsDatabase(const TDatabaseAddress &AAddress)
+    : FConnectionName(NextConnectionName()), FConnection(AAddress.AddConnection(FConnectionName))
+{
 }
 
 TIsmsDatabase::~TIsmsDatabase()
@@ -129,6 +131,12 @@ void TIsmsDatabase::Connect()
     // The callers name the file themselves; the reason is the database's own message.
     if (!FConnection.open())
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
+    // A PostgreSQL server has checked the connection already and always keeps foreign
+    // keys; its notices about tables that exist already need not reach the log.
+    if (IsPostgres(FConnection)) {
+        ExecSchema(FConnection, u"SET client_min_messages = warning"_s);
+        return;
+    }
     // SQLite reads the file only on first use. Reading the catalog here stops a file
     // that is no database before any statement could write to it.
     QSqlQuery probe(FConnection);
@@ -255,30 +263,16 @@ QStringList TIsmsDatabase::DeviationsMigration()
 // Stops at the first failing statement; those before it stay committed.
 void TIsmsDatabase::ExecAll(const QStringList &AStatements, const QString &AErrorPrefix)
 {
-    for (const QString &statement : AStatements) {
-        QSqlQuery query(FConnection);
-        if (!query.exec(statement))
-            throw EDatabaseError(AErrorPrefix + DatabaseMessage(query.lastError()));
-    }
+    for (const QString &statement : AStatements)
+        ExecSchema(FConnection, statement, AErrorPrefix);
 }
 
 bool TIsmsDatabase::TableExists(const QString &ATable)
 {
-    QSqlQuery query =
-        PrepareStatement(FConnection, u"SELECT name FROM sqlite_master WHERE type = 'table' AND name = :t"_s);
-    query.bindValue(u":t"_s, ATable);
-    ExecPrepared(query);
-    return query.next();
+    return ::TableExists(FConnection, ATable);
 }
 
 bool TIsmsDatabase::ColumnExists(const QString &ATable, const QString &AColumn)
 {
-    if (!TableExists(ATable))
-        return false;
-    QSqlQuery query = ExecStatement(FConnection, u"PRAGMA table_info("_s + ATable + u")"_s);
-    while (query.next()) {
-        if (SameTextAscii(query.value(u"name"_s).toString(), AColumn))
-            return true;
-    }
-    return false;
+    return ::ColumnExists(FConnection, ATable, AColumn);
 }

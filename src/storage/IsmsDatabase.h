@@ -1,13 +1,16 @@
 #pragma once
 
-// The local SQLite database file. Owns its one connection (a QSqlDatabase
-// connection of its own name); the local repositories use that connection but
-// never close or remove it, and must be destroyed before this object.
+// The local SQLite database file, or for the team server also a PostgreSQL database
+// (see TDatabaseAddress). Owns its one connection (a QSqlDatabase connection of its
+// own name); the local repositories use that connection but never close or remove it,
+// and must be destroyed before this object.
 //
 // Open creates a missing file, switches foreign keys on, creates missing tables,
 // brings files of earlier releases up to the current layout and creates the
 // indexes. It never throws: on failure it returns false, keeps the reason in
 // LastError and leaves the connection closed.
+
+#include "DatabaseAddress.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -16,8 +19,9 @@
 class TIsmsDatabase
 {
   public:
-    // Sets the connection up; does not touch the file.
-    explicit TIsmsDatabase(const QString &AFilePath);
+    // Sets the connection up for a file path or a postgresql:// URL; does not touch the store.
+    explicit TIsmsDatabase(const QString &ALocation);
+    explicit TIsmsDatabase(const TDatabaseAddress &AAddress);
     ~TIsmsDatabase();
     Q_DISABLE_COPY_MOVE(TIsmsDatabase)
 

@@ -99,13 +99,12 @@ TMeasure TMeasureRepository::CreateMeasure(const TMeasure &AMeasure)
             FConnection,
             u"INSERT INTO measures (project_id, target_object_id, requirement_id, title, description, "
             "responsible, due_date, status) VALUES (:pid, :tid, :rid, :title, :desc, :resp, :due, "
-            ":status)"_s);
+            ":status) RETURNING id"_s);
         query.bindValue(u":pid"_s, measure.ProjectId);
         query.bindValue(u":tid"_s, measure.TargetObjectId);
         query.bindValue(u":rid"_s, measure.RequirementDbId);
         BindMeasureFields(query, measure);
-        ExecPrepared(query);
-        measure.Id = LastInsertRowId(FConnection);
+        measure.Id = ExecInsert(query);
     });
     return ok ? measure : TMeasure{};
 }

@@ -34,14 +34,13 @@ TProject TProjectRepository::CreateProject(const QString &AName, const QString &
         const QString createdText = DateTimeToIsoUtc(created);
         QSqlQuery query = PrepareStatement(
             FConnection, u"INSERT INTO projects (name, description, catalog_version, created_at, updated_at) "
-                         "VALUES (:name, :desc, :ver, :created, :updated)"_s);
+                         "VALUES (:name, :desc, :ver, :created, :updated) RETURNING id"_s);
         query.bindValue(u":name"_s, TextParam(AName));
         query.bindValue(u":desc"_s, TextParam(ADescription));
         query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
         query.bindValue(u":created"_s, createdText);
         query.bindValue(u":updated"_s, createdText);
-        ExecPrepared(query);
-        project.Id = LastInsertRowId(FConnection);
+        project.Id = ExecInsert(query);
         project.Name = AName;
         project.Description = ADescription;
         project.CatalogVersion = ACatalogVersion;

@@ -2,22 +2,49 @@
 
 #include "StorageSql.h"
 
-TSqlTransaction::TSqlTransaction(const QSqlDatabase &AConnection) : FConnection(AConnection)
+#include <QHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Connection name -> whether a joined transaction ended without committing. Connections
+// are used by the thread that opened them only, so one registry per thread suffices.
+QHash<QString, bool> &OpenTransactions()
 {
-    if (!FConnection.transaction())
+    thread_local QHash<QString, bool> open;
+    return open;
+}
+
+} // namespace
+
+TSqlTransaction::TSqlTransaction(const QSqlDatabase &AConnection)
+    : FConnection(AConnection), FJoined(OpenTransactions().contains(AConnection.connectionName()))
+{
+    if (!FJoined && !FConnection.transaction())
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
+    if (!FJoined)
+        OpenTransactions().insert(FConnection.connectionName(), false);
     FPending = true;
 }
 
 TSqlTransaction::~TSqlTransaction()
 {
+    if (FJoined) {
+        if (FPending)
+            OpenTransactions()[FConnection.connectionName()] = true;
+        return;
+    }
     if (FPending)
         FConnection.rollback();
+    OpenTransactions().remove(FConnection.connectionName());
 }
 
 void TSqlTransaction::Commit()
 {
-    if (!FConnection.commit())
+    if (!FJoined && OpenTransactions().value(FConnection.connectionName()))
+        throw EDatabaseError(u"Ein Teil der Transaktion ist fehlgeschlagen; nichts wurde gespeichert."_s);
+    if (!FJoined && !FConnection.commit())
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
     FPending = false;
 }

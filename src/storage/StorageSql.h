@@ -18,11 +18,24 @@
 QString DatabaseMessage(const QSqlError &AError);
 
 // Prepares a statement once; bind and run it as often as needed with ExecPrepared.
+// On PostgreSQL the whole result is fetched at once: the driver's row-by-row mode would
+// drop the rest of a result as soon as another statement runs on the connection.
 QSqlQuery PrepareStatement(const QSqlDatabase &AConnection, const QString &ASql);
 void ExecPrepared(QSqlQuery &AQuery);
 // Runs a statement without parameters; a query is left before its first row.
 QSqlQuery ExecStatement(const QSqlDatabase &AConnection, const QString &ASql);
-int LastInsertRowId(const QSqlDatabase &AConnection);
+// Runs an "INSERT ... RETURNING id" and gives the new row's id.
+int ExecInsert(QSqlQuery &AQuery);
+
+// The stores share their SQL; these are the few places where SQLite and PostgreSQL differ.
+bool IsPostgres(const QSqlDatabase &AConnection);
+// Runs a schema statement, unprepared (PostgreSQL prepares no DDL). Schema statements are
+// written for SQLite, with types in upper case. On PostgreSQL an "INTEGER PRIMARY KEY
+// AUTOINCREMENT" becomes an identity column, and TEXT columns compare byte-wise ("C")
+// as SQLite does, so that every ORDER BY sorts the same in both.
+void ExecSchema(const QSqlDatabase &AConnection, const QString &AStatement, const QString &AErrorPrefix = {});
+bool TableExists(const QSqlDatabase &AConnection, const QString &ATable);
+bool ColumnExists(const QSqlDatabase &AConnection, const QString &ATable, const QString &AColumn);
 
 // A text is bound as text even when empty: a null QString would be stored as NULL
 // and violate the NOT NULL columns.

@@ -111,11 +111,10 @@ TTargetObject TTargetObjectRepository::CreateTargetObject(const TTargetObject &A
             u"INSERT INTO target_objects (project_id, parent_id, type, protection_need, confidentiality, "
             "integrity, availability, inherit_protection_need, protection_need_note, name, description, "
             "model_locked) VALUES (:pid, :parent, :typ, :pn, :conf, :integ, :avail, :inherit, :pnnote, "
-            ":name, :desc, :locked)"_s);
+            ":name, :desc, :locked) RETURNING id"_s);
         query.bindValue(u":pid"_s, object.ProjectId);
         BindTargetObject(query, object);
-        ExecPrepared(query);
-        object.Id = LastInsertRowId(FConnection);
+        object.Id = ExecInsert(query);
     });
     return ok ? object : TTargetObject{};
 }

@@ -2,6 +2,7 @@
 // real Kompendium: roles, review workflow, versions, locks, access across projects,
 // malformed input, token expiry, the catalog upload and concurrent writers.
 
+#include "PostgresCluster.h"
 #include "RawHttpClient.h"
 
 #include <QFile>
@@ -135,6 +136,8 @@ class TServerApiTest : public QObject
 
 void TServerApiTest::initTestCase()
 {
+    if (TIsmsdProcess::OnPostgres())
+        ISMS_REQUIRE_POSTGRES();
     QVERIFY(FFolder.isValid());
     QString error;
     const QString kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;

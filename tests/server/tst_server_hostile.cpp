@@ -2,6 +2,7 @@
 // server must stay responsive afterwards, and its log must not carry forged lines,
 // tokens or passwords.
 
+#include "PostgresCluster.h"
 #include "RawHttpClient.h"
 
 #include <QElapsedTimer>
@@ -105,6 +106,8 @@ class TServerHostileTest : public QObject
 
 void TServerHostileTest::initTestCase()
 {
+    if (TIsmsdProcess::OnPostgres())
+        ISMS_REQUIRE_POSTGRES();
     QString error;
     QVERIFY2(FServer.StartInFolder(FFolder.path(), {}, error), qPrintable(error));
 }

@@ -1,11 +1,17 @@
 // Starting ismsd: flags and their environment fallbacks, the first administrator
-// from the environment or from "ismsd create-admin", the path prefix and TLS.
+// from the environment or from "ismsd create-admin", the path prefix and TLS, and the
+// online backup of a store that keeps serving.
 
 #include "RawHttpClient.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +47,7 @@ class TServerStartTest : public QObject
     void createAdminReadsPasswordFromStandardInput();
     void prefixFromEnvironment();
     void tlsServesHttps();
+    void backupWhileServing();
 };
 
 void TServerStartTest::refusedArguments_data()
@@ -52,8 +59,14 @@ void TServerStartTest::refusedArguments_data()
     QTest::newRow("port-out-of-range") << QStringList{u"--listen"_s, u"127.0.0.1:70000"_s};
     QTest::newRow("token-ttl-zero") << QStringList{u"--token-ttl"_s, u"0"_s};
     QTest::newRow("flag-without-value") << QStringList{u"--db"_s};
+    QTest::newRow("database-url-without-name")
+        << QStringList{u"--db"_s, u"postgresql://isms@127.0.0.1:5432"_s};
     QTest::newRow("certificate-without-key") << QStringList{u"--tls-cert"_s, u"cert.pem"_s};
     QTest::newRow("create-admin-without-name") << QStringList{u"create-admin"_s, u"--email"_s, u"a@b.de"_s};
+    QTest::newRow("migrate-without-target") << QStringList{u"migrate"_s, u"--from"_s, u"team.db"_s};
+    QTest::newRow("backup-without-file") << QStringList{u"backup"_s, u"--db"_s, u"team.db"_s};
+    QTest::newRow("backup-of-postgresql")
+        << QStringList{u"backup"_s, u"kopie.db"_s, u"--db"_s, u"postgresql://isms@127.0.0.1/team"_s};
 }
 
 void TServerStartTest::refusedArguments()
@@ -151,6 +164,61 @@ void TServerStartTest::tlsServesHttps()
     const auto refused = plain.Get("/health");
     QVERIFY(!refused || refused->status != 200);
     QCOMPARE(client.Get("/health")->status, 200);
+}
+
+// A writer renames a project as fast as it can while the backup runs: the server keeps
+// answering, the copy is a sound store holding one of the names written around the
+// backup, a server starts on it, and a second backup does not overwrite the first.
+void TServerStartTest::backupWhileServing()
+{
+    QTemporaryDir folder;
+    TIsmsdProcess server;
+    QString error;
+    QVERIFY2(server.StartInFolder(folder.path(), {}, error), qPrintable(error));
+    const TRawHttpClient api(server);
+    const QString token =
+        api.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword());
+    const int project =
+        api.SendJson(u"POST"_s, u"/api/v1/projects"_s, token, {{u"name"_s, u"Name 0"_s}}).Id();
+    std::atomic<int> written{0};
+    std::atomic<int> failed{0};
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int index = 1; !stop; ++index) {
+            const int status = api.SendJson(u"PATCH"_s, u"/api/v1/projects/%1"_s.arg(project), token,
+                                            {{u"name"_s, u"Name %1"_s.arg(index)}})
+                                   .Status;
+            status == 200 ? written = index : ++failed;
+        }
+    });
+    QTRY_VERIFY(written > 20);
+    const int before = written;
+    const QString copy = folder.filePath(u"kopie.db"_s);
+    QByteArray output;
+    QCOMPARE(RunToEnd({u"backup"_s, copy, u"--db"_s, server.Database()}, {}, &output), 0);
+    const int after = written + 1;
+    QTRY_VERIFY(written > after + 20);
+    stop = true;
+    writer.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(RunToEnd({u"backup"_s, copy, u"--db"_s, server.Database()}, {}), 1);
+
+    {
+        QSqlDatabase store = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"copy"_s);
+        store.setDatabaseName(copy);
+        QVERIFY(store.open());
+        QSqlQuery check(store);
+        QVERIFY(check.exec(u"PRAGMA integrity_check"_s) && check.next());
+        QCOMPARE(check.value(0).toString(), u"ok"_s);
+    }
+    QSqlDatabase::removeDatabase(u"copy"_s);
+    TIsmsdProcess restored;
+    QVERIFY2(restored.StartOnDatabase(copy, folder.filePath(u"kopie.log"_s), {}, error), qPrintable(error));
+    const QString name =
+        TRawHttpClient(restored).Get(u"/api/v1/projects"_s, token).Array().at(0)[u"name"_s].toString();
+    const int index = name.mid(5).toInt();
+    QVERIFY2(index >= before && index <= after,
+             qPrintable(u"%1 not within %2..%3"_s.arg(name).arg(before).arg(after)));
 }
 
 QTEST_GUILESS_MAIN(TServerStartTest)

@@ -1,4 +1,6 @@
 #include "IsmsDatabase.h"
+#include "SqlTransaction.h"
+#include "StorageSql.h"
 #include "StorageTestSupport.h"
 
 #include <QFile>
@@ -75,6 +77,8 @@ class TestIsmsDatabase : public QObject
     void refusesFileThatIsNoDatabase();
     void reportsFolderThatCannotBeWritten_data();
     void reportsFolderThatCannotBeWritten();
+    void joinedTransaction_data();
+    void joinedTransaction();
 
   private:
     QString DatabasePath() const { return FDir.filePath(u"isms.db"_s); }
@@ -333,6 +337,40 @@ void TestIsmsDatabase::reportsFolderThatCannotBeWritten()
     QCOMPARE(database.LastError(), u"unable to open database file"_s);
     QVERIFY(!database.IsOpen());
     QVERIFY(!QFile::exists(path));
+}
+
+// A transaction opened inside another joins it: its commit stores nothing yet, and
+// ending it without commit keeps the outer one from committing.
+void TestIsmsDatabase::joinedTransaction_data()
+{
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("both-commit") << true << true << 1;
+    QTest::newRow("inner-fails") << false << false << 0;
+}
+
+void TestIsmsDatabase::joinedTransaction()
+{
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(int, stored);
+    TIsmsDatabase database(DatabasePath());
+    QVERIFY2(database.Open(), qPrintable(database.LastError()));
+    const QSqlDatabase connection = database.Connection();
+    {
+        TSqlTransaction outer(connection);
+        {
+            TSqlTransaction inner(connection);
+            ExecStatement(connection, u"INSERT INTO catalog_meta (key, value) VALUES ('k', 'v')"_s);
+            if (innerCommits)
+                inner.Commit();
+        }
+        QString error;
+        QCOMPARE(RunReported(error, [&] { outer.Commit(); }), outerCommits);
+    }
+    QCOMPARE(CountRows(connection, u"catalog_meta"_s), stored);
 }
 
 QTEST_GUILESS_MAIN(TestIsmsDatabase)

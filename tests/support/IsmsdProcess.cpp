@@ -1,5 +1,8 @@
 #include "IsmsdProcess.h"
 
+#include "DatabaseAddress.h"
+#include "PostgresCluster.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -60,15 +63,53 @@ void TIsmsdProcess::SetEnvironment(const QString &AName, const QString &AValue)
     FEnvironment.insert(AName, AValue);
 }
 
+bool TIsmsdProcess::OnPostgres()
+{
+    return qEnvironmentVariable("ISMS_TEST_STORE") == u"postgresql"_s;
+}
+
 bool TIsmsdProcess::Start(const QString &ADatabasePath, const QString &AAdminEmail,
                           const QString &AAdminPassword, const QStringList &AExtraArguments, QString &AError)
 {
-    FDatabasePath = ADatabasePath;
+    Begin(ADatabasePath, ADatabasePath + u".log"_s, AAdminEmail, AAdminPassword, AExtraArguments);
+    return WaitUntilListening(AError);
+}
+
+bool TIsmsdProcess::StartInFolder(const QString &AFolder, const QStringList &AExtraArguments, QString &AError)
+{
+    const QString database =
+        OnPostgres() ? TPostgresCluster::Shared().NewDatabase(AError) : QDir(AFolder).filePath(u"ismsd.db"_s);
+    return !database.isEmpty() &&
+           StartOnDatabase(database, QDir(AFolder).filePath(u"ismsd.log"_s), AExtraArguments, AError);
+}
+
+bool TIsmsdProcess::StartOnDatabase(const QString &ADatabase, const QString &ALogPath,
+                                    const QStringList &AExtraArguments, QString &AError)
+{
+    BeginOnDatabase(ADatabase, ALogPath, AExtraArguments);
+    return WaitUntilListening(AError);
+}
+
+void TIsmsdProcess::BeginOnDatabase(const QString &ADatabase, const QString &ALogPath,
+                                    const QStringList &AExtraArguments)
+{
+    Begin(ADatabase, ALogPath, DefaultAdminEmail(), DefaultAdminPassword(), AExtraArguments);
+}
+
+void TIsmsdProcess::Begin(const QString &ADatabase, const QString &ALogPath, const QString &AAdminEmail,
+                          const QString &AAdminPassword, const QStringList &AExtraArguments)
+{
+    FDatabase = ADatabase;
+    FLogPath = ALogPath;
     FUrl.clear();
     FProcess.setProcessEnvironment(ServerEnvironment(FEnvironment, AAdminEmail, AAdminPassword));
     FProcess.setStandardErrorFile(LogPath(), QIODevice::Append);
     FProcess.start(ProgramPath(),
-                   QStringList{u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabasePath} + AExtraArguments);
+                   QStringList{u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabase} + AExtraArguments);
+}
+
+bool TIsmsdProcess::WaitUntilListening(QString &AError)
+{
     const QByteArray prefix = "listening on ";
     QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
@@ -87,12 +128,6 @@ bool TIsmsdProcess::Start(const QString &ADatabasePath, const QString &AAdminEma
     AError = u"ismsd did not start: "_s + LogText();
     Stop();
     return false;
-}
-
-bool TIsmsdProcess::StartInFolder(const QString &AFolder, const QStringList &AExtraArguments, QString &AError)
-{
-    return Start(QDir(AFolder).filePath(u"ismsd.db"_s), DefaultAdminEmail(), DefaultAdminPassword(),
-                 AExtraArguments, AError);
 }
 
 void TIsmsdProcess::Stop()
@@ -126,9 +161,10 @@ bool TIsmsdProcess::ExpireAllTokens(QString &AError) const
     const QString connectionName = u"expire-"_s + QUuid::createUuid().toString();
     bool done = false;
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connectionName);
-        database.setDatabaseName(FDatabasePath);
-        database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+        const TDatabaseAddress address = TDatabaseAddress::FromText(FDatabase);
+        QSqlDatabase database = address.AddConnection(connectionName);
+        if (!address.IsPostgres())
+            database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
         if (database.open()) {
             QSqlQuery query(database);
             done = query.exec(u"UPDATE access_tokens SET expires_at = 1"_s);
