@@ -8,6 +8,7 @@
 #include "Mnemonics.h"
 #include "TargetObjects.h"
 #include "WidgetLookup.h"
+#include "WindowChecks.h"
 #include "f_main.h"
 
 #include <QCheckBox>
@@ -340,7 +341,13 @@ void TestMainBausteine::recommendationsAreTakenOverWithTheChosenStatus()
 void TestMainBausteine::recommendationDialogCanConfirmNothingOrCancel()
 {
     OpenProject();
-    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnCancel"_s); });
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        ADialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ADialog));
+        QCOMPARE(UnnamedControls(ADialog).join(u", "_s), QString());
+        QCOMPARE(ClippedControls(ADialog).join(u", "_s), QString());
+        Click(&ADialog, u"btnCancel"_s);
+    });
     Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
         auto *grid = Find<QTableWidget>(&ADialog, u"sgRecommendations"_s);
