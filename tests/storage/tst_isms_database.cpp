@@ -1,3 +1,4 @@
+#include "DatabaseAddress.h"
 #include "IsmsDatabase.h"
 #include "SqlTransaction.h"
 #include "StorageSql.h"
@@ -79,6 +80,8 @@ class TestIsmsDatabase : public QObject
     void reportsFolderThatCannotBeWritten();
     void joinedTransaction_data();
     void joinedTransaction();
+    void databaseAddress_data();
+    void databaseAddress();
 
   private:
     QString DatabasePath() const { return FDir.filePath(u"isms.db"_s); }
@@ -371,6 +374,54 @@ void TestIsmsDatabase::joinedTransaction()
         QCOMPARE(RunReported(error, [&] { outer.Commit(); }), outerCommits);
     }
     QCOMPARE(CountRows(connection, u"catalog_meta"_s), stored);
+}
+
+// A store is named by a path or a URL; a URL's parts become the driver's settings, its
+// options reach libpq quoted, and the text shown in messages never holds the password.
+void TestIsmsDatabase::databaseAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("settings");
+
+    QTest::newRow("file") << u"/var/lib/ismsd/ismsd.db"_s << false << true
+                          << u"QSQLITE /var/lib/ismsd/ismsd.db"_s;
+    QTest::newRow("empty") << u""_s << false << false << u""_s;
+    QTest::newRow("full-url") << u"postgresql://isms:ge%40heim@db.intern:5433/team?sslmode=require"_s << true
+                              << true << u"QPSQL team db.intern 5433 isms ge@heim sslmode='require'"_s;
+    QTest::newRow("short-scheme-default-port")
+        << u"postgres://db.intern/team"_s << true << true << u"QPSQL team db.intern -1   "_s;
+    QTest::newRow("option-with-blank-and-quote")
+        << u"postgresql://isms@/team?host=/run/postgresql&options=-c%20search_path%3D'a'"_s << true << true
+        << u"QPSQL team  -1 isms  host='/run/postgresql';options='-c search_path=\\'a\\''"_s;
+    QTest::newRow("no-database-name") << u"postgresql://isms@db.intern:5432"_s << true << false << u""_s;
+    QTest::newRow("path-in-database-name") << u"postgresql://db.intern/a/b"_s << true << false << u""_s;
+}
+
+void TestIsmsDatabase::databaseAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, postgres);
+    QFETCH(bool, usable);
+    QFETCH(QString, settings);
+    const TDatabaseAddress address = TDatabaseAddress::FromText(text);
+    QCOMPARE(address.IsPostgres(), postgres);
+    QCOMPARE(address.Problem().isEmpty(), usable);
+    QVERIFY(!address.DisplayText().contains(u"heim"_s));
+    if (!usable)
+        return;
+    {
+        const QSqlDatabase connection = address.AddConnection(u"address-test"_s);
+        const QStringList parts =
+            postgres ? QStringList{connection.driverName(),    connection.databaseName(),
+                                   connection.hostName(),      QString::number(connection.port()),
+                                   connection.userName(),      connection.password(),
+                                   connection.connectOptions()}
+                     : QStringList{connection.driverName(), connection.databaseName()};
+        QCOMPARE(parts.join(u' '), settings);
+    }
+    QSqlDatabase::removeDatabase(u"address-test"_s);
 }
 
 QTEST_GUILESS_MAIN(TestIsmsDatabase)
