@@ -48,6 +48,7 @@ class TestMainTargets : public QObject
     void openingActivatesTheFirstProcessWithAssignments();
     void targetWithoutAssignmentsSwitchesToItsNamesake();
     void keyboardMovesTheActiveTarget();
+    void clickOnTheSelectedTargetReloadsIt();
     void addFromTheToolBarCreatesBelowTheActiveTarget();
     void layerMenuOffersOnlyAddWithTheLayerType();
     void targetMenuFollowsRightsAndLock();
@@ -200,6 +201,21 @@ void TestMainTargets::keyboardMovesTheActiveTarget()
     QCOMPARE(FWindow->ActiveTarget().Id, FApplication.Id);
     QTest::keyClick(Tree(), Qt::Key_Up);
     QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
+}
+
+void TestMainTargets::clickOnTheSelectedTargetReloadsIt()
+{
+    OpenModelledProject();
+    // Someone else assigns a second Baustein; clicking the selected target shows it.
+    const QVector<TBaustein> bausteine =
+        FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, FContext->CatalogVersion());
+    QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
+        {FProject.Id, FProcess.Id, bausteine.at(1).Id, apPossible}));
+    QCOMPARE(StatusMessage(), u"Geschäftsprozess – Personal: 1 Baustein(e) zugewiesen"_s);
+    const QRect node = Tree()->visualItemRect(NodeWithData(Tree(), FProcess.Id));
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, node.center());
+    QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
+    QCOMPARE(StatusMessage(), u"Geschäftsprozess – Personal: 2 Baustein(e) zugewiesen"_s);
 }
 
 void TestMainTargets::addFromTheToolBarCreatesBelowTheActiveTarget()
