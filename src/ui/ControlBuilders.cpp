@@ -51,6 +51,8 @@ QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *ACont
 {
     QLabel *label = NewLabel(AName, AText, AParent);
     label->setBuddy(AControl);
+    // Said explicitly as well, so the control keeps its name wherever the label is laid out.
+    AControl->setAccessibleName(QString(AText).remove(u'&'));
     return label;
 }
 

@@ -34,7 +34,8 @@ QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHe
 // A search field: APlaceholder stands in it while empty; AAccessibleName names it, as no label does.
 QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, const QString &AAccessibleName,
                          QWidget *AParent);
-// A label that names AControl for screen readers; its mnemonic moves the focus there.
+// A label that names AControl for screen readers (as buddy and as accessible name); its
+// mnemonic moves the focus there.
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent);
 QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *AParent);
 QPushButton *NewButton(const QString &AName, const QString &AText, QWidget *AParent);

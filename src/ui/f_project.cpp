@@ -1,5 +1,6 @@
 #include "f_project.h"
 
+#include "ControlBuilders.h"
 #include "ModalSeam.h"
 #include "UiFonts.h"
 
@@ -53,18 +54,14 @@ void TProjectForm::BuildControls()
     setFont(DefaultUiFont());
     setFixedSize(420, 330);
 
-    lblName = new QLabel(u"Name"_s, this);
-    lblName->setObjectName(u"lblName"_s);
-    lblName->move(16, 16);
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(u"edtName"_s);
+    edtName = Named(new QLineEdit(this), u"edtName"_s);
     edtName->setGeometry(16, 34, 388, edtName->sizeHint().height());
-    lblDescription = new QLabel(u"Beschreibung"_s, this);
-    lblDescription->setObjectName(u"lblDescription"_s);
-    lblDescription->move(16, 64);
-    memDescription = new QPlainTextEdit(this);
-    memDescription->setObjectName(u"memDescription"_s);
+    lblName = NewBuddyLabel(u"lblName"_s, u"Name"_s, edtName, this);
+    lblName->move(16, 16);
+    memDescription = Named(new QPlainTextEdit(this), u"memDescription"_s);
     memDescription->setGeometry(16, 82, 388, 90);
+    lblDescription = NewBuddyLabel(u"lblDescription"_s, u"Beschreibung"_s, memDescription, this);
+    lblDescription->move(16, 64);
     memDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     rgVisibility = new QGroupBox(u"Sichtbarkeit"_s, this);

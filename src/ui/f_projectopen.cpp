@@ -26,6 +26,7 @@ void TProjectOpenForm::BuildControls()
     lblHint->setWordWrap(true);
     lstProjects = new QListWidget(this);
     lstProjects->setObjectName(u"lstProjects"_s);
+    lstProjects->setAccessibleName(u"Projekte"_s);
     lstProjects->setGeometry(16, 52, 488, 220);
     btnOk = new QPushButton(u"Öffnen"_s, this);
     btnOk->setObjectName(u"btnOk"_s);
@@ -43,6 +44,7 @@ void TProjectOpenForm::FillList(bool ARemote)
 {
     lblHint->setText(ARemote ? u"Verfügbare IT-Grundschutz-Projekte auf dem Server."_s
                              : u"IT-Grundschutz-Projekte in der lokalen Datenbank."_s);
+    lstProjects->setAccessibleDescription(lblHint->text());
     for (const TProject &project : std::as_const(FProjects))
         lstProjects->addItem(ProjectListText(project, ARemote));
     if (lstProjects->count() > 0)

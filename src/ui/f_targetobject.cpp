@@ -129,8 +129,7 @@ void TTargetObjectForm::BuildProtectionNeed(QVBoxLayout *ALayout)
 QLabel *TTargetObjectForm::AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText,
                                        QWidget *AControl, int AStretch)
 {
-    auto *label = Named(new QLabel(AText, this), AName);
-    label->setBuddy(AControl);
+    QLabel *label = NewBuddyLabel(AName, AText, AControl, this);
     auto *pair = new QVBoxLayout;
     pair->setSpacing(3);
     pair->addWidget(label);

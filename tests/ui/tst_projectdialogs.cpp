@@ -1,4 +1,5 @@
 #include "WidgetLookup.h"
+#include "WindowChecks.h"
 #include "f_project.h"
 #include "f_projectopen.h"
 
@@ -42,6 +43,7 @@ class TestProjectDialogs : public QObject
     void layoutFollowsTheShownChoices();
     void openReturnsTheChosenProject();
     void openWithoutProjectsCannotConfirm();
+    void everyControlIsNamedForScreenReaders();
 };
 
 void TestProjectDialogs::init()
@@ -195,6 +197,23 @@ void TestProjectDialogs::openWithoutProjectsCannotConfirm()
     });
     TProject selected;
     QVERIFY(!TProjectOpenForm::Execute({}, selected, true));
+}
+
+void TestProjectDialogs::everyControlIsNamedForScreenReaders()
+{
+    QStringList unnamed;
+    const auto collect = [&unnamed](QDialog &ADialog) {
+        unnamed += UnnamedControls(ADialog);
+        Click(&ADialog, u"btnCancel"_s);
+    };
+    TModalSeam::AnswerNextDialog(collect);
+    TProject project;
+    QVERIFY(!TProjectForm::ExecuteEdit(project, true, true));
+    TModalSeam::AnswerNextDialog(collect);
+    TProject selected;
+    QVERIFY(
+        !TProjectOpenForm::Execute({Project(1, u"Eins"_s, QString(), false, QString(), 0)}, selected, false));
+    QCOMPARE(unnamed.join(u", "_s), QString());
 }
 
 QTEST_MAIN(TestProjectDialogs)
