@@ -19,11 +19,6 @@ const QString filterHint =
     u"Begrenzt die Bausteinliste auf die gewählten Stati. Ohne Haken werden alle Bausteine "
     "angezeigt. Mehrere Stati können kombiniert werden."_s;
 
-QAction *AddItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
-{
-    return Named(AMenu->addAction(ACaption), AName);
-}
-
 int NodeData(const QTreeWidgetItem *AItem)
 {
     return AItem ? AItem->data(0, Qt::UserRole).toInt() : 0;
@@ -82,13 +77,13 @@ void TBausteinPanel::BuildFilters()
 void TBausteinPanel::BuildMenu()
 {
     mnuBaustein = Named(new QMenu(tvBausteine), u"mnuBaustein"_s);
-    mniBausteinView = AddItem(mnuBaustein, u"mniBausteinView"_s, u"Baustein anzeigen…"_s);
+    mniBausteinView = NewMenuItem(mnuBaustein, u"mniBausteinView"_s, u"Baustein anzeigen…"_s);
     mniBausteinSep1 = Named(mnuBaustein->addSeparator(), u"mniBausteinSep1"_s);
-    mniBausteinRequired = AddItem(mnuBaustein, u"mniBausteinRequired"_s, u"Benötigt"_s);
-    mniBausteinPossible = AddItem(mnuBaustein, u"mniBausteinPossible"_s, u"Möglicherweise"_s);
-    mniBausteinNotApplicable = AddItem(mnuBaustein, u"mniBausteinNotApplicable"_s, u"Nicht relevant"_s);
+    mniBausteinRequired = NewMenuItem(mnuBaustein, u"mniBausteinRequired"_s, u"Benötigt"_s);
+    mniBausteinPossible = NewMenuItem(mnuBaustein, u"mniBausteinPossible"_s, u"Möglicherweise"_s);
+    mniBausteinNotApplicable = NewMenuItem(mnuBaustein, u"mniBausteinNotApplicable"_s, u"Nicht relevant"_s);
     mniBausteinSep2 = Named(mnuBaustein->addSeparator(), u"mniBausteinSep2"_s);
-    mniBausteinReset = AddItem(mnuBaustein, u"mniBausteinReset"_s, u"Zurücksetzen"_s);
+    mniBausteinReset = NewMenuItem(mnuBaustein, u"mniBausteinReset"_s, u"Zurücksetzen"_s);
 }
 
 void TBausteinPanel::ConnectSignals()

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +25,11 @@ void SetUpGridColumns(QTableView *AGrid, const QString &AAccessibleName, const Q
     AGrid->setAccessibleName(AAccessibleName);
 }
 } // namespace
+
+QAction *NewMenuItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
+{
+    return Named(AMenu->addAction(ACaption), AName);
+}
 
 QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent)
 {

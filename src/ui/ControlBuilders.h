@@ -11,8 +11,10 @@
 
 class QAbstractItemModel;
 class QAction;
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +30,8 @@ template <typename TControl> TControl *Named(TControl *AControl, const QString &
     return AControl;
 }
 
+// An item at the end of AMenu, named for tests.
+QAction *NewMenuItem(QMenu *AMenu, const QString &AName, const QString &ACaption);
 QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent);
 // Word-wrapped, at least ALeastHeight high.
 QLabel *NewWrappedLabel(const QString &AName, const QString &AText, int ALeastHeight, QWidget *AParent);

@@ -104,6 +104,11 @@ int TMainWindowState::AssignedCount() const
         std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
 }
 
+QString TMainWindowState::ModelLockCaption() const
+{
+    return HasTarget() && ActiveTarget.ModelLocked ? u"Modell lösen"_s : u"Modell festziehen"_s;
+}
+
 bool TMainWindowState::IsInheritedBaustein(int ABausteinId) const
 {
     return ABausteinId > 0 && InheritedBausteine.contains(ABausteinId);

@@ -78,6 +78,8 @@ class TMainWindowState
     bool CanMoveOrDeleteTarget() const;
     bool IsViewer() const;
     bool IsAssignedBaustein(int ABausteinId) const;
+    // "Modell lösen" for an active target with a locked model, else "Modell festziehen".
+    QString ModelLockCaption() const;
     bool IsInheritedBaustein(int ABausteinId) const;
     bool IsWorkflowActive() const;
     // The routing slip forbids changing the Baustein's assignment or assessments.

@@ -20,10 +20,6 @@ QTreeWidgetItem *NewNode(const QString &ACaption, int AData)
     return item;
 }
 
-QAction *AddItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
-{
-    return Named(AMenu->addAction(ACaption), AName);
-}
 } // namespace
 
 TTargetTreePanel::TTargetTreePanel(QWidget *AParent) : QGroupBox(u"Zielobjekte"_s, AParent)
@@ -48,14 +44,14 @@ TTargetTreePanel::TTargetTreePanel(QWidget *AParent) : QGroupBox(u"Zielobjekte"_
 void TTargetTreePanel::BuildMenu()
 {
     mnuTargets = Named(new QMenu(tvTargets), u"mnuTargets"_s);
-    mniTargetAdd = AddItem(mnuTargets, u"mniTargetAdd"_s, u"Zielobjekt hinzufügen…"_s);
-    mniTargetEdit = AddItem(mnuTargets, u"mniTargetEdit"_s, u"Zielobjekt bearbeiten…"_s);
-    mniTargetMove = AddItem(mnuTargets, u"mniTargetMove"_s, u"Verschieben…"_s);
-    mniTargetDelete = AddItem(mnuTargets, u"mniTargetDelete"_s, u"Zielobjekt löschen…"_s);
-    mniTargetLock = AddItem(mnuTargets, u"mniTargetLock"_s, u"Modell festziehen"_s);
+    mniTargetAdd = NewMenuItem(mnuTargets, u"mniTargetAdd"_s, u"Zielobjekt hinzufügen…"_s);
+    mniTargetEdit = NewMenuItem(mnuTargets, u"mniTargetEdit"_s, u"Zielobjekt bearbeiten…"_s);
+    mniTargetMove = NewMenuItem(mnuTargets, u"mniTargetMove"_s, u"Verschieben…"_s);
+    mniTargetDelete = NewMenuItem(mnuTargets, u"mniTargetDelete"_s, u"Zielobjekt löschen…"_s);
+    mniTargetLock = NewMenuItem(mnuTargets, u"mniTargetLock"_s, u"Modell festziehen"_s);
     mniTargetSep = Named(mnuTargets->addSeparator(), u"mniTargetSep"_s);
     mniTargetRecommendations =
-        AddItem(mnuTargets, u"mniTargetRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
+        NewMenuItem(mnuTargets, u"mniTargetRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
 }
 
 bool TTargetTreePanel::Rebuild(const TTargetObjectList &AObjects, const TCaption &ACaption)

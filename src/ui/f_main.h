@@ -103,7 +103,6 @@ class TMainForm : public QMainWindow
     void BuildFileMenu();
     void BuildProjectMenu();
     void BuildReportAndCatalogMenus();
-    QAction *AddMenuItem(QMenu *AMenu, const QString &AName, const QString &ACaption);
     void BuildToolBar();
     QToolButton *AddToolButton(const QString &AName, const QString &ACaption, void (TMainForm::*ACommand)());
     void BuildStatusBar();

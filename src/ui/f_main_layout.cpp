@@ -72,11 +72,6 @@ void TMainForm::SaveWindowLayout()
         TWindowLayout{saveGeometry(), splMain->saveState(), FRequirementPanel->saveState()});
 }
 
-QAction *TMainForm::AddMenuItem(QMenu *AMenu, const QString &AName, const QString &ACaption)
-{
-    return Named(AMenu->addAction(ACaption), AName);
-}
-
 void TMainForm::BuildMenus()
 {
     menuBar()->setObjectName(u"MainMenu"_s);
@@ -90,12 +85,12 @@ void TMainForm::BuildMenus()
 void TMainForm::BuildFileMenu()
 {
     mnuFile = Named(menuBar()->addMenu(u"&Datei"_s), u"mnuFile"_s);
-    mnuImportCatalog = AddMenuItem(mnuFile, u"mnuImportCatalog"_s, u"IT-Grundschutz XML importieren…"_s);
-    mnuNewProject = AddMenuItem(mnuFile, u"mnuNewProject"_s, u"Neues Projekt…"_s);
-    mnuOpenProject = AddMenuItem(mnuFile, u"mnuOpenProject"_s, u"Projekt öffnen…"_s);
-    mnuCloseProject = AddMenuItem(mnuFile, u"mnuCloseProject"_s, u"Projekt schließen"_s);
+    mnuImportCatalog = NewMenuItem(mnuFile, u"mnuImportCatalog"_s, u"IT-Grundschutz XML importieren…"_s);
+    mnuNewProject = NewMenuItem(mnuFile, u"mnuNewProject"_s, u"Neues Projekt…"_s);
+    mnuOpenProject = NewMenuItem(mnuFile, u"mnuOpenProject"_s, u"Projekt öffnen…"_s);
+    mnuCloseProject = NewMenuItem(mnuFile, u"mnuCloseProject"_s, u"Projekt schließen"_s);
     mnuFile->addSeparator();
-    mnuExit = AddMenuItem(mnuFile, u"mnuExit"_s, u"Beenden"_s);
+    mnuExit = NewMenuItem(mnuFile, u"mnuExit"_s, u"Beenden"_s);
     BindCommand(mnuImportCatalog, &TMainForm::DoImportCatalog);
     BindCommand(mnuNewProject, &TMainForm::DoCreateProject);
     BindCommand(mnuOpenProject, &TMainForm::DoOpenProject);
@@ -106,24 +101,24 @@ void TMainForm::BuildFileMenu()
 void TMainForm::BuildProjectMenu()
 {
     mnuProject = Named(menuBar()->addMenu(u"&Projekt"_s), u"mnuProject"_s);
-    mnuRefreshProject = AddMenuItem(mnuProject, u"mnuRefreshProject"_s, u"Aktualisieren"_s);
+    mnuRefreshProject = NewMenuItem(mnuProject, u"mnuRefreshProject"_s, u"Aktualisieren"_s);
     mnuRefreshProject->setShortcut(QKeySequence(Qt::Key_F5));
     mnuProject->addSeparator();
-    mnuEditProject = AddMenuItem(mnuProject, u"mnuEditProject"_s, u"Projekteigenschaften…"_s);
-    mnuDeleteProject = AddMenuItem(mnuProject, u"mnuDeleteProject"_s, u"Projekt löschen…"_s);
-    mnuManageMembers = AddMenuItem(mnuProject, u"mnuManageMembers"_s, u"Projektmitglieder…"_s);
-    mnuNotifications = AddMenuItem(mnuProject, u"mnuNotifications"_s, u"Mitteilungen…"_s);
-    mnuSwitchUser = AddMenuItem(mnuProject, u"mnuSwitchUser"_s, u"Abmelden / Benutzer wechseln…"_s);
-    mnuRelogin = AddMenuItem(mnuProject, u"mnuRelogin"_s, u"Server-Sitzung erneuern…"_s);
+    mnuEditProject = NewMenuItem(mnuProject, u"mnuEditProject"_s, u"Projekteigenschaften…"_s);
+    mnuDeleteProject = NewMenuItem(mnuProject, u"mnuDeleteProject"_s, u"Projekt löschen…"_s);
+    mnuManageMembers = NewMenuItem(mnuProject, u"mnuManageMembers"_s, u"Projektmitglieder…"_s);
+    mnuNotifications = NewMenuItem(mnuProject, u"mnuNotifications"_s, u"Mitteilungen…"_s);
+    mnuSwitchUser = NewMenuItem(mnuProject, u"mnuSwitchUser"_s, u"Abmelden / Benutzer wechseln…"_s);
+    mnuRelogin = NewMenuItem(mnuProject, u"mnuRelogin"_s, u"Server-Sitzung erneuern…"_s);
     mnuProject->addSeparator();
-    mnuAddTarget = AddMenuItem(mnuProject, u"mnuAddTarget"_s, u"Zielobjekt hinzufügen…"_s);
-    mnuEditTarget = AddMenuItem(mnuProject, u"mnuEditTarget"_s, u"Zielobjekt bearbeiten…"_s);
-    mnuMoveTarget = AddMenuItem(mnuProject, u"mnuMoveTarget"_s, u"Zielobjekt verschieben…"_s);
-    mnuDeleteTarget = AddMenuItem(mnuProject, u"mnuDeleteTarget"_s, u"Zielobjekt löschen…"_s);
-    mnuLockTarget = AddMenuItem(mnuProject, u"mnuLockTarget"_s, u"Modell festziehen"_s);
+    mnuAddTarget = NewMenuItem(mnuProject, u"mnuAddTarget"_s, u"Zielobjekt hinzufügen…"_s);
+    mnuEditTarget = NewMenuItem(mnuProject, u"mnuEditTarget"_s, u"Zielobjekt bearbeiten…"_s);
+    mnuMoveTarget = NewMenuItem(mnuProject, u"mnuMoveTarget"_s, u"Zielobjekt verschieben…"_s);
+    mnuDeleteTarget = NewMenuItem(mnuProject, u"mnuDeleteTarget"_s, u"Zielobjekt löschen…"_s);
+    mnuLockTarget = NewMenuItem(mnuProject, u"mnuLockTarget"_s, u"Modell festziehen"_s);
     mnuProject->addSeparator();
     mnuApplyRecommendations =
-        AddMenuItem(mnuProject, u"mnuApplyRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
+        NewMenuItem(mnuProject, u"mnuApplyRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
     BindCommand(mnuRefreshProject, &TMainForm::DoRefreshProject);
     BindCommand(mnuEditProject, &TMainForm::DoEditProject);
     BindCommand(mnuDeleteProject, &TMainForm::DoDeleteProject);
@@ -138,13 +133,13 @@ void TMainForm::BuildProjectMenu()
 void TMainForm::BuildReportAndCatalogMenus()
 {
     mnuReports = Named(menuBar()->addMenu(u"&Berichte"_s), u"mnuReports"_s);
-    mnuSollIst = AddMenuItem(mnuReports, u"mnuSollIst"_s, u"Soll-Ist-Übersicht…"_s);
-    mnuCockpit = AddMenuItem(mnuReports, u"mnuCockpit"_s, u"Aufgaben-Cockpit…"_s);
+    mnuSollIst = NewMenuItem(mnuReports, u"mnuSollIst"_s, u"Soll-Ist-Übersicht…"_s);
+    mnuCockpit = NewMenuItem(mnuReports, u"mnuCockpit"_s, u"Aufgaben-Cockpit…"_s);
     mnuCockpit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 
     mnuCatalog = Named(menuBar()->addMenu(u"&Katalog"_s), u"mnuCatalog"_s);
-    mnuViewBaustein = AddMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);
-    mnuCatalogSearch = AddMenuItem(mnuCatalog, u"mnuCatalogSearch"_s, u"Volltextsuche…"_s);
+    mnuViewBaustein = NewMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);
+    mnuCatalogSearch = NewMenuItem(mnuCatalog, u"mnuCatalogSearch"_s, u"Volltextsuche…"_s);
     mnuCatalogSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     BindCommand(mnuViewBaustein, &TMainForm::DoViewBaustein);
     BindCommand(mnuCatalogSearch, &TMainForm::DoCatalogSearch);

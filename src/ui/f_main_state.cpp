@@ -32,10 +32,6 @@ void SetControlsEnabled(const QList<QWidget *> &AControls, bool AEnabled)
         control->setEnabled(AEnabled);
 }
 
-QString LockCaption(const TMainWindowState &AState)
-{
-    return AState.HasTarget() && AState.ActiveTarget.ModelLocked ? u"Modell lösen"_s : u"Modell festziehen"_s;
-}
 } // namespace
 
 void TMainForm::UpdateUiState()
@@ -75,8 +71,8 @@ void TMainForm::UpdateTargetCommands()
     SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget},
                       FState.CanMoveOrDeleteTarget() && FState.CanEditStructure());
     mnuLockTarget->setEnabled(hasProject && FState.CanLockModel() && hasTarget);
-    if (VisibleCaption(mnuLockTarget) != LockCaption(FState)) {
-        mnuLockTarget->setText(LockCaption(FState));
+    if (VisibleCaption(mnuLockTarget) != FState.ModelLockCaption()) {
+        mnuLockTarget->setText(FState.ModelLockCaption());
         AssignMnemonics(mnuProject);
     }
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
