@@ -482,6 +482,16 @@ TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute
                            QTime(AHour, AMinute, ASecond).msecsSinceStartOfDay());
 }
 
+QDate DayCountToDate(TDateTime AValue)
+{
+    return DateTimeToQDateTime(AValue).date();
+}
+
+TDateTime DateToDayCount(QDate ADate)
+{
+    return ADate.isValid() ? EncodeDate(ADate.year(), ADate.month(), ADate.day()) : 0;
+}
+
 QDateTime DateTimeToQDateTime(TDateTime AValue)
 {
     if (!IsConvertible(AValue))

@@ -51,6 +51,10 @@ TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute
 // Millisecond precision; an invalid QDateTime and 0 stand for each other's "none".
 QDateTime DateTimeToQDateTime(TDateTime AValue);
 TDateTime QDateTimeToDateTime(const QDateTime &AValue);
+// The calendar day a day count falls on, and the day count of a calendar day (0 for an
+// invalid one); due dates are whole days, shown and picked as dates.
+QDate DayCountToDate(TDateTime AValue);
+TDateTime DateToDayCount(QDate ADate);
 // "yyyy-MM-dd", or empty unless IsValidDate.
 QString DateToIsoDate(TDateTime AValue);
 // Empty or blank text gives 0. A date alone is local midnight; a time stamp is an instant

@@ -24,11 +24,6 @@ bool IsAssignedStatus(TApplicabilityStatus AStatus)
     return AStatus == apRequired || AStatus == apPossible;
 }
 
-bool IsSettledStatus(TAssessmentStatus AStatus)
-{
-    return AStatus == asFulfilled || AStatus == asNotApplicable;
-}
-
 bool RowLess(const TReportRow &A, const TReportRow &B)
 {
     if (A.TargetObjectName != B.TargetObjectName)
@@ -50,18 +45,19 @@ QVector<int> SortedAssignedBausteinIds(const QHash<int, TApplicabilityStatus> &A
     return ids;
 }
 
-void CountRow(TReportSummary &ASummary, const TReportRow &ARow)
+// ASign 1 counts the row, -1 takes it out again.
+void CountRow(TReportSummary &ASummary, const TReportRow &ARow, int ASign = 1)
 {
-    ++ASummary.TotalRequirements;
+    ASummary.TotalRequirements += ASign;
     switch (ARow.Status) {
-    case asOpen: ++ASummary.OpenCount; break;
-    case asPartial: ++ASummary.PartialCount; break;
-    case asFulfilled: ++ASummary.FulfilledCount; break;
-    case asNotApplicable: ++ASummary.NotApplicableCount; break;
+    case asOpen: ASummary.OpenCount += ASign; break;
+    case asPartial: ASummary.PartialCount += ASign; break;
+    case asFulfilled: ASummary.FulfilledCount += ASign; break;
+    case asNotApplicable: ASummary.NotApplicableCount += ASign; break;
     }
     if (ARow.Overdue)
-        ++ASummary.OverdueCount;
-    ASummary.MeasureCount += ARow.MeasureCount;
+        ASummary.OverdueCount += ASign;
+    ASummary.MeasureCount += ASign * ARow.MeasureCount;
 }
 
 // The row as far as target object and catalog decide it.
@@ -96,8 +92,7 @@ void AddAssessment(TReportRow &ARow, const TRequirementAssessment &AAssessment, 
     ARow.Status = AAssessment.Status;
     ARow.Responsible = AAssessment.Responsible;
     ARow.DueDate = AAssessment.DueDate;
-    ARow.Overdue =
-        TReportService::IsPastDue(AAssessment.DueDate, AToday) && !IsSettledStatus(AAssessment.Status);
+    ARow.Overdue = TReportService::IsOverdue(AAssessment, AToday);
 }
 
 } // namespace
@@ -244,4 +239,28 @@ QString TReportService::FormatTreeProgressSuffix(const TReportSummary &ASummary)
 bool TReportService::IsPastDue(TDateTime ADueDate, TDateTime AToday)
 {
     return IsValidDate(ADueDate) && AToday > ADueDate;
+}
+
+bool TReportService::IsOverdue(const TRequirementAssessment &AAssessment, TDateTime AToday)
+{
+    const bool settled = AAssessment.Status == asFulfilled || AAssessment.Status == asNotApplicable;
+    return IsPastDue(AAssessment.DueDate, AToday) && !settled;
+}
+
+void TReportService::ReplaceCountedRow(TReportSummary &ASummary, const TReportRow &ABefore,
+                                       const TReportRow &AAfter)
+{
+    CountRow(ASummary, ABefore, -1);
+    CountRow(ASummary, AAfter);
+}
+
+TReportRow TReportService::AssessedRow(const TRequirementAssessment &AAssessment, int AMeasureCount,
+                                       TDateTime AToday)
+{
+    TReportRow row;
+    row.RequirementDbId = AAssessment.RequirementDbId;
+    row.TargetObjectId = AAssessment.TargetObjectId;
+    row.MeasureCount = AMeasureCount;
+    AddAssessment(row, AAssessment, AToday);
+    return row;
 }

@@ -41,6 +41,15 @@ class TReportService
     static QString FormatTreeProgressSuffix(const TReportSummary &ASummary);
     // A set due date lies before AToday (a day count without time). Due today is not past.
     static bool IsPastDue(TDateTime ADueDate, TDateTime AToday);
+    // Past due and neither fulfilled nor not applicable.
+    static bool IsOverdue(const TRequirementAssessment &AAssessment, TDateTime AToday);
+    // Moves one counted requirement in ASummary from its state ABefore to AAfter (status,
+    // overdue flag and measures), so that a single change needs no new report.
+    static void ReplaceCountedRow(TReportSummary &ASummary, const TReportRow &ABefore,
+                                  const TReportRow &AAfter);
+    // The status, overdue flag and measure count of a row for AAssessment.
+    static TReportRow AssessedRow(const TRequirementAssessment &AAssessment, int AMeasureCount,
+                                  TDateTime AToday);
 
   private:
     struct TReportContext;

@@ -119,6 +119,27 @@ bool TMainWindowState::IsWorkflowActive() const
     return IsRemote() && ActiveProject.WorkflowEnabled;
 }
 
+TBausteinReview TMainWindowState::CurrentReview() const
+{
+    return Reviews.value(ActiveBausteinId,
+                         DefaultBausteinReview(ActiveProject.Id, ActiveTarget.Id, ActiveBausteinId));
+}
+
+bool TMainWindowState::IsRequirementLocked() const
+{
+    if (!IsWorkflowActive())
+        return false;
+    const TBausteinReview review = CurrentReview();
+    return !CanEditRequirementInReview(true, review.State, review.ReturnedRequirementIds,
+                                       ActiveRequirementId);
+}
+
+int TMainWindowState::AssignmentSourceTarget(int ABausteinId) const
+{
+    const auto inherited = InheritedBausteine.constFind(ABausteinId);
+    return inherited != InheritedBausteine.constEnd() ? inherited->SourceTargetId : ActiveTarget.Id;
+}
+
 bool TMainWindowState::IsBausteinLocked(int ABausteinId) const
 {
     if (!IsWorkflowActive() || ABausteinId <= 0)
@@ -433,8 +454,11 @@ void TMainWindowState::RestoreRememberedBaustein()
     ActiveBausteinId = 0;
     ActiveRequirementId = 0;
     const int remembered = LastBausteinByTarget.value(ActiveTarget.Id);
-    if (IsAssignedBaustein(remembered))
-        ActiveBausteinId = remembered;
+    if (!IsAssignedBaustein(remembered))
+        return;
+    ActiveBausteinId = remembered;
+    // Loading the Baustein's requirements selects this one again when it is listed.
+    ActiveRequirementId = LastRequirementByTarget.value(ActiveTarget.Id);
 }
 
 void TMainWindowState::RememberActiveSelection()

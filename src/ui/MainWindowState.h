@@ -8,10 +8,13 @@
 // repository load failures of local mode propagate as EDatabaseError.
 
 #include "IsmsDomain.h"
+#include "RequirementView.h"
 
 #include <QHash>
 #include <QSet>
 #include <QVector>
+
+#include <optional>
 
 class TAppContext;
 
@@ -57,7 +60,15 @@ class TMainWindowState
     QHash<int, TBausteinRecommendationTier> RecommendationTiers;
     // Routing slips of the active target's Bausteine (server mode with the workflow on).
     QHash<int, TBausteinReview> Reviews;
+    // Measures per requirement on the target the active Baustein's assessments come from.
     QHash<int, int> MeasureCounts;
+    // The active Baustein's requirements as loaded (before level and status filter).
+    QVector<TRequirement> CurrentRequirements;
+    QVector<TMeasure> CurrentMeasures;
+    // The version the next assessment save sends.
+    int CurrentAssessmentVersion = 0;
+    // The requirement whose silent version conflict was last announced.
+    int LastConflictNotifiedRequirementId = 0;
     TReportSummary ProjectSummary;
     QHash<int, TReportSummary> SummariesByTarget;
     // Why the summaries could not be computed; empty when they could.
@@ -82,6 +93,13 @@ class TMainWindowState
     QString ModelLockCaption() const;
     bool IsInheritedBaustein(int ABausteinId) const;
     bool IsWorkflowActive() const;
+    // The active Baustein's routing slip, or the default one ("in_progress").
+    TBausteinReview CurrentReview() const;
+    // The routing slip forbids changing the active requirement's assessment.
+    bool IsRequirementLocked() const;
+    // The target whose assessments and measures the Baustein shows: the source of an
+    // inherited assignment, else the active target.
+    int AssignmentSourceTarget(int ABausteinId) const;
     // The routing slip forbids changing the Baustein's assignment or assessments.
     bool IsBausteinLocked(int ABausteinId) const;
     // Entries of ApplicabilityMap that are required or possible.
@@ -132,8 +150,30 @@ class TMainWindowState
     // The progress summaries of every target object; false with ProgressError when the
     // assessments could not be loaded (then no summary is shown rather than a wrong one).
     bool RefreshSummaries();
-    // The Baustein and requirement last used on the active target, when still assigned.
+    // The Baustein and requirement last used on the active target, when the Baustein is still assigned.
     void RestoreRememberedBaustein();
+
+    // The requirements grid of the active Baustein (see MainWindowRequirements.cpp).
+    static bool IsAssessmentOverdue(const TRequirementAssessment &AAssessment);
+    const TRequirement *FindCurrentRequirement(int ARequirementId) const;
+    // Loads the Baustein's requirements, the measure counts and the assessments of its
+    // source target at once and returns the rows the grid lists: withdrawn requirements
+    // and levels the target's protection need does not call for are left out, and with a
+    // non-empty AFilter only the statuses in it. Nothing, with AError, when the
+    // assessments could not be loaded.
+    std::optional<QVector<TRequirementGridRow>>
+    LoadRequirementRows(int ABausteinId, const QSet<TAssessmentStatus> &AFilter, QString &AError);
+    TRequirementGridRow GridRow(const TRequirement &ARequirement,
+                                const TRequirementAssessment &AAssessment) const;
+    // The summaries follow one stored assessment change of the active target, or one
+    // measure more or less, without a new report.
+    void ApplyAssessmentChange(const TRequirementAssessment &ABefore, const TRequirementAssessment &AAfter);
+    // Never below 0 measures.
+    void ApplyMeasureCountChange(int ARequirementId, int ADelta);
+    // Which detail controls are enabled, given whether the due-date box is ticked.
+    TDetailEnabling DetailEnabling(bool ADueDateTicked) const;
+    // Recomputes one target's summary (after its assignments changed) and the project's with it.
+    bool RefreshTargetSummary(int ATargetId);
 
     // The session store: the selection per target and the project's last selection.
     void RememberActiveSelection();

@@ -3,10 +3,13 @@
 #include "ControlBuilders.h"
 #include "DomainTexts.h"
 #include "ReviewPanel.h"
+#include "RichEditHighlighter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -26,10 +30,32 @@ const QString filterHint =
     u"Begrenzt die Anforderungstabelle auf die gewählten Stati. Ohne Haken werden alle "
     "Anforderungen angezeigt. Mehrere Stati können kombiniert werden."_s;
 
+constexpr int requirementIdColumn = 0;
+constexpr int overdueColumn = 2;
+constexpr int dueDateColumn = 5;
+const QColor overdueColor(255, 0, 0);
+
 void AddAll(QBoxLayout *ALayout, const QList<QWidget *> &AWidgets)
 {
     for (QWidget *widget : AWidgets)
         ALayout->addWidget(widget);
+}
+
+// Sets a cell's text, creating its item on first use, so that a row refresh keeps the selection.
+QTableWidgetItem *SetCell(QTableWidget *AGrid, int ARow, int AColumn, const QString &AText)
+{
+    QTableWidgetItem *item = AGrid->item(ARow, AColumn);
+    if (!item) {
+        item = new QTableWidgetItem;
+        AGrid->setItem(ARow, AColumn, item);
+    }
+    item->setText(AText);
+    return item;
+}
+
+QString GridDueDate(TDateTime ADueDate)
+{
+    return IsValidDate(ADueDate) ? DayCountToDate(ADueDate).toString(u"dd.MM.yyyy"_s) : QString();
 }
 } // namespace
 
@@ -43,6 +69,40 @@ TRequirementPanel::TRequirementPanel(QWidget *AParent) : QSplitter(Qt::Vertical,
     setStretchFactor(1, 1);
     // 280 for the grid area plus 32 for the routing slip.
     setSizes({312, 500});
+    ConnectControls();
+}
+
+void TRequirementPanel::ConnectControls()
+{
+    connect(sgRequirements, &QTableWidget::currentCellChanged, this, [this](int ARow, int, int APreviousRow) {
+        if (ARow >= 0 && ARow != APreviousRow)
+            Q_EMIT RequirementRowChosen(ARow);
+    });
+    for (QCheckBox *box :
+         {chkReqFilterOpen, chkReqFilterPartial, chkReqFilterFulfilled, chkReqFilterNotApplicable})
+        connect(box, &QCheckBox::toggled, this, &TRequirementPanel::StatusFilterChanged);
+    connect(cboAssessmentStatus, &QComboBox::currentIndexChanged, this,
+            &TRequirementPanel::AssessmentStatusChosen);
+    connect(edtResponsible, &QLineEdit::editingFinished, this, &TRequirementPanel::ResponsibleLeft);
+    connect(chkHasDueDate, &QCheckBox::toggled, this, &TRequirementPanel::DueDateBoxToggled);
+    connect(dtpDueDate, &QDateEdit::dateChanged, this, &TRequirementPanel::DueDateChanged);
+    connect(memAssessmentNote, &QPlainTextEdit::textChanged, this, &TRequirementPanel::NoteEdited);
+    memAssessmentNote->installEventFilter(this);
+    connect(btnExpandNote, &QPushButton::clicked, this, &TRequirementPanel::ExpandNoteRequested);
+    connect(btnAddMeasure, &QPushButton::clicked, this, &TRequirementPanel::AddMeasureRequested);
+    connect(btnEditMeasure, &QPushButton::clicked, this, &TRequirementPanel::EditMeasureRequested);
+    connect(sgMeasures, &QTableWidget::cellDoubleClicked, this, &TRequirementPanel::EditMeasureRequested);
+    connect(btnDeleteMeasure, &QPushButton::clicked, this, &TRequirementPanel::DeleteMeasureRequested);
+    connect(btnRestoreInput, &QPushButton::clicked, this, &TRequirementPanel::RestoreInputRequested);
+    connect(btnCopyInput, &QPushButton::clicked, this, &TRequirementPanel::CopyInputRequested);
+    connect(btnDiscardInput, &QPushButton::clicked, this, &TRequirementPanel::HideReplacedInput);
+}
+
+bool TRequirementPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == memAssessmentNote && AEvent->type() == QEvent::FocusOut)
+        Q_EMIT NoteLeft();
+    return QSplitter::eventFilter(AWatched, AEvent);
 }
 
 QGroupBox *TRequirementPanel::BuildRequirementGroup()
@@ -59,6 +119,9 @@ QGroupBox *TRequirementPanel::BuildRequirementGroup()
                               u"Maßnahmen"_s, u"Anforderung"_s},
                              {90, 60, 90, 80, 120, 80, 70, 200}, grpRequirements);
     sgRequirements->horizontalHeader()->setStretchLastSection(true);
+    QFont headerFont = sgRequirements->horizontalHeader()->font();
+    headerFont.setBold(true);
+    sgRequirements->horizontalHeader()->setFont(headerFont);
     auto *layout = new QVBoxLayout(grpRequirements);
     layout->addWidget(lblTargetProgress);
     layout->addWidget(pbTargetProgress);
@@ -114,6 +177,7 @@ QWidget *TRequirementPanel::BuildDetailPanel()
     layout->addWidget(reRequirementText);
     layout->addLayout(BuildAssessmentFields());
     layout->addLayout(noteRow);
+    layout->addWidget(BuildReplacedInputNotice());
     layout->addWidget(memAssessmentNote);
     layout->addWidget(BuildMeasureGroup(), 1);
     return pnlDetail;
@@ -139,6 +203,22 @@ QLayout *TRequirementPanel::BuildAssessmentFields()
     AddAll(fields,
            {lblStatus, cboAssessmentStatus, lblResponsible, edtResponsible, chkHasDueDate, dtpDueDate});
     return fields;
+}
+
+QWidget *TRequirementPanel::BuildReplacedInputNotice()
+{
+    pnlReplacedInput = Named(new QFrame(pnlDetail), u"pnlReplacedInput"_s);
+    pnlReplacedInput->setFrameShape(QFrame::StyledPanel);
+    lblReplacedInput = NewLabel(u"lblReplacedInput"_s, QString(), pnlReplacedInput);
+    lblReplacedInput->setWordWrap(true);
+    btnRestoreInput = NewButton(u"btnRestoreInput"_s, u"Eingabe wiederherstellen"_s, pnlReplacedInput);
+    btnCopyInput = NewButton(u"btnCopyInput"_s, u"Eingabe kopieren"_s, pnlReplacedInput);
+    btnDiscardInput = NewButton(u"btnDiscardInput"_s, u"Verwerfen"_s, pnlReplacedInput);
+    auto *layout = new QHBoxLayout(pnlReplacedInput);
+    layout->addWidget(lblReplacedInput, 1);
+    AddAll(layout, {btnRestoreInput, btnCopyInput, btnDiscardInput});
+    pnlReplacedInput->hide();
+    return pnlReplacedInput;
 }
 
 QGroupBox *TRequirementPanel::BuildMeasureGroup()
@@ -168,12 +248,11 @@ void TRequirementPanel::ShowTargetProgress(const QString &AText, int APercent, b
 
 void TRequirementPanel::ClearRequirementView()
 {
+    const QSignalBlocker gridBlocker(sgRequirements);
     sgRequirements->setRowCount(0);
     reRequirementText->clear();
-    cboAssessmentStatus->setCurrentIndex(0);
-    edtResponsible->clear();
-    chkHasDueDate->setChecked(false);
-    memAssessmentNote->clear();
+    ShowAssessment(TRequirementAssessment(), false);
+    btnExpandNote->setEnabled(false);
     sgMeasures->setRowCount(0);
 }
 
@@ -182,8 +261,179 @@ QList<QWidget *> TRequirementPanel::FilterControls() const
     return {chkReqFilterOpen, chkReqFilterPartial, chkReqFilterFulfilled, chkReqFilterNotApplicable};
 }
 
-QList<QWidget *> TRequirementPanel::DetailControls() const
+void TRequirementPanel::ShowRequirementRows(const QVector<TRequirementGridRow> &ARows)
 {
-    return {cboAssessmentStatus, edtResponsible, chkHasDueDate,  dtpDueDate,      btnExpandNote,
-            memAssessmentNote,   btnAddMeasure,  btnEditMeasure, btnDeleteMeasure};
+    const QSignalBlocker blocker(sgRequirements);
+    sgRequirements->setUpdatesEnabled(false);
+    sgRequirements->clearContents();
+    sgRequirements->setRowCount(ARows.size());
+    for (int row = 0; row < ARows.size(); ++row)
+        ShowRequirementRow(row, ARows.at(row));
+    sgRequirements->setUpdatesEnabled(true);
+}
+
+void TRequirementPanel::ShowRequirementRow(int ARow, const TRequirementGridRow &AData)
+{
+    const TRequirement &requirement = AData.Requirement;
+    const TRequirementAssessment &assessment = AData.Assessment;
+    const QStringList texts{requirement.ExternalId,
+                            RequirementLevelToText(requirement.Level),
+                            requirement.ResponsibleRole,
+                            AssessmentStatusToText(assessment.Status),
+                            assessment.Responsible,
+                            GridDueDate(assessment.DueDate),
+                            AData.MeasureCount > 0 ? QString::number(AData.MeasureCount) : QString(),
+                            requirement.Title};
+    for (int column = 0; column < texts.size(); ++column)
+        SetCell(sgRequirements, ARow, column, texts.at(column));
+    sgRequirements->item(ARow, requirementIdColumn)->setData(Qt::UserRole, requirement.Id);
+    sgRequirements->item(ARow, overdueColumn)->setData(Qt::UserRole, AData.Overdue);
+    QTableWidgetItem *dueDate = sgRequirements->item(ARow, dueDateColumn);
+    if (AData.Overdue)
+        dueDate->setForeground(overdueColor);
+    else
+        dueDate->setData(Qt::ForegroundRole, QVariant());
+}
+
+int TRequirementPanel::RowOfRequirement(int ARequirementId) const
+{
+    for (int row = 0; row < sgRequirements->rowCount(); ++row) {
+        if (ARequirementId > 0 && RequirementIdAt(row) == ARequirementId)
+            return row;
+    }
+    return -1;
+}
+
+int TRequirementPanel::RequirementIdAt(int ARow) const
+{
+    const QTableWidgetItem *item = sgRequirements->item(ARow, requirementIdColumn);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+bool TRequirementPanel::IsRowOverdue(int ARow) const
+{
+    const QTableWidgetItem *item = sgRequirements->item(ARow, overdueColumn);
+    return item && item->data(Qt::UserRole).toBool();
+}
+
+void TRequirementPanel::SelectRequirementRow(int ARow)
+{
+    const QSignalBlocker blocker(sgRequirements);
+    sgRequirements->setCurrentCell(ARow, 0);
+}
+
+QSet<TAssessmentStatus> TRequirementPanel::StatusFilter() const
+{
+    QSet<TAssessmentStatus> statuses;
+    const QList<QWidget *> boxes = FilterControls();
+    for (TAssessmentStatus status : {asOpen, asPartial, asFulfilled, asNotApplicable}) {
+        if (static_cast<QCheckBox *>(boxes.at(status))->isChecked())
+            statuses.insert(status);
+    }
+    return statuses;
+}
+
+void TRequirementPanel::TickStatusFilter(TAssessmentStatus AStatus)
+{
+    static_cast<QCheckBox *>(FilterControls().at(AStatus))->setChecked(true);
+}
+
+void TRequirementPanel::ShowRequirementText(const QString &AText)
+{
+    TRichEditHighlighter::ApplyToRichEdit(reRequirementText, AText);
+}
+
+void TRequirementPanel::ShowAssessment(const TRequirementAssessment &AAssessment, bool ADueDateEditable)
+{
+    const QSignalBlocker statusBlocker(cboAssessmentStatus);
+    const QSignalBlocker responsibleBlocker(edtResponsible);
+    const QSignalBlocker boxBlocker(chkHasDueDate);
+    const QSignalBlocker dateBlocker(dtpDueDate);
+    cboAssessmentStatus->setCurrentIndex(static_cast<int>(AAssessment.Status));
+    edtResponsible->setText(AAssessment.Responsible);
+    const bool hasDueDate = IsValidDate(AAssessment.DueDate);
+    chkHasDueDate->setChecked(hasDueDate);
+    dtpDueDate->setEnabled(hasDueDate && ADueDateEditable);
+    // Without a due date the picker keeps the date it shows.
+    if (hasDueDate)
+        dtpDueDate->setDate(DayCountToDate(AAssessment.DueDate));
+    ShowNote(AAssessment.Note);
+}
+
+void TRequirementPanel::ShowNote(const QString &AText)
+{
+    const QSignalBlocker blocker(memAssessmentNote);
+    if (memAssessmentNote->toPlainText() != AText)
+        memAssessmentNote->setPlainText(AText);
+}
+
+TRequirementAssessment TRequirementPanel::EnteredAssessment(const TRequirementAssessment &AAssessment) const
+{
+    TRequirementAssessment entered = AAssessment;
+    const int index = cboAssessmentStatus->currentIndex();
+    entered.Status = index < 0 ? asOpen : static_cast<TAssessmentStatus>(index);
+    entered.Responsible = edtResponsible->text();
+    entered.DueDate = chkHasDueDate->isChecked() ? DateToDayCount(dtpDueDate->date()) : 0;
+    entered.Note = memAssessmentNote->toPlainText();
+    return entered;
+}
+
+void TRequirementPanel::ApplyDetailEnabling(const TDetailEnabling &AEnabling)
+{
+    if (lblAssessmentNote->text() != AEnabling.NoteCaption) {
+        lblAssessmentNote->setText(AEnabling.NoteCaption);
+        memAssessmentNote->setAccessibleName(AEnabling.NoteCaption);
+    }
+    for (QWidget *field : {static_cast<QWidget *>(cboAssessmentStatus),
+                           static_cast<QWidget *>(edtResponsible), static_cast<QWidget *>(chkHasDueDate)})
+        field->setEnabled(AEnabling.Fields);
+    dtpDueDate->setEnabled(AEnabling.DueDate);
+    memAssessmentNote->setReadOnly(AEnabling.NoteReadOnly);
+    btnExpandNote->setEnabled(AEnabling.ExpandNote);
+    btnAddMeasure->setEnabled(AEnabling.AddOrDeleteMeasure);
+    btnDeleteMeasure->setEnabled(AEnabling.AddOrDeleteMeasure);
+    btnEditMeasure->setEnabled(AEnabling.EditMeasure);
+    btnEditMeasure->setText(AEnabling.EditMeasureCaption);
+}
+
+bool TRequirementPanel::DueDateTicked() const
+{
+    return chkHasDueDate->isChecked();
+}
+
+void TRequirementPanel::EnableDueDate(bool AEnabled)
+{
+    dtpDueDate->setEnabled(AEnabled);
+}
+
+void TRequirementPanel::ShowMeasures(const QVector<TMeasure> &AMeasures)
+{
+    sgMeasures->clearContents();
+    sgMeasures->setRowCount(AMeasures.size());
+    for (int row = 0; row < AMeasures.size(); ++row) {
+        const TMeasure &measure = AMeasures.at(row);
+        SetCell(sgMeasures, row, 0, measure.Title)->setData(Qt::UserRole, measure.Id);
+        SetCell(sgMeasures, row, 1, measure.Responsible);
+        SetCell(sgMeasures, row, 2, DateToIsoDate(measure.DueDate));
+        SetCell(sgMeasures, row, 3, MeasureStatusToText(measure.Status));
+    }
+}
+
+int TRequirementPanel::SelectedMeasureId() const
+{
+    const QTableWidgetItem *item = sgMeasures->item(sgMeasures->currentRow(), 0);
+    return item && sgMeasures->selectionModel()->isRowSelected(sgMeasures->currentRow())
+               ? item->data(Qt::UserRole).toInt()
+               : 0;
+}
+
+void TRequirementPanel::ShowReplacedInput(const QString &AText)
+{
+    lblReplacedInput->setText(AText);
+    pnlReplacedInput->show();
+}
+
+void TRequirementPanel::HideReplacedInput()
+{
+    pnlReplacedInput->hide();
 }

@@ -6,6 +6,9 @@
 // with its text, assessment fields and measures. The panel is the splitter between the
 // two and owns their widgets; the window fills them.
 
+#include "RequirementView.h"
+
+#include <QSet>
 #include <QSplitter>
 
 class QCheckBox;
@@ -19,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
+class QFrame;
 class TReviewPanel;
 
 class TRequirementPanel : public QSplitter
@@ -30,9 +34,39 @@ class TRequirementPanel : public QSplitter
 
     void ShowTargetProgress(const QString &AText, int APercent, bool ABarVisible);
     // Empties the grid, the requirement text, the assessment fields and the measures.
+    // Filling the controls by program never reports a user's change.
     void ClearRequirementView();
     QList<QWidget *> FilterControls() const;
-    QList<QWidget *> DetailControls() const;
+
+    // The requirements grid. Rows count from 0; each carries its requirement id and overdue flag.
+    void ShowRequirementRows(const QVector<TRequirementGridRow> &ARows);
+    void ShowRequirementRow(int ARow, const TRequirementGridRow &AData);
+    // -1 when no row carries the id.
+    int RowOfRequirement(int ARequirementId) const;
+    // 0 for a row without requirement.
+    int RequirementIdAt(int ARow) const;
+    bool IsRowOverdue(int ARow) const;
+    void SelectRequirementRow(int ARow);
+    // The ticked status boxes; empty when none is ticked.
+    QSet<TAssessmentStatus> StatusFilter() const;
+    // Ticks a status box; its change is reported as the user's.
+    void TickStatusFilter(TAssessmentStatus AStatus);
+
+    // The detail of the active requirement.
+    void ShowRequirementText(const QString &AText);
+    void ShowAssessment(const TRequirementAssessment &AAssessment, bool ADueDateEditable);
+    void ShowNote(const QString &AText);
+    // AAssessment with status, responsible person, due date and note as entered.
+    TRequirementAssessment EnteredAssessment(const TRequirementAssessment &AAssessment) const;
+    void ApplyDetailEnabling(const TDetailEnabling &AEnabling);
+    bool DueDateTicked() const;
+    void EnableDueDate(bool AEnabled);
+    void ShowMeasures(const QVector<TMeasure> &AMeasures);
+    // 0 without a selected measure row.
+    int SelectedMeasureId() const;
+    // The notice that keeps input the window had to replace, with the buttons to get it back.
+    void ShowReplacedInput(const QString &AText);
+    void HideReplacedInput();
 
     QGroupBox *grpRequirements = nullptr;
     QLabel *lblTargetProgress = nullptr;
@@ -64,8 +98,36 @@ class TRequirementPanel : public QSplitter
     QPushButton *btnAddMeasure = nullptr;
     QPushButton *btnEditMeasure = nullptr;
     QPushButton *btnDeleteMeasure = nullptr;
+    QFrame *pnlReplacedInput = nullptr;
+    QLabel *lblReplacedInput = nullptr;
+    QPushButton *btnRestoreInput = nullptr;
+    QPushButton *btnCopyInput = nullptr;
+    QPushButton *btnDiscardInput = nullptr;
+
+  Q_SIGNALS:
+    // The user chose a row of the grid.
+    void RequirementRowChosen(int ARow);
+    void StatusFilterChanged();
+    // The user changed a field; the program's own filling reports nothing.
+    void AssessmentStatusChosen();
+    void ResponsibleLeft();
+    void DueDateBoxToggled();
+    void DueDateChanged();
+    void NoteEdited();
+    void NoteLeft();
+    void ExpandNoteRequested();
+    void AddMeasureRequested();
+    void EditMeasureRequested();
+    void DeleteMeasureRequested();
+    void RestoreInputRequested();
+    void CopyInputRequested();
+
+  protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
   private:
+    void ConnectControls();
+    QWidget *BuildReplacedInputNotice();
     QGroupBox *BuildRequirementGroup();
     QLayout *BuildBausteinRow();
     QWidget *BuildDetailPanel();

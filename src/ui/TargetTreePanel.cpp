@@ -128,6 +128,16 @@ void TTargetTreePanel::SelectNode(int ATargetId)
     }
 }
 
+void TTargetTreePanel::SetNodeCaption(int ATargetId, const QString &ACaption)
+{
+    for (QTreeWidgetItemIterator it(tvTargets); *it; ++it) {
+        if (ATargetId > 0 && TTargetTreeView::NodeData(*it) == ATargetId) {
+            (*it)->setText(0, ACaption);
+            return;
+        }
+    }
+}
+
 int TTargetTreePanel::SelectedData() const
 {
     return TTargetTreeView::NodeData(tvTargets->currentItem());

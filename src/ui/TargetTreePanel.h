@@ -32,6 +32,8 @@ class TTargetTreePanel : public QGroupBox
     int FirstNodeData() const;
     // Selects the node of ATargetId without reporting it as the user's choice.
     void SelectNode(int ATargetId);
+    // Renames the node of ATargetId, if there is one.
+    void SetNodeCaption(int ATargetId, const QString &ACaption);
     // The data of the selected node; 0 without selection.
     int SelectedData() const;
     // Selects the node under a position of the tree's viewport; false when there is none.

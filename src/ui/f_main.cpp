@@ -73,8 +73,16 @@ bool TMainForm::ReloginAndReactivate()
 
 void TMainForm::RunCommand(const std::function<void()> &ACommand)
 {
-    try {
+    RunFieldEvent([this, &ACommand] {
+        StoreTypedInput();
         ACommand();
+    });
+}
+
+void TMainForm::RunFieldEvent(const std::function<void()> &AEvent)
+{
+    try {
+        AEvent();
     } catch (const std::exception &error) {
         TModalSeam::ShowError(this, QString::fromUtf8(error.what()));
     }
@@ -95,6 +103,7 @@ void TMainForm::closeEvent(QCloseEvent *AEvent)
 
 void TMainForm::FormCloseQuery()
 {
+    StoreTypedInput();
     SaveWindowLayout();
     FState.SaveSessionState();
 }

@@ -15,6 +15,9 @@
 //   f_main_targets.cpp    the tree, the active target and its switching
 //   f_main_targetcommands.cpp  adding, editing, moving, deleting and locking targets,
 //                              the tree's context menu and drag and drop
+//   f_main_requirements.cpp    the requirements grid, its filter and the active requirement
+//   f_main_assessment.cpp      saving the assessment fields, conflicts and kept input
+//   f_main_measures.cpp        the measures of the active requirement
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "IsmsDomain.h"
@@ -24,6 +27,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -73,6 +77,9 @@ class TMainForm : public QMainWindow
     void DoApplyRecommendations();
     void DoViewBaustein();
     void DoCatalogSearch();
+    void DoAddMeasure();
+    void DoEditMeasure();
+    void DoDeleteMeasure();
     void endProgramm();
 
     // The tree's drag and drop: a drag starts, the pointer is over a node, the node is dropped.
@@ -94,7 +101,11 @@ class TMainForm : public QMainWindow
     void ActivateWithContext();
     // The relogin handler of server mode: a new login, then the window re-activated.
     bool ReloginAndReactivate();
+    // Runs a command after storing what was typed into the detail fields, and shows a
+    // failed local query instead of ending the program.
     void RunCommand(const std::function<void()> &ACommand);
+    // The same for the detail fields' own events, which store what they changed themselves.
+    void RunFieldEvent(const std::function<void()> &AEvent);
     void BindCommand(QAction *AAction, void (TMainForm::*ACommand)());
 
     // f_main_layout.cpp
@@ -123,8 +134,50 @@ class TMainForm : public QMainWindow
     void SetStatusMessage(const QString &AText);
     void StatusTimerFired();
     void RefreshProjectProgress();
+    // The progress texts of the project, the active target and its tree node from the summaries.
+    void ShowProgress();
     void RefreshTargetProgress();
+
+    // f_main_requirements.cpp
+    void ConnectRequirementPanel();
+    void LoadRequirements(int ABausteinId);
+    void ShowRequirementRows(const QVector<TRequirementGridRow> &ARows, int APreviousRequirementId);
+    void SelectRequirementRow(int ARow);
+    void SelectRequirementById(int ARequirementId);
+    void ShowRequirementStatus(TAssessmentStatus AStatus);
     void ClearRequirementView();
+    void ShowAssessment(const TRequirementAssessment &AAssessment);
+    void LoadDeviationText();
+    void sgRequirementsSelectCell(int ARow);
+    void chkReqFilterStatusClick();
+
+    // f_main_assessment.cpp
+    void ConnectAssessmentFields();
+    bool SaveCurrentAssessment(bool AWithDialogs);
+    void StoreAssessmentResult(const TRequirementAssessment &AStored);
+    void RefreshRequirementRow(const TRequirementAssessment &AAssessment);
+    void HandleAssessmentConflict(const TRequirementAssessment &AStored, int ARequirementId,
+                                  bool AWithDialogs);
+    bool SaveDeviationText();
+    void AutoSaveAssessment();
+    // What the detail fields hold differs from what was last shown or stored.
+    bool HasUnsavedInput() const;
+    // Stores typed input before the window leaves it; input that cannot be stored is kept.
+    void StoreTypedInput();
+    // What the fields hold, as an assessment or a deviation text.
+    TKeptInput TypedInput() const;
+    void KeepInput(const TKeptInput &AInput, const QString &AReason);
+    void RestoreKeptInput();
+    void CopyKeptInput();
+    void cboAssessmentStatusChange();
+    void chkHasDueDateClick();
+    void memAssessmentNoteChange();
+    void btnExpandNoteClick();
+
+    // f_main_measures.cpp
+    void ConnectMeasureCommands();
+    void LoadMeasures();
+    const TMeasure *FindCurrentMeasure(int AMeasureId) const;
 
     // f_main_projects.cpp
     void ActivateNewProject(const TProject &AProject, int AScopeId);
@@ -178,6 +231,16 @@ class TMainForm : public QMainWindow
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;
     bool FDestroying = false;
+    // The program fills the detail fields; their events store nothing meanwhile.
+    bool FSuppressAssessmentSave = false;
+    bool FLoadingRequirements = false;
+    // What the detail fields showed or stored last, to tell typed input from it.
+    TRequirementAssessment FShownAssessment;
+    QString FShownDeviation;
+    // Typing in the note stores at most once per interval; every way out stores at once.
+    QTimer *FNoteSaveTimer = nullptr;
+    // Input the window had to replace (a newer version, a failed save), until restored or discarded.
+    std::optional<TKeptInput> FKeptInput;
 
     // Menus and tool bar.
     QToolBar *ToolBar = nullptr;

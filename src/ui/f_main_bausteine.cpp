@@ -63,9 +63,9 @@ void TMainForm::LoadBausteinTree()
         [this, highlight](const TBaustein &ABaustein) {
             return FState.BausteinMark(ABaustein.Id, highlight);
         });
-    // Selecting the active Baustein again runs the list's change reaction for it.
+    // The rebuilt list shows the active Baustein again; its requirements have not changed.
     if (FState.ActiveBausteinId > 0)
-        FBausteinPanel->SelectNode(FState.ActiveBausteinId, false);
+        FBausteinPanel->SelectNode(FState.ActiveBausteinId, true);
 }
 
 void TMainForm::AutoClearStatusFilter()
@@ -93,8 +93,8 @@ void TMainForm::tvBausteineClick(int AData)
         SelectBaustein(AData);
 }
 
-// The requirements of the active Baustein fill the requirements grid, which follows the
-// active Baustein once requirements can be edited; choosing one resets the requirement.
+// The requirements of the active Baustein fill the requirements grid; choosing another
+// Baustein starts at its first requirement.
 void TMainForm::SelectBaustein(int ABausteinId)
 {
     if (ABausteinId > 0 && !FState.ShowsTargetAssignments())
@@ -106,6 +106,7 @@ void TMainForm::SelectBaustein(int ABausteinId)
         return;
     }
     if (ABausteinId > 0 && ABausteinId == FState.ActiveBausteinId) {
+        LoadRequirements(ABausteinId);
         FillAssignedBausteine();
         return;
     }
@@ -113,7 +114,7 @@ void TMainForm::SelectBaustein(int ABausteinId)
         FState.ActiveBausteinId = ABausteinId;
         FState.ActiveRequirementId = 0;
         FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, ABausteinId);
-        ClearRequirementView();
+        LoadRequirements(ABausteinId);
     } else {
         if (FState.ActiveBausteinId == 0)
             return;
@@ -223,6 +224,11 @@ void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
     FState.RefreshRecommendations();
     LoadBausteinTree();
     FillAssignedBausteine();
+    // Only this target's requirements changed: its summary is counted anew, not the project's.
+    (void)FState.RefreshTargetSummary(FState.ActiveTarget.Id);
+    ShowProgress();
+    LoadRequirements(FState.ActiveBausteinId);
+    UpdateUiState();
 }
 
 void TMainForm::FillAssignedBausteine()
@@ -259,7 +265,11 @@ void TMainForm::cboAssignedBausteineChange(int AIndex)
         return;
     const int id = list->itemData(AIndex).toInt();
     FState.ActiveBausteinId = id;
-    FBausteinPanel->SelectNode(id, false);
+    FState.ActiveRequirementId = 0;
+    FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, id);
+    FBausteinPanel->SelectNode(id, true);
+    LoadRequirements(id);
+    UpdateUiState();
 }
 
 void TMainForm::DoApplyRecommendations()
@@ -302,6 +312,7 @@ void TMainForm::DoApplyRecommendations()
     LoadBausteinTree();
     FillAssignedBausteine();
     RefreshProjectProgress();
+    LoadRequirements(FState.ActiveBausteinId);
 }
 
 // Stores each selection; one that fails is skipped and the others go on. Returns how many were stored.

@@ -49,6 +49,7 @@ void TMainForm::BuildWindow()
     setCentralWidget(splMain);
     ConnectTargetPanel();
     ConnectBausteinPanel();
+    ConnectRequirementPanel();
 }
 
 // The described size where the screen has room for it; a 1366 × 768 screen gets all it has.

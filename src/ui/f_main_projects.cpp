@@ -67,6 +67,7 @@ void TMainForm::ActivateOpenedProject(const TProject &AProject)
 
 void TMainForm::DoCloseProject()
 {
+    StoreTypedInput();
     FState.SaveSessionState();
     ClearActiveProject();
 }
@@ -117,7 +118,9 @@ void TMainForm::DoRefreshProject()
 {
     if (!FState.HasProject())
         return;
+    StoreTypedInput();
     FState.SaveSessionState();
     LoadTargetTree(FState.ActiveTarget.Id);
+    LoadRequirements(FState.ActiveBausteinId);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

@@ -84,23 +84,15 @@ void TMainForm::UpdateTargetCommands()
 
 void TMainForm::DisableUnbuiltControls()
 {
-    // Commands and filters whose behaviour is not built yet stay disabled, so that no
-    // control pretends to work. Each entry leaves this list with its command.
+    // Commands whose behaviour is not built yet stay disabled, so that no control
+    // pretends to work. Each entry leaves this list with its command.
     SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuSollIst, mnuCockpit},
                       false);
-    SetControlsEnabled(FRequirementPanel->FilterControls(), false);
 }
 
 void TMainForm::UpdateDetailEnabling()
 {
-    // Assessments and measures are edited once a requirement can be chosen in the grid.
-    SetControlsEnabled(FRequirementPanel->DetailControls(), false);
-}
-
-void TMainForm::ClearRequirementView()
-{
-    FState.ActiveRequirementId = 0;
-    FRequirementPanel->ClearRequirementView();
+    FRequirementPanel->ApplyDetailEnabling(FState.DetailEnabling(FRequirementPanel->DueDateTicked()));
 }
 
 void TMainForm::UpdateWindowTitle()
@@ -182,13 +174,23 @@ void TMainForm::StatusTimerFired()
 
 void TMainForm::RefreshProjectProgress()
 {
-    if (!FState.HasProject()) {
+    if (FState.HasProject())
+        (void)FState.RefreshSummaries();
+    else
         FState.SummariesByTarget.clear();
+    ShowProgress();
+}
+
+void TMainForm::ShowProgress()
+{
+    if (!FState.HasProject()) {
         FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
         RefreshTargetProgress();
         return;
     }
-    if (!FState.RefreshSummaries()) {
+    if (FState.HasTarget())
+        FTargetPanel->SetNodeCaption(FState.ActiveTarget.Id, TargetNodeCaption(FState.ActiveTarget));
+    if (!FState.ProgressError.isEmpty()) {
         // Without assessments every requirement would count as open.
         FTargetPanel->ShowProjectProgress(u"Projekt: Fortschritt nicht verfügbar. "_s + FState.ProgressError,
                                           0, false);

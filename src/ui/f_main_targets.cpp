@@ -60,9 +60,9 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
         }
     }
     FState.RestoreRememberedBaustein();
-    ClearRequirementView();
     LoadBausteinTree();
     FillAssignedBausteine();
+    LoadRequirements(FState.ActiveBausteinId);
     UpdateUiState();
     FState.SaveSessionState();
     ShowAssignmentStatus(assigned);

@@ -24,17 +24,6 @@ constexpr int DescriptionHeight = 80;
 constexpr int DatePickerWidth = 150;
 constexpr int StatusListWidth = 200;
 
-// Due dates are whole days; the picker shows the calendar day the day count falls on.
-QDate DayCountToDate(TDateTime AValue)
-{
-    return DateTimeToQDateTime(AValue).date();
-}
-
-TDateTime DateToDayCount(QDate ADate)
-{
-    return EncodeDate(ADate.year(), ADate.month(), ADate.day());
-}
-
 // The status list's entry index is the status's ordinal.
 void SelectStatus(QComboBox *AList, TMeasureStatus AStatus)
 {

@@ -1,0 +1,158 @@
+// The requirements grid of the main window's state: which requirements the active
+// Baustein lists with which assessment, and how the progress summaries follow a single
+// stored change without a new report.
+
+#include "MainWindowState.h"
+
+#include "AppContext.h"
+#include "ReportService.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+void AddSummary(TReportSummary &ATotal, const TReportSummary &APart, int ASign)
+{
+    ATotal.TotalRequirements += ASign * APart.TotalRequirements;
+    ATotal.OpenCount += ASign * APart.OpenCount;
+    ATotal.PartialCount += ASign * APart.PartialCount;
+    ATotal.FulfilledCount += ASign * APart.FulfilledCount;
+    ATotal.NotApplicableCount += ASign * APart.NotApplicableCount;
+    ATotal.OverdueCount += ASign * APart.OverdueCount;
+    ATotal.MeasureCount += ASign * APart.MeasureCount;
+}
+
+// The record LoadAssessment gives for a requirement never assessed.
+TRequirementAssessment UnassessedRecord(int AProjectId, int ATargetId, int ARequirementId)
+{
+    TRequirementAssessment assessment;
+    assessment.ProjectId = AProjectId;
+    assessment.TargetObjectId = ATargetId;
+    assessment.RequirementDbId = ARequirementId;
+    return assessment;
+}
+} // namespace
+
+bool TMainWindowState::IsAssessmentOverdue(const TRequirementAssessment &AAssessment)
+{
+    return TReportService::IsOverdue(AAssessment, Today());
+}
+
+const TRequirement *TMainWindowState::FindCurrentRequirement(int ARequirementId) const
+{
+    const auto found = std::find_if(
+        CurrentRequirements.cbegin(), CurrentRequirements.cend(),
+        [ARequirementId](const TRequirement &ARequirement) { return ARequirement.Id == ARequirementId; });
+    return found == CurrentRequirements.cend() ? nullptr : &*found;
+}
+
+std::optional<QVector<TRequirementGridRow>>
+TMainWindowState::LoadRequirementRows(int ABausteinId, const QSet<TAssessmentStatus> &AFilter,
+                                      QString &AError)
+{
+    const int source = AssignmentSourceTarget(ABausteinId);
+    MeasureCounts = Context->MeasureRepository()->MeasureCounts(ActiveProject.Id, source);
+    CurrentRequirements = Context->CatalogRepository()->LoadRequirements(ABausteinId);
+    QVector<const TRequirement *> listed;
+    QVector<int> ids;
+    for (const TRequirement &requirement : std::as_const(CurrentRequirements)) {
+        if (requirement.Withdrawn || !IsLevelRequired(requirement.Level, ActiveTarget.ProtectionNeed))
+            continue;
+        listed.append(&requirement);
+        ids.append(requirement.Id);
+    }
+    TProjectRepositoryBase *projects = Context->ProjectRepository();
+    // One load for the whole grid instead of one per row.
+    const std::optional<QHash<int, TRequirementAssessment>> assessments =
+        projects->LoadAssessments(ActiveProject.Id, source, ids);
+    if (!assessments) {
+        AError = projects->GetLastError();
+        return std::nullopt;
+    }
+    QVector<TRequirementGridRow> rows;
+    for (const TRequirement *requirement : std::as_const(listed)) {
+        const TRequirementAssessment assessment =
+            assessments->value(requirement->Id, UnassessedRecord(ActiveProject.Id, source, requirement->Id));
+        if (AFilter.isEmpty() || AFilter.contains(assessment.Status))
+            rows.append(GridRow(*requirement, assessment));
+    }
+    return rows;
+}
+
+TRequirementGridRow TMainWindowState::GridRow(const TRequirement &ARequirement,
+                                              const TRequirementAssessment &AAssessment) const
+{
+    return {ARequirement, AAssessment, MeasureCounts.value(ARequirement.Id),
+            IsAssessmentOverdue(AAssessment)};
+}
+
+void TMainWindowState::ApplyAssessmentChange(const TRequirementAssessment &ABefore,
+                                             const TRequirementAssessment &AAfter)
+{
+    if (!ProgressError.isEmpty() || AAfter.TargetObjectId != ActiveTarget.Id)
+        return;
+    auto summary = SummariesByTarget.find(AAfter.TargetObjectId);
+    if (summary == SummariesByTarget.end()) {
+        // The summaries predate the assignment of this Baustein: count the target anew.
+        RefreshTargetSummary(AAfter.TargetObjectId);
+        return;
+    }
+    const TDateTime today = Today();
+    const int measures = MeasureCounts.value(AAfter.RequirementDbId);
+    const TReportRow before = TReportService::AssessedRow(ABefore, measures, today);
+    const TReportRow after = TReportService::AssessedRow(AAfter, measures, today);
+    TReportService::ReplaceCountedRow(*summary, before, after);
+    TReportService::ReplaceCountedRow(ProjectSummary, before, after);
+}
+
+void TMainWindowState::ApplyMeasureCountChange(int ARequirementId, int ADelta)
+{
+    int &count = MeasureCounts[ARequirementId];
+    const int applied = qMax(0, count + ADelta) - count;
+    count += applied;
+    auto summary = SummariesByTarget.find(ActiveTarget.Id);
+    if (!ProgressError.isEmpty() || summary == SummariesByTarget.end())
+        return;
+    summary->MeasureCount += applied;
+    ProjectSummary.MeasureCount += applied;
+}
+
+bool TMainWindowState::RefreshTargetSummary(int ATargetId)
+{
+    if (!HasProject() || !ProgressError.isEmpty())
+        return RefreshSummaries();
+    TReportService service(Context->CatalogRepository(), Context->ProjectRepository(),
+                           Context->TargetObjectRepository(), Context->MeasureRepository());
+    QVector<TReportRow> rows;
+    if (!service.BuildSollIstReport(ActiveProject.Id, ATargetId, Context->CatalogVersion(), rows,
+                                    ProgressError))
+        return false;
+    AddSummary(ProjectSummary, SummariesByTarget.take(ATargetId), -1);
+    if (!rows.isEmpty()) {
+        const TReportSummary summary = TReportService::Summarize(rows);
+        SummariesByTarget.insert(ATargetId, summary);
+        AddSummary(ProjectSummary, summary, 1);
+    }
+    return true;
+}
+
+TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
+{
+    const bool targetActive = HasProject() && HasTarget();
+    const bool editable = targetActive && CanEditProject();
+    const bool inherited = IsInheritedBaustein(ActiveBausteinId);
+    const bool locked = IsRequirementLocked();
+    const bool fields = editable && !inherited && !locked;
+    const bool requirementActive = ActiveRequirementId > 0;
+    TDetailEnabling enabling;
+    enabling.Fields = fields;
+    enabling.DueDate = fields && ADueDateTicked;
+    // An inherited Baustein's deviation text belongs to the active target and stays editable;
+    // without a requirement nothing typed could be stored.
+    enabling.NoteReadOnly = locked || !editable || !requirementActive;
+    enabling.NoteCaption = inherited ? u"Abweichungstext"_s : u"Umsetzung"_s;
+    enabling.ExpandNote = requirementActive;
+    enabling.AddOrDeleteMeasure = fields && requirementActive;
+    enabling.EditMeasure = targetActive && requirementActive;
+    enabling.EditMeasureCaption = fields ? u"Bearbeiten"_s : u"Anzeigen"_s;
+    return enabling;
+}

@@ -1,0 +1,304 @@
+// The assessment fields of the active requirement store themselves as the user edits
+// them, without a save button. Typing in the note stores at most once per interval;
+// every way out of the field, the requirement, the Baustein, the target, the project or
+// the window stores at once first. A save that meets a newer version shows the stored
+// state; the replaced input stays recoverable, as does input that could not be stored.
+
+#include "f_main.h"
+
+#include "AppContext.h"
+#include "ModalSeam.h"
+#include "RequirementPanel.h"
+#include "f_texteditor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Short enough that a crash loses little, long enough that typing costs no save per key.
+constexpr int noteSaveIntervalMs = 400;
+
+bool SameInput(const TRequirementAssessment &A, const TRequirementAssessment &B)
+{
+    return A.Status == B.Status && A.Responsible == B.Responsible && A.DueDate == B.DueDate &&
+           A.Note == B.Note;
+}
+} // namespace
+
+void TMainForm::ConnectAssessmentFields()
+{
+    FNoteSaveTimer = new QTimer(this);
+    FNoteSaveTimer->setObjectName(u"FNoteSaveTimer"_s);
+    FNoteSaveTimer->setSingleShot(true);
+    FNoteSaveTimer->setInterval(noteSaveIntervalMs);
+    connect(FNoteSaveTimer, &QTimer::timeout, this,
+            [this] { RunFieldEvent([this] { AutoSaveAssessment(); }); });
+    TRequirementPanel *panel = FRequirementPanel;
+    const auto field = [this](void (TMainForm::*AHandler)()) {
+        return [this, AHandler] { RunFieldEvent([this, AHandler] { (this->*AHandler)(); }); };
+    };
+    connect(panel, &TRequirementPanel::AssessmentStatusChosen, this,
+            field(&TMainForm::cboAssessmentStatusChange));
+    connect(panel, &TRequirementPanel::ResponsibleLeft, this, field(&TMainForm::StoreTypedInput));
+    connect(panel, &TRequirementPanel::DueDateBoxToggled, this, field(&TMainForm::chkHasDueDateClick));
+    connect(panel, &TRequirementPanel::DueDateChanged, this,
+            [this] { RunFieldEvent([this] { (void)SaveCurrentAssessment(false); }); });
+    connect(panel, &TRequirementPanel::NoteEdited, this, &TMainForm::memAssessmentNoteChange);
+    connect(panel, &TRequirementPanel::NoteLeft, this, field(&TMainForm::StoreTypedInput));
+    connect(panel, &TRequirementPanel::CopyInputRequested, this, field(&TMainForm::CopyKeptInput));
+    connect(panel, &TRequirementPanel::ExpandNoteRequested, this,
+            [this] { RunCommand([this] { btnExpandNoteClick(); }); });
+    connect(panel, &TRequirementPanel::RestoreInputRequested, this,
+            [this] { RunCommand([this] { RestoreKeptInput(); }); });
+}
+
+bool TMainForm::SaveCurrentAssessment(bool AWithDialogs)
+{
+    if (FSuppressAssessmentSave || !FState.HasProject() || !FState.HasTarget() || !FState.CanEditProject() ||
+        FState.IsRequirementLocked())
+        return true;
+    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+        return SaveDeviationText();
+    if (FState.ActiveRequirementId <= 0)
+        return true;
+    FNoteSaveTimer->stop();
+    TRequirementAssessment assessment;
+    assessment.ProjectId = FState.ActiveProject.Id;
+    assessment.TargetObjectId = FState.ActiveTarget.Id;
+    assessment.RequirementDbId = FState.ActiveRequirementId;
+    assessment.Version = FState.CurrentAssessmentVersion;
+    assessment = FRequirementPanel->EnteredAssessment(assessment);
+    TProjectRepositoryBase *projects = FState.Context->ProjectRepository();
+    const TAssessmentSaveResult result = projects->SaveAssessment(assessment);
+    switch (result.Status) {
+    case assOk: StoreAssessmentResult(result.Assessment); return true;
+    case assVersionConflict:
+        HandleAssessmentConflict(result.Assessment, FState.ActiveRequirementId, AWithDialogs);
+        return false;
+    case assReviewLocked:
+        UpdateDetailEnabling();
+        if (AWithDialogs)
+            TModalSeam::ShowWarning(this, projects->GetLastError());
+        else
+            ShowTransientStatus(projects->GetLastError(), 8000);
+        return false;
+    default:
+        if (AWithDialogs)
+            TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + projects->GetLastError());
+        return false;
+    }
+}
+
+// The stored assessment moves the summaries by this one change and refreshes its grid
+// row; a row that the status filter now hides leaves the grid with a new load.
+void TMainForm::StoreAssessmentResult(const TRequirementAssessment &AStored)
+{
+    const TRequirementAssessment before = FShownAssessment;
+    FState.CurrentAssessmentVersion = AStored.Version;
+    FShownAssessment = AStored;
+    if (FState.LastConflictNotifiedRequirementId == AStored.RequirementDbId)
+        FState.LastConflictNotifiedRequirementId = 0;
+    FState.ApplyAssessmentChange(before, AStored);
+    ShowProgress();
+    RefreshRequirementRow(AStored);
+}
+
+void TMainForm::RefreshRequirementRow(const TRequirementAssessment &AAssessment)
+{
+    const QSet<TAssessmentStatus> filter = FRequirementPanel->StatusFilter();
+    if (!filter.isEmpty() && !filter.contains(AAssessment.Status)) {
+        LoadRequirements(FState.ActiveBausteinId);
+        return;
+    }
+    const int row = FRequirementPanel->RowOfRequirement(AAssessment.RequirementDbId);
+    const TRequirement *requirement = FState.FindCurrentRequirement(AAssessment.RequirementDbId);
+    if (row >= 0 && requirement)
+        FRequirementPanel->ShowRequirementRow(row, FState.GridRow(*requirement, AAssessment));
+}
+
+void TMainForm::HandleAssessmentConflict(const TRequirementAssessment &AStored, int ARequirementId,
+                                         bool AWithDialogs)
+{
+    TRequirementAssessment stored = AStored;
+    stored.MeasureCount = FState.MeasureCounts.value(ARequirementId);
+    const TRequirementAssessment typed = FRequirementPanel->EnteredAssessment(FShownAssessment);
+    const bool active =
+        stored.TargetObjectId == FState.ActiveTarget.Id && ARequirementId == FState.ActiveRequirementId;
+    if (active) {
+        FState.ApplyAssessmentChange(FShownAssessment, stored);
+        ShowAssessment(stored);
+        ShowProgress();
+        if (!SameInput(typed, stored))
+            KeepInput({typed, FState.ActiveBausteinId, false},
+                      u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert; "
+                      "Ihre Eingabe wurde durch die aktuelle Server-Version ersetzt."_s);
+    }
+    if (FState.ActiveBausteinId > 0)
+        LoadRequirements(FState.ActiveBausteinId);
+    if (AWithDialogs) {
+        TModalSeam::ShowWarning(this,
+                                u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert. Die "
+                                "aktuelle Server-Version wurde geladen."_s);
+        FState.LastConflictNotifiedRequirementId = 0;
+        return;
+    }
+    if (ARequirementId != FState.LastConflictNotifiedRequirementId) {
+        ShowTransientStatus(
+            u"Konflikt: Bewertung wurde von einem anderen Benutzer geändert und neu geladen."_s, 10000);
+        FState.LastConflictNotifiedRequirementId = ARequirementId;
+    }
+}
+
+bool TMainForm::SaveDeviationText()
+{
+    if (!FState.HasProject() || !FState.HasTarget() || FState.ActiveBausteinId <= 0 ||
+        !FState.CanEditProject() || FState.IsBausteinLocked(FState.ActiveBausteinId) ||
+        !FState.CanEditStructure())
+        return true;
+    FNoteSaveTimer->stop();
+    const QString text = FRequirementPanel->memAssessmentNote->toPlainText();
+    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
+    if (!targets->SaveDeviation(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId,
+                                text)) {
+        SetStatusMessage(targets->GetLastError());
+        return false;
+    }
+    FShownDeviation = text;
+    return true;
+}
+
+void TMainForm::AutoSaveAssessment()
+{
+    if (FSuppressAssessmentSave || !FState.CanEditProject() || FState.IsRequirementLocked() ||
+        !HasUnsavedInput())
+        return;
+    if (SaveCurrentAssessment(false))
+        return;
+    // A failed deviation save is the target-object store's error, an assessment's the project store's.
+    const QString error = FState.IsInheritedBaustein(FState.ActiveBausteinId)
+                              ? FState.Context->TargetObjectRepository()->GetLastError()
+                              : FState.Context->ProjectRepository()->GetLastError();
+    ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + error, 5000);
+}
+
+bool TMainForm::HasUnsavedInput() const
+{
+    if (FState.ActiveRequirementId <= 0)
+        return false;
+    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+        return FRequirementPanel->memAssessmentNote->toPlainText() != FShownDeviation;
+    return !SameInput(FRequirementPanel->EnteredAssessment(FShownAssessment), FShownAssessment);
+}
+
+void TMainForm::StoreTypedInput()
+{
+    FNoteSaveTimer->stop();
+    if (!HasUnsavedInput() || SaveCurrentAssessment(false) || !HasUnsavedInput())
+        return;
+    const TKeptInput typed = TypedInput();
+    const QString error = typed.IsDeviation ? FState.Context->TargetObjectRepository()->GetLastError()
+                                            : FState.Context->ProjectRepository()->GetLastError();
+    KeepInput(typed, u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
+}
+
+TKeptInput TMainForm::TypedInput() const
+{
+    TKeptInput kept;
+    kept.BausteinId = FState.ActiveBausteinId;
+    kept.IsDeviation = FState.IsInheritedBaustein(FState.ActiveBausteinId);
+    kept.Input = FRequirementPanel->EnteredAssessment(FShownAssessment);
+    kept.Input.ProjectId = FState.ActiveProject.Id;
+    kept.Input.TargetObjectId = FState.ActiveTarget.Id;
+    kept.Input.RequirementDbId = FState.ActiveRequirementId;
+    return kept;
+}
+
+void TMainForm::KeepInput(const TKeptInput &AInput, const QString &AReason)
+{
+    FKeptInput = AInput;
+    const TRequirement *requirement = FState.FindCurrentRequirement(AInput.Input.RequirementDbId);
+    const QString place =
+        AInput.IsDeviation
+            ? u"den Abweichungstext von %1"_s.arg(FState.FindCatalogBaustein(AInput.BausteinId).ExternalId)
+        : requirement ? u"die Anforderung %1"_s.arg(requirement->ExternalId)
+                      : u"die Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
+    FRequirementPanel->ShowReplacedInput(
+        u"%1 Sie ist hier für %2 aufbewahrt."_s.arg(AReason.trimmed(), place));
+}
+
+// Puts the kept input back into the fields of its requirement and stores it over the
+// stored version: the user has seen the other version and chosen theirs.
+void TMainForm::RestoreKeptInput()
+{
+    if (!FKeptInput)
+        return;
+    const TKeptInput kept = *FKeptInput;
+    if (kept.Input.ProjectId != FState.ActiveProject.Id ||
+        kept.Input.TargetObjectId != FState.ActiveTarget.Id || kept.BausteinId != FState.ActiveBausteinId) {
+        TModalSeam::ShowInformation(this, u"Die aufbewahrte Eingabe gehört zu einem anderen Zielobjekt oder "
+                                          "Baustein. Bitte diesen zuerst wählen."_s);
+        return;
+    }
+    if (kept.Input.RequirementDbId != FState.ActiveRequirementId)
+        SelectRequirementById(kept.Input.RequirementDbId);
+    if (kept.Input.RequirementDbId != FState.ActiveRequirementId) {
+        TModalSeam::ShowInformation(this,
+                                    u"Die Anforderung der aufbewahrten Eingabe wird nicht angezeigt. Bitte "
+                                    "den Statusfilter lösen."_s);
+        return;
+    }
+    {
+        const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
+        if (kept.IsDeviation)
+            FRequirementPanel->ShowNote(kept.Input.Note);
+        else
+            FRequirementPanel->ShowAssessment(kept.Input,
+                                              FState.DetailEnabling(IsValidDate(kept.Input.DueDate)).DueDate);
+    }
+    if (!SaveCurrentAssessment(true))
+        return;
+    FKeptInput.reset();
+    FRequirementPanel->HideReplacedInput();
+}
+
+void TMainForm::CopyKeptInput()
+{
+    if (FKeptInput)
+        QGuiApplication::clipboard()->setText(FKeptInput->Input.Note);
+}
+
+void TMainForm::cboAssessmentStatusChange()
+{
+    if (!SaveCurrentAssessment(true))
+        ShowTransientStatus(
+            u"Speichern fehlgeschlagen: "_s + FState.Context->ProjectRepository()->GetLastError(), 5000);
+}
+
+void TMainForm::chkHasDueDateClick()
+{
+    FRequirementPanel->EnableDueDate(FState.DetailEnabling(FRequirementPanel->DueDateTicked()).DueDate);
+    (void)SaveCurrentAssessment(true);
+}
+
+void TMainForm::memAssessmentNoteChange()
+{
+    if (!FSuppressAssessmentSave && !FNoteSaveTimer->isActive())
+        FNoteSaveTimer->start();
+}
+
+void TMainForm::btnExpandNoteClick()
+{
+    if (FState.ActiveRequirementId <= 0)
+        return;
+    QString text = FRequirementPanel->memAssessmentNote->toPlainText();
+    if (!TTextEditorForm::Execute(this, FState.DetailEnabling(false).NoteCaption, text,
+                                  FRequirementPanel->memAssessmentNote->isReadOnly()))
+        return;
+    FRequirementPanel->ShowNote(text);
+    AutoSaveAssessment();
+}

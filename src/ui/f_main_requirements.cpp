@@ -1,0 +1,141 @@
+// The requirements grid of the active Baustein: loading it with the status filter, the
+// active requirement with its text, assessment and, for an inherited Baustein, the
+// active target's deviation text.
+
+#include "f_main.h"
+
+#include "AppContext.h"
+#include "RequirementPanel.h"
+
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
+using namespace Qt::Literals::StringLiterals;
+
+void TMainForm::ConnectRequirementPanel()
+{
+    TRequirementPanel *panel = FRequirementPanel;
+    connect(panel, &TRequirementPanel::RequirementRowChosen, this,
+            [this](int ARow) { RunCommand([this, ARow] { sgRequirementsSelectCell(ARow); }); });
+    connect(panel, &TRequirementPanel::StatusFilterChanged, this,
+            [this] { RunCommand([this] { chkReqFilterStatusClick(); }); });
+    ConnectAssessmentFields();
+    ConnectMeasureCommands();
+}
+
+void TMainForm::LoadRequirements(int ABausteinId)
+{
+    if (FLoadingRequirements)
+        return;
+    if (!FState.HasProject() || !FState.HasTarget() || ABausteinId <= 0) {
+        ClearRequirementView();
+        return;
+    }
+    // Declared first, so that it runs after both flags are restored, also on an exception.
+    const auto enableDetail = qScopeGuard([this] { UpdateDetailEnabling(); });
+    const QScopedValueRollback loading(FLoadingRequirements, true);
+    const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
+    const int previousRequirementId = FState.ActiveRequirementId;
+    QString error;
+    const std::optional<QVector<TRequirementGridRow>> rows =
+        FState.LoadRequirementRows(ABausteinId, FRequirementPanel->StatusFilter(), error);
+    if (!rows) {
+        // Without assessments every row would read as open.
+        ClearRequirementView();
+        SetStatusMessage(u"Bewertungen nicht geladen: "_s + error);
+        return;
+    }
+    ShowRequirementRows(*rows, previousRequirementId);
+}
+
+void TMainForm::ShowRequirementRows(const QVector<TRequirementGridRow> &ARows, int APreviousRequirementId)
+{
+    if (ARows.isEmpty()) {
+        ClearRequirementView();
+        return;
+    }
+    FRequirementPanel->ShowRequirementRows(ARows);
+    const int previousRow = FRequirementPanel->RowOfRequirement(APreviousRequirementId);
+    const int row = previousRow >= 0 ? previousRow : 0;
+    FRequirementPanel->SelectRequirementRow(row);
+    SelectRequirementRow(row);
+}
+
+void TMainForm::SelectRequirementRow(int ARow)
+{
+    const int requirementId = FRequirementPanel->RequirementIdAt(ARow);
+    if (ARow < 0 || requirementId <= 0)
+        return;
+    FState.ActiveRequirementId = requirementId;
+    if (FState.HasProject() && FState.HasTarget())
+        FState.LastRequirementByTarget.insert(FState.ActiveTarget.Id, requirementId);
+    const TRequirement *requirement = FState.FindCurrentRequirement(requirementId);
+    if (!requirement)
+        return;
+    FRequirementPanel->ShowRequirementText(requirement->Text);
+    const int source = FState.AssignmentSourceTarget(FState.ActiveBausteinId);
+    ShowAssessment(
+        FState.Context->ProjectRepository()->LoadAssessment(FState.ActiveProject.Id, source, requirementId));
+    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+        LoadDeviationText();
+    LoadMeasures();
+    UpdateDetailEnabling();
+}
+
+void TMainForm::SelectRequirementById(int ARequirementId)
+{
+    const int row = FRequirementPanel->RowOfRequirement(ARequirementId);
+    if (row < 0)
+        return;
+    FRequirementPanel->SelectRequirementRow(row);
+    SelectRequirementRow(row);
+}
+
+void TMainForm::ShowRequirementStatus(TAssessmentStatus AStatus)
+{
+    const QSet<TAssessmentStatus> filter = FRequirementPanel->StatusFilter();
+    if (!filter.isEmpty() && !filter.contains(AStatus))
+        FRequirementPanel->TickStatusFilter(AStatus);
+}
+
+void TMainForm::ClearRequirementView()
+{
+    const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
+    FState.ActiveRequirementId = 0;
+    FState.CurrentRequirements.clear();
+    FState.CurrentMeasures.clear();
+    FRequirementPanel->ClearRequirementView();
+    FShownAssessment = TRequirementAssessment();
+    FShownDeviation.clear();
+}
+
+void TMainForm::ShowAssessment(const TRequirementAssessment &AAssessment)
+{
+    const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
+    const bool dueDateEditable = FState.CanEditProject() &&
+                                 !FState.IsInheritedBaustein(FState.ActiveBausteinId) &&
+                                 !FState.IsRequirementLocked();
+    FRequirementPanel->ShowAssessment(AAssessment, dueDateEditable);
+    FState.CurrentAssessmentVersion = AAssessment.Version;
+    FShownAssessment = AAssessment;
+}
+
+// The deviation text belongs to the active target and Baustein, not to the source target.
+void TMainForm::LoadDeviationText()
+{
+    const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
+    FShownDeviation = FState.Context->TargetObjectRepository()->LoadDeviation(
+        FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId);
+    FRequirementPanel->ShowNote(FShownDeviation);
+}
+
+void TMainForm::sgRequirementsSelectCell(int ARow)
+{
+    SelectRequirementRow(ARow);
+}
+
+void TMainForm::chkReqFilterStatusClick()
+{
+    if (FState.ActiveBausteinId > 0)
+        LoadRequirements(FState.ActiveBausteinId);
+}
