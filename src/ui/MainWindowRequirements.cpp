@@ -141,8 +141,9 @@ TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
     const bool editable = targetActive && CanEditProject();
     const bool inherited = IsInheritedBaustein(ActiveBausteinId);
     const bool locked = IsRequirementLocked();
-    const bool fields = editable && !inherited && !locked;
     const bool requirementActive = ActiveRequirementId > 0;
+    // Without a requirement a changed field could not be stored.
+    const bool fields = editable && !inherited && !locked && requirementActive;
     TDetailEnabling enabling;
     enabling.Fields = fields;
     enabling.DueDate = fields && ADueDateTicked;
@@ -151,7 +152,7 @@ TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
     enabling.NoteReadOnly = locked || !editable || !requirementActive;
     enabling.NoteCaption = inherited ? u"Abweichungstext"_s : u"Umsetzung"_s;
     enabling.ExpandNote = requirementActive;
-    enabling.AddOrDeleteMeasure = fields && requirementActive;
+    enabling.AddOrDeleteMeasure = fields;
     enabling.EditMeasure = targetActive && requirementActive;
     enabling.EditMeasureCaption = fields ? u"Bearbeiten"_s : u"Anzeigen"_s;
     return enabling;
