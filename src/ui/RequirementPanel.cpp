@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -168,16 +167,18 @@ QWidget *TRequirementPanel::BuildDetailPanel()
     btnExpandNote->setToolTip(u"Umsetzungstext in großem Editor öffnen"_s);
     btnExpandNote->setAccessibleName(u"Umsetzungstext in großem Editor öffnen"_s);
 
+    // The notice of kept input sits beside the note's caption, so that it takes no height
+    // from the fields and measures below.
     auto *noteRow = new QHBoxLayout;
     noteRow->addWidget(lblAssessmentNote);
     noteRow->addWidget(btnExpandNote);
-    noteRow->addStretch(1);
+    noteRow->addWidget(BuildReplacedInputNotice(), 1);
+    noteRow->addStretch(0);
     auto *layout = new QVBoxLayout(pnlDetail);
     layout->addWidget(lblRequirementText);
     layout->addWidget(reRequirementText);
     layout->addLayout(BuildAssessmentFields());
     layout->addLayout(noteRow);
-    layout->addWidget(BuildReplacedInputNotice());
     layout->addWidget(memAssessmentNote);
     layout->addWidget(BuildMeasureGroup(), 1);
     return pnlDetail;
@@ -207,14 +208,20 @@ QLayout *TRequirementPanel::BuildAssessmentFields()
 
 QWidget *TRequirementPanel::BuildReplacedInputNotice()
 {
-    pnlReplacedInput = Named(new QFrame(pnlDetail), u"pnlReplacedInput"_s);
-    pnlReplacedInput->setFrameShape(QFrame::StyledPanel);
+    pnlReplacedInput = Named(new QWidget(pnlDetail), u"pnlReplacedInput"_s);
+    // One line: the window at 1366 × 768 has no height to spare here.
     lblReplacedInput = NewLabel(u"lblReplacedInput"_s, QString(), pnlReplacedInput);
-    lblReplacedInput->setWordWrap(true);
-    btnRestoreInput = NewButton(u"btnRestoreInput"_s, u"Eingabe wiederherstellen"_s, pnlReplacedInput);
-    btnCopyInput = NewButton(u"btnCopyInput"_s, u"Eingabe kopieren"_s, pnlReplacedInput);
+    btnRestoreInput = NewButton(u"btnRestoreInput"_s, u"Wiederherstellen"_s, pnlReplacedInput);
+    btnCopyInput = NewButton(u"btnCopyInput"_s, u"Kopieren"_s, pnlReplacedInput);
     btnDiscardInput = NewButton(u"btnDiscardInput"_s, u"Verwerfen"_s, pnlReplacedInput);
+    for (const auto &[button, name] : {std::pair{btnRestoreInput, u"Aufbewahrte Eingabe wiederherstellen"_s},
+                                       std::pair{btnCopyInput, u"Aufbewahrte Eingabe kopieren"_s},
+                                       std::pair{btnDiscardInput, u"Aufbewahrte Eingabe verwerfen"_s}}) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
     auto *layout = new QHBoxLayout(pnlReplacedInput);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lblReplacedInput, 1);
     AddAll(layout, {btnRestoreInput, btnCopyInput, btnDiscardInput});
     pnlReplacedInput->hide();
@@ -427,9 +434,11 @@ int TRequirementPanel::SelectedMeasureId() const
                : 0;
 }
 
-void TRequirementPanel::ShowReplacedInput(const QString &AText)
+void TRequirementPanel::ShowReplacedInput(const QString &AText, const QString &AReason)
 {
     lblReplacedInput->setText(AText);
+    lblReplacedInput->setToolTip(AReason);
+    lblReplacedInput->setAccessibleDescription(AReason);
     pnlReplacedInput->show();
 }
 

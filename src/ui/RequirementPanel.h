@@ -22,7 +22,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
-class QFrame;
 class TReviewPanel;
 
 class TRequirementPanel : public QSplitter
@@ -64,8 +63,9 @@ class TRequirementPanel : public QSplitter
     void ShowMeasures(const QVector<TMeasure> &AMeasures);
     // 0 without a selected measure row.
     int SelectedMeasureId() const;
-    // The notice that keeps input the window had to replace, with the buttons to get it back.
-    void ShowReplacedInput(const QString &AText);
+    // The notice that keeps input the window had to replace, with the buttons to get it
+    // back; the full reason is its tool tip.
+    void ShowReplacedInput(const QString &AText, const QString &AReason);
     void HideReplacedInput();
 
     QGroupBox *grpRequirements = nullptr;
@@ -98,7 +98,7 @@ class TRequirementPanel : public QSplitter
     QPushButton *btnAddMeasure = nullptr;
     QPushButton *btnEditMeasure = nullptr;
     QPushButton *btnDeleteMeasure = nullptr;
-    QFrame *pnlReplacedInput = nullptr;
+    QWidget *pnlReplacedInput = nullptr;
     QLabel *lblReplacedInput = nullptr;
     QPushButton *btnRestoreInput = nullptr;
     QPushButton *btnCopyInput = nullptr;

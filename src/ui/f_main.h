@@ -166,7 +166,7 @@ class TMainForm : public QMainWindow
     void StoreTypedInput();
     // What the fields hold, as an assessment or a deviation text.
     TKeptInput TypedInput() const;
-    void KeepInput(const TKeptInput &AInput, const QString &AReason);
+    void KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason);
     void RestoreKeptInput();
     void CopyKeptInput();
     void cboAssessmentStatusChange();

@@ -81,6 +81,8 @@ bool TMainForm::SaveCurrentAssessment(bool AWithDialogs)
         HandleAssessmentConflict(result.Assessment, FState.ActiveRequirementId, AWithDialogs);
         return false;
     case assReviewLocked:
+        // The routing slip changed since it was loaded; the fields follow the stored one.
+        FState.LoadReviews();
         UpdateDetailEnabling();
         if (AWithDialogs)
             TModalSeam::ShowWarning(this, projects->GetLastError());
@@ -134,9 +136,10 @@ void TMainForm::HandleAssessmentConflict(const TRequirementAssessment &AStored, 
         ShowAssessment(stored);
         ShowProgress();
         if (!SameInput(typed, stored))
-            KeepInput({typed, FState.ActiveBausteinId, false},
-                      u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert; "
-                      "Ihre Eingabe wurde durch die aktuelle Server-Version ersetzt."_s);
+            KeepInput(
+                {typed, FState.ActiveBausteinId, false}, u"Von anderem Benutzer geändert"_s,
+                u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert; Ihre Eingabe wurde "
+                "durch die aktuelle Server-Version ersetzt."_s);
     }
     if (FState.ActiveBausteinId > 0)
         LoadRequirements(FState.ActiveBausteinId);
@@ -203,7 +206,8 @@ void TMainForm::StoreTypedInput()
     const TKeptInput typed = TypedInput();
     const QString error = typed.IsDeviation ? FState.Context->TargetObjectRepository()->GetLastError()
                                             : FState.Context->ProjectRepository()->GetLastError();
-    KeepInput(typed, u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
+    KeepInput(typed, u"Nicht gespeichert"_s, u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
+    ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + error, 5000);
 }
 
 TKeptInput TMainForm::TypedInput() const
@@ -218,17 +222,17 @@ TKeptInput TMainForm::TypedInput() const
     return kept;
 }
 
-void TMainForm::KeepInput(const TKeptInput &AInput, const QString &AReason)
+void TMainForm::KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason)
 {
     FKeptInput = AInput;
     const TRequirement *requirement = FState.FindCurrentRequirement(AInput.Input.RequirementDbId);
     const QString place =
         AInput.IsDeviation
-            ? u"den Abweichungstext von %1"_s.arg(FState.FindCatalogBaustein(AInput.BausteinId).ExternalId)
-        : requirement ? u"die Anforderung %1"_s.arg(requirement->ExternalId)
-                      : u"die Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
-    FRequirementPanel->ShowReplacedInput(
-        u"%1 Sie ist hier für %2 aufbewahrt."_s.arg(AReason.trimmed(), place));
+            ? u"zum Abweichungstext von %1"_s.arg(FState.FindCatalogBaustein(AInput.BausteinId).ExternalId)
+        : requirement ? u"zu %1"_s.arg(requirement->ExternalId)
+                      : u"zur Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
+    FRequirementPanel->ShowReplacedInput(u"%1 – Ihre Eingabe %2 ist aufbewahrt."_s.arg(AShortReason, place),
+                                         AReason);
 }
 
 // Puts the kept input back into the fields of its requirement and stores it over the

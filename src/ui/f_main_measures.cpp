@@ -89,6 +89,7 @@ void TMainForm::DoEditMeasure()
         LoadMeasures();
         break;
     case mssReviewLocked:
+        FState.LoadReviews();
         UpdateDetailEnabling();
         TModalSeam::ShowWarning(this, measures->GetLastError());
         break;

@@ -4,6 +4,7 @@
 #include "AppSession.h"
 #include "HttpTeamService.h"
 #include "IsmsdProcess.h"
+#include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
 #include "ReviewRules.h"
 #include "StartupSequence.h"
@@ -73,23 +74,6 @@ void AnswerProjectDialog(const QString &AName)
 {
     TModalSeam::AnswerNextDialog([AName](QDialog &ADialog) {
         Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(AName);
-        Click(&ADialog, u"btnOk"_s);
-    });
-}
-
-// Chooses the entry of the project with that id, which must end with AEntryEnd; the
-// server keeps every earlier test's projects.
-void AnswerOpenDialogWith(int AProjectId, const QString &AEntryEnd = QString())
-{
-    TModalSeam::AnswerNextDialog([AProjectId, AEntryEnd](QDialog &ADialog) {
-        auto *list = Find<QListWidget>(&ADialog, u"lstProjects"_s);
-        const QString mark = u"[#%1]"_s.arg(AProjectId);
-        for (int row = 0; row < list->count(); ++row) {
-            if (list->item(row)->text().contains(mark))
-                list->setCurrentRow(row);
-        }
-        QVERIFY2(list->currentRow() >= 0, qPrintable(mark));
-        QVERIFY2(list->currentItem()->text().endsWith(AEntryEnd), qPrintable(list->currentItem()->text()));
         Click(&ADialog, u"btnOk"_s);
     });
 }
