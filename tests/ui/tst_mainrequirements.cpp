@@ -56,6 +56,8 @@ class TestMainRequirements : public QObject
     QString Label(const QString &AName) const { return Find<QLabel>(FWindow.get(), AName)->text(); }
     QString Cell(int ARow, int AColumn) const;
     void ActivateWindow();
+    // The summaries the window moved change by change equal those of a whole new report.
+    void CompareWithFullReport();
 
     std::unique_ptr<TAppContext> FContext;
     std::unique_ptr<TMainForm> FWindow;
@@ -161,6 +163,20 @@ void TestMainRequirements::ActivateWindow()
     QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
 }
 
+void TestMainRequirements::CompareWithFullReport()
+{
+    TMainWindowState fresh = FWindow->State();
+    QVERIFY(fresh.RefreshSummaries());
+    const auto fields = [](const TReportSummary &ASummary) {
+        return QList<int>{ASummary.TotalRequirements, ASummary.OpenCount,          ASummary.PartialCount,
+                          ASummary.FulfilledCount,    ASummary.NotApplicableCount, ASummary.OverdueCount,
+                          ASummary.MeasureCount};
+    };
+    QCOMPARE(fields(FWindow->State().ProjectSummary), fields(fresh.ProjectSummary));
+    QCOMPARE(fields(FWindow->State().SummariesByTarget.value(FProcess.Id)),
+             fields(fresh.SummariesByTarget.value(FProcess.Id)));
+}
+
 void TestMainRequirements::protectionNeedDecidesTheListedLevels_data()
 {
     QTest::addColumn<int>("need");
@@ -253,6 +269,11 @@ void TestMainRequirements::statusAndDueDateStoreAtOnceAndMoveTheProgress()
     QCOMPARE(Stored(FProcess.Id, u"ISMS.1.A1"_s).DueDate, 0.0);
     QVERIFY(!picker->isEnabled());
     QCOMPARE(Cell(0, 5), QString());
+    picker->setDate(QDate(2020, 1, 1));
+    Click(FWindow.get(), u"chkHasDueDate"_s);
+    Find<QComboBox>(FWindow.get(), u"cboAssessmentStatus"_s)->setCurrentIndex(asPartial);
+    QVERIFY(Grid()->item(0, 2)->data(Qt::UserRole).toBool());
+    CompareWithFullReport();
     QVERIFY(MessageTexts().isEmpty());
 }
 
@@ -388,6 +409,7 @@ void TestMainRequirements::measuresAreAddedEditedAndDeleted()
         QCOMPARE(measures->item(0, column)->text(), row.at(column));
     QCOMPARE(Cell(0, 6), u"1"_s);
     QVERIFY(Label(u"lblTargetProgress"_s).contains(u"1 Maßnahmen"_s));
+    CompareWithFullReport();
 
     measures->setCurrentCell(0, 0);
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
@@ -413,6 +435,7 @@ void TestMainRequirements::measuresAreAddedEditedAndDeleted()
     QCOMPARE(measures->rowCount(), 0);
     QCOMPARE(Cell(0, 6), QString());
     QVERIFY(!Label(u"lblTargetProgress"_s).contains(u"Maßnahmen"_s));
+    CompareWithFullReport();
     QCOMPARE(MessageTexts(), QStringList({u"Maßnahme wirklich löschen?"_s, u"Maßnahme wirklich löschen?"_s}));
 }
 
