@@ -38,6 +38,7 @@ class TestMainRequirements : public QObject
     void responsibleAndNoteStoreWhenLeftOrAfterTyping();
     void typedNoteIsStoredBeforeTheRowChanges();
     void closingWhileTypingStoresTheNote();
+    void returningToATargetShowsItsLastRequirement();
     void statusFilterNarrowsTheGridAndCanHideEverything();
     void inheritedBausteinShowsTheSourceAndEditsTheDeviation();
     void measuresAreAddedEditedAndDeleted();
@@ -321,6 +322,20 @@ void TestMainRequirements::closingWhileTypingStoresTheNote()
     QTest::keyClicks(Note(), u"Noch nicht gespeichert"_s);
     FWindow->close();
     QCOMPARE(Stored(FProcess.Id, u"ISMS.1.A1"_s).Note, u"Noch nicht gespeichert"_s);
+}
+
+void TestMainRequirements::returningToATargetShowsItsLastRequirement()
+{
+    OpenProject();
+    ShowBaustein(FProcess.Id);
+    SelectRow(4);
+    const int chosen = FWindow->State().ActiveRequirementId;
+    auto *targets = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
+    SelectNodeWithData(targets, FApplication.Id);
+    SelectNodeWithData(targets, FProcess.Id);
+    QCOMPARE(FWindow->ActiveBausteinId(), FIsms);
+    QCOMPARE(FWindow->State().ActiveRequirementId, chosen);
+    QCOMPARE(Grid()->currentRow(), 4);
 }
 
 void TestMainRequirements::statusFilterNarrowsTheGridAndCanHideEverything()
