@@ -12,13 +12,11 @@
 #include "HttpCatalogRepository.h"
 #include "IsmsdProcess.h"
 #include "ScriptedPeer.h"
+#include "ServerRequestLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,49 +36,17 @@ struct TLoad
     qsizetype Requirements = 0;
 };
 
-QStringList LogLines(const TIsmsdProcess &AServer)
-{
-    QFile log(AServer.LogPath());
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// ismsd writes a request's line after its answer, so the last lines may still be coming.
-QStringList SettledLogLines(const TIsmsdProcess &AServer)
-{
-    QStringList lines = LogLines(AServer);
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        QThread::msleep(25);
-        const QStringList again = LogLines(AServer);
-        if (again.size() == lines.size())
-            break;
-        lines = again;
-    }
-    return lines;
-}
-
-// Each request line of the log ends in "<duration>ms user=<id>".
-double ServerMs(const QStringList &ALines)
-{
-    static const QRegularExpression duration(uR"( ([0-9.]+)ms user=)"_s);
-    double sum = 0;
-    for (const QString &line : ALines)
-        sum += duration.match(line).captured(1).toDouble();
-    return sum;
-}
-
 TLoad LoadCatalog(const TIsmsdProcess &AServer, THttpCatalogRepository &ARepository)
 {
-    const qsizetype logBefore = SettledLogLines(AServer).size();
+    const qsizetype logBefore = TServerRequestLog::SettledLines(AServer).size();
     QElapsedTimer timer;
     timer.start();
     const QVector<TBaustein> bausteine = ARepository.LoadBausteine(stITGrundschutz, Version);
     const QVector<TRequirement> requirements = ARepository.LoadAllRequirements(stITGrundschutz, Version);
     TLoad load;
     load.WallMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    const QStringList requests = SettledLogLines(AServer).mid(logBefore);
-    load.ServerMs = ServerMs(requests);
+    const QStringList requests = TServerRequestLog::SettledLines(AServer).mid(logBefore);
+    load.ServerMs = TServerRequestLog::ServerMs(requests);
     load.Requests = requests.size();
     load.Requirements = bausteine.isEmpty() ? 0 : requirements.size();
     return load;

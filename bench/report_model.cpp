@@ -13,9 +13,9 @@
 // The machine may be busy with other work, so every measurement runs several times,
 // alternately, and the fastest run of each counts.
 
+#include "BenchModel.h"
 #include "CatalogRepository.h"
 #include "CockpitService.h"
-#include "GrundschutzImporter.h"
 #include "IsmsDatabase.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
@@ -36,10 +36,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int Repeats = 5;
-constexpr int TargetCount = 300;
-constexpr int BausteinePerTarget = 8;
-constexpr int MeasureCount = 2000;
-const QString CatalogVersion = u"2023"_s;
+constexpr int TargetCount = TBenchModelBuilder::TargetCount;
+constexpr int MeasureCount = TBenchModelBuilder::MeasureCount;
+const QString CatalogVersion = TBenchModelBuilder::CatalogVersion;
 
 double Milliseconds(qint64 ANanoseconds)
 {
@@ -168,204 +167,9 @@ struct TRepositories
     TTimedProjectRepository Project;
     TTimedTargetObjectRepository Target;
     TTimedMeasureRepository Measure;
+
+    TBenchRepositories Bases() { return {&Catalog, &Project, &Target, &Measure}; }
 };
-
-// One row of the report as the model builder foresees it.
-struct TPlannedRow
-{
-    int TargetObjectId = 0;
-    int RequirementId = 0;
-};
-
-struct TModel
-{
-    int ProjectId = 0;
-    int Assignments = 0;
-    int Assessments = 0;
-    QVector<TPlannedRow> Rows;
-};
-
-// Every fifth object takes the next layer; every third of them goes below the newest
-// earlier object that may hold it, so that the tree is nested several levels deep.
-int ParentFor(const QVector<TTargetObject> &ACreated, const TTargetObject &AScope, TTargetObjectType AType,
-              int AIndex)
-{
-    if (AIndex % 3 != 1)
-        return AScope.Id;
-    for (auto object = ACreated.crbegin(); object != ACreated.crend(); ++object) {
-        if (IsAllowedChildType(object->ObjType, AType))
-            return object->Id;
-    }
-    return AScope.Id;
-}
-
-// Basis only, normal and elevated in turn; elevated needs a raised level to hold.
-void SetProtectionNeed(TTargetObject &AObject, int AIndex)
-{
-    static const TProtectionNeed needs[] = {pnBasisOnly, pnNormal, pnElevated};
-    AObject.ProtectionNeed = needs[AIndex % 3];
-    if (AObject.ProtectionNeed == pnElevated)
-        AObject.Availability = clHigh;
-}
-
-bool CreateTargets(TTargetObjectRepositoryBase &ATargets, const TTargetObject &AScope,
-                   QVector<TTargetObject> &ACreated, QString &AError)
-{
-    const QVector<TTargetObjectType> layers = LayerTypes();
-    for (int index = 0; index < TargetCount; ++index) {
-        TTargetObject object;
-        object.ProjectId = AScope.ProjectId;
-        object.ObjType = layers.at(index % layers.size());
-        object.ParentId = ParentFor(ACreated, AScope, object.ObjType, index);
-        object.Name =
-            u"%1 %2"_s.arg(TargetObjectTypeToText(object.ObjType)).arg(index + 1, 3, 10, QLatin1Char('0'));
-        SetProtectionNeed(object, index);
-        const TTargetObject stored = ATargets.CreateTargetObject(object);
-        if (stored.Id == 0) {
-            AError = ATargets.GetLastError();
-            return false;
-        }
-        ACreated.append(stored);
-    }
-    return true;
-}
-
-// Eight different Bausteine per object, spread over the whole catalog; the last one as
-// possibly relevant. Returns the rows the report will give for them.
-bool AssignBausteine(TTargetObjectRepositoryBase &ATargets, const QVector<TTargetObject> &AObjects,
-                     const QVector<TBaustein> &ABausteine,
-                     const QHash<int, QVector<TRequirement>> &ARequirements, TModel &AModel, QString &AError)
-{
-    for (int index = 0; index < AObjects.size(); ++index) {
-        const TTargetObject &object = AObjects.at(index);
-        for (int slot = 0; slot < BausteinePerTarget; ++slot) {
-            const TBaustein &baustein =
-                ABausteine.at((index * BausteinePerTarget + slot * 13) % ABausteine.size());
-            const TApplicabilityStatus status = slot == BausteinePerTarget - 1 ? apPossible : apRequired;
-            if (!ATargets.SaveApplicability({AModel.ProjectId, object.Id, baustein.Id, status})) {
-                AError = ATargets.GetLastError();
-                return false;
-            }
-            ++AModel.Assignments;
-            for (const TRequirement &requirement : ARequirements.value(baustein.Id)) {
-                if (!requirement.Withdrawn && IsLevelRequired(requirement.Level, object.ProtectionNeed))
-                    AModel.Rows.append({object.Id, requirement.Id});
-            }
-        }
-    }
-    return true;
-}
-
-// Some past (overdue unless settled), some ahead, a third without a date.
-TDateTime DueDateFor(int AIndex)
-{
-    switch (AIndex % 3) {
-    case 0: return Today() - 1 - AIndex % 40;
-    case 1: return Today() + AIndex % 60;
-    default: return 0;
-    }
-}
-
-QString ResponsibleFor(int AIndex)
-{
-    static const QStringList names = {u"Meier"_s, u"Schulz"_s, u"Öztürk"_s, u"IT-Betrieb"_s, QString()};
-    return names.at(AIndex % names.size());
-}
-
-bool AssessTwoThirds(TProjectRepositoryBase &AProjects, TModel &AModel, QString &AError)
-{
-    static const TAssessmentStatus statuses[] = {asOpen, asPartial, asFulfilled, asNotApplicable};
-    for (int index = 0; index < AModel.Rows.size(); ++index) {
-        if (index % 3 == 2)
-            continue;
-        TRequirementAssessment assessment;
-        assessment.ProjectId = AModel.ProjectId;
-        assessment.TargetObjectId = AModel.Rows.at(index).TargetObjectId;
-        assessment.RequirementDbId = AModel.Rows.at(index).RequirementId;
-        assessment.Status = statuses[index % 4];
-        assessment.Responsible = ResponsibleFor(index);
-        assessment.DueDate = DueDateFor(index);
-        assessment.Note = u"Bewertung %1"_s.arg(index);
-        if (AProjects.SaveAssessment(assessment).Status != assOk) {
-            AError = AProjects.GetLastError();
-            return false;
-        }
-        ++AModel.Assessments;
-    }
-    return true;
-}
-
-// Spread over the rows with a prime step, so that some rows get several measures.
-bool PlanMeasures(TMeasureRepositoryBase &AMeasures, const TModel &AModel, QString &AError)
-{
-    static const TMeasureStatus statuses[] = {msOpen, msInProgress, msDone};
-    for (int index = 0; index < MeasureCount; ++index) {
-        const TPlannedRow &row = AModel.Rows.at(qsizetype(index) * 7919 % AModel.Rows.size());
-        TMeasure measure;
-        measure.ProjectId = AModel.ProjectId;
-        measure.TargetObjectId = row.TargetObjectId;
-        measure.RequirementDbId = row.RequirementId;
-        measure.Title = u"Maßnahme %1"_s.arg(index + 1);
-        measure.Responsible = ResponsibleFor(index + 1);
-        measure.DueDate = DueDateFor(index + 1);
-        measure.Status = statuses[index % 3];
-        if (AMeasures.CreateMeasure(measure).Id == 0) {
-            AError = AMeasures.GetLastError();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool FillModel(TRepositories &ARepositories, TModel &AModel, QString &AError)
-{
-    AModel.ProjectId =
-        ARepositories.Project.CreateProject(u"Rechenzentrum Benchmark"_s, {}, CatalogVersion, {}).Id;
-    const TTargetObject scope =
-        ARepositories.Target.CreateDefaultScope(AModel.ProjectId, u"Rechenzentrum Benchmark"_s);
-    if (AModel.ProjectId == 0 || scope.Id == 0) {
-        AError = u"Projekt oder Informationsverbund nicht angelegt."_s;
-        return false;
-    }
-    const QVector<TBaustein> bausteine = ARepositories.Catalog.LoadBausteine(stITGrundschutz, CatalogVersion);
-    QHash<int, QVector<TRequirement>> requirements;
-    for (const TRequirement &requirement :
-         ARepositories.Catalog.LoadAllRequirements(stITGrundschutz, CatalogVersion))
-        requirements[requirement.BausteinDbId].append(requirement);
-    QVector<TTargetObject> objects;
-    return CreateTargets(ARepositories.Target, scope, objects, AError) &&
-           AssignBausteine(ARepositories.Target, objects, bausteine, requirements, AModel, AError) &&
-           AssessTwoThirds(ARepositories.Project, AModel, AError) &&
-           PlanMeasures(ARepositories.Measure, AModel, AError);
-}
-
-// The whole model in one transaction: thousands of single commits would only measure the disk.
-bool BuildModel(QSqlDatabase AConnection, TRepositories &ARepositories, TModel &AModel, QString &AError)
-{
-    if (!AConnection.transaction()) {
-        AError = u"Transaktion lässt sich nicht beginnen."_s;
-        return false;
-    }
-    if (!FillModel(ARepositories, AModel, AError)) {
-        AConnection.rollback();
-        return false;
-    }
-    return AConnection.commit();
-}
-
-bool ImportCatalog(const QString &AXmlPath, TCatalogRepository &ACatalog, QString &AError)
-{
-    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
-    if (!result.Success) {
-        AError = result.ErrorMessage;
-        return false;
-    }
-    if (!ACatalog.ReplaceGrundschutzCatalog(result, QString())) {
-        AError = ACatalog.GetLastError();
-        return false;
-    }
-    return true;
-}
 
 // The report's rows in one statement: the same joins, the same level and withdrawn filter,
 // the same order, every value read into a report row as the repositories read them.
@@ -501,7 +305,7 @@ void MeasureServices(const QSqlDatabase &AConnection, TRepositories &ARepositori
     }
 }
 
-void PrintFigures(const TModel &AModel, double ABuildMs, const TFigures &AFigures)
+void PrintFigures(const TBenchModel &AModel, double ABuildMs, const TFigures &AFigures)
 {
     std::printf("target_objects=%d assignments=%d report_rows=%lld assessments=%d measures=%d\n", TargetCount,
                 AModel.Assignments, qlonglong(AFigures.ReportRows), AModel.Assessments, MeasureCount);
@@ -541,13 +345,13 @@ int main(int argc, char *argv[])
     if (!database.Open())
         return Fail(database.LastError());
     TRepositories repositories(database.Connection());
-    TModel model;
+    TBenchModel model;
     QString error;
-    if (!ImportCatalog(xmlPath, repositories.Catalog, error))
+    if (!TBenchModelBuilder::ImportCatalog(xmlPath, repositories.Catalog, error))
         return Fail(error);
     QElapsedTimer buildTimer;
     buildTimer.start();
-    if (!BuildModel(database.Connection(), repositories, model, error))
+    if (!TBenchModelBuilder::FillInTransaction(database.Connection(), repositories.Bases(), model, error))
         return Fail(error);
     const double buildMs = TimeMs(buildTimer);
 
