@@ -1,5 +1,6 @@
 #include "ProjectRepository.h"
 
+#include "SqlTransaction.h"
 #include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -131,6 +132,9 @@ TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAsses
 {
     TRequirementAssessment stored;
     const bool ok = RunReported(FLastError, [&] {
+        // One transaction: the assessment and the project's change time reach the disk together,
+        // with one sync instead of one per statement.
+        TSqlTransaction transaction(FConnection);
         QSqlQuery query = PrepareStatement(
             FConnection,
             u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
@@ -146,6 +150,7 @@ TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAsses
         query.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
         ExecPrepared(query);
         TouchProject(AAssessment.ProjectId);
+        transaction.Commit();
         stored =
             LoadAssessment(AAssessment.ProjectId, AAssessment.TargetObjectId, AAssessment.RequirementDbId);
     });
