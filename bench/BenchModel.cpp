@@ -1,6 +1,7 @@
 #include "BenchModel.h"
 
 #include "GrundschutzImporter.h"
+#include "SqlTransaction.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -187,13 +188,15 @@ bool TBenchModelBuilder::Fill(const TBenchRepositories &ARepositories, TBenchMod
 bool TBenchModelBuilder::FillInTransaction(QSqlDatabase AConnection, const TBenchRepositories &ARepositories,
                                            TBenchModel &AModel, QString &AError)
 {
-    if (!AConnection.transaction()) {
-        AError = u"Transaktion lässt sich nicht beginnen."_s;
+    // The repositories' own transactions join this one, so the whole model is one commit.
+    try {
+        TSqlTransaction transaction(AConnection);
+        if (!Fill(ARepositories, AModel, AError))
+            return false;
+        transaction.Commit();
+        return true;
+    } catch (const EDatabaseError &error) {
+        AError = QString::fromUtf8(error.what());
         return false;
     }
-    if (!Fill(ARepositories, AModel, AError)) {
-        AConnection.rollback();
-        return false;
-    }
-    return AConnection.commit();
 }

@@ -2,6 +2,8 @@
 
 #include "DomainTexts.h"
 
+#include <QHash>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -257,6 +259,23 @@ QString ReviewErrorMessage(const QString &ACode)
     if (ACode == u"invalid_reviewer"_s)
         return u"Bitte einen Prüfer oder Besitzer des Projekts zuweisen."_s;
     return u"Laufzettel konnte nicht gespeichert werden."_s;
+}
+
+QString TeamErrorMessage(const QString &ACode)
+{
+    static const QHash<QString, QString> messages{
+        {u"user_not_found"_s, u"Kein Benutzer mit dieser E-Mail-Adresse."_s},
+        {u"already_member"_s, u"Der Benutzer ist bereits Mitglied."_s},
+        {u"invalid_role"_s, u"Unbekannte Rolle."_s},
+        {u"last_owner"_s,
+         u"Der letzte Besitzer des Projekts kann weder entfernt noch herabgestuft werden."_s},
+        {u"email_exists"_s, u"Diese E-Mail-Adresse ist bereits vergeben."_s},
+        {u"duplicate_email"_s, u"Diese E-Mail-Adresse ist bereits vergeben."_s},
+        {u"invalid_email"_s, u"Ungültige E-Mail-Adresse."_s},
+        {u"password_too_short"_s, u"Das Passwort muss mindestens 8 Zeichen lang sein."_s},
+        {u"forbidden"_s, u"Dafür fehlt die Berechtigung."_s},
+        {u"not_found"_s, u"Nicht gefunden."_s}};
+    return messages.value(ACode, ACode);
 }
 
 TAssessmentSaveResult MakeAssessmentSaveResult(TAssessmentSaveStatus AStatus,

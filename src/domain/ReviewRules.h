@@ -42,6 +42,9 @@ QString ModelLockedMessage();
 QString ReviewLockMessage(const QString &AState);
 QString ReviewActionMessage(const QString &AAction);
 QString ReviewErrorMessage(const QString &ACode);
+// The German text of a member or user administration code of the server; any other
+// text (already a message) comes back unchanged.
+QString TeamErrorMessage(const QString &ACode);
 
 // Result constructors: an ok result carries the record, any other status an all-zero record.
 TAssessmentSaveResult MakeAssessmentSaveResult(TAssessmentSaveStatus AStatus,

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "CatalogCheck.h"
 #include "ModalSeam.h"
 #include "f_login.h"
 #include "f_main.h"
@@ -42,17 +43,6 @@ bool InitializeLocalContext(TAppContext &AContext)
     return false;
 }
 
-void EnsureCatalog(TAppContext &AContext)
-{
-    if (AContext.EnsureGrundschutzCatalog(DefaultKompendiumPath()))
-        return;
-    const QString hint =
-        AContext.IsRemote()
-            ? u"Bitte den Katalog als Admin über \"Datei → IT-Grundschutz XML importieren\" "
-              "auf den Server laden."_s
-            : u"Sie können den Katalog später über \"Datei → IT-Grundschutz XML importieren\" laden."_s;
-    TModalSeam::ShowWarning(nullptr, AContext.LastError() + CLineBreak + CLineBreak + hint);
-}
 } // namespace
 
 std::unique_ptr<TAppContext> TStartupSequence::PrepareContext()
@@ -66,7 +56,7 @@ std::unique_ptr<TAppContext> TStartupSequence::PrepareContext()
         settings.UseRemote ? InitializeRemoteContext(*context, settings) : InitializeLocalContext(*context);
     if (!initialized)
         return nullptr;
-    EnsureCatalog(*context);
+    (void)EnsureCatalogOrWarn(*context, nullptr);
     return context;
 }
 

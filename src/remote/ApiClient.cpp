@@ -271,7 +271,9 @@ bool TApiClient::HasBaseUrl(TOutcome &AOutcome)
 
 bool TApiClient::AskForRelogin()
 {
-    return FReloginHandler && FReloginHandler();
+    // A copy: the handler may install a new one while it runs, which would destroy it mid-call.
+    const TReloginHandler handler = FReloginHandler;
+    return handler && handler();
 }
 
 void TApiClient::ResolveBaseUrlOnce()

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "AppSession.h"
 #include "BausteinRecommendationService.h"
+#include "HttpTeamService.h"
 #include "InheritanceService.h"
 #include "ReportService.h"
 
@@ -268,6 +269,16 @@ void TMainWindowState::OpenProject(const TProject &AProject)
     ClearActiveTarget();
 }
 
+void TMainWindowState::ReloadActiveProject()
+{
+    for (const TProject &project : Context->ProjectRepository()->LoadProjects()) {
+        if (project.Id == ActiveProject.Id) {
+            ActiveProject = project;
+            return;
+        }
+    }
+}
+
 void TMainWindowState::CloseProject()
 {
     ActiveProject = TProject();
@@ -423,8 +434,53 @@ void TMainWindowState::LoadAssignments()
 void TMainWindowState::LoadReviews()
 {
     Reviews.clear();
-    if (IsWorkflowActive() && HasTarget())
-        Reviews = Context->TargetObjectRepository()->LoadReviews(ActiveProject.Id, ActiveTarget.Id);
+    if (!IsWorkflowActive() || !HasTarget())
+        return;
+    Reviews = Context->TargetObjectRepository()->LoadReviews(ActiveProject.Id, ActiveTarget.Id);
+    LoadProjectMembers();
+}
+
+void TMainWindowState::LoadProjectMembers()
+{
+    ProjectMembers.clear();
+    // A failed load leaves only "Kein Prüfer" to choose.
+    if (IsRemote() && HasProject() && Context->ApiClient())
+        ProjectMembers = THttpTeamService(Context->ApiClient()).ListMembers(ActiveProject.Id);
+}
+
+int TMainWindowState::CurrentUserId() const
+{
+    return IsRemote() ? Context->RemoteUser().Id : 0;
+}
+
+TReviewPanelView TMainWindowState::ReviewPanelView() const
+{
+    TReviewPanelView view;
+    view.Visible = IsWorkflowActive() && HasProject() && HasTarget() && ActiveBausteinId > 0;
+    if (!view.Visible)
+        return view;
+    const TBausteinReview review = CurrentReview();
+    const bool inherited = IsInheritedBaustein(ActiveBausteinId);
+    const QString role = EffectiveRole();
+    const int userId = CurrentUserId();
+    view.Caption = u"Laufzettel: "_s + ReviewStateToText(review.State);
+    if (!review.AssignedReviewerName.isEmpty())
+        view.Caption += u" · Prüfer: "_s + review.AssignedReviewerName;
+    if (!review.ReviewNote.isEmpty())
+        view.Hint = u"Rückgabe: "_s + review.ReviewNote;
+    view.Submit = CanSubmitReview(true, inherited, review.State, role);
+    view.Return = CanReturnReview(true, inherited, review.State, role, review.AssignedReviewerId, userId);
+    view.Accept = CanAcceptReview(true, inherited, review.State, role, review.AssignedReviewerId, userId);
+    view.ReviewerList = CanEditRole(role) && !inherited;
+    view.Reviewers.append({u"Kein Prüfer"_s, 0});
+    for (const TProjectMember &member : ProjectMembers) {
+        if (CanReviewRole(member.Role))
+            view.Reviewers.append(
+                {member.DisplayName.isEmpty() ? member.Email : member.DisplayName, member.UserId});
+    }
+    view.AssignedReviewerId = review.AssignedReviewerId;
+    view.History = IsRemote() && !inherited;
+    return view;
 }
 
 void TMainWindowState::LoadMeasureCounts()

@@ -60,6 +60,8 @@ class TMainWindowState
     QHash<int, TBausteinRecommendationTier> RecommendationTiers;
     // Routing slips of the active target's Bausteine (server mode with the workflow on).
     QHash<int, TBausteinReview> Reviews;
+    // Members of the open project in server mode, for the reviewer list.
+    QVector<TProjectMember> ProjectMembers;
     // Measures per requirement on the target the active Baustein's assessments come from.
     QHash<int, int> MeasureCounts;
     // The active Baustein's requirements as loaded (before level and status filter).
@@ -125,6 +127,8 @@ class TMainWindowState
     void RefreshRecommendations();
 
     void OpenProject(const TProject &AProject);
+    // The open project's record as stored now; kept as it was when it is not listed.
+    void ReloadActiveProject();
     void CloseProject();
     void ClearActiveTarget();
 
@@ -145,7 +149,12 @@ class TMainWindowState
 
     // Own and inherited assignments of the active target, and its routing slips.
     void LoadAssignments();
+    // The routing slips of the active target, and the members with them.
     void LoadReviews();
+    void LoadProjectMembers();
+    // The signed-in user in server mode, else 0.
+    int CurrentUserId() const;
+    TReviewPanelView ReviewPanelView() const;
     void LoadMeasureCounts();
     // The progress summaries of every target object; false with ProgressError when the
     // assessments could not be loaded (then no summary is shown rather than a wrong one).

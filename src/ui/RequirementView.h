@@ -36,3 +36,20 @@ struct TKeptInput
     int BausteinId = 0;
     bool IsDeviation = false;
 };
+
+// The routing slip of the active Baustein as the panel above the grid shows it.
+struct TReviewPanelView
+{
+    bool Visible = false;
+    // "Laufzettel: Zur Prüfung · Prüfer: Name"; the hint carries a return's reason.
+    QString Caption;
+    QString Hint;
+    bool Submit = false;
+    bool Return = false;
+    bool Accept = false;
+    bool ReviewerList = false;
+    // "Kein Prüfer" (id 0), then every member who may review.
+    QVector<QPair<QString, int>> Reviewers;
+    int AssignedReviewerId = 0;
+    bool History = false;
+};

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +43,35 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
         button->setMinimumSize(width, 25);
         layout->addWidget(button);
     }
+    connect(cboReviewer, &QComboBox::activated, this,
+            [this](int AIndex) { Q_EMIT ReviewerChosen(cboReviewer->itemData(AIndex).toInt()); });
+    connect(btnReviewSubmit, &QPushButton::clicked, this, &TReviewPanel::SubmitRequested);
+    connect(btnReviewReturn, &QPushButton::clicked, this, &TReviewPanel::ReturnRequested);
+    connect(btnReviewAccept, &QPushButton::clicked, this, &TReviewPanel::AcceptRequested);
+    connect(btnReviewHistory, &QPushButton::clicked, this, &TReviewPanel::HistoryRequested);
+}
+
+void TReviewPanel::ShowView(const TReviewPanelView &AView)
+{
+    setVisible(AView.Visible);
+    if (!AView.Visible)
+        return;
+    lblReview->setText(AView.Caption);
+    lblReview->setToolTip(AView.Hint);
+    btnReviewSubmit->setVisible(AView.Submit);
+    btnReviewReturn->setVisible(AView.Return);
+    btnReviewAccept->setVisible(AView.Accept);
+    btnReviewHistory->setVisible(AView.History);
+    btnReviewHistory->setEnabled(AView.History);
+    cboReviewer->setVisible(AView.ReviewerList);
+    cboReviewer->setEnabled(AView.ReviewerList);
+    if (!AView.ReviewerList)
+        return;
+    const QSignalBlocker blocker(cboReviewer);
+    cboReviewer->clear();
+    for (const auto &[name, userId] : AView.Reviewers)
+        cboReviewer->addItem(name, userId);
+    cboReviewer->setCurrentIndex(qMax(0, cboReviewer->findData(AView.AssignedReviewerId)));
 }
 
 QList<QWidget *> TReviewPanel::Controls() const

@@ -4,6 +4,8 @@
 // the reviewer and the buttons that submit, return or accept it and show its history.
 // Hidden in local mode.
 
+#include "RequirementView.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -18,6 +20,8 @@ class TReviewPanel : public QWidget
     explicit TReviewPanel(QWidget *AParent = nullptr);
 
     QList<QWidget *> Controls() const;
+    // Shows the routing slip; filling the reviewer list reports no choice.
+    void ShowView(const TReviewPanelView &AView);
 
     QLabel *lblReview = nullptr;
     QComboBox *cboReviewer = nullptr;
@@ -25,4 +29,12 @@ class TReviewPanel : public QWidget
     QPushButton *btnReviewSubmit = nullptr;
     QPushButton *btnReviewReturn = nullptr;
     QPushButton *btnReviewAccept = nullptr;
+
+  Q_SIGNALS:
+    // The user chose a reviewer (0 for none).
+    void ReviewerChosen(int AUserId);
+    void SubmitRequested();
+    void ReturnRequested();
+    void AcceptRequested();
+    void HistoryRequested();
 };

@@ -45,30 +45,14 @@ void TMainForm::ActivateWithContext()
 {
     FState.Remote = FState.Context->IsRemote();
     if (FState.IsRemote()) {
-        // Every new server session has a new client, which needs the handler again.
-        FState.Context->SetReloginHandler([this] { return ReloginAndReactivate(); });
-        // The minute's session check (CheckRemoteSession) is connected by the
-        // server-session commands of the window.
-        if (!FSessionTimer) {
-            FSessionTimer = new QTimer(this);
-            FSessionTimer->setObjectName(u"FSessionTimer"_s);
-            FSessionTimer->setInterval(60000);
-        }
-        FSessionTimer->start();
+        InstallReloginHandler();
+        StartSessionTimer();
     } else if (FSessionTimer) {
         FSessionTimer->stop();
     }
     UpdateModeStatus();
     ReloadCatalog();
     UpdateUiState();
-}
-
-bool TMainForm::ReloginAndReactivate()
-{
-    const bool renewed = FState.Context->PromptRelogin();
-    if (renewed)
-        ActivateWithContext();
-    return renewed;
 }
 
 void TMainForm::RunCommand(const std::function<void()> &ACommand)
@@ -81,11 +65,16 @@ void TMainForm::RunCommand(const std::function<void()> &ACommand)
 
 void TMainForm::RunFieldEvent(const std::function<void()> &AEvent)
 {
+    ++FCommandDepth;
     try {
         AEvent();
     } catch (const std::exception &error) {
         TModalSeam::ShowError(this, QString::fromUtf8(error.what()));
     }
+    --FCommandDepth;
+    // A session renewed in the middle of a command takes effect once the command is done.
+    if (FCommandDepth == 0 && std::exchange(FReactivateAfterCommand, false))
+        RunFieldEvent([this] { ActivateWithContext(); });
 }
 
 void TMainForm::BindCommand(QAction *AAction, void (TMainForm::*ACommand)())

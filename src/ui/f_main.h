@@ -18,6 +18,8 @@
 //   f_main_requirements.cpp    the requirements grid, its filter and the active requirement
 //   f_main_assessment.cpp      saving the assessment fields, conflicts and kept input
 //   f_main_measures.cpp        the measures of the active requirement
+//   f_main_review.cpp          the routing slip, its history, notifications and the jump to an item
+//   f_main_session.cpp         the server session: its check, renewal, switching the user, members
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "IsmsDomain.h"
@@ -77,6 +79,9 @@ class TMainForm : public QMainWindow
     void DoApplyRecommendations();
     void DoViewBaustein();
     void DoCatalogSearch();
+    void DoManageMembers();
+    void DoRelogin();
+    void DoSwitchUser();
     void DoAddMeasure();
     void DoEditMeasure();
     void DoDeleteMeasure();
@@ -99,8 +104,6 @@ class TMainForm : public QMainWindow
     void FormCreate();
     void FormCloseQuery();
     void ActivateWithContext();
-    // The relogin handler of server mode: a new login, then the window re-activated.
-    bool ReloginAndReactivate();
     // Runs a command after storing what was typed into the detail fields, and shows a
     // failed local query instead of ending the program.
     void RunCommand(const std::function<void()> &ACommand);
@@ -179,6 +182,26 @@ class TMainForm : public QMainWindow
     void LoadMeasures();
     const TMeasure *FindCurrentMeasure(int AMeasureId) const;
 
+    // f_main_review.cpp
+    void ConnectReviewPanel();
+    void UpdateReviewPanel();
+    void cboReviewerChange(int AUserId);
+    bool ApplyReviewAction(const QString &AAction, const QString &AReason,
+                           const QVector<int> &ARequirementIds);
+    void btnReviewReturnClick();
+    void ShowReviewHistory();
+    void ShowNotifications();
+    void OpenNotification(const TNotification &ANotification);
+    // Shows the target, Baustein and requirement an item of the cockpit or a notification names.
+    void NavigateToItem(const TCockpitItem &AItem);
+
+    // f_main_session.cpp
+    void InstallReloginHandler();
+    void StartSessionTimer();
+    void CheckRemoteSession();
+    // Stores typed input and the selection, then closes the project.
+    void ResetProjectState();
+
     // f_main_projects.cpp
     void ActivateNewProject(const TProject &AProject, int AScopeId);
     void ActivateOpenedProject(const TProject &AProject);
@@ -231,6 +254,9 @@ class TMainForm : public QMainWindow
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;
     bool FDestroying = false;
+    // Commands and field events running now; timers start nothing beside them.
+    int FCommandDepth = 0;
+    bool FReactivateAfterCommand = false;
     // The program fills the detail fields; their events store nothing meanwhile.
     bool FSuppressAssessmentSave = false;
     bool FLoadingRequirements = false;

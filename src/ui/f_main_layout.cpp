@@ -50,6 +50,7 @@ void TMainForm::BuildWindow()
     ConnectTargetPanel();
     ConnectBausteinPanel();
     ConnectRequirementPanel();
+    ConnectReviewPanel();
 }
 
 // The described size where the screen has room for it; a 1366 × 768 screen gets all it has.
@@ -123,6 +124,9 @@ void TMainForm::BuildProjectMenu()
     BindCommand(mnuRefreshProject, &TMainForm::DoRefreshProject);
     BindCommand(mnuEditProject, &TMainForm::DoEditProject);
     BindCommand(mnuDeleteProject, &TMainForm::DoDeleteProject);
+    BindCommand(mnuManageMembers, &TMainForm::DoManageMembers);
+    BindCommand(mnuSwitchUser, &TMainForm::DoSwitchUser);
+    BindCommand(mnuRelogin, &TMainForm::DoRelogin);
     BindCommand(mnuAddTarget, &TMainForm::DoAddTarget);
     BindCommand(mnuEditTarget, &TMainForm::DoEditTarget);
     BindCommand(mnuMoveTarget, &TMainForm::DoMoveTarget);

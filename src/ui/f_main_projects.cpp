@@ -120,6 +120,9 @@ void TMainForm::DoRefreshProject()
         return;
     StoreTypedInput();
     FState.SaveSessionState();
+    // Others may have changed the project meanwhile: its name, the workflow, the user's role.
+    FState.ReloadActiveProject();
+    UpdateWindowTitle();
     LoadTargetTree(FState.ActiveTarget.Id);
     LoadRequirements(FState.ActiveBausteinId);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);

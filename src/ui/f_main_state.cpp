@@ -86,13 +86,13 @@ void TMainForm::DisableUnbuiltControls()
 {
     // Commands whose behaviour is not built yet stay disabled, so that no control
     // pretends to work. Each entry leaves this list with its command.
-    SetActionsEnabled({mnuManageMembers, mnuNotifications, mnuSwitchUser, mnuRelogin, mnuSollIst, mnuCockpit},
-                      false);
+    SetActionsEnabled({mnuSollIst, mnuCockpit}, false);
 }
 
 void TMainForm::UpdateDetailEnabling()
 {
     FRequirementPanel->ApplyDetailEnabling(FState.DetailEnabling(FRequirementPanel->DueDateTicked()));
+    UpdateReviewPanel();
 }
 
 void TMainForm::UpdateWindowTitle()

@@ -327,7 +327,8 @@ QString TProjectMembersForm::ChosenRole() const
 
 void TProjectMembersForm::ShowFailure(const THttpTeamService &AService)
 {
-    TModalSeam::ShowError(this, AService.GetLastError());
+    // The service reports the server's code; the user reads its German text.
+    TModalSeam::ShowError(this, TeamErrorMessage(AService.GetLastError()));
 }
 
 void TProjectMembersForm::cboUserPickerChange()

@@ -577,7 +577,7 @@ void TestTeamDialogs::failedCallShowsTheServerReasonAndKeepsTheContent_data()
     QTest::newRow("existing user created") << fcCreateExistingUser;
 }
 
-// The dialog's reason is the one the server gives the same call.
+// The dialog's reason is the German text of what the server answers the same call.
 void TestTeamDialogs::failedCallShowsTheServerReasonAndKeepsTheContent()
 {
     QFETCH(TFailingCall, call);
@@ -624,7 +624,9 @@ void TestTeamDialogs::failedCallShowsTheServerReasonAndKeepsTheContent()
             QCOMPARE(team.CreateUser(CBernd, u"Bernd Zwei"_s, CPassword, false).Id, 0);
             break;
         }
-        reason = team.GetLastError();
+        // The service gives the server's code; the user reads its German text.
+        reason = TeamErrorMessage(team.GetLastError());
+        QVERIFY2(!reason.contains(u'_'), qPrintable(reason));
         QCOMPARE(Recorded(), asked + QStringList{u"error: "_s + reason});
         QCOMPARE(Rows(ADialog), before);
         QCOMPARE(EmailEdit(ADialog)->text(), typed);

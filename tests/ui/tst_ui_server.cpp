@@ -525,7 +525,7 @@ void TestUiServer::rejectedTokenAsksForANewLoginAndCarriesOn()
     Trigger(FWindow.get(), u"mnuRefreshProject"_s);
     QVERIFY(asked);
     QVERIFY(MessageTexts().isEmpty());
-    // The new login re-activates the window in the middle of the refresh; the project stays open.
+    // The new login re-activates the window once the refresh is done; the project stays open.
     QCOMPARE(FWindow->ActiveProject().Id, project.Id);
     QCOMPARE(FWindow->ActiveTarget().Id, scopeId);
     QCOMPARE(FWindow->windowTitle(), ProjectTitle(project));

@@ -1,0 +1,98 @@
+// The server session seen from the main window: the minute's check for an expired
+// token, renewing it on request or when a request meets an expired session, switching
+// the user (or back to local mode), and the project's members.
+
+#include "f_main.h"
+
+#include "ApiClient.h"
+#include "AppContext.h"
+#include "CatalogCheck.h"
+#include "ModalSeam.h"
+#include "f_projectmembers.h"
+
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Once per client: the client calls the handler while one of its requests waits, so the
+// handler only renews the session; the window re-activates when the command is done.
+void TMainForm::InstallReloginHandler()
+{
+    TApiClient *client = FState.Context->ApiClient();
+    if (!client || client->GetReloginHandler())
+        return;
+    FState.Context->SetReloginHandler([this] {
+        const bool renewed = FState.Context->PromptRelogin();
+        FReactivateAfterCommand = FReactivateAfterCommand || renewed;
+        return renewed;
+    });
+}
+
+void TMainForm::StartSessionTimer()
+{
+    if (!FSessionTimer) {
+        FSessionTimer = new QTimer(this);
+        FSessionTimer->setObjectName(u"FSessionTimer"_s);
+        FSessionTimer->setInterval(60000);
+        connect(FSessionTimer, &QTimer::timeout, this, [this] {
+            // A command waiting on the network or a dialog gets no second one beside it.
+            if (FCommandDepth == 0)
+                RunCommand([this] { CheckRemoteSession(); });
+        });
+    }
+    FSessionTimer->start();
+}
+
+void TMainForm::CheckRemoteSession()
+{
+    TApiClient *client = FState.Context->ApiClient();
+    if (!FState.IsRemote() || !client || !client->IsTokenExpired())
+        return;
+    if (!FState.Context->PromptRelogin()) {
+        TModalSeam::ShowWarning(this,
+                                u"Die Server-Sitzung ist abgelaufen. Bitte melden Sie sich erneut an, bevor "
+                                "Sie weiterarbeiten."_s);
+        return;
+    }
+    ActivateWithContext();
+    ShowTransientStatus(u"Sitzung erneuert"_s, 5000);
+}
+
+void TMainForm::DoRelogin()
+{
+    if (FState.IsRemote() && FState.Context->PromptRelogin())
+        ActivateWithContext();
+}
+
+void TMainForm::DoSwitchUser()
+{
+    if (FState.HasProject())
+        TModalSeam::ShowInformation(this, u"Das aktuell geöffnete Projekt wird geschlossen."_s);
+    ResetProjectState();
+    const bool switched = FState.Context->PromptSwitchUser();
+    if (!switched && !FState.Context->LastError().isEmpty())
+        TModalSeam::ShowError(this, u"Verbindung konnte nicht hergestellt werden:\r\n"_s +
+                                        FState.Context->LastError());
+    if (switched)
+        (void)EnsureCatalogOrWarn(*FState.Context, this);
+    // In the mode the context has now: the new one, or the one it could restore.
+    ActivateWithContext();
+    if (switched)
+        ShowTransientStatus(FState.IsRemote() ? u"Server-Verbindung aktiv"_s : u"Lokal-Modus aktiv"_s, 4000);
+}
+
+void TMainForm::ResetProjectState()
+{
+    StoreTypedInput();
+    FState.SaveSessionState();
+    ClearActiveProject();
+}
+
+void TMainForm::DoManageMembers()
+{
+    if (!FState.IsRemote() || !FState.HasProject() || !FState.CanManageMembers())
+        return;
+    TProjectMembersForm::Execute(this, FState.Context->ApiClient(), FState.ActiveProject.Id,
+                                 FState.ActiveProject.Name, FState.IsProjectOwner(),
+                                 FState.Context->IsRemoteAdmin());
+}
