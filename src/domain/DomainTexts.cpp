@@ -482,6 +482,11 @@ TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute
                            QTime(AHour, AMinute, ASecond).msecsSinceStartOfDay());
 }
 
+QString DateTimeToGermanText(TDateTime AValue)
+{
+    return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
+}
+
 QDate DayCountToDate(TDateTime AValue)
 {
     return DateTimeToQDateTime(AValue).date();

@@ -55,6 +55,8 @@ TDateTime QDateTimeToDateTime(const QDateTime &AValue);
 // invalid one); due dates are whole days, shown and picked as dates.
 QDate DayCountToDate(TDateTime AValue);
 TDateTime DateToDayCount(QDate ADate);
+// "dd.MM.yyyy HH:mm" in local time, as the windows show time stamps; empty for 0.
+QString DateTimeToGermanText(TDateTime AValue);
 // "yyyy-MM-dd", or empty unless IsValidDate.
 QString DateToIsoDate(TDateTime AValue);
 // Empty or blank text gives 0. A date alone is local midnight; a time stamp is an instant

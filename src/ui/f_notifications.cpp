@@ -21,11 +21,6 @@ constexpr int TimeColumnWidth = 120;
 constexpr QSize LeastClientSize{780, 380};
 constexpr int LeastGridHeight = 310;
 constexpr int ButtonHeight = 25;
-
-QString TimeText(TDateTime AValue)
-{
-    return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
-}
 } // namespace
 
 TNotificationsForm::TNotificationsForm(QWidget *AOwner) : QDialog(AOwner)
@@ -93,8 +88,9 @@ void TNotificationsForm::ShowNotifications(const QVector<TNotification> &ANotifi
     sgNotifications->setRowCount(static_cast<int>(ANotifications.size()));
     for (int row = 0; row < sgNotifications->rowCount(); ++row) {
         const TNotification &notification = ANotifications.at(row);
-        const QStringList texts{TimeText(notification.CreatedAt), NotificationKindToText(notification.Kind),
-                                notification.ProjectName, notification.Body};
+        const QStringList texts{DateTimeToGermanText(notification.CreatedAt),
+                                NotificationKindToText(notification.Kind), notification.ProjectName,
+                                notification.Body};
         for (int column = 0; column < texts.size(); ++column) {
             auto *item = new QTableWidgetItem(texts.at(column));
             if (notification.Unread) {

@@ -30,11 +30,6 @@ QString RequirementCaption(int AId, const QVector<TRequirement> &ARequirements)
     // A requirement no longer in the catalogue still shows which one it was.
     return QString::number(AId);
 }
-
-QString TimeText(TDateTime AValue)
-{
-    return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
-}
 } // namespace
 
 TReviewHistoryForm::TReviewHistoryForm(QWidget *AOwner) : QDialog(AOwner)
@@ -100,8 +95,8 @@ void TReviewHistoryForm::ShowEvents(const QVector<TBausteinReviewEvent> &AEvents
     for (int row = 0; row < sgHistory->rowCount(); ++row) {
         const TBausteinReviewEvent &event = AEvents.at(row);
         const QString reason = ReasonText(event, ARequirements);
-        const QStringList texts{TimeText(event.CreatedAt), ReviewActionToText(event.Action), event.ActorName,
-                                reason};
+        const QStringList texts{DateTimeToGermanText(event.CreatedAt), ReviewActionToText(event.Action),
+                                event.ActorName, reason};
         for (int column = 0; column < texts.size(); ++column)
             sgHistory->setItem(row, column, new QTableWidgetItem(texts.at(column)));
         // A long or several-line reason can be read in full without widening the column.

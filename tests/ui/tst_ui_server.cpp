@@ -3,7 +3,7 @@
 #include "AppPaths.h"
 #include "AppSession.h"
 #include "HttpTeamService.h"
-#include "IsmsdProcess.h"
+#include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
 #include "ReviewRules.h"
@@ -132,14 +132,9 @@ class TestUiServer : public QObject
 void TestUiServer::initTestCase()
 {
     QVERIFY(FDir.isValid());
-    QString error;
-    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, CPassword,
-                           {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")},
-                           error),
-             qPrintable(error));
     // The test's own administrator session sets up what other users did on the server.
-    FAdmin = std::make_unique<TAppContext>();
-    QVERIFY2(FAdmin->InitializeRemote(SignIn(FServer.Url(), CAdminEmail)), qPrintable(FAdmin->LastError()));
+    FAdmin = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
+    QVERIFY(FAdmin);
     FCatalogRequirementCount =
         FAdmin->CatalogRepository()->LoadAllRequirements(stITGrundschutz, FAdmin->CatalogVersion()).size();
     QVERIFY(FCatalogRequirementCount > 0);

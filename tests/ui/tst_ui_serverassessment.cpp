@@ -4,7 +4,7 @@
 // server; and typed input that cannot be stored is kept instead of vanishing.
 
 #include "AppContext.h"
-#include "IsmsdProcess.h"
+#include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
 #include "ReviewRules.h"
@@ -74,19 +74,10 @@ class TestUiServerAssessment : public QObject
 void TestUiServerAssessment::initTestCase()
 {
     QVERIFY(FDir.isValid());
-    QString error;
-    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, CPassword,
-                           {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")},
-                           error),
-             qPrintable(error));
     // A second client of its own, as another user's program would be.
-    FOther = std::make_unique<TAppContext>();
-    QVERIFY2(FOther->InitializeRemote(SignedInSettings(FServer.Url(), CAdminEmail, CPassword)),
-             qPrintable(FOther->LastError()));
-    for (const TBaustein &baustein : FOther->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s)) {
-        if (baustein.ExternalId == u"ISMS.1"_s)
-            FIsms = baustein.Id;
-    }
+    FOther = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
+    QVERIFY(FOther);
+    FIsms = BausteinIdOf(*FOther, u"ISMS.1"_s);
     QVERIFY(FIsms > 0);
 }
 

@@ -7,7 +7,7 @@
 #include "AppContext.h"
 #include "AppPaths.h"
 #include "HttpTeamService.h"
-#include "IsmsdProcess.h"
+#include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
 #include "TargetObjects.h"
@@ -74,24 +74,15 @@ class TestUiServerReview : public QObject
 void TestUiServerReview::initTestCase()
 {
     QVERIFY(FDir.isValid());
-    QString error;
-    QVERIFY2(FServer.Start(FDir.filePath(u"server.db"_s), CAdminEmail, CPassword,
-                           {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")},
-                           error),
-             qPrintable(error));
-    FOwner = std::make_unique<TAppContext>();
-    QVERIFY2(FOwner->InitializeRemote(SignedInSettings(FServer.Url(), CAdminEmail, CPassword)),
-             qPrintable(FOwner->LastError()));
+    FOwner = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
+    QVERIFY(FOwner);
     THttpTeamService team(FOwner->ApiClient());
     for (const QString &email : {CEditorEmail, CReviewerEmail}) {
         const TServerUser user = team.CreateUser(email, email.section(u'@', 0, 0), CPassword, false);
         QVERIFY2(user.Id > 0, qPrintable(team.GetLastError()));
         FUserIds.insert(email, user.Id);
     }
-    for (const TBaustein &baustein : FOwner->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s)) {
-        if (baustein.ExternalId == u"ISMS.1"_s)
-            FIsms = baustein.Id;
-    }
+    FIsms = BausteinIdOf(*FOwner, u"ISMS.1"_s);
 }
 
 void TestUiServerReview::init()
