@@ -30,6 +30,8 @@ class TestMainWindowState : public QObject
     void predicates_data();
     void predicates();
     void layerNodeData();
+    void reviewPanelFollowsRoleStateAndInheritance_data();
+    void reviewPanelFollowsRoleStateAndInheritance();
     void validateDrop_data();
     void validateDrop();
     void defaultParentForNewTarget_data();
@@ -125,6 +127,71 @@ void TestMainWindowState::predicates()
     QCOMPARE(FState.CanMoveOrDeleteTarget(), FState.CanEditProject());
     FState.ActiveTarget = MakeTargetObject(1, 0, totScope);
     QVERIFY2(!FState.CanMoveOrDeleteTarget(), "the information domain never moves");
+}
+
+void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("inherited");
+    QTest::addColumn<int>("assignedReviewer");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<bool>("reviewerList");
+    QTest::newRow("editor, in progress")
+        << u"editor"_s << u"in_progress"_s << false << 0 << u"submit"_s << true;
+    QTest::newRow("editor, returned") << u"editor"_s << u"returned"_s << false << 0 << u"submit"_s << true;
+    QTest::newRow("reviewer, submitted to another")
+        << u"reviewer"_s << u"submitted"_s << false << 5 << QString() << false;
+    QTest::newRow("reviewer, submitted to nobody")
+        << u"reviewer"_s << u"submitted"_s << false << 0 << u"return accept"_s << false;
+    QTest::newRow("owner, submitted to another")
+        << u"owner"_s << u"submitted"_s << false << 5 << u"return accept"_s << true;
+    QTest::newRow("owner, accepted") << u"owner"_s << u"accepted"_s << false << 0 << u"return"_s << true;
+    QTest::newRow("viewer, submitted") << u"viewer"_s << u"submitted"_s << false << 0 << QString() << false;
+    QTest::newRow("editor, inherited") << u"editor"_s << u"in_progress"_s << true << 0 << QString() << false;
+}
+
+// The signed-in user (id 0 here) is never the assigned reviewer 5.
+void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, state);
+    QFETCH(bool, inherited);
+    QFETCH(int, assignedReviewer);
+    FState.Remote = true;
+    FState.ActiveProject.Id = 7;
+    FState.ActiveProject.Role = role;
+    FState.ActiveProject.WorkflowEnabled = true;
+    FState.ActiveTarget = MakeTargetObject(3, 2, totApplication);
+    FState.ActiveBausteinId = 40;
+    if (inherited)
+        FState.InheritedBausteine.insert(40, {40, apRequired, 2, u"Prozess"_s});
+    TBausteinReview review = DefaultBausteinReview(7, 3, 40);
+    review.State = state;
+    review.AssignedReviewerId = assignedReviewer;
+    FState.Reviews.insert(40, review);
+    FState.ProjectMembers = {{5, u"rita@example.org"_s, u"Rita"_s, u"reviewer"_s},
+                             {6, u"emil@example.org"_s, QString(), u"editor"_s},
+                             {1, u"anna@example.org"_s, QString(), u"owner"_s}};
+    const TReviewPanelView view = FState.ReviewPanelView();
+    QVERIFY(view.Visible);
+    QStringList buttons;
+    for (const auto &[shown, name] :
+         {std::pair{view.Submit, u"submit"_s}, std::pair{view.Return, u"return"_s},
+          std::pair{view.Accept, u"accept"_s}}) {
+        if (shown)
+            buttons.append(name);
+    }
+    QTEST(buttons.join(u' '), "buttons");
+    QTEST(view.ReviewerList, "reviewerList");
+    QCOMPARE(view.History, !inherited);
+    QCOMPARE(view.Caption, u"Laufzettel: "_s + ReviewStateToText(state));
+    // Reviewers and owners may be chosen, named by their e-mail address when they have no name.
+    const QVector<QPair<QString, int>> reviewers{
+        {u"Kein Prüfer"_s, 0}, {u"Rita"_s, 5}, {u"anna@example.org"_s, 1}};
+    QCOMPARE(view.Reviewers, reviewers);
+    FState.Remote = false;
+    QVERIFY2(!FState.ReviewPanelView().Visible, "local mode has no routing slip");
 }
 
 void TestMainWindowState::layerNodeData()

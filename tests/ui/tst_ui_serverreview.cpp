@@ -161,6 +161,10 @@ void TestUiServerReview::bausteinWalksThroughSubmitReturnAndAccept()
 {
     OpenWindowAs(CEditorEmail);
     QVERIFY(IsShown(u"FReviewPanel"_s));
+    FWindow->resize(1366, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QCOMPARE(UnnamedControls(*FWindow).join(u", "_s), QString());
+    QCOMPARE(ClippedControls(*FWindow).join(u", "_s), QString());
     QCOMPARE(Text(u"lblReview"_s), u"Laufzettel: In Bearbeitung"_s);
     QVERIFY(IsShown(u"btnReviewSubmit"_s));
     QVERIFY(!IsShown(u"btnReviewReturn"_s) && !IsShown(u"btnReviewAccept"_s));
