@@ -97,6 +97,8 @@ void TMainForm::DoEditProject()
         return;
     }
     FState.ActiveProject = edited;
+    // The workflow may have been switched: the routing slips and locks follow it.
+    FState.LoadReviews();
     UpdateUiState();
 }
 
