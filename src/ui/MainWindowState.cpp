@@ -413,12 +413,17 @@ TDropDecision TMainWindowState::ValidateDrop(int ANodeData, bool AHasNode, const
 
 void TMainWindowState::LoadAssignments()
 {
+    LoadAssignments(HasProject() && HasTarget() ? LoadTargets() : TTargetObjectList());
+}
+
+void TMainWindowState::LoadAssignments(const TTargetObjectList &AObjects)
+{
     InheritedBausteine.clear();
     if (!HasProject() || !HasTarget())
         return;
     TTargetObjectRepositoryBase *targets = Context->TargetObjectRepository();
     ApplicabilityMap = targets->LoadApplicabilityMap(ActiveProject.Id, ActiveTarget.Id);
-    const TTargetObjectList objects = LoadTargets();
+    const TTargetObjectList &objects = AObjects;
     QHash<int, TApplicabilityMap> ancestorMaps;
     for (const TTargetObject &ancestor : TInheritanceService::AncestorChain(objects, ActiveTarget))
         ancestorMaps.insert(ancestor.Id, targets->LoadApplicabilityMap(ActiveProject.Id, ancestor.Id));

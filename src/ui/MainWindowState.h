@@ -149,6 +149,8 @@ class TMainWindowState
 
     // Own and inherited assignments of the active target, and its routing slips.
     void LoadAssignments();
+    // The same with the project's target objects already at hand.
+    void LoadAssignments(const TTargetObjectList &AObjects);
     // The routing slips of the active target, and the members with them.
     void LoadReviews();
     void LoadProjectMembers();

@@ -229,6 +229,7 @@ class TMainForm : public QMainWindow
     void LoadTargetTree(int APreferredId);
     QString TargetNodeCaption(const TTargetObject &AObject) const;
     void SelectTarget(int ATargetId, bool AAllowSwitch);
+    void SelectTargetAmong(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch);
     void SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects);
     void ShowAssignmentStatus(int AAssignedCount);
     void tvTargetsChange(int ANodeData);

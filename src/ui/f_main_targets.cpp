@@ -29,7 +29,8 @@ void TMainForm::LoadTargetTree(int APreferredId)
     const bool hasNodes = FTargetPanel->Rebuild(
         objects, [this](const TTargetObject &AObject) { return TargetNodeCaption(AObject); });
     if (hasNodes)
-        SelectTarget(FState.ChooseInitialTarget(objects, APreferredId, FTargetPanel->FirstNodeData()), true);
+        SelectTargetAmong(
+            objects, FState.ChooseInitialTarget(objects, APreferredId, FTargetPanel->FirstNodeData()), true);
 }
 
 void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
@@ -42,14 +43,20 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
         UpdateUiState();
         return;
     }
+    SelectTargetAmong(FState.LoadTargets(), ATargetId, AAllowSwitch);
+}
+
+// AObjects are the project's target objects as just loaded, so that they are not loaded twice.
+void TMainForm::SelectTargetAmong(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch)
+{
     FState.ActiveTarget = TTargetObject();
-    const TTargetObjectList objects = FState.LoadTargets();
+    const TTargetObjectList &objects = AObjects;
     const TTargetObject target = FindTargetObject(objects, ATargetId);
     if (target.Id == 0)
         return;
     FState.ActiveTarget = target;
     FTargetPanel->SelectNode(ATargetId);
-    FState.LoadAssignments();
+    FState.LoadAssignments(objects);
     FState.LoadMeasureCounts();
     FState.RefreshRecommendations();
     const int assigned = FState.AssignedCount();
@@ -72,7 +79,7 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 
 void TMainForm::SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects)
 {
-    SelectTarget(ASourceId, false);
+    SelectTargetAmong(AObjects, ASourceId, false);
     const TTargetObject source = FindTargetObject(AObjects, ASourceId);
     // Set after the switch, so that this explanation is what stays visible.
     SetStatusMessage(u"Wechsle zu „%1 – %2 [%3]\" (dort liegen die Zuweisungen)."_s.arg(
