@@ -370,8 +370,11 @@ void TRequirementPanel::ShowAssessment(const TRequirementAssessment &AAssessment
 void TRequirementPanel::ShowNote(const QString &AText)
 {
     const QSignalBlocker blocker(memAssessmentNote);
-    if (memAssessmentNote->toPlainText() != AText)
-        memAssessmentNote->setPlainText(AText);
+    if (memAssessmentNote->toPlainText() == AText)
+        return;
+    memAssessmentNote->setPlainText(AText);
+    // Typing on after the program replaced the text continues it rather than prefixing it.
+    memAssessmentNote->moveCursor(QTextCursor::End);
 }
 
 TRequirementAssessment TRequirementPanel::EnteredAssessment(const TRequirementAssessment &AAssessment) const

@@ -202,7 +202,6 @@ void TestUiServerAssessment::silentConflictIsAnnouncedOncePerRequirement()
     QCOMPARE(StatusMessage(), u"Zwischentext"_s);
 
     // A successful save of the requirement lets the next conflict be announced again.
-    Note()->moveCursor(QTextCursor::End);
     QTest::keyClicks(Note(), u"c"_s);
     LeaveNote();
     QCOMPARE(Stored(u"ISMS.1.A1"_s).Note, u"Zweite fremde Fassungc"_s);
