@@ -1,6 +1,7 @@
 #include "WebEnginePreparation.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -37,4 +38,11 @@ void PrepareWebEngineForProcess()
     AddChromiumFlag("--disable-gpu");
     if (RunsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void SilenceWebEngineLogging()
+{
+    AddChromiumFlag("--disable-logging");
+    AddChromiumFlag("--log-level=3");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webengine*=false"));
 }

@@ -91,16 +91,30 @@ bool TModalSeam::Confirm(QWidget *AParent, const QString &AText)
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+// The next queued file answer; a prompt without one is counted and cancelled.
+QString NextScriptedFile()
+{
+    if (Script().Files.isEmpty()) {
+        ++Script().Unanswered;
+        return QString();
+    }
+    return Script().Files.dequeue();
+}
+} // namespace
+
 QString TModalSeam::GetOpenFileName(QWidget *AParent, const QString &AFilter, const QString &APresetPath)
 {
-    if (Script().Active) {
-        if (Script().Files.isEmpty()) {
-            ++Script().Unanswered;
-            return QString();
-        }
-        return Script().Files.dequeue();
-    }
+    if (Script().Active)
+        return NextScriptedFile();
     return QFileDialog::getOpenFileName(AParent, QString(), APresetPath, AFilter);
+}
+
+QString TModalSeam::GetSaveFileName(QWidget *AParent, const QString &AFilter, const QString &AProposedName)
+{
+    if (Script().Active)
+        return NextScriptedFile();
+    return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, AFilter);
 }
 
 int TModalSeam::ExecDialog(QDialog &ADialog)

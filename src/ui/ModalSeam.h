@@ -43,6 +43,9 @@ class TModalSeam
     // The chosen file; empty when cancelled. AFilter in Qt's form ("Name (*.x);;…").
     [[nodiscard]] static QString GetOpenFileName(QWidget *AParent, const QString &AFilter,
                                                  const QString &APresetPath);
+    // The file to write; empty when cancelled. AProposedName stands in the name field at first.
+    [[nodiscard]] static QString GetSaveFileName(QWidget *AParent, const QString &AFilter,
+                                                 const QString &AProposedName);
     // QDialog::exec, or in script mode the next dialog answer; returns the dialog's result.
     static int ExecDialog(QDialog &ADialog);
 
@@ -51,6 +54,7 @@ class TModalSeam
     static void StopScript();
     static bool IsScripted();
     static void AnswerNextConfirmation(bool AYes);
+    // Answers the next open or save dialog; an empty path cancels it.
     static void AnswerNextFile(const QString &APath);
     static void AnswerNextDialog(TDialogAnswer AAnswer);
     // The messages and confirmations shown since the last call, oldest first.

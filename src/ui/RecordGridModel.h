@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+#include <numeric>
+
 template <typename TRecord> class TRecordGridModel : public QAbstractTableModel
 {
   public:
@@ -57,6 +60,31 @@ template <typename TRecord> class TRecordGridModel : public QAbstractTableModel
 
   protected:
     virtual QString CellText(const TRecord &ARecord, int AColumn) const = 0;
+
+    // Reorders the records stably; ALessRow compares two rows by their index before the
+    // sort. Selection and current row stay with their records.
+    template <typename TLessRow> void SortRows(TLessRow ALessRow)
+    {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QVector<int> order(FRecords.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), ALessRow);
+        QVector<TRecord> sorted;
+        sorted.reserve(FRecords.size());
+        QVector<int> newRowOf(FRecords.size());
+        for (int row = 0; row < order.size(); ++row) {
+            sorted.append(std::move(FRecords[order.at(row)]));
+            newRowOf[order.at(row)] = row;
+        }
+        FRecords = std::move(sorted);
+        const QModelIndexList before = this->persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before)
+            after.append(index.isValid() ? this->index(newRowOf.at(index.row()), index.column()) : index);
+        this->changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
 
   private:
     QStringList FHeaders;

@@ -241,6 +241,8 @@ void TestCli::reportWritesCsvHtmlAndPdf()
     const TCliRun run = RunCli(Local(
         {u"report"_s, QString::number(FProjectId), u"--csv"_s, csv, u"--html"_s, html, u"--pdf"_s, pdf}));
     QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    // The browser engine's own diagnostics stay out of the user's terminal.
+    QCOMPARE(run.Err, QString());
     QCOMPARE(OutputLines(run).mid(1),
              (QStringList{u"CSV-Datei geschrieben: "_s + csv, u"HTML-Datei geschrieben: "_s + html,
                           u"PDF-Datei geschrieben: "_s + pdf}));
