@@ -20,6 +20,7 @@
 //   f_main_measures.cpp        the measures of the active requirement
 //   f_main_review.cpp          the routing slip, its history, notifications and the jump to an item
 //   f_main_session.cpp         the server session: its check, renewal, switching the user, members
+//   f_main_reports.cpp         the report and cockpit windows
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "IsmsDomain.h"
@@ -79,6 +80,8 @@ class TMainForm : public QMainWindow
     void DoApplyRecommendations();
     void DoViewBaustein();
     void DoCatalogSearch();
+    void DoShowSollIstReport();
+    void DoShowCockpit();
     void DoManageMembers();
     void DoRelogin();
     void DoSwitchUser();
@@ -129,7 +132,6 @@ class TMainForm : public QMainWindow
     void UpdateUiState();
     void UpdateProjectCommands();
     void UpdateTargetCommands();
-    void DisableUnbuiltControls();
     void UpdateDetailEnabling();
     void UpdateWindowTitle();
     void UpdateModeStatus();

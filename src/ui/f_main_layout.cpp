@@ -141,6 +141,8 @@ void TMainForm::BuildReportAndCatalogMenus()
     mnuSollIst = NewMenuItem(mnuReports, u"mnuSollIst"_s, u"Soll-Ist-Übersicht…"_s);
     mnuCockpit = NewMenuItem(mnuReports, u"mnuCockpit"_s, u"Aufgaben-Cockpit…"_s);
     mnuCockpit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    BindCommand(mnuSollIst, &TMainForm::DoShowSollIstReport);
+    BindCommand(mnuCockpit, &TMainForm::DoShowCockpit);
 
     mnuCatalog = Named(menuBar()->addMenu(u"&Katalog"_s), u"mnuCatalog"_s);
     mnuViewBaustein = NewMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);

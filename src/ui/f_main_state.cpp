@@ -38,7 +38,6 @@ void TMainForm::UpdateUiState()
 {
     UpdateProjectCommands();
     UpdateTargetCommands();
-    DisableUnbuiltControls();
     UpdateDetailEnabling();
     UpdateWindowTitle();
     RefreshTargetProgress();
@@ -80,13 +79,6 @@ void TMainForm::UpdateTargetCommands()
     SetActionsEnabled(FBausteinPanel->mnuBaustein->actions(), true);
     QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
     assigned->setEnabled(structure && hasTarget && assigned->currentData().toInt() > 0);
-}
-
-void TMainForm::DisableUnbuiltControls()
-{
-    // Commands whose behaviour is not built yet stay disabled, so that no control
-    // pretends to work. Each entry leaves this list with its command.
-    SetActionsEnabled({mnuSollIst, mnuCockpit}, false);
 }
 
 void TMainForm::UpdateDetailEnabling()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -43,6 +44,7 @@ class TestMainRequirements : public QObject
     void inheritedBausteinShowsTheSourceAndEditsTheDeviation();
     void measuresAreAddedEditedAndDeleted();
     void textEditorTakesOverTheNote();
+    void cockpitEntryLeadsToItsRequirement();
 
   private:
     void OpenProject(TProtectionNeed ANeed = pnBasisOnly);
@@ -205,6 +207,8 @@ void TestMainRequirements::protectionNeedDecidesTheListedLevels()
     QVERIFY(ids.contains(listed));
     QVERIFY(!ids.contains(notListed));
     QVERIFY(!ids.contains(u"ISMS.1.A14"_s));
+    // The progress counts the same requirements as the grid lists.
+    QCOMPARE(FWindow->State().SummariesByTarget.value(FProcess.Id).TotalRequirements, rows);
     const QStringList first{u"ISMS.1.A1"_s, u"Basis"_s, u"Institutionsleitung"_s, u"Offen"_s, QString(),
                             QString(),      QString()};
     for (int column = 0; column < first.size(); ++column)
@@ -467,6 +471,32 @@ void TestMainRequirements::textEditorTakesOverTheNote()
     QCOMPARE(Note()->toPlainText(), u"Erste Zeile\nZweite Zeile"_s);
     QCOMPARE(Stored(FProcess.Id, u"ISMS.1.A1"_s).Note, u"Erste Zeile\nZweite Zeile"_s);
     QCOMPARE(UnnamedControls(*FWindow), QStringList());
+}
+
+void TestMainRequirements::cockpitEntryLeadsToItsRequirement()
+{
+    OpenProject();
+    Store(FProcess.Id, u"ISMS.1.A3"_s, asPartial, 0, u"Bernd"_s);
+    ShowBaustein(FProcess.Id);
+    // The status filter hides the partial requirement, and another target is active.
+    Click(FWindow.get(), u"chkReqFilterOpen"_s);
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), FApplication.Id);
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        auto *items = Find<QTableView>(&ADialog, u"sgItems"_s);
+        for (int row = 0; row < items->model()->rowCount(); ++row) {
+            if (items->model()->index(row, 3).data().toString() == u"ISMS.1.A3"_s)
+                items->selectRow(row);
+        }
+        Click(&ADialog, u"btnOpen"_s);
+    });
+    Trigger(FWindow.get(), u"mnuCockpit"_s);
+    QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
+    QCOMPARE(FWindow->ActiveBausteinId(), FIsms);
+    QCOMPARE(FWindow->State().ActiveRequirementId, RequirementId(u"ISMS.1.A3"_s));
+    QVERIFY(Find<QCheckBox>(FWindow.get(), u"chkReqFilterPartial"_s)->isChecked());
+    QCOMPARE(Find<QLineEdit>(FWindow.get(), u"edtResponsible"_s)->text(), u"Bernd"_s);
+    QVERIFY(Label(u"pnlStatusMessage"_s).startsWith(u"Cockpit: ISMS.1.A3 "_s));
+    QVERIFY(MessageTexts().isEmpty());
 }
 
 QTEST_MAIN(TestMainRequirements)
