@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 void SetUpGridColumns(QTableView *AGrid, const QString &AAccessibleName, const QVector<int> &AWidths)
@@ -142,4 +146,19 @@ void SetHint(const QList<QWidget *> &AControls, const QString &AHint)
 {
     for (QWidget *control : AControls)
         control->setToolTip(AHint);
+}
+
+QHBoxLayout *NewOkCancelRow(QDialog *ADialog, QPushButton *&AOk, QPushButton *&ACancel, int AButtonHeight)
+{
+    AOk = NewButton(u"btnOk"_s, u"OK"_s, ADialog);
+    AOk->setDefault(true);
+    ACancel = NewButton(u"btnCancel"_s, u"Abbrechen"_s, ADialog);
+    QObject::connect(ACancel, &QPushButton::clicked, ADialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : {AOk, ACancel}) {
+        button->setMinimumSize(85, AButtonHeight);
+        row->addWidget(button);
+    }
+    return row;
 }

@@ -13,6 +13,8 @@ class QAbstractItemModel;
 class QAction;
 class QAction;
 class QCheckBox;
+class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -61,3 +63,6 @@ QAction *NewEnterAction(QLineEdit *AEdit);
 // The tree's single column as wide as its longest caption, with a horizontal scroll bar.
 void ShowWholeCaptions(QTreeWidget *ATree);
 void SetHint(const QList<QWidget *> &AControls, const QString &AHint);
+// The closing row of a dialog: "OK" (default) and "Abbrechen" (rejects the dialog) at the
+// right, each at least 85 wide and AButtonHeight high. The caller connects "OK".
+QHBoxLayout *NewOkCancelRow(QDialog *ADialog, QPushButton *&AOk, QPushButton *&ACancel, int AButtonHeight);

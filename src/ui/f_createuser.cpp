@@ -73,19 +73,9 @@ QLineEdit *TCreateUserForm::AddLabelled(QVBoxLayout *ALayout, const QString &AEd
 
 void TCreateUserForm::AddButtons(QVBoxLayout *ALayout)
 {
-    btnOk = NewButton(u"btnOk"_s, u"OK"_s, this);
-    btnOk->setDefault(true);
-    btnCancel = NewButton(u"btnCancel"_s, u"Abbrechen"_s, this);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {btnOk, btnCancel}) {
-        button->setMinimumSize(85, 30);
-        row->addWidget(button);
-    }
     ALayout->addSpacing(8);
-    ALayout->addLayout(row);
+    ALayout->addLayout(NewOkCancelRow(this, btnOk, btnCancel, 30));
     connect(btnOk, &QPushButton::clicked, this, &TCreateUserForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TCreateUserForm::Execute(QWidget *AOwner, TCreateUserResult &AResult)

@@ -108,19 +108,9 @@ void TMeasureForm::BuildDueDate(QVBoxLayout *ALayout)
 
 void TMeasureForm::AddButtons(QVBoxLayout *ALayout)
 {
-    btnOk = NewButton(u"btnOk"_s, u"OK"_s, this);
-    btnOk->setDefault(true);
-    btnCancel = NewButton(u"btnCancel"_s, u"Abbrechen"_s, this);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {btnOk, btnCancel}) {
-        button->setMinimumSize(85, 30);
-        row->addWidget(button);
-    }
     ALayout->addSpacing(8);
-    ALayout->addLayout(row);
+    ALayout->addLayout(NewOkCancelRow(this, btnOk, btnCancel, 30));
     connect(btnOk, &QPushButton::clicked, this, &TMeasureForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TMeasureForm::ExecuteCreate(TMeasure &AMeasure)

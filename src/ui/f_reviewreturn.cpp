@@ -60,19 +60,8 @@ void TReviewReturnForm::BuildControls()
     pair->addWidget(memReason);
     layout->addLayout(pair);
 
-    btnOk = NewButton(u"btnOk"_s, u"OK"_s, this);
-    btnOk->setDefault(true);
-    btnCancel = NewButton(u"btnCancel"_s, u"Abbrechen"_s, this);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {btnOk, btnCancel}) {
-        button->setMinimumSize(85, 25);
-        row->addWidget(button);
-    }
-    layout->addLayout(row);
-
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel, 25));
     connect(btnOk, &QPushButton::clicked, this, &TReviewReturnForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TReviewReturnForm::ShowRequirements(const QVector<TRequirement> &ARequirements,

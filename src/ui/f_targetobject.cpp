@@ -151,19 +151,9 @@ QComboBox *TTargetObjectForm::NewLevelList(const QString &AName)
 
 void TTargetObjectForm::AddButtons(QVBoxLayout *ALayout)
 {
-    btnOk = Named(new QPushButton(u"OK"_s, this), u"btnOk"_s);
-    btnOk->setDefault(true);
-    btnCancel = Named(new QPushButton(u"Abbrechen"_s, this), u"btnCancel"_s);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {btnOk, btnCancel}) {
-        button->setMinimumSize(85, 30);
-        row->addWidget(button);
-    }
     ALayout->addSpacing(8);
-    ALayout->addLayout(row);
+    ALayout->addLayout(NewOkCancelRow(this, btnOk, btnCancel, 30));
     connect(btnOk, &QPushButton::clicked, this, &TTargetObjectForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TTargetObjectForm::ExecuteCreate(TTargetObject &ATargetObject, const TTargetObject &AParent)
