@@ -105,6 +105,12 @@ class TTimedProjectRepository : public TProjectRepository
             return TProjectRepository::LoadAssessments(AProjectId, ATargetObjectId, ARequirementIds);
         });
     }
+    std::optional<TProjectAssessments>
+    LoadProjectAssessments(int AProjectId, const QHash<int, QVector<int>> &ARequirementIds) override
+    {
+        return FClock.Time(
+            [&] { return TProjectRepository::LoadProjectAssessments(AProjectId, ARequirementIds); });
+    }
 
   private:
     TLoadClock &FClock;
@@ -125,6 +131,10 @@ class TTimedTargetObjectRepository : public TTargetObjectRepository
     {
         return FClock.Time(
             [&] { return TTargetObjectRepository::LoadApplicabilityMap(AProjectId, ATargetObjectId); });
+    }
+    std::optional<TProjectApplicability> LoadProjectApplicability(int AProjectId) override
+    {
+        return FClock.Time([&] { return TTargetObjectRepository::LoadProjectApplicability(AProjectId); });
     }
     QVector<TBausteinReview> LoadProjectReviews(int AProjectId) override
     {
@@ -149,6 +159,10 @@ class TTimedMeasureRepository : public TMeasureRepository
     QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) override
     {
         return FClock.Time([&] { return TMeasureRepository::MeasureCounts(AProjectId, ATargetObjectId); });
+    }
+    std::optional<TProjectMeasureCounts> ProjectMeasureCounts(int AProjectId) override
+    {
+        return FClock.Time([&] { return TMeasureRepository::ProjectMeasureCounts(AProjectId); });
     }
 
   private:

@@ -102,6 +102,25 @@ TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
     return JsonAnswer(RecordsToAnswerJson(assessments, &AssessmentToAnswerJson));
 }
 
+// Every stored assessment of the project, for the whole-project report in one request.
+TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
+{
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    TPreparedStatement statement(ARequest.Db,
+                                 u"SELECT id, target_object_id, requirement_id, status, note, responsible, "
+                                 "due_date, version FROM requirement_assessments WHERE project_id = :pid"_s);
+    QSqlQuery &query = statement.Query();
+    query.bindValue(u":pid"_s, project.Id);
+    ExecPrepared(query);
+    QJsonArray assessments;
+    while (query.next())
+        assessments.append(AssessmentToAnswerJson(
+            ReadAssessmentRow(query, project.Id, query.value(u"target_object_id"_s).toInt())));
+    return JsonAnswer(assessments);
+}
+
 TApiAnswer LoadAssessment(const TApiRequest &ARequest)
 {
     TProject project;
@@ -260,6 +279,15 @@ TApiAnswer MeasureCounts(const TApiRequest &ARequest)
         TMeasureRepository(ARequest.Db).MeasureCounts(project.Id, ARequest.PathId(2))));
 }
 
+TApiAnswer ProjectMeasureCounts(const TApiRequest &ARequest)
+{
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    return JsonAnswer(ProjectMeasureCountsToAnswerJson(
+        TMeasureRepository(ARequest.Db).ProjectMeasureCounts(project.Id).value_or(TProjectMeasureCounts())));
+}
+
 TApiAnswer CreateMeasure(const TApiRequest &ARequest)
 {
     TProject project;
@@ -355,11 +383,13 @@ void RegisterAssessmentRoutes(TApiRouter &ARouter)
     ARouter.Get(assessmentPath, &LoadAssessment);
     ARouter.Put(assessmentPath, &SaveAssessment);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/assessments)", &ListTargetAssessments);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/assessments)", &ListProjectAssessments);
     const char *measuresPath = R"(/api/v1/projects/(\d+)/target-objects/(\d+)/requirements/(\d+)/measures)";
     ARouter.Get(measuresPath, &ListMeasures);
     ARouter.Post(measuresPath, &CreateMeasure);
     ARouter.Get(R"(/api/v1/projects/(\d+)/measures)", &ListProjectMeasures);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/measure-counts)", &MeasureCounts);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/measure-counts)", &ProjectMeasureCounts);
     ARouter.Patch(R"(/api/v1/measures/(\d+))", &UpdateMeasure);
     ARouter.Delete(R"(/api/v1/measures/(\d+))", &DeleteMeasure);
 }

@@ -224,6 +224,18 @@ TApiAnswer ApplicabilityMap(const TApiRequest &ARequest)
         TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(project.Id, ARequest.PathId(2))));
 }
 
+// Every target object's assignments at once, for the whole-project report and the
+// inheritance of assignments along the tree. Readable by whoever may read the project.
+TApiAnswer ProjectApplicability(const TApiRequest &ARequest)
+{
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    return JsonAnswer(ProjectApplicabilityToAnswerJson(TTargetObjectRepository(ARequest.Db)
+                                                           .LoadProjectApplicability(project.Id)
+                                                           .value_or(TProjectApplicability())));
+}
+
 // Assigning a Baustein changes the model and Baustein-level data at once.
 TRefusal CheckApplicabilityChange(const TApiRequest &ARequest, TProject &AProject)
 {
@@ -314,6 +326,7 @@ void RegisterTargetRoutes(TApiRouter &ARouter)
     ARouter.Patch(R"(/api/v1/target-objects/(\d+))", &UpdateTargetObject);
     ARouter.Delete(R"(/api/v1/target-objects/(\d+))", &DeleteTargetObject);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/applicability)", &ApplicabilityMap);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/applicability)", &ProjectApplicability);
     ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/applicability)",
                 &PutApplicability);
     ARouter.Delete(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/applicability)",

@@ -112,6 +112,15 @@ struct TRequirementAssessment
     int Version = 0;
 };
 
+// A whole project's stored data at once, keyed by target object id, so that the
+// whole-project report needs one load per kind instead of one per target object.
+// Target object id -> Baustein id -> status.
+using TProjectApplicability = QHash<int, QHash<int, TApplicabilityStatus>>;
+// Target object id -> requirement id -> assessment.
+using TProjectAssessments = QHash<int, QHash<int, TRequirementAssessment>>;
+// Target object id -> requirement id -> number of measures.
+using TProjectMeasureCounts = QHash<int, QHash<int, int>>;
+
 struct TMeasure
 {
     int Id = 0;

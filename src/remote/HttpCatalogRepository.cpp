@@ -1,7 +1,6 @@
 #include "HttpCatalogRepository.h"
 
-#include "HttpJson.h"
-#include "RemoteCall.h"
+#include "BulkRoute.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,8 +52,7 @@ QVector<TRequirement> THttpCatalogRepository::LoadAllRequirements(TStandardType 
         TRemoteCall::Get(*FClient, u"/api/v1/catalog/%1/requirements"_s.arg(ACatalogVersion));
     if (const std::optional<QJsonArray> requirements = call.ArrayOn(200))
         return RequirementsFromJson(*requirements);
-    // Servers from before the route answer it like any unknown path.
-    if (call.HasStatus(404) || call.HasStatus(405)) {
+    if (TBulkRoute::IsMissingRoute(call)) {
         FVersionRouteMissing = true;
         return LoadRequirementsPerBaustein(AStandard, ACatalogVersion);
     }

@@ -1,7 +1,6 @@
 #include "HttpMeasureRepository.h"
 
-#include "HttpJson.h"
-#include "RemoteCall.h"
+#include "BulkRoute.h"
 #include "ReviewRules.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,11 +48,35 @@ QVector<TMeasure> THttpMeasureRepository::LoadProjectMeasures(int AProjectId)
 
 QHash<int, int> THttpMeasureRepository::MeasureCounts(int AProjectId, int ATargetObjectId)
 {
+    return FetchMeasureCounts(AProjectId, ATargetObjectId).value_or(QHash<int, int>());
+}
+
+std::optional<TProjectMeasureCounts> THttpMeasureRepository::ProjectMeasureCounts(int AProjectId)
+{
+    return FProjectCountsRoute.Load(
+        *FClient, u"/api/v1/projects/%1/measure-counts"_s.arg(AProjectId), FLastError,
+        [](const TRemoteCall &ACall) -> std::optional<TProjectMeasureCounts> {
+            const std::optional<QJsonObject> counts = ACall.ObjectOn(200);
+            if (!counts)
+                return std::nullopt;
+            return ProjectMeasureCountsFromJson(*counts);
+        },
+        [&] {
+            return LoadPerTarget<QHash<int, int>>(*FClient, AProjectId, FLastError, [&](int ATargetObjectId) {
+                return FetchMeasureCounts(AProjectId, ATargetObjectId);
+            });
+        });
+}
+
+std::optional<QHash<int, int>> THttpMeasureRepository::FetchMeasureCounts(int AProjectId, int ATargetObjectId)
+{
     const std::optional<QJsonObject> counts = FetchObject(
         *FClient,
         u"/api/v1/projects/%1/target-objects/%2/measure-counts"_s.arg(AProjectId).arg(ATargetObjectId),
         FLastError);
-    return counts ? MeasureCountsFromJson(*counts) : QHash<int, int>();
+    if (!counts)
+        return std::nullopt;
+    return MeasureCountsFromJson(*counts);
 }
 
 TMeasure THttpMeasureRepository::CreateMeasure(const TMeasure &AMeasure)

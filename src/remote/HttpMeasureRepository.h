@@ -6,6 +6,7 @@
 // is shared and not owned. Loads never throw: a failure gives an empty result and its
 // reason in GetLastError.
 
+#include "BulkRoute.h"
 #include "RepositoryBase.h"
 
 class TApiClient;
@@ -19,6 +20,9 @@ class THttpMeasureRepository : public TMeasureRepositoryBase
     QVector<TMeasure> LoadMeasures(int AProjectId, int ATargetObjectId, int ARequirementDbId) override;
     QVector<TMeasure> LoadProjectMeasures(int AProjectId) override;
     QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) override;
+    // The project route; a server without it is asked for the target objects and then for
+    // each one's counts, and later calls do so straight away once that worked.
+    std::optional<TProjectMeasureCounts> ProjectMeasureCounts(int AProjectId) override;
     // The created measure carries its Id and first Version.
     [[nodiscard]] TMeasure CreateMeasure(const TMeasure &AMeasure) override;
     // Sends the Version the measure was loaded with.
@@ -30,7 +34,9 @@ class THttpMeasureRepository : public TMeasureRepositoryBase
   private:
     QVector<TMeasure> FetchMeasures(const QString &APath);
     TMeasure ReadMeasure(const QJsonObject &AObject);
+    std::optional<QHash<int, int>> FetchMeasureCounts(int AProjectId, int ATargetObjectId);
 
     TApiClient *FClient;
     QString FLastError;
+    TBulkRoute FProjectCountsRoute;
 };

@@ -1,7 +1,6 @@
 #include "HttpProjectRepository.h"
 
-#include "HttpJson.h"
-#include "RemoteCall.h"
+#include "BulkRoute.h"
 #include "ReviewRules.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,12 +22,6 @@ QString AssessmentPath(int AProjectId, int ATargetObjectId, int ARequirementDbId
 QString TargetAssessmentsPath(int AProjectId, int ATargetObjectId)
 {
     return u"/api/v1/projects/%1/target-objects/%2/assessments"_s.arg(AProjectId).arg(ATargetObjectId);
-}
-
-// How a server that predates the bulk assessment route answers it.
-bool IsMissingRoute(const TRemoteCall &ACall)
-{
-    return ACall.HasStatus(404) || ACall.HasStatus(405);
 }
 
 TAssessmentSaveStatus AssessmentSaveStatus(TVersionedSaveOutcome AOutcome)
@@ -133,23 +126,48 @@ std::optional<QHash<int, TRequirementAssessment>>
 THttpProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId,
                                         const QVector<int> &ARequirementDbIds)
 {
-    if (!FBulkAssessmentRouteMissing) {
-        const TRemoteCall call =
-            TRemoteCall::Get(*FClient, TargetAssessmentsPath(AProjectId, ATargetObjectId));
-        if (const std::optional<QJsonArray> stored = call.ArrayOn(200))
+    return FTargetAssessmentsRoute.Load(
+        *FClient, TargetAssessmentsPath(AProjectId, ATargetObjectId), FLastError,
+        [this](const TRemoteCall &ACall) -> std::optional<QHash<int, TRequirementAssessment>> {
+            const std::optional<QJsonArray> stored = ACall.ArrayOn(200);
+            if (!stored)
+                return std::nullopt;
             return ReadAssessmentsByRequirement(*stored);
-        if (!IsMissingRoute(call)) {
-            FLastError = call.FailureText();
-            return std::nullopt;
-        }
-    }
-    std::optional<QHash<int, TRequirementAssessment>> assessments =
-        FetchAssessmentsOneByOne(AProjectId, ATargetObjectId, ARequirementDbIds);
-    // A 404 also answers an unknown target object; only single answers about the same
-    // target object show that it is the route that is missing.
-    if (assessments && !ARequirementDbIds.isEmpty())
-        FBulkAssessmentRouteMissing = true;
-    return assessments;
+        },
+        [&] { return FetchAssessmentsOneByOne(AProjectId, ATargetObjectId, ARequirementDbIds); },
+        // Only single answers about the same target object show that the route is missing.
+        !ARequirementDbIds.isEmpty());
+}
+
+std::optional<TProjectAssessments>
+THttpProjectRepository::LoadProjectAssessments(int AProjectId,
+                                               const QHash<int, QVector<int>> &ARequirementDbIdsByTarget)
+{
+    return FProjectAssessmentsRoute.Load(
+        *FClient, ProjectPath(AProjectId) + u"/assessments"_s, FLastError,
+        [this](const TRemoteCall &ACall) -> std::optional<TProjectAssessments> {
+            const std::optional<QJsonArray> stored = ACall.ArrayOn(200);
+            if (!stored)
+                return std::nullopt;
+            QStringList problems;
+            TProjectAssessments assessments = ProjectAssessmentsFromJson(*stored, &problems);
+            KeepReadProblems(problems, FLastError);
+            return assessments;
+        },
+        [&]() -> std::optional<TProjectAssessments> {
+            TProjectAssessments assessments;
+            for (auto target = ARequirementDbIdsByTarget.cbegin(); target != ARequirementDbIdsByTarget.cend();
+                 ++target) {
+                const std::optional<QHash<int, TRequirementAssessment>> ofTarget =
+                    LoadAssessments(AProjectId, target.key(), target.value());
+                if (!ofTarget)
+                    return std::nullopt;
+                if (!ofTarget->isEmpty())
+                    assessments.insert(target.key(), *ofTarget);
+            }
+            return assessments;
+        },
+        !ARequirementDbIdsByTarget.isEmpty());
 }
 
 QString THttpProjectRepository::GetLastError() const

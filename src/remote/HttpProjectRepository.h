@@ -6,6 +6,7 @@
 // The client is shared and not owned. Loads never throw: a failure gives an empty result
 // (none from LoadAssessments) and its reason in GetLastError.
 
+#include "BulkRoute.h"
 #include "RepositoryBase.h"
 
 class TApiClient;
@@ -32,6 +33,11 @@ class THttpProjectRepository : public TProjectRepositoryBase
     // that only the bulk route is missing, later calls ask them straight away.
     std::optional<QHash<int, TRequirementAssessment>>
     LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementDbIds) override;
+    // The project route; a server without it is asked with LoadAssessments per target object
+    // of ARequirementDbIdsByTarget, and later calls do so straight away once that worked.
+    std::optional<TProjectAssessments>
+    LoadProjectAssessments(int AProjectId,
+                           const QHash<int, QVector<int>> &ARequirementDbIdsByTarget) override;
     // The own text of the last failure, else the client's.
     QString GetLastError() const override;
 
@@ -45,5 +51,6 @@ class THttpProjectRepository : public TProjectRepositoryBase
 
     TApiClient *FClient;
     QString FLastError;
-    bool FBulkAssessmentRouteMissing = false;
+    TBulkRoute FTargetAssessmentsRoute;
+    TBulkRoute FProjectAssessmentsRoute;
 };

@@ -1,7 +1,6 @@
 #include "HttpTargetObjectRepository.h"
 
-#include "HttpJson.h"
-#include "RemoteCall.h"
+#include "BulkRoute.h"
 #include "ReviewRules.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -104,21 +103,24 @@ TTargetObject THttpTargetObjectRepository::CreateDefaultScope(int AProjectId, co
 QHash<int, TApplicabilityStatus> THttpTargetObjectRepository::LoadApplicabilityMap(int AProjectId,
                                                                                    int ATargetObjectId)
 {
-    const TRemoteCall call =
-        TRemoteCall::Get(*FClient, TargetPath(AProjectId, ATargetObjectId) + u"/applicability"_s);
-    if (!call.HasStatus(200)) {
-        FLastError = call.FailureText();
-        return {};
-    }
-    // A target object without assignments may come back as no body or null.
-    if (call.IsEmptyAnswer())
-        return {};
-    const std::optional<QJsonObject> map = call.Object();
-    if (!map) {
-        FLastError = u"Ungültige Applicability-Antwort vom Server."_s;
-        return {};
-    }
-    return ApplicabilityMapFromJson(*map);
+    return FetchApplicabilityMap(AProjectId, ATargetObjectId).value_or(QHash<int, TApplicabilityStatus>());
+}
+
+std::optional<TProjectApplicability> THttpTargetObjectRepository::LoadProjectApplicability(int AProjectId)
+{
+    return FProjectApplicabilityRoute.Load(
+        *FClient, u"/api/v1/projects/%1/applicability"_s.arg(AProjectId), FLastError,
+        [](const TRemoteCall &ACall) -> std::optional<TProjectApplicability> {
+            const std::optional<QJsonObject> applicability = ACall.ObjectOn(200);
+            if (!applicability)
+                return std::nullopt;
+            return ProjectApplicabilityFromJson(*applicability);
+        },
+        [&] {
+            return LoadPerTarget<QHash<int, TApplicabilityStatus>>(
+                *FClient, AProjectId, FLastError,
+                [&](int ATargetObjectId) { return FetchApplicabilityMap(AProjectId, ATargetObjectId); });
+        });
 }
 
 TApplicabilityStatus THttpTargetObjectRepository::Applicability(int AProjectId, int ATargetObjectId,
@@ -255,6 +257,26 @@ QString THttpTargetObjectRepository::DeleteFailureText(const TRemoteCall &ACall,
     if (ARule == rlrModelAndReviewLock && text == u"review_locked")
         return ReviewLockMessage({});
     return text;
+}
+
+std::optional<QHash<int, TApplicabilityStatus>>
+THttpTargetObjectRepository::FetchApplicabilityMap(int AProjectId, int ATargetObjectId)
+{
+    const TRemoteCall call =
+        TRemoteCall::Get(*FClient, TargetPath(AProjectId, ATargetObjectId) + u"/applicability"_s);
+    if (!call.HasStatus(200)) {
+        FLastError = call.FailureText();
+        return std::nullopt;
+    }
+    // A target object without assignments may come back as no body or null.
+    if (call.IsEmptyAnswer())
+        return QHash<int, TApplicabilityStatus>();
+    const std::optional<QJsonObject> map = call.Object();
+    if (!map) {
+        FLastError = u"Ungültige Applicability-Antwort vom Server."_s;
+        return std::nullopt;
+    }
+    return ApplicabilityMapFromJson(*map);
 }
 
 QVector<TBausteinReview> THttpTargetObjectRepository::FetchReviews(const QString &APath)

@@ -7,6 +7,7 @@
 // client is shared and not owned. Loads never throw: a failure gives an empty result and
 // its reason in GetLastError.
 
+#include "BulkRoute.h"
 #include "RepositoryBase.h"
 
 class TApiClient;
@@ -26,6 +27,9 @@ class THttpTargetObjectRepository : public TTargetObjectRepositoryBase
     // The project's first information domain, or a new one named after the project.
     [[nodiscard]] TTargetObject CreateDefaultScope(int AProjectId, const QString &AProjectName) override;
     QHash<int, TApplicabilityStatus> LoadApplicabilityMap(int AProjectId, int ATargetObjectId) override;
+    // The project route; a server without it is asked for the target objects and then for
+    // each one's map, and later calls do so straight away once that worked.
+    std::optional<TProjectApplicability> LoadProjectApplicability(int AProjectId) override;
     // Loads the whole map for one lookup.
     TApplicabilityStatus Applicability(int AProjectId, int ATargetObjectId, int ABausteinDbId) override;
     [[nodiscard]] bool SaveApplicability(const TBausteinApplicability &AApplicability) override;
@@ -56,7 +60,11 @@ class THttpTargetObjectRepository : public TTargetObjectRepositoryBase
     static QString WriteFailureText(const TRemoteCall &ACall, TReviewLockRule ARule);
     static QString DeleteFailureText(const TRemoteCall &ACall, TReviewLockRule ARule);
     QVector<TBausteinReview> FetchReviews(const QString &APath);
+    // None when the server did not give the map; FLastError says why.
+    std::optional<QHash<int, TApplicabilityStatus>> FetchApplicabilityMap(int AProjectId,
+                                                                          int ATargetObjectId);
 
     TApiClient *FClient;
     QString FLastError;
+    TBulkRoute FProjectApplicabilityRoute;
 };

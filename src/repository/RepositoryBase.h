@@ -73,6 +73,12 @@ class TProjectRepositoryBase
     // Nothing when the load failed: missing entries would pass for open requirements.
     virtual std::optional<QHash<int, TRequirementAssessment>>
     LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &ARequirementDbIds) = 0;
+    // Every stored assessment of the project at once, keyed by target object and requirement;
+    // targets without assessments may be absent. ARequirementDbIdsByTarget serves servers
+    // without the project route, which are asked per target object with LoadAssessments.
+    // Nothing when the load failed, as with LoadAssessments.
+    virtual std::optional<TProjectAssessments>
+    LoadProjectAssessments(int AProjectId, const QHash<int, QVector<int>> &ARequirementDbIdsByTarget) = 0;
     virtual QString GetLastError() const = 0;
 };
 
@@ -88,6 +94,9 @@ class TTargetObjectRepositoryBase
     [[nodiscard]] virtual bool DeleteTargetObject(int ATargetObjectId) = 0;
     [[nodiscard]] virtual TTargetObject CreateDefaultScope(int AProjectId, const QString &AProjectName) = 0;
     virtual QHash<int, TApplicabilityStatus> LoadApplicabilityMap(int AProjectId, int ATargetObjectId) = 0;
+    // The stored assignments of every target object of the project at once; targets without
+    // assignments may be absent. Nothing when the load failed: missing maps would drop rows.
+    virtual std::optional<TProjectApplicability> LoadProjectApplicability(int AProjectId) = 0;
     // apUndefined when the Baustein is not assigned.
     virtual TApplicabilityStatus Applicability(int AProjectId, int ATargetObjectId, int ABausteinDbId) = 0;
     // apUndefined removes the assignment.
@@ -118,6 +127,9 @@ class TMeasureRepositoryBase
     virtual QVector<TMeasure> LoadProjectMeasures(int AProjectId) = 0;
     // Requirement row id -> number of measures; requirements without measures have no entry.
     virtual QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) = 0;
+    // MeasureCounts of every target object of the project at once; targets without measures
+    // may be absent. Nothing when the load failed: missing counts would read as none.
+    virtual std::optional<TProjectMeasureCounts> ProjectMeasureCounts(int AProjectId) = 0;
     [[nodiscard]] virtual TMeasure CreateMeasure(const TMeasure &AMeasure) = 0;
     [[nodiscard]] virtual TMeasureSaveResult UpdateMeasure(const TMeasure &AMeasure) = 0;
     [[nodiscard]] virtual bool DeleteMeasure(int AMeasureId) = 0;

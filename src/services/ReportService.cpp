@@ -113,14 +113,24 @@ bool TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId, con
     context.Today = Today();
     for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
         context.BausteinById.insert(baustein.Id, baustein);
-    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId)) {
-        const bool wanted = ATargetObjectId == 0 || ATargetObjectId == target.Id;
-        if (wanted && !AppendTargetRows(context, target)) {
+    const QVector<TTargetObject> targets = FTarget->LoadTargetObjects(AProjectId);
+    if (ATargetObjectId == 0) {
+        // A whole project in server mode would cost several requests per target object.
+        LoadAllRequirements(context, ACatalogVersion);
+        if (!AppendProjectRows(context, targets)) {
             AErrorMessage = context.Error;
             return false;
         }
+    } else {
+        for (const TTargetObject &target : targets) {
+            if (target.Id == ATargetObjectId && !AppendTargetRows(context, target)) {
+                AErrorMessage = context.Error;
+                return false;
+            }
+        }
     }
-    std::sort(context.Rows.begin(), context.Rows.end(), RowLess);
+    // Stable, so that rows equal in all three keys keep the target list's order in both modes.
+    std::stable_sort(context.Rows.begin(), context.Rows.end(), RowLess);
     ARows = std::move(context.Rows);
     return true;
 }
@@ -156,6 +166,65 @@ bool TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObj
     }
     AContext.Rows += rows;
     return true;
+}
+
+bool TReportService::AppendProjectRows(TReportContext &AContext, const QVector<TTargetObject> &ATargets)
+{
+    const std::optional<TProjectApplicability> applicability =
+        FTarget->LoadProjectApplicability(AContext.ProjectId);
+    if (!applicability) {
+        AContext.Error =
+            u"Die Baustein-Zuordnungen konnten nicht geladen werden: %1"_s.arg(FTarget->GetLastError());
+        return false;
+    }
+    QVector<TReportRow> rows;
+    QHash<int, QVector<int>> requirementIdsByTarget;
+    QStringList targetNames;
+    for (const TTargetObject &target : ATargets) {
+        const QVector<TReportRow> targetRows = CatalogRows(AContext, target, applicability->value(target.Id));
+        if (targetRows.isEmpty())
+            continue;
+        requirementIdsByTarget.insert(target.Id, RequirementIds(targetRows));
+        targetNames.append(target.Name);
+        rows += targetRows;
+    }
+    if (rows.isEmpty())
+        return true;
+    const std::optional<TProjectAssessments> assessments =
+        FProject->LoadProjectAssessments(AContext.ProjectId, requirementIdsByTarget);
+    if (!assessments) {
+        // Named like a single target's failure when only one target object has rows.
+        const QString what =
+            targetNames.size() == 1 ? u"von \"%1\""_s.arg(targetNames.first()) : u"des Projekts"_s;
+        AContext.Error =
+            u"Die Bewertungen %1 konnten nicht geladen werden: %2"_s.arg(what, FProject->GetLastError());
+        return false;
+    }
+    const std::optional<TProjectMeasureCounts> measureCounts =
+        FMeasure->ProjectMeasureCounts(AContext.ProjectId);
+    if (!measureCounts) {
+        AContext.Error = u"Die Maßnahmen konnten nicht gezählt werden: %1"_s.arg(FMeasure->GetLastError());
+        return false;
+    }
+    for (TReportRow &row : rows) {
+        row.MeasureCount = measureCounts->value(row.TargetObjectId).value(row.RequirementDbId);
+        AddAssessment(row, assessments->value(row.TargetObjectId).value(row.RequirementDbId), AContext.Today);
+    }
+    AContext.Rows += rows;
+    return true;
+}
+
+// One request for the catalog version instead of one per assigned Baustein. An empty
+// answer (a failure) leaves the cache empty, so RequirementsOf asks per Baustein.
+void TReportService::LoadAllRequirements(TReportContext &AContext, const QString &ACatalogVersion)
+{
+    const QVector<TRequirement> all = FCatalog->LoadAllRequirements(stITGrundschutz, ACatalogVersion);
+    if (all.isEmpty())
+        return;
+    for (auto baustein = AContext.BausteinById.cbegin(); baustein != AContext.BausteinById.cend(); ++baustein)
+        AContext.RequirementsByBausteinId.insert(baustein.key(), {});
+    for (const TRequirement &requirement : all)
+        AContext.RequirementsByBausteinId[requirement.BausteinDbId].append(requirement);
 }
 
 // The rows the assignments call for, as far as target object and catalog decide them.

@@ -5,9 +5,11 @@
 // and texts built from it. Created per use over the four repositories, which it
 // uses but does not own; it keeps nothing between calls.
 //
-// Failed repository loads come back as empty results, so they simply yield fewer
-// rows; only a failed load of assessments fails the report, since its rows would all
-// read as open. Local load operations throw EDatabaseError, which passes through.
+// A single target object's report reads its data per target object: failed loads come
+// back as empty results and simply yield fewer rows; only a failed load of assessments
+// fails it, since its rows would all read as open. The whole project's report reads
+// assignments, assessments and measure counts once for the project, and a failure of any
+// of them fails it. Local load operations throw EDatabaseError, which passes through.
 
 #include "RepositoryBase.h"
 
@@ -22,7 +24,8 @@ class TReportService
     // protection need calls for; withdrawn requirements never appear. Sorted by target-object
     // name, Baustein identifier and requirement identifier in UTF-16 order.
     // Clears ARows and AErrorMessage first; returns false without rows and with a German
-    // message naming the target object and the reason when its assessments cannot be loaded.
+    // message naming what could not be loaded (the target object when only one has rows)
+    // and the reason.
     [[nodiscard]] bool BuildSollIstReport(int AProjectId, int ATargetObjectId, const QString &ACatalogVersion,
                                           QVector<TReportRow> &ARows, QString &AErrorMessage);
     // The summaries of the whole project's report; false as BuildSollIstReport.
@@ -55,6 +58,9 @@ class TReportService
     struct TReportContext;
 
     [[nodiscard]] bool AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
+    // The whole project with one load each of assignments, assessments and measure counts.
+    [[nodiscard]] bool AppendProjectRows(TReportContext &AContext, const QVector<TTargetObject> &ATargets);
+    void LoadAllRequirements(TReportContext &AContext, const QString &ACatalogVersion);
     QVector<TReportRow> CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
                                     const QHash<int, TApplicabilityStatus> &AAssignments);
     const QVector<TRequirement> &RequirementsOf(TReportContext &AContext, int ABausteinId);

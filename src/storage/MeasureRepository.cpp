@@ -91,6 +91,21 @@ QHash<int, int> TMeasureRepository::MeasureCounts(int AProjectId, int ATargetObj
     return counts;
 }
 
+std::optional<TProjectMeasureCounts> TMeasureRepository::ProjectMeasureCounts(int AProjectId)
+{
+    QSqlQuery query =
+        PrepareStatement(FConnection, u"SELECT target_object_id, requirement_id, COUNT(*) AS cnt "
+                                      "FROM measures WHERE project_id = :pid "
+                                      "GROUP BY target_object_id, requirement_id"_s);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    TProjectMeasureCounts counts;
+    while (query.next())
+        counts[query.value(u"target_object_id"_s).toInt()].insert(query.value(u"requirement_id"_s).toInt(),
+                                                                  query.value(u"cnt"_s).toInt());
+    return counts;
+}
+
 TMeasure TMeasureRepository::CreateMeasure(const TMeasure &AMeasure)
 {
     TMeasure measure = AMeasure;

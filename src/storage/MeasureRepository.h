@@ -18,6 +18,8 @@ class TMeasureRepository : public TMeasureRepositoryBase
     QVector<TMeasure> LoadMeasures(int AProjectId, int ATargetObjectId, int ARequirementDbId) override;
     QVector<TMeasure> LoadProjectMeasures(int AProjectId) override;
     QHash<int, int> MeasureCounts(int AProjectId, int ATargetObjectId) override;
+    // One query for the whole project; never nothing, failures throw.
+    std::optional<TProjectMeasureCounts> ProjectMeasureCounts(int AProjectId) override;
     [[nodiscard]] TMeasure CreateMeasure(const TMeasure &AMeasure) override;
     // Not read back: returns the given measure; ok also when no row has that id.
     [[nodiscard]] TMeasureSaveResult UpdateMeasure(const TMeasure &AMeasure) override;

@@ -119,6 +119,27 @@ TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId, const Q
     return assessments;
 }
 
+std::optional<TProjectAssessments>
+TProjectRepository::LoadProjectAssessments(int AProjectId, const QHash<int, QVector<int>> &)
+{
+    QSqlQuery query =
+        PrepareStatement(FConnection, u"SELECT id, target_object_id, requirement_id, status, note, "
+                                      "responsible, due_date FROM requirement_assessments WHERE "
+                                      "project_id = :pid"_s);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    TProjectAssessments assessments;
+    while (query.next()) {
+        TRequirementAssessment assessment;
+        assessment.ProjectId = AProjectId;
+        assessment.TargetObjectId = query.value(u"target_object_id"_s).toInt();
+        assessment.RequirementDbId = query.value(u"requirement_id"_s).toInt();
+        ReadAssessmentColumns(query, assessment);
+        assessments[assessment.TargetObjectId].insert(assessment.RequirementDbId, assessment);
+    }
+    return assessments;
+}
+
 void TProjectRepository::ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment)
 {
     AAssessment.Id = AQuery.value(u"id"_s).toInt();

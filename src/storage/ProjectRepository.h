@@ -34,6 +34,10 @@ class TProjectRepository : public TProjectRepositoryBase
     // Every stored assessment of the target object; the requirement ids are not needed.
     std::optional<QHash<int, TRequirementAssessment>> LoadAssessments(int AProjectId, int ATargetObjectId,
                                                                       const QVector<int> &) override;
+    // One query for the whole project; the requirement ids are not needed. Never nothing:
+    // failures throw like every local load.
+    std::optional<TProjectAssessments> LoadProjectAssessments(int AProjectId,
+                                                              const QHash<int, QVector<int>> &) override;
     QString GetLastError() const override;
 
   private:

@@ -179,6 +179,21 @@ QHash<int, TApplicabilityStatus> TTargetObjectRepository::LoadApplicabilityMap(i
     return map;
 }
 
+std::optional<TProjectApplicability> TTargetObjectRepository::LoadProjectApplicability(int AProjectId)
+{
+    QSqlQuery query = PrepareStatement(
+        FConnection, u"SELECT target_object_id, baustein_id, status FROM baustein_applicability "
+                     "WHERE project_id = :pid"_s);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    TProjectApplicability applicability;
+    while (query.next())
+        applicability[query.value(u"target_object_id"_s).toInt()].insert(
+            query.value(u"baustein_id"_s).toInt(),
+            TextToApplicabilityStatus(query.value(u"status"_s).toString()));
+    return applicability;
+}
+
 TApplicabilityStatus TTargetObjectRepository::Applicability(int AProjectId, int ATargetObjectId,
                                                             int ABausteinDbId)
 {

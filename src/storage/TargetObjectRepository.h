@@ -33,6 +33,8 @@ class TTargetObjectRepository : public TTargetObjectRepositoryBase
     [[nodiscard]] bool DeleteTargetObject(int ATargetObjectId) override;
     [[nodiscard]] TTargetObject CreateDefaultScope(int AProjectId, const QString &AProjectName) override;
     QHash<int, TApplicabilityStatus> LoadApplicabilityMap(int AProjectId, int ATargetObjectId) override;
+    // One query for the whole project; never nothing, failures throw.
+    std::optional<TProjectApplicability> LoadProjectApplicability(int AProjectId) override;
     TApplicabilityStatus Applicability(int AProjectId, int ATargetObjectId, int ABausteinDbId) override;
     [[nodiscard]] bool SaveApplicability(const TBausteinApplicability &AApplicability) override;
     QString LoadDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId) override;

@@ -446,6 +446,55 @@ QHash<int, int> MeasureCountsFromJson(const QJsonObject &AObject)
     return counts;
 }
 
+namespace {
+
+// Target object id -> AReadMap of the member's object.
+template <typename TMap>
+QHash<int, TMap> PerTargetFromJson(const QJsonObject &AObject, TMap (*AReadMap)(const QJsonObject &))
+{
+    QHash<int, TMap> perTarget;
+    for (auto member = AObject.begin(); member != AObject.end(); ++member) {
+        const int targetId = DecimalTextToInteger(member.key());
+        if (targetId > 0 && member.value().isObject())
+            perTarget.insert(targetId, AReadMap(member.value().toObject()));
+    }
+    return perTarget;
+}
+
+template <typename TMap>
+QJsonObject PerTargetToAnswerJson(const QHash<int, TMap> &APerTarget, QJsonObject (*AWriteMap)(const TMap &))
+{
+    QJsonObject object;
+    for (auto entry = APerTarget.begin(); entry != APerTarget.end(); ++entry)
+        object.insert(QString::number(entry.key()), AWriteMap(entry.value()));
+    return object;
+}
+
+} // namespace
+
+TProjectApplicability ProjectApplicabilityFromJson(const QJsonObject &AObject)
+{
+    return PerTargetFromJson(AObject, &ApplicabilityMapFromJson);
+}
+
+TProjectMeasureCounts ProjectMeasureCountsFromJson(const QJsonObject &AObject)
+{
+    return PerTargetFromJson(AObject, &MeasureCountsFromJson);
+}
+
+TProjectAssessments ProjectAssessmentsFromJson(const QJsonArray &AArray, QStringList *AProblems)
+{
+    TProjectAssessments assessments;
+    for (const QJsonValue &element : AArray) {
+        if (!element.isObject())
+            continue;
+        const TRequirementAssessment assessment = AssessmentFromJson(element.toObject(), AProblems);
+        if (assessment.TargetObjectId > 0 && assessment.RequirementDbId > 0)
+            assessments[assessment.TargetObjectId].insert(assessment.RequirementDbId, assessment);
+    }
+    return assessments;
+}
+
 QString DeviationFromJson(const QJsonObject &AObject)
 {
     return ReadJsonText(AObject, u"note");
@@ -683,6 +732,16 @@ QJsonObject MeasureCountsToAnswerJson(const QHash<int, int> &ACounts)
     for (auto entry = ACounts.begin(); entry != ACounts.end(); ++entry)
         object.insert(QString::number(entry.key()), entry.value());
     return object;
+}
+
+QJsonObject ProjectApplicabilityToAnswerJson(const TProjectApplicability &AApplicability)
+{
+    return PerTargetToAnswerJson(AApplicability, &ApplicabilityMapToAnswerJson);
+}
+
+QJsonObject ProjectMeasureCountsToAnswerJson(const TProjectMeasureCounts &ACounts)
+{
+    return PerTargetToAnswerJson(ACounts, &MeasureCountsToAnswerJson);
 }
 
 QJsonObject DeviationToAnswerJson(const QString &ANote)

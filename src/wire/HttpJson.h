@@ -81,6 +81,14 @@ QHash<int, TApplicabilityStatus> ApplicabilityMapFromJson(const QJsonObject &AOb
 // Requirement id (member name) -> number of measures; a name or count that is not a
 // decimal integer reads as 0, and a later member overwrites an earlier one with the same id.
 QHash<int, int> MeasureCountsFromJson(const QJsonObject &AObject);
+// The project-wide forms: an object whose member names are target object ids, each
+// holding that target's map in the form above. Names that are not an id above 0 and
+// members that are not objects are skipped; targets without entries may be absent.
+TProjectApplicability ProjectApplicabilityFromJson(const QJsonObject &AObject);
+TProjectMeasureCounts ProjectMeasureCountsFromJson(const QJsonObject &AObject);
+// An array of assessments grouped by target object and requirement; elements that are
+// not objects or name no target object or requirement are skipped.
+TProjectAssessments ProjectAssessmentsFromJson(const QJsonArray &AArray, QStringList *AProblems = nullptr);
 // The deviation text of {"note": ...}.
 QString DeviationFromJson(const QJsonObject &AObject);
 QStringList CatalogVersionsFromJson(const QJsonArray &AArray);
@@ -117,6 +125,8 @@ QJsonObject ProjectMemberToAnswerJson(const TProjectMember &AMember);
 QJsonObject NotificationToAnswerJson(const TNotification &ANotification);
 QJsonObject ApplicabilityMapToAnswerJson(const QHash<int, TApplicabilityStatus> &AMap);
 QJsonObject MeasureCountsToAnswerJson(const QHash<int, int> &ACounts);
+QJsonObject ProjectApplicabilityToAnswerJson(const TProjectApplicability &AApplicability);
+QJsonObject ProjectMeasureCountsToAnswerJson(const TProjectMeasureCounts &ACounts);
 QJsonObject DeviationToAnswerJson(const QString &ANote);
 QJsonArray CatalogVersionsToAnswerJson(const QStringList &AVersions);
 // "message" is left out when empty.

@@ -1,6 +1,6 @@
 // The Soll-Ist report in server mode against a scripted peer that answers the bulk
-// assessment route in the ways ismsd never does: as a server without that route (404,
-// 405), or failing (500).
+// assessment routes (per target object and per project) in the ways ismsd never does: as
+// a server without that route (404, 405), or failing (500).
 
 #include "ApiClient.h"
 #include "DomainTexts.h"
@@ -12,6 +12,8 @@
 #include "ScriptedPeer.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,10 +30,12 @@ std::string AssessmentJson(int ARequirementId, const std::string &AStatus)
 
 // Project 1 with target object 2 "Server Süd", to which SYS.1.1 (3) is assigned with its
 // requirements A1 (4) and A2 (5); the single route holds their assessments.
-TScriptedPeer::TRoutes ServerRoutes(const TCannedAnswer &ABulkAnswer)
+// A server without the project routes unless AProjectAnswers names them.
+TScriptedPeer::TRoutes ServerRoutes(const TCannedAnswer &ABulkAnswer,
+                                    const TScriptedPeer::TRoutes &AProjectAnswers = {})
 {
     const std::string target = "GET /api/v1/projects/1/target-objects/2";
-    return TScriptedPeer::WithHealth(
+    TScriptedPeer::TRoutes routes = TScriptedPeer::WithHealth(
         {{"GET /api/v1/catalog/2023/bausteine",
           {{200, R"([{"id":3,"externalId":"SYS.1.1","title":"Allgemeiner Server"}])"}}},
          {"GET /api/v1/catalog/bausteine/3/requirements",
@@ -45,6 +49,19 @@ TScriptedPeer::TRoutes ServerRoutes(const TCannedAnswer &ABulkAnswer)
          {target + "/requirements/4/assessment", {{200, AssessmentJson(4, "Erfüllt")}}},
          {target + "/requirements/5/assessment", {{200, AssessmentJson(5, "Teilweise")}}},
          {BulkRoute, {ABulkAnswer}}});
+    for (const auto &[route, answers] : AProjectAnswers)
+        routes[route] = answers;
+    return routes;
+}
+
+const std::string ProjectRoutePrefix = "GET /api/v1/projects/1/";
+
+bool AsksProjectRoute(const std::vector<std::string> &ALines)
+{
+    return std::any_of(ALines.cbegin(), ALines.cend(), [](const std::string &ALine) {
+        return ALine == ProjectRoutePrefix + "applicability" || ALine == ProjectRoutePrefix + "assessments" ||
+               ALine == ProjectRoutePrefix + "measure-counts";
+    });
 }
 
 QStringList Statuses(const QVector<TReportRow> &ARows)
@@ -64,6 +81,8 @@ class TRemoteReportTest : public QObject
   private Q_SLOTS:
     void bulkAssessmentRoute_data();
     void bulkAssessmentRoute();
+    void projectRoutes_data();
+    void projectRoutes();
 };
 
 void TRemoteReportTest::bulkAssessmentRoute_data()
@@ -108,6 +127,88 @@ void TRemoteReportTest::bulkAssessmentRoute()
     QCOMPARE(service.BuildSollIstReport(1, 0, u"2023"_s, rows, message), error.isEmpty());
     QCOMPARE(Statuses(rows), statuses);
     QCOMPARE(message, error);
+}
+
+void TRemoteReportTest::projectRoutes_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("remembered");
+
+    const QStringList assessed{u"SYS.1.1.A1 Erfüllt"_s, u"SYS.1.1.A2 Teilweise"_s};
+    const QByteArray db = R"({"error":"db_down"})";
+    // A missing route is asked once; the per-target routes answer instead, from then on directly.
+    for (const QString &route : {u"applicability"_s, u"assessments"_s, u"measure-counts"_s}) {
+        const QByteArray name = route.toUtf8();
+        QTest::addRow("%s-missing-404", name.constData())
+            << route << 404 << QByteArray(R"({"error":"not_found"})") << assessed << QString() << true;
+        QTest::addRow("%s-missing-405", name.constData())
+            << route << 405 << QByteArray() << assessed << QString() << true;
+    }
+    // A failing project load fails the report; its rows would read as open or vanish.
+    QTest::newRow("applicability-failing")
+        << u"applicability"_s << 500 << db << QStringList()
+        << u"Die Baustein-Zuordnungen konnten nicht geladen werden: db_down"_s << false;
+    QTest::newRow("assessments-failing")
+        << u"assessments"_s << 500 << db << QStringList()
+        << u"Die Bewertungen von \"Server Süd\" konnten nicht geladen werden: db_down"_s << false;
+    QTest::newRow("measure-counts-failing")
+        << u"measure-counts"_s << 500 << db << QStringList()
+        << u"Die Maßnahmen konnten nicht gezählt werden: db_down"_s << false;
+    // Well-formed but of the wrong kind is no answer either.
+    QTest::newRow("assessments-not-an-array")
+        << u"assessments"_s << 200 << QByteArray("{}") << QStringList()
+        << u"Die Bewertungen von \"Server Süd\" konnten nicht geladen werden: "
+           "Unerwartete Antwort vom Server (HTTP 200)."_s
+        << false;
+}
+
+void TRemoteReportTest::projectRoutes()
+{
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, error);
+    QFETCH(bool, remembered);
+
+    // The routes not under test answer as ismsd does.
+    TScriptedPeer::TRoutes project{
+        {ProjectRoutePrefix + "applicability", {{200, R"({"2":{"3":"Benötigt"}})"}}},
+        {ProjectRoutePrefix + "assessments",
+         {{200, '[' + AssessmentJson(4, "Erfüllt") + ',' + AssessmentJson(5, "Teilweise") + ']'}}},
+        {ProjectRoutePrefix + "measure-counts", {{200, "{}"}}}};
+    project[ProjectRoutePrefix + route.toStdString()] = {{status, body.toStdString()}};
+    TScriptedPeer peer(ServerRoutes({404, R"({"error":"not_found"})"}, project));
+    QVERIFY(peer.IsListening());
+    TApiClient client(peer.Url());
+    client.SetTimeouts({2000, 3000, 3000});
+    client.SetAccessToken(u"t"_s);
+    THttpCatalogRepository catalog(&client);
+    THttpProjectRepository projects(&client);
+    THttpTargetObjectRepository targets(&client);
+    THttpMeasureRepository measures(&client);
+    TReportService service(&catalog, &projects, &targets, &measures);
+
+    QVector<TReportRow> rows;
+    QString message;
+    QCOMPARE(service.BuildSollIstReport(1, 0, u"2023"_s, rows, message), error.isEmpty());
+    QCOMPARE(Statuses(rows), statuses);
+    QCOMPARE(message, error);
+
+    const std::size_t before = peer.RequestLines().size();
+    QCOMPARE(service.BuildSollIstReport(1, 0, u"2023"_s, rows, message), error.isEmpty());
+    QCOMPARE(Statuses(rows), statuses);
+    const std::vector<std::string> lines = peer.RequestLines();
+    const std::vector<std::string> second(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    const bool askedAgain =
+        std::find(second.cbegin(), second.cend(), ProjectRoutePrefix + route.toStdString()) != second.cend();
+    QCOMPARE(askedAgain, !remembered);
+    // The other project routes stay in use.
+    QVERIFY(AsksProjectRoute(second));
 }
 
 QTEST_GUILESS_MAIN(TRemoteReportTest)

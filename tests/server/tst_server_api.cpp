@@ -18,6 +18,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+const QStringList ProjectRoutes = {u"applicability"_s, u"assessments"_s, u"measure-counts"_s};
+
+// An assessment answer keyed by target object and requirement, for comparing lists whose
+// order the server does not fix.
+QMap<QString, QJsonObject> AssessmentsByKey(const QJsonArray &AArray)
+{
+    QMap<QString, QJsonObject> byKey;
+    for (const QJsonValue &assessment : AArray)
+        byKey.insert(u"%1/%2"_s.arg(assessment[u"targetObjectId"_s].toInt())
+                         .arg(assessment[u"requirementId"_s].toInt()),
+                     assessment.toObject());
+    return byKey;
+}
+
 const QString UserPassword = u"Passwort-123"_s;
 const QStringList MemberRoles = {u"owner"_s, u"editor"_s, u"reviewer"_s, u"viewer"_s};
 
@@ -108,6 +122,10 @@ class TServerApiTest : public QObject
     void catalogUploadKeepsProjectData();
     void versionRequirementsAsPerBaustein();
     void concurrentWritersOneWins();
+    void projectRouteAccess_data();
+    void projectRouteAccess();
+    void projectRoutesJoinTargetRoutes_data();
+    void projectRoutesJoinTargetRoutes();
 
   private:
     QString Token(const QString &ARole) const { return FTokens.value(ARole); }
@@ -903,6 +921,9 @@ void TServerApiTest::foreignObjectPaths_data()
     QTest::newRow("foreign-target-in-own-path-review")
         << u"POST"_s << BausteinPath(ownProject, foreign.ProcessId, FBausteinId) + u"/review"_s
         << QByteArray(R"({"action":"submit"})");
+    for (const QString &route : ProjectRoutes)
+        QTest::newRow(qPrintable(u"foreign-project-"_s + route))
+            << u"GET"_s << ProjectPath(foreign.Id) + u'/' + route << QByteArray();
     QTest::newRow("unknown-target") << u"PATCH"_s << u"/api/v1/target-objects/999999"_s << target;
     QTest::newRow("unknown-measure") << u"DELETE"_s << u"/api/v1/measures/999999"_s << QByteArray();
     QTest::newRow("id-beyond-int") << u"DELETE"_s << u"/api/v1/measures/99999999999999999999"_s
@@ -1057,6 +1078,114 @@ void TServerApiTest::concurrentWritersOneWins()
     QCOMPARE(conflicts.load(), 15);
     QCOMPARE(other.load(), 0);
     QCOMPARE(CurrentVersion(FMatrix.Id, FMatrix.ProcessId, requirement), version + 1);
+}
+
+void TServerApiTest::projectRouteAccess_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("projectId");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("route");
+
+    for (const QString &route : ProjectRoutes) {
+        const QByteArray routeName = route.toUtf8();
+        const char *name = routeName.constData();
+        QTest::addRow("%s-owner", name) << u"owner"_s << FMatrix.Id << 200 << route;
+        QTest::addRow("%s-viewer-member", name) << u"viewer"_s << FMatrix.Id << 200 << route;
+        // The per-target routes let every signed-in user read a public project; these too.
+        QTest::addRow("%s-outsider-public", name) << u"outsider"_s << FPublic.Id << 200 << route;
+        QTest::addRow("%s-outsider-private", name) << u"outsider"_s << FMatrix.Id << 404 << route;
+        QTest::addRow("%s-unknown-project", name) << u"owner"_s << 999999 << 404 << route;
+        QTest::addRow("%s-signed-out", name) << QString() << FMatrix.Id << 401 << route;
+    }
+}
+
+void TServerApiTest::projectRouteAccess()
+{
+    QFETCH(QString, role);
+    QFETCH(int, projectId);
+    QFETCH(int, status);
+    QFETCH(QString, route);
+    const THttpResult result = FApi->Get(ProjectPath(projectId) + u'/' + route, Token(role));
+    QCOMPARE(result.Status, status);
+    if (status == 200)
+        QVERIFY(result.Json.isObject() || result.Json.isArray());
+}
+
+void TServerApiTest::projectRoutesJoinTargetRoutes_data()
+{
+    QTest::addColumn<int>("projectId");
+    QTest::addColumn<bool>("holdsData");
+
+    // Assessments and measures on two target objects, one of them without assignments.
+    const TTeamProject project = CreateTeamProject(u"Gesamt"_s, u"private"_s, false);
+    const QString owner = Token(u"owner"_s);
+    const int server = CreateTarget(owner, project.Id, project.ScopeId, u"IT-System"_s, u"Server"_s);
+    Assign(project.Id, server, FOtherBausteinId, u"Möglicherweise"_s);
+    Assign(project.Id, project.ScopeId, FOtherBausteinId, u"Nicht relevant"_s);
+    for (const int requirement : {FRequirementIds.at(0), FRequirementIds.at(1)})
+        QCOMPARE(FApi->SendJson(u"PUT"_s, AssessmentPath(project.Id, project.ProcessId, requirement), owner,
+                                AssessmentBody(u"Erfüllt"_s, 0))
+                     .Status,
+                 200);
+    QCOMPARE(FApi->SendJson(u"PUT"_s, AssessmentPath(project.Id, server, FForeignRequirementId), owner,
+                            AssessmentBody(u"Teilweise"_s, 0))
+                 .Status,
+             200);
+    for (const QString &title : {u"Eins"_s, u"Zwei"_s})
+        QCOMPARE(FApi->SendJson(u"POST"_s,
+                                TargetPath(project.Id, project.ProcessId) +
+                                    u"/requirements/%1/measures"_s.arg(FRequirementIds.at(0)),
+                                owner, {{u"title"_s, title}})
+                     .Status,
+                 201);
+    QCOMPARE(FApi->SendJson(u"POST"_s,
+                            TargetPath(project.Id, server) +
+                                u"/requirements/%1/measures"_s.arg(FForeignRequirementId),
+                            owner, {{u"title"_s, u"Drei"_s}})
+                 .Status,
+             201);
+    QTest::newRow("assessed") << project.Id << true;
+    const int empty = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, owner,
+                                     {{u"name"_s, u"Leer"_s}, {u"visibility"_s, u"private"_s}})
+                          .Id();
+    FApi->SendJson(u"POST"_s, ProjectPath(empty) + u"/members"_s, owner,
+                   {{u"email"_s, u"viewer@example.org"_s}, {u"role"_s, u"viewer"_s}});
+    QTest::newRow("empty") << empty << false;
+}
+
+// Each project route answers what the per-target routes answer, joined by target object.
+void TServerApiTest::projectRoutesJoinTargetRoutes()
+{
+    QFETCH(int, projectId);
+    QFETCH(bool, holdsData);
+    const QString token = Token(u"viewer"_s);
+    const THttpResult targets = FApi->Get(ProjectPath(projectId) + u"/target-objects"_s, token);
+    QCOMPARE(targets.Status, 200);
+    QJsonObject applicability;
+    QJsonObject counts;
+    QJsonArray assessments;
+    for (const QJsonValue &target : targets.Array()) {
+        const int targetId = target[u"id"_s].toInt();
+        const QJsonObject map =
+            FApi->Get(TargetPath(projectId, targetId) + u"/applicability"_s, token).Object();
+        if (!map.isEmpty())
+            applicability.insert(QString::number(targetId), map);
+        const QJsonObject targetCounts =
+            FApi->Get(TargetPath(projectId, targetId) + u"/measure-counts"_s, token).Object();
+        if (!targetCounts.isEmpty())
+            counts.insert(QString::number(targetId), targetCounts);
+        for (const QJsonValue &assessment :
+             FApi->Get(TargetPath(projectId, targetId) + u"/assessments"_s, token).Array())
+            assessments.append(assessment);
+    }
+    QCOMPARE(FApi->Get(ProjectPath(projectId) + u"/applicability"_s, token).Object(), applicability);
+    QCOMPARE(FApi->Get(ProjectPath(projectId) + u"/measure-counts"_s, token).Object(), counts);
+    const THttpResult all = FApi->Get(ProjectPath(projectId) + u"/assessments"_s, token);
+    QVERIFY(all.Json.isArray());
+    QCOMPARE(AssessmentsByKey(all.Array()), AssessmentsByKey(assessments));
+    // Guards against a vacuous comparison of empty answers.
+    QCOMPARE(!applicability.isEmpty() && !counts.isEmpty() && !assessments.isEmpty(), holdsData);
 }
 
 QTEST_GUILESS_MAIN(TServerApiTest)
