@@ -152,11 +152,10 @@ class TOpenSession
     // TMainForm::LoadTargetTree's choice and SelectTarget's loads, without the widgets.
     void SelectFirstTarget()
     {
+        FState.LoadProjectAssignments();
         const int choice = FState.ChooseInitialTarget(FObjects, 0, 0);
-        const TTargetObjectList objects = FState.LoadTargets();
-        FState.ActiveTarget = FindTargetObject(objects, choice);
-        FState.LoadAssignments();
-        FState.LoadMeasureCounts();
+        FState.ActiveTarget = FindTargetObject(FObjects, choice);
+        FState.LoadAssignments(FObjects);
         FState.RefreshRecommendations();
     }
 
@@ -191,7 +190,6 @@ class TOpenSession
             if (!FState.ApplicabilityMap.contains(entry.key()))
                 FState.ApplicabilityMap.insert(entry.key(), entry.value().Status);
         }
-        FState.LoadMeasureCounts();
         FState.RefreshRecommendations();
     }
 

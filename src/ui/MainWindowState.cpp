@@ -266,6 +266,7 @@ void TMainWindowState::RefreshRecommendations()
 void TMainWindowState::OpenProject(const TProject &AProject)
 {
     ActiveProject = AProject;
+    ProjectAssignments.reset();
     ClearActiveTarget();
 }
 
@@ -282,6 +283,7 @@ void TMainWindowState::ReloadActiveProject()
 void TMainWindowState::CloseProject()
 {
     ActiveProject = TProject();
+    ProjectAssignments.reset();
     ClearActiveTarget();
 }
 
@@ -303,9 +305,32 @@ bool TMainWindowState::TargetHasAssignments(int ATargetId) const
 {
     if (!HasProject() || ATargetId <= 0)
         return false;
-    const QHash<int, TApplicabilityStatus> map =
-        Context->TargetObjectRepository()->LoadApplicabilityMap(ActiveProject.Id, ATargetId);
+    const TApplicabilityMap map = OwnAssignments(ATargetId);
     return std::any_of(map.cbegin(), map.cend(), IsAssignedStatus);
+}
+
+void TMainWindowState::LoadProjectAssignments()
+{
+    ProjectAssignments.reset();
+    if (HasProject())
+        ProjectAssignments = Context->TargetObjectRepository()->LoadProjectApplicability(ActiveProject.Id);
+}
+
+QHash<int, TApplicabilityStatus> TMainWindowState::OwnAssignments(int ATargetId) const
+{
+    if (ProjectAssignments)
+        return ProjectAssignments->value(ATargetId);
+    return Context->TargetObjectRepository()->LoadApplicabilityMap(ActiveProject.Id, ATargetId);
+}
+
+void TMainWindowState::NoteStoredAssignment(int ATargetId, int ABausteinId, TApplicabilityStatus AStatus)
+{
+    if (!ProjectAssignments)
+        return;
+    if (AStatus == apUndefined)
+        (*ProjectAssignments)[ATargetId].remove(ABausteinId);
+    else
+        (*ProjectAssignments)[ATargetId].insert(ABausteinId, AStatus);
 }
 
 int TMainWindowState::FindTargetWithAssignments(const TTargetObjectList &AObjects, int AExcludedId) const
@@ -421,12 +446,16 @@ void TMainWindowState::LoadAssignments(const TTargetObjectList &AObjects)
     InheritedBausteine.clear();
     if (!HasProject() || !HasTarget())
         return;
-    TTargetObjectRepositoryBase *targets = Context->TargetObjectRepository();
-    ApplicabilityMap = targets->LoadApplicabilityMap(ActiveProject.Id, ActiveTarget.Id);
+    // The active target's own assignments are read anew, so that what others stored meanwhile
+    // shows; the ancestors' come from the project's assignments loaded with the tree.
+    ApplicabilityMap =
+        Context->TargetObjectRepository()->LoadApplicabilityMap(ActiveProject.Id, ActiveTarget.Id);
+    if (ProjectAssignments)
+        ProjectAssignments->insert(ActiveTarget.Id, ApplicabilityMap);
     const TTargetObjectList &objects = AObjects;
     QHash<int, TApplicabilityMap> ancestorMaps;
     for (const TTargetObject &ancestor : TInheritanceService::AncestorChain(objects, ActiveTarget))
-        ancestorMaps.insert(ancestor.Id, targets->LoadApplicabilityMap(ActiveProject.Id, ancestor.Id));
+        ancestorMaps.insert(ancestor.Id, OwnAssignments(ancestor.Id));
     InheritedBausteine =
         TInheritanceService::CollectInherited(objects, ActiveTarget, ApplicabilityMap, ancestorMaps);
     for (auto entry = InheritedBausteine.cbegin(); entry != InheritedBausteine.cend(); ++entry) {
@@ -486,11 +515,6 @@ TReviewPanelView TMainWindowState::ReviewPanelView() const
     view.AssignedReviewerId = review.AssignedReviewerId;
     view.History = IsRemote() && !inherited;
     return view;
-}
-
-void TMainWindowState::LoadMeasureCounts()
-{
-    MeasureCounts = Context->MeasureRepository()->MeasureCounts(ActiveProject.Id, ActiveTarget.Id);
 }
 
 bool TMainWindowState::RefreshSummaries()

@@ -55,6 +55,9 @@ class TMainWindowState
     QVector<TRequirement> CatalogRequirements;
     // Own assignments of the active target plus the inherited ones it does not set itself.
     QHash<int, TApplicabilityStatus> ApplicabilityMap;
+    // Every target's own assignments, loaded once with the tree; nothing when that load
+    // failed, and then each target's are asked for one by one.
+    std::optional<TProjectApplicability> ProjectAssignments;
     QHash<int, TInheritedBaustein> InheritedBausteine;
     // Bausteine recommended for the active target, with their tier.
     QHash<int, TBausteinRecommendationTier> RecommendationTiers;
@@ -147,6 +150,11 @@ class TMainWindowState
     static TDropDecision ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
                                       const TTargetObject &AMoving);
 
+    void LoadProjectAssignments();
+    // A target's own assignments, from ProjectAssignments when loaded.
+    QHash<int, TApplicabilityStatus> OwnAssignments(int ATargetId) const;
+    // Keeps ProjectAssignments in step with an assignment just stored.
+    void NoteStoredAssignment(int ATargetId, int ABausteinId, TApplicabilityStatus AStatus);
     // Own and inherited assignments of the active target, and its routing slips.
     void LoadAssignments();
     // The same with the project's target objects already at hand.
@@ -157,7 +165,6 @@ class TMainWindowState
     // The signed-in user in server mode, else 0.
     int CurrentUserId() const;
     TReviewPanelView ReviewPanelView() const;
-    void LoadMeasureCounts();
     // The progress summaries of every target object; false with ProgressError when the
     // assessments could not be loaded (then no summary is shown rather than a wrong one).
     bool RefreshSummaries();

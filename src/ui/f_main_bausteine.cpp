@@ -212,6 +212,7 @@ void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
         SetStatusMessage(targets->GetLastError());
         return;
     }
+    FState.NoteStoredAssignment(FState.ActiveTarget.Id, bausteinId, AStatus);
     const TBaustein baustein = FState.FindCatalogBaustein(bausteinId);
     SetStatusMessage(u"%1 %2 als %3 für %4 gespeichert (%5)"_s.arg(
         baustein.ExternalId, baustein.Title, ApplicabilityStatusToText(AStatus), FState.ActiveTarget.Name,
@@ -325,6 +326,7 @@ int TMainForm::StoreRecommendations(const QVector<TBausteinRecommendationSelecti
                 {FState.ActiveProject.Id, FState.ActiveTarget.Id, selection.BausteinDbId, selection.Status}))
             continue;
         FState.ApplicabilityMap.insert(selection.BausteinDbId, selection.Status);
+        FState.NoteStoredAssignment(FState.ActiveTarget.Id, selection.BausteinDbId, selection.Status);
         ++stored;
     }
     return stored;

@@ -24,6 +24,7 @@ void TMainForm::LoadTargetTree(int APreferredId)
     FTargetPanel->Clear();
     if (!FState.HasProject())
         return;
+    FState.LoadProjectAssignments();
     RefreshProjectProgress();
     const TTargetObjectList objects = FState.LoadTargets();
     const bool hasNodes = FTargetPanel->Rebuild(
@@ -57,7 +58,6 @@ void TMainForm::SelectTargetAmong(const TTargetObjectList &AObjects, int ATarget
     FState.ActiveTarget = target;
     FTargetPanel->SelectNode(ATargetId);
     FState.LoadAssignments(objects);
-    FState.LoadMeasureCounts();
     FState.RefreshRecommendations();
     const int assigned = FState.AssignedCount();
     if (AAllowSwitch && assigned == 0) {
