@@ -24,6 +24,7 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "BenchHome.h"
 #include "BenchModel.h"
 #include "CatalogRepository.h"
 #include "IsmsDatabase.h"
@@ -90,22 +91,6 @@ void ClickCharacter(QWidget *AWidget, QChar ACharacter)
     else
         QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key(ACharacter.toUpper().unicode()),
                             QString(ACharacter), Qt::NoModifier);
-}
-
-// A home of its own for the window's settings, session and local database, as the
-// window tests have; set before the application object reads the environment.
-void UsePrivateHome(const QString &AFolder)
-{
-    const QDir home(AFolder);
-    const QString runtime = home.filePath(u".runtime"_s);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", AFolder.toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(u".local/share"_s).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(u".config"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath(u".cache"_s).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // The application counts every event it delivers, so that the bench sees when a key's
@@ -614,6 +599,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     UsePrivateHome(home.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     TBenchApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     QString only;

@@ -23,6 +23,7 @@
 // Without a path the Kompendium comes from the shared fixtures folder.
 
 #include "AppContext.h"
+#include "BenchHome.h"
 #include "BenchModel.h"
 #include "CatalogRepository.h"
 #include "InheritanceService.h"
@@ -77,20 +78,6 @@ struct TModeResult
     QHash<QString, TStepResult> Steps;
     QString Problem;
 };
-
-// A home of its own for the settings and token store of the server session.
-void UsePrivateHome(const QString &AFolder)
-{
-    const QDir home(AFolder);
-    const QString runtime = home.filePath(u".runtime"_s);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", AFolder.toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(u".local/share"_s).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(u".config"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath(u".cache"_s).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-}
 
 // The window's steps on one state object; each run starts from a freshly opened project.
 class TOpenSession
