@@ -1,7 +1,14 @@
 #include "BenchModel.h"
 
+#include "CatalogRepository.h"
 #include "GrundschutzImporter.h"
+#include "IsmsDatabase.h"
+#include "MeasureRepository.h"
+#include "ProjectRepository.h"
 #include "SqlTransaction.h"
+#include "TargetObjectRepository.h"
+
+#include <QElapsedTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -199,4 +206,27 @@ bool TBenchModelBuilder::FillInTransaction(QSqlDatabase AConnection, const TBenc
         AError = QString::fromUtf8(error.what());
         return false;
     }
+}
+
+bool TBenchModelBuilder::BuildLocalDatabase(const QString &ADatabasePath, const QString &AXmlPath,
+                                            TBenchModel &AModel, double &ABuildMs, QString &AError)
+{
+    TIsmsDatabase database(ADatabasePath);
+    if (!database.Open()) {
+        AError = database.LastError();
+        return false;
+    }
+    const QSqlDatabase connection = database.Connection();
+    TCatalogRepository catalog(connection);
+    TProjectRepository projects(connection);
+    TTargetObjectRepository targets(connection);
+    TMeasureRepository measures(connection);
+    if (!ImportCatalog(AXmlPath, catalog, AError))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    if (!FillInTransaction(connection, {&catalog, &projects, &targets, &measures}, AModel, AError))
+        return false;
+    ABuildMs = double(timer.nsecsElapsed()) / 1e6;
+    return true;
 }

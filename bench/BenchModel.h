@@ -60,4 +60,8 @@ class TBenchModelBuilder
     // only measure the disk.
     static bool FillInTransaction(QSqlDatabase AConnection, const TBenchRepositories &ARepositories,
                                   TBenchModel &AModel, QString &AError);
+    // The catalog and the model in the local database file ADatabasePath, through the
+    // local repositories; ABuildMs gets the time of the model alone.
+    static bool BuildLocalDatabase(const QString &ADatabasePath, const QString &AXmlPath, TBenchModel &AModel,
+                                   double &ABuildMs, QString &AError);
 };

@@ -448,25 +448,7 @@ bool RunSession(TEditSession &ASession, QString &AError)
 // The model in the local database file of the private home, built as report_model builds it.
 bool BuildLocalModel(const QString &AXmlPath, TBenchModel &AModel, TModeResult &AResult, QString &AError)
 {
-    TIsmsDatabase database(DatabasePath());
-    if (!database.Open()) {
-        AError = database.LastError();
-        return false;
-    }
-    const QSqlDatabase connection = database.Connection();
-    TCatalogRepository catalog(connection);
-    TProjectRepository projects(connection);
-    TTargetObjectRepository targets(connection);
-    TMeasureRepository measures(connection);
-    if (!TBenchModelBuilder::ImportCatalog(AXmlPath, catalog, AError))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    if (!TBenchModelBuilder::FillInTransaction(connection, {&catalog, &projects, &targets, &measures}, AModel,
-                                               AError))
-        return false;
-    AResult.BuildMs = Ms(timer.nsecsElapsed());
-    return true;
+    return TBenchModelBuilder::BuildLocalDatabase(DatabasePath(), AXmlPath, AModel, AResult.BuildMs, AError);
 }
 
 bool RunLocal(TBenchApplication &AApplication, const QString &AXmlPath, TBenchModel &AModel,

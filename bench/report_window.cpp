@@ -10,13 +10,8 @@
 #include "AppPaths.h"
 #include "BenchHome.h"
 #include "BenchModel.h"
-#include "CatalogRepository.h"
-#include "IsmsDatabase.h"
-#include "MeasureRepository.h"
 #include "ModalSeam.h"
-#include "ProjectRepository.h"
 #include "ReportService.h"
-#include "TargetObjectRepository.h"
 #include "f_report.h"
 
 #include <QApplication>
@@ -34,23 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int Repeats = 5;
-
-bool BuildModel(const QString &AXmlPath, TBenchModel &AModel, QString &AError)
-{
-    TIsmsDatabase database(DatabasePath());
-    if (!database.Open()) {
-        AError = database.LastError();
-        return false;
-    }
-    const QSqlDatabase connection = database.Connection();
-    TCatalogRepository catalog(connection);
-    TProjectRepository projects(connection);
-    TTargetObjectRepository targets(connection);
-    TMeasureRepository measures(connection);
-    return TBenchModelBuilder::ImportCatalog(AXmlPath, catalog, AError) &&
-           TBenchModelBuilder::FillInTransaction(connection, {&catalog, &projects, &targets, &measures},
-                                                 AModel, AError);
-}
 
 // Fastest whole-project report, in ms.
 double ReportMs(TAppContext &AContext, int AProjectId, qsizetype &ARows)
@@ -103,7 +81,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     TBenchModel model;
     QString error;
-    if (!BuildModel(QString::fromLocal8Bit(argv[1]), model, error)) {
+    double buildMs = 0;
+    if (!TBenchModelBuilder::BuildLocalDatabase(DatabasePath(), QString::fromLocal8Bit(argv[1]), model,
+                                                buildMs, error)) {
         std::fprintf(stderr, "Modell: %s\n", qPrintable(error));
         return 1;
     }

@@ -236,22 +236,9 @@ bool RunLocal(const QString &AXmlPath, const QString &AFolder, TModeResult &ARes
     AResult.Name = u"local"_s;
     const QString path = QDir(AFolder).filePath(u"open_project.db"_s);
     TBenchModel model;
-    {
-        TIsmsDatabase database(path);
-        if (!database.Open()) {
-            AResult.Problem = database.LastError();
-            return false;
-        }
-        const QSqlDatabase connection = database.Connection();
-        TCatalogRepository catalog(connection);
-        TProjectRepository projects(connection);
-        TTargetObjectRepository targets(connection);
-        TMeasureRepository measures(connection);
-        if (!TBenchModelBuilder::ImportCatalog(AXmlPath, catalog, AResult.Problem) ||
-            !TBenchModelBuilder::FillInTransaction(connection, {&catalog, &projects, &targets, &measures},
-                                                   model, AResult.Problem))
-            return false;
-    }
+    double buildMs = 0;
+    if (!TBenchModelBuilder::BuildLocalDatabase(path, AXmlPath, model, buildMs, AResult.Problem))
+        return false;
     TAppContext context;
     if (!context.InitializeLocalAt(path)) {
         AResult.Problem = context.LastError();
