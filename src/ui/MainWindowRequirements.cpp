@@ -45,13 +45,26 @@ const TRequirement *TMainWindowState::FindCurrentRequirement(int ARequirementId)
     return found == CurrentRequirements.cend() ? nullptr : &*found;
 }
 
+// The catalog in memory holds every requirement in identifier order; only without it is
+// the store asked.
+QVector<TRequirement> TMainWindowState::RequirementsOfBaustein(int ABausteinId) const
+{
+    QVector<TRequirement> requirements;
+    for (const TRequirement &requirement : CatalogRequirements) {
+        if (requirement.BausteinDbId == ABausteinId)
+            requirements.append(requirement);
+    }
+    return requirements.isEmpty() ? Context->CatalogRepository()->LoadRequirements(ABausteinId)
+                                  : requirements;
+}
+
 std::optional<QVector<TRequirementGridRow>>
 TMainWindowState::LoadRequirementRows(int ABausteinId, const QSet<TAssessmentStatus> &AFilter,
                                       QString &AError)
 {
     const int source = AssignmentSourceTarget(ABausteinId);
     MeasureCounts = Context->MeasureRepository()->MeasureCounts(ActiveProject.Id, source);
-    CurrentRequirements = Context->CatalogRepository()->LoadRequirements(ABausteinId);
+    CurrentRequirements = RequirementsOfBaustein(ABausteinId);
     QVector<const TRequirement *> listed;
     QVector<int> ids;
     for (const TRequirement &requirement : std::as_const(CurrentRequirements)) {

@@ -174,6 +174,7 @@ class TMainWindowState
     // The requirements grid of the active Baustein (see MainWindowRequirements.cpp).
     static bool IsAssessmentOverdue(const TRequirementAssessment &AAssessment);
     const TRequirement *FindCurrentRequirement(int ARequirementId) const;
+    QVector<TRequirement> RequirementsOfBaustein(int ABausteinId) const;
     // Loads the Baustein's requirements, the measure counts and the assessments of its
     // source target at once and returns the rows the grid lists: withdrawn requirements
     // and levels the target's protection need does not call for are left out, and with a

@@ -339,8 +339,7 @@ void TMainForm::DoViewBaustein()
         TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s);
         return;
     }
-    TBausteinViewForm::Execute(this, baustein,
-                               FState.Context->CatalogRepository()->LoadRequirements(baustein.Id),
+    TBausteinViewForm::Execute(this, baustein, FState.RequirementsOfBaustein(baustein.Id),
                                FBausteinPanel->SearchText().trimmed(), 0);
 }
 
