@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core openssl
   poppler-utils
   postgresql
+  help2man librsvg2-bin dpkg-dev file lintian systemd
 )
 
 missing=()
