@@ -16,7 +16,7 @@ const QList<std::pair<QString, QString>> &ServeFlags()
         {u"--listen"_s, u"ISMS_LISTEN"_s},           {u"--db"_s, u"ISMS_DB"_s},
         {u"--prefix"_s, u"ISMS_PREFIX"_s},           {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
         {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s}, {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
-        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},
+        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},         {u"--catalog-oscal"_s, u"CATALOG_OSCAL_PATH"_s},
     };
     return flags;
 }
@@ -122,6 +122,7 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
         }
     }
     AConfig.CatalogXmlPath = AValues.value(u"--catalog-xml"_s);
+    AConfig.CatalogOscalPath = AValues.value(u"--catalog-oscal"_s);
     AConfig.TlsCertFile = AValues.value(u"--tls-cert"_s);
     AConfig.TlsKeyFile = AValues.value(u"--tls-key"_s);
     if (AConfig.TlsCertFile.isEmpty() != AConfig.TlsKeyFile.isEmpty()) {
@@ -202,11 +203,12 @@ bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResu
 QString ServerUsageText()
 {
     return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD|URL] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
-           "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
+           "             [--catalog-xml PFAD] [--catalog-oscal PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
            "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME   (Passwort über stdin)\n"
            "       ismsd migrate --from QUELLE.db --to URL       (kopiert alles in eine leere Datenbank)\n"
            "       ismsd backup DATEI [--db PFAD]                (Sicherung einer laufenden SQLite-Datei)\n"
            "Datenbank: eine SQLite-Datei oder postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
-           "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
-           "          ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
+           "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, "
+           "CATALOG_OSCAL_PATH,\n"
+           "          ISMS_TLS_CERT, ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
 }

@@ -25,6 +25,11 @@ QString GrundschutzPlusPlusVersion(QDate ADate)
     return DatedVersion(GrundschutzPlusPlusPrefix, ADate);
 }
 
+bool IsGrundschutzPlusPlusVersion(const QString &AVersion)
+{
+    return AVersion.startsWith(GrundschutzPlusPlusPrefix + u'-');
+}
+
 QString OscalDocumentVersion(const QString &ATitle, QDate ADate)
 {
     static const QRegularExpression notAllowed(u"[^A-Za-z0-9]+"_s);
@@ -35,6 +40,11 @@ QString OscalDocumentVersion(const QString &ATitle, QDate ADate)
     while (slug.endsWith(u'-'))
         slug.chop(1);
     return DatedVersion(slug.isEmpty() ? u"OSCAL"_s : slug, ADate);
+}
+
+QString ProjectCatalogVersion(const TProject &AProject)
+{
+    return AProject.CatalogVersion.isEmpty() ? KompendiumCatalogVersion() : AProject.CatalogVersion;
 }
 
 QString CatalogVersionTitle(const QString &AVersion)

@@ -17,8 +17,11 @@
 QString KompendiumCatalogVersion();
 // The Grundschutz++ user catalog of the given date.
 QString GrundschutzPlusPlusVersion(QDate ADate);
+bool IsGrundschutzPlusPlusVersion(const QString &AVersion);
 // Any other OSCAL document: its title reduced to letters, digits and "-", then the date.
 QString OscalDocumentVersion(const QString &ATitle, QDate ADate);
+// The catalog a project works on; projects stored without one work on the Kompendium.
+QString ProjectCatalogVersion(const TProject &AProject);
 // The title windows, the report and the command line show for a version.
 QString CatalogVersionTitle(const QString &AVersion);
 // ISO 27001 Annex A for a version whose title names 27001, else IT-Grundschutz.
