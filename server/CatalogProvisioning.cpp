@@ -1,42 +1,65 @@
 #include "CatalogProvisioning.h"
 
+#include "CatalogImporter.h"
 #include "CatalogRepository.h"
-#include "GrundschutzImporter.h"
 #include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-bool TCatalogProvisioning::ImportIfEmpty(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                         QString &AError)
+namespace {
+
+bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult, const QString &APath,
+           TCatalogImportSummary &ASummary, QString &AError)
 {
-    if (AXmlPath.isEmpty())
-        return true;
-    int stored = 0;
-    if (!RunReported(AError, [&] {
-            QSqlQuery query = ExecStatement(AConnection, u"SELECT COUNT(*) FROM bausteine"_s);
-            stored = query.next() ? query.value(0).toInt() : 0;
-        }))
+    TCatalogRepository repository(AConnection);
+    if (!repository.ReplaceGrundschutzCatalog(AResult, APath)) {
+        AError = repository.GetLastError();
         return false;
-    if (stored > 0)
-        return true;
-    TCatalogImportSummary summary;
-    return ImportFile(AConnection, AXmlPath, summary, AError);
+    }
+    ASummary = {AResult.CatalogVersion, static_cast<int>(AResult.Bausteine.size()),
+                static_cast<int>(AResult.Requirements.size()), repository.KeptObsoleteIds()};
+    return true;
 }
 
-bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                      TCatalogImportSummary &ASummary, QString &AError)
+bool IsStored(const QSqlDatabase &AConnection, const QString &AVersion, bool &AStored, QString &AError)
 {
-    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    return RunReported(
+        AError, [&] { AStored = TCatalogRepository(AConnection).LoadCatalogVersions().contains(AVersion); });
+}
+
+} // namespace
+
+bool TCatalogProvisioning::ImportIfMissing(const QSqlDatabase &AConnection, const QString &APath,
+                                           QString &AError)
+{
+    if (APath.isEmpty())
+        return true;
+    bool stored = false;
+    TCatalogImportSummary summary;
+    // The Kompendium's version is known without reading the large XML file.
+    if (!TCatalogImporter::IsOscalFile(APath)) {
+        if (!IsStored(AConnection, KompendiumCatalogVersion(), stored, AError))
+            return false;
+        return stored || ImportFile(AConnection, APath, summary, AError);
+    }
+    const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(APath);
     if (!result.Success) {
         AError = result.ErrorMessage;
         return false;
     }
-    TCatalogRepository repository(AConnection);
-    if (!repository.ReplaceGrundschutzCatalog(result, AXmlPath)) {
-        AError = repository.GetLastError();
+    if (!IsStored(AConnection, result.CatalogVersion, stored, AError))
+        return false;
+    return stored || Store(AConnection, result, APath, summary, AError);
+}
+
+bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &APath,
+                                      TCatalogImportSummary &ASummary, QString &AError,
+                                      const TOscalImporter::TReplacements &AReplacements)
+{
+    const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(APath, AReplacements);
+    if (!result.Success) {
+        AError = result.ErrorMessage;
         return false;
     }
-    ASummary = {result.CatalogVersion, static_cast<int>(result.Bausteine.size()),
-                static_cast<int>(result.Requirements.size()), repository.KeptObsoleteIds()};
-    return true;
+    return Store(AConnection, result, APath, ASummary, AError);
 }

@@ -30,7 +30,8 @@ QString PathVersion(const TApiRequest &ARequest)
 TApiAnswer Bausteine(const TApiRequest &ARequest)
 {
     return JsonAnswer(RecordsToAnswerJson(
-        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, PathVersion(ARequest)),
+        TCatalogRepository(ARequest.Db)
+            .LoadBausteine(CatalogVersionStandard(PathVersion(ARequest)), PathVersion(ARequest)),
         &BausteinToAnswerJson));
 }
 
@@ -41,7 +42,8 @@ TApiAnswer VersionRequirements(const TApiRequest &ARequest)
 {
     TCatalogRepository catalog(ARequest.Db);
     QVector<TRequirement> requirements;
-    for (const TBaustein &baustein : catalog.LoadBausteine(stITGrundschutz, PathVersion(ARequest)))
+    const QString version = PathVersion(ARequest);
+    for (const TBaustein &baustein : catalog.LoadBausteine(CatalogVersionStandard(version), version))
         requirements += catalog.LoadRequirements(baustein.Id);
     return JsonAnswer(RecordsToAnswerJson(requirements, &RequirementToAnswerJson));
 }

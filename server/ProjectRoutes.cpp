@@ -1,4 +1,5 @@
 #include "ApiRouter.h"
+#include "CatalogRepository.h"
 #include "HttpJson.h"
 #include "ProjectAccess.h"
 #include "ServerRoutes.h"
@@ -66,7 +67,14 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
         return *refusal;
     if (auto refusal = RequireName(body))
         return *refusal;
-    const QString catalogVersion = body.value(u"catalogVersion"_s).toString().trimmed();
+    QString catalogVersion = body.value(u"catalogVersion"_s).toString().trimmed();
+    if (catalogVersion.isEmpty())
+        catalogVersion = KompendiumCatalogVersion();
+    // A project may wait for the Kompendium to be uploaded; any other catalog must be there.
+    if (catalogVersion != KompendiumCatalogVersion() &&
+        !TCatalogRepository(ARequest.Db).LoadCatalogVersions().contains(catalogVersion))
+        return ErrorAnswer(400, u"unknown_catalog"_s,
+                           u"Der Katalog „%1“ ist auf dem Server nicht vorhanden."_s.arg(catalogVersion));
     int projectId = 0;
     {
         TSqlTransaction transaction(ARequest.Db);
@@ -76,7 +84,7 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
             "created_at, updated_at) VALUES (:name, :desc, :ver, :vis, 0, :now, :now) RETURNING id"_s);
         query.bindValue(u":name"_s, body.value(u"name"_s).toString().trimmed());
         query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString()));
-        query.bindValue(u":ver"_s, catalogVersion.isEmpty() ? u"2023"_s : catalogVersion);
+        query.bindValue(u":ver"_s, catalogVersion);
         query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString()));
         query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
         ExecPrepared(query);

@@ -16,7 +16,7 @@ const QList<std::pair<QString, QString>> &ServeFlags()
         {u"--listen"_s, u"ISMS_LISTEN"_s},           {u"--db"_s, u"ISMS_DB"_s},
         {u"--prefix"_s, u"ISMS_PREFIX"_s},           {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
         {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s}, {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
-        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},
+        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},         {u"--catalog-oscal"_s, u"CATALOG_OSCAL_PATH"_s},
     };
     return flags;
 }
@@ -122,6 +122,7 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
         }
     }
     AConfig.CatalogXmlPath = AValues.value(u"--catalog-xml"_s);
+    AConfig.CatalogOscalPath = AValues.value(u"--catalog-oscal"_s);
     AConfig.TlsCertFile = AValues.value(u"--tls-cert"_s);
     AConfig.TlsKeyFile = AValues.value(u"--tls-key"_s);
     if (AConfig.TlsCertFile.isEmpty() != AConfig.TlsKeyFile.isEmpty()) {
@@ -224,13 +225,15 @@ QString ServerUsageText()
            "  --prefix PFAD          Pfad, unter dem die Schnittstelle liegt, z. B. /isms\n"
            "  --token-ttl SEKUNDEN   Gültigkeit einer Anmeldung (Standard: 28800)\n"
            "  --catalog-xml PFAD     Kompendium-XML, das eine leere Datenbank beim Start erhält\n"
+           "  --catalog-oscal PFAD   OSCAL-Katalog oder Grundschutz++-Profil, beim Start importiert,\n"
+           "                         wenn seine Version noch nicht gespeichert ist\n"
            "  --tls-cert DATEI       TLS-Zertifikat (PEM); nur mit --tls-key\n"
            "  --tls-key DATEI        privater TLS-Schlüssel (PEM)\n"
            "  -h, --help             diese Hilfe\n"
            "\n"
            "Umgebung (wenn die Option fehlt):\n"
-           "  ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
-           "  ISMS_TLS_KEY; ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD legen beim ersten Start den\n"
+           "  ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, CATALOG_OSCAL_PATH,\n"
+           "  ISMS_TLS_CERT, ISMS_TLS_KEY; ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD legen beim ersten Start den\n"
            "  ersten Administrator an.\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n"_s;

@@ -18,6 +18,8 @@ struct TServerConfig
     QString Prefix;
     int TokenTtlSeconds = 28800;
     QString CatalogXmlPath;
+    // An OSCAL catalog or the Grundschutz++ profile, imported beside the Kompendium.
+    QString CatalogOscalPath;
     QString TlsCertFile;
     QString TlsKeyFile;
     QString AdminEmail;

@@ -156,8 +156,10 @@ int RunServer(const TServerConfig &AConfig)
     QString error;
     const auto prepareStore = [&](QString &AError) {
         return TServerStore::Prepare(AError) && CreateFirstAdmin(AConfig, AError) &&
-               TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
-                                                   AError);
+               TCatalogProvisioning::ImportIfMissing(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
+                                                     AError) &&
+               TCatalogProvisioning::ImportIfMissing(TServerStore::ThreadConnection(),
+                                                     AConfig.CatalogOscalPath, AError);
     };
     if (!TServerStore::Configure(AConfig.Database, error) || !TServerStore::RunAlone(prepareStore, error)) {
         PrintError(error);

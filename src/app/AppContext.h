@@ -60,8 +60,14 @@ class TAppContext
     TApiClient *ApiClient() const { return FApiClient.get(); }
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
+    // Without that file a store holding another catalog version (Grundschutz++) makes
+    // that version the context's one.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
+    // A Kompendium XML or an OSCAL catalog or profile; locally CatalogVersion() becomes
+    // the imported version, which new projects then work on.
     [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath);
+    // The Grundschutz++ profile that comes with the program (TShippedCatalog).
+    [[nodiscard]] bool ImportShippedCatalog();
 
     QString CatalogVersion() const { return FCatalogVersion; }
     bool IsRemote() const { return FRemote; }
@@ -76,6 +82,7 @@ class TAppContext
 
   private:
     void ReleaseServices();
+    bool AdoptStoredCatalogVersion();
     bool ImportCatalogFileLocal(const QString &AXmlPath);
     bool ImportCatalogFileRemote(const QString &AXmlPath);
     bool FetchRemoteUser();

@@ -4,6 +4,7 @@
 // target-object tree and protection-need rules, role and review rules.
 // Depends on Qt Core only.
 
+#include "CatalogVersions.h"
 #include "Clock.h"
 #include "DomainTexts.h"
 #include "DomainTypes.h"

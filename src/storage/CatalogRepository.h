@@ -27,6 +27,7 @@ class TCatalogRepository : public TCatalogRepositoryBase
     [[nodiscard]] bool ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
                                                  const QString &ASourceXmlPath) override;
     bool HasGrundschutzCatalog(const QString &ACatalogVersion) override;
+    QStringList LoadCatalogVersions() override;
     // Ordered by group name, then identifier (plain text order).
     QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) override;
     QVector<TRequirement> LoadRequirements(int ABausteinDbId) override;

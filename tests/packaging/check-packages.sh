@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 packages=("$work"/out/*.deb)
-for name in isms ismsd; do
+for name in isms ismsd isms-catalog-gspp; do
   [ -f "$work/out/${name}_"*.deb ] || { echo "missing package $name"; ls "$work/out"; exit 1; }
 done
 
@@ -27,6 +27,8 @@ for package in "${packages[@]}"; do
 done
 "$root/usr/bin/isms-cli" --help | grep -q "^Aufruf: isms-cli"
 "$root/usr/sbin/ismsd" --help | grep -q "^Aufruf: ismsd"
+[ -s "$root/usr/share/isms/catalogs/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json" ] ||
+  { echo "missing the shipped Grundschutz++ profile"; exit 1; }
 for page in usr/share/man/man1/isms-cli.1.gz usr/share/man/man8/ismsd.8.gz; do
   [ -s "$root/$page" ] || { echo "missing manual page $page"; exit 1; }
 done
