@@ -233,8 +233,8 @@ QString ServerUsageText()
            "\n"
            "Umgebung (wenn die Option fehlt):\n"
            "  ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, CATALOG_OSCAL_PATH,\n"
-           "  ISMS_TLS_CERT, ISMS_TLS_KEY; ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD legen beim ersten Start den\n"
-           "  ersten Administrator an.\n"
+           "  ISMS_TLS_CERT, ISMS_TLS_KEY; ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD legen beim\n"
+           "  ersten Start den ersten Administrator an.\n"
            "\n"
            "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n"_s;
 }
