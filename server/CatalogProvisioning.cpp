@@ -26,17 +26,28 @@ bool TCatalogProvisioning::ImportIfEmpty(const QSqlDatabase &AConnection, const 
 bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
                                       TCatalogImportSummary &ASummary, QString &AError)
 {
-    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
-    if (!result.Success) {
-        AError = result.ErrorMessage;
-        return false;
-    }
+    TGrundschutzImportResult result;
+    return ParseFile(AXmlPath, result, AError) && Store(AConnection, result, AXmlPath, ASummary, AError);
+}
+
+bool TCatalogProvisioning::ParseFile(const QString &AXmlPath, TGrundschutzImportResult &AResult,
+                                     QString &AError)
+{
+    AResult = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    if (!AResult.Success)
+        AError = AResult.ErrorMessage;
+    return AResult.Success;
+}
+
+bool TCatalogProvisioning::Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                 const QString &AXmlPath, TCatalogImportSummary &ASummary, QString &AError)
+{
     TCatalogRepository repository(AConnection);
-    if (!repository.ReplaceGrundschutzCatalog(result, AXmlPath)) {
+    if (!repository.ReplaceGrundschutzCatalog(AResult, AXmlPath)) {
         AError = repository.GetLastError();
         return false;
     }
-    ASummary = {result.CatalogVersion, static_cast<int>(result.Bausteine.size()),
-                static_cast<int>(result.Requirements.size()), repository.KeptObsoleteIds()};
+    ASummary = {AResult.CatalogVersion, static_cast<int>(AResult.Bausteine.size()),
+                static_cast<int>(AResult.Requirements.size()), repository.KeptObsoleteIds()};
     return true;
 }

@@ -4,6 +4,8 @@
 // local catalog replacement, which updates Bausteine and requirements in place by
 // their identifiers and so keeps every assignment, assessment, measure and review.
 
+#include "IsmsDomain.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -24,7 +26,13 @@ class TCatalogProvisioning
     // Imports AXmlPath only when the store holds no catalog; true when nothing had to be done.
     [[nodiscard]] static bool ImportIfEmpty(const QSqlDatabase &AConnection, const QString &AXmlPath,
                                             QString &AError);
-    // False with the importer's or the database's German message.
+    // Parses and stores; false with the importer's or the database's German message.
     [[nodiscard]] static bool ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
                                          TCatalogImportSummary &ASummary, QString &AError);
+    // The two steps of ImportFile, so that a server parses without holding the write lock.
+    [[nodiscard]] static bool ParseFile(const QString &AXmlPath, TGrundschutzImportResult &AResult,
+                                        QString &AError);
+    [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                    const QString &AXmlPath, TCatalogImportSummary &ASummary,
+                                    QString &AError);
 };

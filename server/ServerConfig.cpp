@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QProcessEnvironment>
 
+#include <boost/asio/ip/address.hpp>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -16,7 +18,7 @@ const QList<std::pair<QString, QString>> &ServeFlags()
         {u"--listen"_s, u"ISMS_LISTEN"_s},           {u"--db"_s, u"ISMS_DB"_s},
         {u"--prefix"_s, u"ISMS_PREFIX"_s},           {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
         {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s}, {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
-        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},
+        {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},         {u"--trusted-proxies"_s, u"ISMS_TRUSTED_PROXIES"_s},
     };
     return flags;
 }
@@ -88,6 +90,25 @@ bool IsSafePrefix(const QString &APrefix)
     return true;
 }
 
+// "10.0.0.5, ::1" -> the addresses in the form the server compares them; false for anything
+// that is not an IP address.
+bool ParseTrustedProxies(const QString &AText, QStringList &AProxies, QString &AError)
+{
+    for (const QString &entry : AText.split(u',', Qt::SkipEmptyParts)) {
+        boost::system::error_code error;
+        boost::asio::ip::address address =
+            boost::asio::ip::make_address(entry.trimmed().toStdString(), error);
+        if (error) {
+            AError = u"Ungültige Proxy-Adresse für --trusted-proxies: %1"_s.arg(entry.trimmed());
+            return false;
+        }
+        if (address.is_v6() && address.to_v6().is_v4_mapped())
+            address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+        AProxies << QString::fromStdString(address.to_string());
+    }
+    return true;
+}
+
 QString DatabaseOrDefault(const QHash<QString, QString> &AValues)
 {
     return AValues.value(
@@ -128,7 +149,7 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
         AError = u"--tls-cert und --tls-key müssen zusammen angegeben werden."_s;
         return false;
     }
-    return true;
+    return ParseTrustedProxies(AValues.value(u"--trusted-proxies"_s), AConfig.TrustedProxies, AError);
 }
 
 } // namespace
@@ -202,11 +223,12 @@ bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResu
 QString ServerUsageText()
 {
     return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD|URL] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
-           "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
+           "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI] [--trusted-proxies LISTE]\n"
            "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME   (Passwort über stdin)\n"
            "       ismsd migrate --from QUELLE.db --to URL       (kopiert alles in eine leere Datenbank)\n"
            "       ismsd backup DATEI [--db PFAD]                (Sicherung einer laufenden SQLite-Datei)\n"
            "Datenbank: eine SQLite-Datei oder postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
            "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
-           "          ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
+           "          ISMS_TLS_KEY, ISMS_TRUSTED_PROXIES, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster\n"
+           "          Administrator).\n"_s;
 }

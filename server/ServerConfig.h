@@ -20,6 +20,8 @@ struct TServerConfig
     QString CatalogXmlPath;
     QString TlsCertFile;
     QString TlsKeyFile;
+    // Reverse proxies whose X-Forwarded-For names the client (for the sign-in throttle).
+    QStringList TrustedProxies;
     QString AdminEmail;
     QString AdminPassword;
 };
