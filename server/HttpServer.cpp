@@ -278,6 +278,8 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
         FResponse.body().assign(AAnswer.Body.constData(), static_cast<size_t>(AAnswer.Body.size()));
         FResponse.keep_alive(!FCloseAfter);
         FResponse.prepare_payload();
+        if (AAnswer.Status == 204)
+            FResponse.erase(http::field::content_length);
         // A HEAD answer names the length of the body it leaves out.
         if (FRequest.Method == "HEAD")
             FResponse.body().clear();
@@ -291,6 +293,8 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
     {
         const double milliseconds = std::chrono::duration<double, std::milli>(TClock::now() - FStart).count();
         TApiRouter::Log(FRequest, FResponse.result_int(), milliseconds, FAdmission.User.Id);
+        // A large answer is not kept while the connection waits for the next request.
+        FResponse = {};
         if (AError)
             return Abort();
         if (FCloseAfter)

@@ -105,6 +105,7 @@ class TServerHostileTest : public QObject
 
     QTemporaryDir FFolder;
     TIsmsdProcess FServer;
+    QString FAdminToken;
 };
 
 void TServerHostileTest::initTestCase()
@@ -113,6 +114,9 @@ void TServerHostileTest::initTestCase()
         ISMS_REQUIRE_POSTGRES();
     QString error;
     QVERIFY2(FServer.StartInFolder(FFolder.path(), {}, error), qPrintable(error));
+    FAdminToken = TRawHttpClient(FServer).Login(TIsmsdProcess::DefaultAdminEmail(),
+                                                TIsmsdProcess::DefaultAdminPassword());
+    QVERIFY(!FAdminToken.isEmpty());
 }
 
 void TServerHostileTest::VerifyStillServing()
@@ -273,13 +277,11 @@ void TServerHostileTest::malformedUploads()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, code);
-    const TRawHttpClient api(FServer);
-    const QString admin =
-        api.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword());
-    const THttpResult result = api.SendWithHeaders(
-        u"POST"_s, u"/api/v1/admin/catalog/import"_s,
-        {{"Authorization", "Bearer " + admin.toStdString()}, {"Content-Type", contentType.toStdString()}},
-        body);
+    const THttpResult result =
+        TRawHttpClient(FServer).SendWithHeaders(u"POST"_s, u"/api/v1/admin/catalog/import"_s,
+                                                {{"Authorization", "Bearer " + FAdminToken.toStdString()},
+                                                 {"Content-Type", contentType.toStdString()}},
+                                                body);
     QCOMPARE(result.Status, 400);
     QCOMPARE(result.ErrorCode(), code);
 }
