@@ -161,10 +161,12 @@ int TApiRouter::TokenTtlSeconds() const
 void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess)
 {
     // The group "([^/]+)" holds a slash itself; it becomes a mark before the pattern is split.
-    std::string pattern = APattern;
-    for (size_t found = pattern.find(AnySegmentGroup); found != std::string::npos;
-         found = pattern.find(AnySegmentGroup))
-        pattern.replace(found, AnySegmentGroup.size(), AnySegmentMark);
+    std::string pattern;
+    for (std::string_view rest = APattern; !rest.empty();) {
+        const bool group = rest.starts_with(AnySegmentGroup);
+        pattern += group ? AnySegmentMark : rest.substr(0, 1);
+        rest.remove_prefix(group ? AnySegmentGroup.size() : 1);
+    }
     TRoute route{AMethod, {}, std::move(AHandler), AAccess};
     for (const std::string_view segment : PathSegments(pattern)) {
         if (segment == NumberGroup)
