@@ -96,6 +96,7 @@ class TServerHostileTest : public QObject
     void endlessChunkedBodyIsCutOff();
     void slowClientIsCutOffWhileOthersAreServed();
     void slowHeadersStallNobody();
+    void announcedBodyIsAskedFor();
     void malformedUploads_data();
     void malformedUploads();
     void logHoldsNoSecretsAndNoForgedLines();
@@ -238,6 +239,20 @@ void TServerHostileTest::slowHeadersStallNobody()
     std::sort(microseconds.begin(), microseconds.end());
     const qint64 p95 = microseconds[microseconds.size() * 95 / 100];
     QVERIFY2(p95 < 50000, qPrintable(u"p95 %1 µs over %2 requests"_s.arg(p95).arg(microseconds.size())));
+}
+
+// A client that announces its body (curl does so from 1 KiB on) waits for "100 Continue";
+// the server asks for the body only once the header has passed its checks.
+void TServerHostileTest::announcedBodyIsAskedFor()
+{
+    TRawConnection connection(FServer.Port());
+    const QByteArray body = R"({"email":"niemand@example.org","password":"falsch"})";
+    QVERIFY(connection.Send("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                            "Content-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n"));
+    QCOMPARE(connection.ReadAll(1000), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    QVERIFY(connection.Send(body));
+    QVERIFY(connection.ReadAll(3000).startsWith("HTTP/1.1 401"));
 }
 
 void TServerHostileTest::malformedUploads_data()
