@@ -8,19 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult, const QString &APath,
-           TCatalogImportSummary &ASummary, QString &AError)
-{
-    TCatalogRepository repository(AConnection);
-    if (!repository.ReplaceGrundschutzCatalog(AResult, APath)) {
-        AError = repository.GetLastError();
-        return false;
-    }
-    ASummary = {AResult.CatalogVersion, static_cast<int>(AResult.Bausteine.size()),
-                static_cast<int>(AResult.Requirements.size()), repository.KeptObsoleteIds()};
-    return true;
-}
-
 bool IsStored(const QSqlDatabase &AConnection, const QString &AVersion, bool &AStored, QString &AError)
 {
     return RunReported(
@@ -42,12 +29,8 @@ bool TCatalogProvisioning::ImportIfMissing(const QSqlDatabase &AConnection, cons
             return false;
         return stored || ImportFile(AConnection, APath, summary, AError);
     }
-    const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(APath);
-    if (!result.Success) {
-        AError = result.ErrorMessage;
-        return false;
-    }
-    if (!IsStored(AConnection, result.CatalogVersion, stored, AError))
+    TGrundschutzImportResult result;
+    if (!ParseFile(APath, result, AError) || !IsStored(AConnection, result.CatalogVersion, stored, AError))
         return false;
     return stored || Store(AConnection, result, APath, summary, AError);
 }
@@ -56,10 +39,29 @@ bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QSt
                                       TCatalogImportSummary &ASummary, QString &AError,
                                       const TOscalImporter::TReplacements &AReplacements)
 {
-    const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(APath, AReplacements);
-    if (!result.Success) {
-        AError = result.ErrorMessage;
+    TGrundschutzImportResult result;
+    return ParseFile(APath, result, AError, AReplacements) &&
+           Store(AConnection, result, APath, ASummary, AError);
+}
+
+bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportResult &AResult, QString &AError,
+                                     const TOscalImporter::TReplacements &AReplacements)
+{
+    AResult = TCatalogImporter::ImportFromFile(APath, AReplacements);
+    if (!AResult.Success)
+        AError = AResult.ErrorMessage;
+    return AResult.Success;
+}
+
+bool TCatalogProvisioning::Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                 const QString &APath, TCatalogImportSummary &ASummary, QString &AError)
+{
+    TCatalogRepository repository(AConnection);
+    if (!repository.ReplaceGrundschutzCatalog(AResult, APath)) {
+        AError = repository.GetLastError();
         return false;
     }
-    return Store(AConnection, result, APath, ASummary, AError);
+    ASummary = {AResult.CatalogVersion, static_cast<int>(AResult.Bausteine.size()),
+                static_cast<int>(AResult.Requirements.size()), repository.KeptObsoleteIds()};
+    return true;
 }

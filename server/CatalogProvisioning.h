@@ -8,6 +8,8 @@
 
 #include "OscalImporter.h"
 
+#include "IsmsDomain.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -35,4 +37,10 @@ class TCatalogProvisioning
     [[nodiscard]] static bool ImportFile(const QSqlDatabase &AConnection, const QString &APath,
                                          TCatalogImportSummary &ASummary, QString &AError,
                                          const TOscalImporter::TReplacements &AReplacements = {});
+    // The two steps of ImportFile, so that a server parses without holding the write lock.
+    [[nodiscard]] static bool ParseFile(const QString &APath, TGrundschutzImportResult &AResult,
+                                        QString &AError,
+                                        const TOscalImporter::TReplacements &AReplacements = {});
+    [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                    const QString &APath, TCatalogImportSummary &ASummary, QString &AError);
 };

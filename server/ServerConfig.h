@@ -22,6 +22,8 @@ struct TServerConfig
     QString CatalogOscalPath;
     QString TlsCertFile;
     QString TlsKeyFile;
+    // Reverse proxies whose X-Forwarded-For names the client (for the sign-in throttle).
+    QStringList TrustedProxies;
     QString AdminEmail;
     QString AdminPassword;
 };

@@ -158,6 +158,8 @@ bool TAppContext::PromptSwitchUser()
     const std::optional<TAppSettings> chosen = FLoginPrompter(lpmSwitchUser, initial);
     if (!chosen)
         return false;
+    if (FRemote && FApiClient)
+        (void)FApiClient->Logout();
     TTokenStore::SaveSettings(*chosen);
     if (InitializeInChosenMode(*chosen))
         return true;

@@ -51,7 +51,9 @@ class TAppContext
     // Asks the login prompter for a new login of the same session (server mode only).
     [[nodiscard]] bool PromptRelogin();
     // Asks the login prompter for another user or mode and initialises in that mode; when
-    // that fails, restores a usable mode from the stored settings.
+    // that fails, restores a usable mode from the stored settings. Once the user has chosen,
+    // the server session being left is signed out (best effort: an unreachable server does
+    // not keep the user in it).
     [[nodiscard]] bool PromptSwitchUser();
     void SetLoginPrompter(TLoginPrompter APrompter) { FLoginPrompter = std::move(APrompter); }
     // Handed to the current client; must be set again after every InitializeRemote.

@@ -92,8 +92,10 @@ void TMainForm::DoEditProject()
     if (!FState.HasProject())
         return;
     TProject edited = FState.ActiveProject;
-    const bool showWorkflow = FState.IsRemote() && edited.Role == u"owner"_s;
-    if (!TProjectForm::ExecuteEdit(edited, FState.IsRemote(), showWorkflow))
+    // Who may read the project and whether it runs the review workflow is the owner's decision;
+    // an editor changes name and description only.
+    const bool ownerOnServer = FState.IsRemote() && FState.IsProjectOwner();
+    if (!TProjectForm::ExecuteEdit(edited, ownerOnServer, ownerOnServer))
         return;
     if (!FState.Context->ProjectRepository()->UpdateProject(edited)) {
         TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s +
