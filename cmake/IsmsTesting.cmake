@@ -3,6 +3,30 @@
 # XDG folders under the build tree so that no run touches a real user's data.
 # POSTGRES registers it a second time as <name>_postgres with ISMS_TEST_STORE=postgresql,
 # so that the servers it starts run on PostgreSQL instead of SQLite.
+# Tests that read the real inputs beside the checkout (the Kompendium XML and the other files
+# in ISMS_FIXTURES_DIR) are recognised by their sources. In a clone without those files they are
+# registered as disabled, and one message at configure time says what is missing and where.
+set(ISMS_KOMPENDIUM_FIXTURE "${ISMS_FIXTURES_DIR}/XML_Kompendium_2023.xml")
+if(NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
+  message(WARNING "The real Kompendium ${ISMS_KOMPENDIUM_FIXTURE} is missing: the tests that read the shared "
+                  "fixtures are skipped (ctest lists them as disabled). Put XML_Kompendium_2023.xml (and the gspp/ "
+                  "folder) there, or configure with -DISMS_FIXTURES_DIR=<folder that holds them>.")
+endif()
+
+function(isms_reads_fixtures OUT)
+  set(reads FALSE)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(path MATCHES "\\.(cpp|h)$" AND EXISTS "${path}")
+      file(STRINGS "${path}" hits REGEX "ISMS_FIXTURES_DIR|#include \"(KompendiumServer|LocalCatalogDatabase)\\.h\"")
+      if(hits)
+        set(reads TRUE)
+      endif()
+    endif()
+  endforeach()
+  set(${OUT} ${reads} PARENT_SCOPE)
+endfunction()
+
 function(isms_register_test NAME TARGET TIMEOUT GUI)
   add_test(NAME ${NAME} COMMAND ${TARGET})
   set(home "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.home")
@@ -38,7 +62,13 @@ function(isms_add_test)
     ISMS_FIXTURES_DIR="${ISMS_FIXTURES_DIR}")
 
   isms_register_test(${ARG_NAME} ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}")
+  set(names ${ARG_NAME})
   if(ARG_POSTGRES)
     isms_register_test(${ARG_NAME}_postgres ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}" "ISMS_TEST_STORE=postgresql")
+    list(APPEND names ${ARG_NAME}_postgres)
+  endif()
+  isms_reads_fixtures(reads ${ARG_SOURCES})
+  if(reads AND NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
+    set_tests_properties(${names} PROPERTIES DISABLED TRUE)
   endif()
 endfunction()
