@@ -16,6 +16,7 @@
 #include <optional>
 
 class TApiClient;
+class TCatalogRepository;
 class TIsmsDatabase;
 
 // Why the context asks for a login while the program runs.
@@ -28,6 +29,9 @@ using TLoginPrompter =
     std::function<std::optional<TAppSettings>(TLoginPromptMode AMode, const TAppSettings &AInitial)>;
 // Handed to the REST client: true when a new session is in place (see TApiClient).
 using TContextReloginHandler = std::function<bool()>;
+// Asked before a catalog import deletes ARemoved of the AStored Bausteine stored now
+// (those missing from the file that no project data refers to); true goes on.
+using TCatalogRemovalConfirmer = std::function<bool(int ARemoved, int AStored)>;
 
 class TAppContext
 {
@@ -39,8 +43,10 @@ class TAppContext
 
     // Switches to local mode on the database file in the per-user data folder.
     [[nodiscard]] bool InitializeLocal();
-    // Same, on the given database file (used by the command line and tests).
-    [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath);
+    // Same, on the given database file (used by the command line and tests). Unless
+    // AMayCreate, a missing or empty file or one without this program's tables is
+    // refused and left as it is.
+    [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath, bool AMayCreate = true);
 
     // Switches to server mode with these settings and asks the server for the signed-in
     // user. On failure nothing of server mode is left and LastError says why.
@@ -61,7 +67,11 @@ class TAppContext
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
-    [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath);
+    // Locally parses the file and replaces the stored catalog; in server mode uploads it.
+    // A local import that would delete stored Bausteine goes on only when AConfirmRemoval
+    // agrees; without a confirmer it is refused. Never throws; LastError says why it failed.
+    [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath,
+                                         const TCatalogRemovalConfirmer &AConfirmRemoval = {});
 
     QString CatalogVersion() const { return FCatalogVersion; }
     bool IsRemote() const { return FRemote; }
@@ -76,7 +86,9 @@ class TAppContext
 
   private:
     void ReleaseServices();
-    bool ImportCatalogFileLocal(const QString &AXmlPath);
+    bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
+    bool ConfirmedRemovals(const TGrundschutzImportResult &AResult,
+                           const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed);
     bool ImportCatalogFileRemote(const QString &AXmlPath);
     bool FetchRemoteUser();
     void ApplySessionToClient(const TAppSettings &ASettings);
@@ -87,6 +99,8 @@ class TAppContext
     std::unique_ptr<TIsmsDatabase> FDatabase;
     std::unique_ptr<TApiClient> FApiClient;
     std::unique_ptr<TCatalogRepositoryBase> FCatalogRepo;
+    // FCatalogRepo in local mode, for what only the local catalog offers; not owned.
+    TCatalogRepository *FLocalCatalog = nullptr;
     std::unique_ptr<TProjectRepositoryBase> FProjectRepo;
     std::unique_ptr<TTargetObjectRepositoryBase> FTargetRepo;
     std::unique_ptr<TMeasureRepositoryBase> FMeasureRepo;

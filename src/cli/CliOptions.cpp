@@ -27,6 +27,7 @@ const QVector<TOptionSpec> &OptionSpecs()
         {u"--server"_s, true, ccNone},
         {u"--email"_s, true, ccNone},
         {u"--insecure"_s, false, ccNone},
+        {u"--allow-removal"_s, false, ccImportCatalog},
         {u"--target"_s, true, ccReport},
         {u"--csv"_s, true, ccReport},
         {u"--html"_s, true, ccReport},
@@ -385,7 +386,10 @@ bool ReadCockpitOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
 bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 {
     switch (AOptions.Command) {
-    case ccImportCatalog: AOptions.CatalogFile = ACall.Positional.at(1); return true;
+    case ccImportCatalog:
+        AOptions.CatalogFile = ACall.Positional.at(1);
+        AOptions.AllowRemoval = ACall.Has(u"--allow-removal"_s);
+        return true;
     case ccReport: return ReadReportOptions(ACall, AOptions, AError);
     case ccCockpit: return ReadCockpitOptions(ACall, AOptions, AError);
     case ccProjects:
@@ -421,7 +425,11 @@ QString CliHelpText()
            "\n"
            "Befehle:\n"
            "  import-catalog DATEI   Kompendium-XML importieren; gibt die Zahl der Bausteine\n"
-           "                         und Anforderungen aus\n"
+           "                         und Anforderungen aus. Eine Datei ohne Bausteine oder\n"
+           "                         Anforderungen wird abgewiesen, ebenso ein Import, der\n"
+           "                         gespeicherte Bausteine löschen würde (mit der Zahl)\n"
+           "      --allow-removal    Bausteine, die in der Datei fehlen, löschen; Bausteine\n"
+           "                         mit Projektdaten bleiben erhalten\n"
            "  projects               Projekte auflisten: ID, Name, letzte Änderung\n"
            "                         (durch Tabulatoren getrennt)\n"
            "  report PROJEKT-ID      Soll-Ist-Bericht: gibt die Zusammenfassung aus und\n"

@@ -32,6 +32,8 @@ struct TCliOptions
     bool Insecure = false;
 
     QString CatalogFile;
+    // import-catalog may delete the stored Bausteine the file no longer has.
+    bool AllowRemoval = false;
     int ProjectId = 0;
     // 0 = every target object of the project.
     int TargetId = 0;

@@ -40,16 +40,26 @@ QVector<TRequirement> ReadRequirements(QSqlQuery &AQuery)
 TCatalogRepository::TCatalogRepository(const QSqlDatabase &AConnection) : FConnection(AConnection) {}
 
 bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
-                                                   const QString & /*ASourceXmlPath*/)
+                                                   const QString &ASourceXmlPath)
+{
+    return ReplaceGrundschutzCatalog(AImportResult, ASourceXmlPath, 0);
+}
+
+bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
+                                                   const QString & /*ASourceXmlPath*/, int AConfirmedRemovals)
 {
     if (!AImportResult.Success)
         return false;
+    if (const QString problem = CatalogContentProblem(AImportResult); !problem.isEmpty()) {
+        FLastError = problem;
+        return false;
+    }
     QStringList kept;
     const bool ok = RunReported(FLastError, [&] {
         TSqlTransaction transaction(FConnection);
         {
-            TCatalogMerge merge(FConnection);
-            merge.Run(AImportResult);
+            TCatalogMerge merge(FConnection, AImportResult);
+            merge.Run(AConfirmedRemovals);
             kept = merge.KeptObsoleteIds();
         }
         transaction.Commit();
@@ -57,6 +67,13 @@ bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResul
     if (ok)
         FKeptObsoleteIds = kept;
     return ok;
+}
+
+TCatalogReplacementPreview
+TCatalogRepository::PreviewReplacement(const TGrundschutzImportResult &AImportResult)
+{
+    const TCatalogMerge merge(FConnection, AImportResult);
+    return {merge.StoredBausteinCount(), merge.RemovedBausteinIds()};
 }
 
 bool TCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)
