@@ -4,19 +4,38 @@
 
 TXmlAttributeScanner::TXmlAttributeScanner(int AMaxAttributes) : FMaxAttributes(AMaxAttributes) {}
 
+// Character data is most of a document; it is skipped up to the next "<" at once.
 bool TXmlAttributeScanner::Scan(const QByteArray &AChunk)
 {
-    for (const char character : AChunk) {
-        if (character == '\n') {
-            ++FLine;
-            FColumn = 0;
-        } else {
-            ++FColumn;
+    const char *position = AChunk.constData();
+    const char *const end = position + AChunk.size();
+    while (position < end) {
+        if (FState == stText) {
+            const void *found = std::memchr(position, '<', size_t(end - position));
+            const char *const markup = found ? static_cast<const char *>(found) : end;
+            CountPosition(position, markup);
+            position = markup;
+            if (position == end)
+                break;
         }
-        if (!Step(character))
+        CountPosition(position, position + 1);
+        if (!Step(*position++))
             return false;
     }
     return true;
+}
+
+void TXmlAttributeScanner::CountPosition(const char *AFrom, const char *ATo)
+{
+    for (;;) {
+        const void *found = std::memchr(AFrom, '\n', size_t(ATo - AFrom));
+        if (!found)
+            break;
+        ++FLine;
+        FColumn = 0;
+        AFrom = static_cast<const char *>(found) + 1;
+    }
+    FColumn += ATo - AFrom;
 }
 
 bool TXmlAttributeScanner::Step(char ACharacter)

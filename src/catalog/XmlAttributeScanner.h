@@ -42,6 +42,7 @@ class TXmlAttributeScanner
         stDeclarationComment
     };
 
+    void CountPosition(const char *AFrom, const char *ATo);
     [[nodiscard]] bool Step(char ACharacter);
     void StepBang(char ACharacter);
     void StepDeclaration(char ACharacter);

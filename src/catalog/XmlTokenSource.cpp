@@ -64,6 +64,9 @@ TXmlToken TXmlTokenSource::NextBoundary()
 
 const TXmlToken &TXmlTokenSource::Peek(qsizetype AOffset)
 {
+    if (!FFinished && ++FPeeks > PeeksPerTokenRead * FTokensRead + PeekAllowance)
+        Refuse(u"Die Datei ist so verschachtelt aufgebaut, dass sie nicht in vertretbarer Zeit gelesen "
+               "werden kann."_s);
     while (qsizetype(FAhead.size()) <= AOffset) {
         if (!FAhead.empty() && FAhead.back().Kind == xtEnd)
             return FAhead.back();
@@ -124,6 +127,7 @@ TXmlTokenKind TXmlTokenSource::Advance()
 {
     if (FFinished)
         return xtEnd;
+    ++FTokensRead;
     switch (ReadNext()) {
     case QXmlStreamReader::StartElement:
         if (++FDepth > MaxNestingDepth) {

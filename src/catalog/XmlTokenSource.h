@@ -11,7 +11,10 @@
 // Nesting deeper than MaxNestingDepth is refused so that recursive walks over
 // the tokens cannot exhaust the stack. The file is handed to the reader in chunks,
 // each scanned first for a start tag with more than MaxAttributesPerElement
-// attributes, which the reader would take quadratic time over.
+// attributes, which the reader would take quadratic time over. Looking ahead is
+// bounded too: a document whose titles stand behind deeply nested content would make
+// every enclosing element look over the same tokens again, so more than
+// PeeksPerTokenRead looks per token read (beyond a fixed allowance) end the document.
 //
 // Failures are reported through the reader: once one occurs, every further token
 // is xtEnd and HasError() is true. A walk may refuse the document itself (Refuse).
@@ -50,6 +53,9 @@ class TXmlTokenSource
     static constexpr int MaxNestingDepth = 1000;
     // The Kompendium uses at most three.
     static constexpr int MaxAttributesPerElement = 256;
+    // The Kompendium needs less than one look per token.
+    static constexpr qint64 PeeksPerTokenRead = 16;
+    static constexpr qint64 PeekAllowance = 1000000;
 
     // The device must stay open for the lifetime of the source.
     explicit TXmlTokenSource(QIODevice *ADevice);
@@ -90,6 +96,8 @@ class TXmlTokenSource
     std::deque<TXmlToken> FAhead;
     int FDepth = 0;
     bool FFinished = false;
+    qint64 FTokensRead = 0;
+    qint64 FPeeks = 0;
     // Line and column of a refusal made before the reader saw the bytes.
     std::optional<std::pair<qint64, qint64>> FScannerRefusal;
 };

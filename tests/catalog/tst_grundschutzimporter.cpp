@@ -87,6 +87,16 @@ QString NestedRequirements(int ALevels, const QString &AInnerText)
     return Book(Section(u"APP.1 Anwendung"_s, inner));
 }
 
+// ALevels sections around AFiller empty elements, each with its title behind its content,
+// so that every section looks over the same content for its title.
+QString TitlesBehindContent(int ALevels, int AFiller)
+{
+    QString inner = u"<a/>"_s.repeated(AFiller);
+    for (int level = 0; level < ALevels; ++level)
+        inner = u"<section>"_s + inner + u"<title>Kapitel</title></section>"_s;
+    return Book(Section(u"APP.1 Anwendung"_s, Section(u"APP.1.A1 Regel"_s, u"<para>Text</para>"_s + inner)));
+}
+
 // The first capture of every match, sorted.
 QStringList AllMatches(const QString &AText, const QString &APattern)
 {
@@ -493,6 +503,10 @@ void TestGrundschutzImporter::resourceBounds_data()
     QTest::newRow("9-nested-requirements")
         << NestedRequirements(9, u"Innen"_s)
         << u"Anforderungen sind tiefer als 8 Ebenen ineinander verschachtelt."_s;
+    QTest::newRow("titles-behind-content-20-deep") << TitlesBehindContent(20, 10000) << QString();
+    QTest::newRow("titles-behind-content-200-deep")
+        << TitlesBehindContent(200, 10000)
+        << u"Die Datei ist so verschachtelt aufgebaut, dass sie nicht in vertretbarer Zeit gelesen werden kann."_s;
     // Two requirements share the long text: twice the file at most. Three do not fit.
     const QString longText(20000, u'x');
     QTest::newRow("text-in-two-requirements") << NestedRequirements(2, longText) << QString();
