@@ -8,7 +8,8 @@
 // The scan knows just enough of XML to tell start tags from everything else: comments,
 // CDATA sections, processing instructions, declarations (with an internal DTD subset)
 // and quoted attribute values. An attribute is counted at its "=". It checks no
-// well-formedness; the reader does that.
+// well-formedness; the reader does that. It reads bytes as ASCII, exact for UTF-8 and
+// the Latin encodings; for UTF-16 the count is an estimate.
 
 #include <QByteArray>
 #include <QString>
