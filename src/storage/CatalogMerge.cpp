@@ -2,7 +2,6 @@
 
 #include "StorageSql.h"
 
-#include <stdexcept>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,13 +43,8 @@ QStringList TCatalogMerge::RemovedBausteinIds() const
     return ids;
 }
 
-void TCatalogMerge::Run(int AConfirmedRemovals)
+void TCatalogMerge::Run()
 {
-    if (FDeletedBausteine.size() > AConfirmedRemovals)
-        throw std::runtime_error(
-            (CatalogRemovalText(int(FDeletedBausteine.size()), StoredBausteinCount()) +
-             u" Das Entfernen wurde nicht bestätigt; der gespeicherte Katalog bleibt unverändert."_s)
-                .toStdString());
     PrepareWrites();
     for (const TBaustein &baustein : FImport.Bausteine)
         WriteBaustein(baustein);

@@ -39,9 +39,8 @@ class TCatalogMerge
     int StoredBausteinCount() const;
     // Identifiers of the stored Bausteine that Run deletes, in stored order.
     QStringList RemovedBausteinIds() const;
-    // Writes the import. Refuses (throws) when it would delete more Bausteine than
-    // AConfirmedRemovals, so that a catalog changed since the user confirmed is safe.
-    void Run(int AConfirmedRemovals);
+    // Writes the import as planned.
+    void Run();
     // Identifiers of obsolete rows kept because project data refers to them, sorted.
     QStringList KeptObsoleteIds() const;
 

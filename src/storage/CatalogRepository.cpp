@@ -10,6 +10,16 @@ namespace {
 
 const QString GrundschutzStandardText = u"IT-Grundschutz"_s;
 
+// Empty when the merge deletes no more Bausteine than AConfirmedRemovals.
+QString RemovalRefusal(const TCatalogMerge &AMerge, int AConfirmedRemovals)
+{
+    const int removed = int(AMerge.RemovedBausteinIds().size());
+    if (removed <= AConfirmedRemovals)
+        return {};
+    return CatalogRemovalText(removed, AMerge.StoredBausteinCount()) +
+           u" Das Entfernen wurde nicht bestätigt; der gespeicherte Katalog bleibt unverändert."_s;
+}
+
 TRequirement ReadRequirement(const QSqlQuery &AQuery)
 {
     TRequirement requirement;
@@ -55,18 +65,26 @@ bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResul
         return false;
     }
     QStringList kept;
+    QString refusal;
     const bool ok = RunReported(FLastError, [&] {
         TSqlTransaction transaction(FConnection);
         {
+            // Counted again under the write lock: the catalog may have changed since the user confirmed.
             TCatalogMerge merge(FConnection, AImportResult);
-            merge.Run(AConfirmedRemovals);
-            kept = merge.KeptObsoleteIds();
+            refusal = RemovalRefusal(merge, AConfirmedRemovals);
+            if (refusal.isEmpty()) {
+                merge.Run();
+                kept = merge.KeptObsoleteIds();
+            }
         }
+        // A refusal wrote nothing; ending cleanly keeps an enclosing transaction (the server's) usable.
         transaction.Commit();
     });
-    if (ok)
+    if (ok && !refusal.isEmpty())
+        FLastError = refusal;
+    else if (ok)
         FKeptObsoleteIds = kept;
-    return ok;
+    return ok && refusal.isEmpty();
 }
 
 TCatalogReplacementPreview

@@ -2,6 +2,8 @@
 #include "IsmsDatabase.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
+#include "SqlTransaction.h"
+#include "StorageSql.h"
 #include "StorageTestSupport.h"
 #include "TargetObjectRepository.h"
 
@@ -294,8 +296,17 @@ void TestCatalogRepository::removalsNeedConfirmation()
     const QStringList before = CatalogAndProjectRows(FDatabase->Connection());
     const TGrundschutzImportResult import = catalog ? SecondCatalog() : MakeImport({}, {});
 
-    const bool replaced = FCatalog->ReplaceGrundschutzCatalog(import, QString(), confirmed);
+    // Inside a transaction of the caller's, as the server runs every writing request: a
+    // refusal must leave it able to commit.
+    bool replaced = false;
+    QString outerError;
+    const bool outerCommitted = RunReported(outerError, [&] {
+        TSqlTransaction request(FDatabase->Connection());
+        replaced = FCatalog->ReplaceGrundschutzCatalog(import, QString(), confirmed);
+        request.Commit();
+    });
 
+    QVERIFY2(outerCommitted, qPrintable(outerError));
     QCOMPARE(replaced, error.isEmpty());
     if (replaced) {
         QVERIFY(!RowIds(FDatabase->Connection()).contains(u"UNUSED.1"_s));
