@@ -8,10 +8,11 @@
 // where the CPU time went (ismsd processes, PostgreSQL processes, this client); the last
 // lines are ratio=<assessment GET rps / health rps> and put-ratio=<PUT rps / health rps>.
 //
-//   server_load [--db FILE|postgresql://user@host:port/dbname] [--instances N]
+//   server_load [--db FILE|postgresql://user@host:port/dbname] [--instances N] [--server PATH]
 //
 // Without --db the store is a SQLite file in a temporary folder. A PostgreSQL database
-// must be empty; several instances need PostgreSQL.
+// must be empty; several instances need PostgreSQL. --server measures another ismsd than
+// the one built with the bench, for example an earlier build, with the same client.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <httplib.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,11 +37,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
 
 namespace {
 
@@ -71,8 +80,57 @@ struct TPhaseResult
     TCpuTimes Cpu;
 };
 
+struct TAnswer
+{
+    // 0 when the exchange failed.
+    int Status = 0;
+    std::string Body;
+};
+
+// One client thread's connections, each request on a fresh one as the desktop client does.
+class TBenchClient
+{
+  public:
+    explicit TBenchClient(const TEndpoint &AEndpoint)
+        : FEndpoint(asio::ip::make_address(AEndpoint.Host), static_cast<unsigned short>(AEndpoint.Port))
+    {
+    }
+
+    TAnswer Send(http::verb AMethod, const std::string &ATarget, const std::string &AToken = {},
+                 const std::string &ABody = {})
+    {
+        http::request<http::string_body> request(AMethod, ATarget, 11);
+        request.set(http::field::host, FEndpoint.address().to_string());
+        request.keep_alive(false);
+        if (!AToken.empty())
+            request.set(http::field::authorization, "Bearer " + AToken);
+        if (AMethod != http::verb::get) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = ABody;
+            request.prepare_payload();
+        }
+        boost::system::error_code error;
+        asio::ip::tcp::socket socket(FIo);
+        socket.connect(FEndpoint, error);
+        if (!error)
+            http::write(socket, request, error);
+        boost::beast::flat_buffer buffer;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(boost::none);
+        if (!error)
+            http::read(socket, buffer, parser, error);
+        if (error)
+            return {};
+        return {static_cast<int>(parser.get().result_int()), std::move(parser.get().body())};
+    }
+
+  private:
+    asio::io_context FIo;
+    asio::ip::tcp::endpoint FEndpoint;
+};
+
 // One request of a client; true on the expected status.
-using TRequest = std::function<bool(httplib::Client &, int AClient)>;
+using TRequest = std::function<bool(TBenchClient &, int AClient)>;
 
 // utime + stime of one process from /proc/PID/stat; the name in parentheses may hold blanks.
 double ProcessCpuSeconds(const QString &APid)
@@ -125,10 +183,8 @@ TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
     std::vector<std::thread> clients;
     for (int index = 0; index < ClientCount; ++index) {
         clients.emplace_back([&, index] {
-            const TEndpoint &endpoint = AEndpoints[static_cast<size_t>(index) % AEndpoints.size()];
+            TBenchClient client(AEndpoints[static_cast<size_t>(index) % AEndpoints.size()]);
             while (TClock::now() < end) {
-                httplib::Client client(endpoint.Host, endpoint.Port);
-                client.set_keep_alive(false);
                 const auto start = TClock::now();
                 if (!ARequest(client, index))
                     ++failures;
@@ -161,10 +217,9 @@ TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
     return RunClients(AEndpoints, AServers, ARequest, PhaseLength);
 }
 
-QJsonObject Json(const httplib::Result &AResult)
+QJsonObject Json(const TAnswer &AAnswer)
 {
-    return AResult ? QJsonDocument::fromJson(QByteArray::fromStdString(AResult->body)).object()
-                   : QJsonObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(AAnswer.Body)).object();
 }
 
 std::string ToJson(const QJsonObject &AObject)
@@ -173,7 +228,7 @@ std::string ToJson(const QJsonObject &AObject)
 }
 
 // Starts the instances one after the other; only the first imports the catalog.
-std::vector<TEndpoint> StartServers(const QString &ADatabase, int ACount,
+std::vector<TEndpoint> StartServers(const QString &AProgram, const QString &ADatabase, int ACount,
                                     std::vector<std::unique_ptr<QProcess>> &AServers)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -184,9 +239,8 @@ std::vector<TEndpoint> StartServers(const QString &ADatabase, int ACount,
         auto server = std::make_unique<QProcess>();
         server->setProcessEnvironment(environment);
         server->setStandardErrorFile(QProcess::nullDevice());
-        server->start(QStringLiteral(ISMSD_PATH),
-                      {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabase, u"--catalog-xml"_s,
-                       QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
+        server->start(AProgram, {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabase, u"--catalog-xml"_s,
+                                 QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
         while (!server->canReadLine() && server->waitForReadyRead(120000)) {
         }
         const QUrl url(QString::fromUtf8(server->readLine()).trimmed().mid(13));
@@ -197,15 +251,18 @@ std::vector<TEndpoint> StartServers(const QString &ADatabase, int ACount,
 }
 
 bool ParseArguments(const QStringList &AArguments, const QString &ADefaultDatabase, QString &ADatabase,
-                    int &AInstances)
+                    int &AInstances, QString &AProgram)
 {
     ADatabase = ADefaultDatabase;
     AInstances = 1;
+    AProgram = QStringLiteral(ISMSD_PATH);
     for (qsizetype index = 0; index + 1 < AArguments.size(); index += 2) {
         if (AArguments.at(index) == u"--db"_s)
             ADatabase = AArguments.at(index + 1);
         else if (AArguments.at(index) == u"--instances"_s)
             AInstances = AArguments.at(index + 1).toInt();
+        else if (AArguments.at(index) == u"--server"_s)
+            AProgram = AArguments.at(index + 1);
         else
             return false;
     }
@@ -228,56 +285,53 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     QString database;
     int instances = 1;
+    QString program;
     if (!ParseArguments(application.arguments().mid(1), QDir(folder.path()).filePath(u"bench.db"_s), database,
-                        instances)) {
-        std::fputs("Aufruf: server_load [--db DATEI|postgresql://…] [--instances N]  (N > 1 nur mit "
-                   "PostgreSQL)\n",
+                        instances, program)) {
+        std::fputs("Aufruf: server_load [--db DATEI|postgresql://…] [--instances N] [--server ISMSD]  (N > 1 "
+                   "nur mit PostgreSQL)\n",
                    stderr);
         return 2;
     }
     std::vector<std::unique_ptr<QProcess>> servers;
-    const std::vector<TEndpoint> endpoints = StartServers(database, instances, servers);
+    const std::vector<TEndpoint> endpoints = StartServers(program, database, instances, servers);
     for (const TEndpoint &endpoint : endpoints) {
         if (endpoint.Port <= 0) {
             std::fputs("ismsd did not start\n", stderr);
             return 1;
         }
     }
-    const std::string host = endpoints.front().Host;
-    const int port = endpoints.front().Port;
-
-    httplib::Client setup(host, port);
+    TBenchClient setup(endpoints.front());
     const std::string token =
-        Json(setup.Post("/api/v1/auth/login",
-                        R"({"email":"bench@example.org","password":"Bench-Passwort-1"})", "application/json"))
+        Json(setup.Send(http::verb::post, "/api/v1/auth/login", {},
+                        R"({"email":"bench@example.org","password":"Bench-Passwort-1"})"))
             .value(u"accessToken"_s)
             .toString()
             .toStdString();
-    const httplib::Headers auth{{"Authorization", "Bearer " + token}};
-    const int project = Json(setup.Post("/api/v1/projects", auth, R"({"name":"Last","visibility":"private"})",
-                                        "application/json"))
+    const int project = Json(setup.Send(http::verb::post, "/api/v1/projects", token,
+                                        R"({"name":"Last","visibility":"private"})"))
                             .value(u"id"_s)
                             .toInt();
     const std::string projectPath = "/api/v1/projects/" + std::to_string(project);
-    const int scope =
-        Json(setup.Post(projectPath + "/target-objects", auth,
-                        R"({"parentId":0,"type":"Informationsverbund","name":"Last"})", "application/json"))
-            .value(u"id"_s)
-            .toInt();
+    const int scope = Json(setup.Send(http::verb::post, projectPath + "/target-objects", token,
+                                      R"({"parentId":0,"type":"Informationsverbund","name":"Last"})"))
+                          .value(u"id"_s)
+                          .toInt();
     // One target object per client, so that the writers never share an assessment.
     std::vector<std::string> targets;
     for (int index = 0; index < ClientCount; ++index) {
         const std::string body = R"({"parentId":)" + std::to_string(scope) +
                                  R"(,"type":"Geschäftsprozess","name":"Prozess )" + std::to_string(index) +
                                  "\"}";
-        const int target = Json(setup.Post(projectPath + "/target-objects", auth, body, "application/json"))
+        const int target = Json(setup.Send(http::verb::post, projectPath + "/target-objects", token, body))
                                .value(u"id"_s)
                                .toInt();
         targets.push_back(projectPath + "/target-objects/" + std::to_string(target));
     }
     const int requirement =
         QJsonDocument::fromJson(
-            QByteArray::fromStdString(setup.Get("/api/v1/catalog/bausteine/1/requirements", auth)->body))
+            QByteArray::fromStdString(
+                setup.Send(http::verb::get, "/api/v1/catalog/bausteine/1/requirements", token).Body))
             .array()
             .at(0)[u"id"_s]
             .toInt();
@@ -286,25 +340,22 @@ int main(int argc, char *argv[])
                "/assessment";
     };
 
-    const TPhaseResult health = RunPhase(endpoints, servers, [](httplib::Client &AClient, int) {
-        const auto result = AClient.Get("/health");
-        return result && result->status == 200;
+    const TPhaseResult health = RunPhase(endpoints, servers, [](TBenchClient &AClient, int) {
+        return AClient.Send(http::verb::get, "/health").Status == 200;
     });
-    const TPhaseResult read = RunPhase(endpoints, servers, [&](httplib::Client &AClient, int AIndex) {
-        const auto result = AClient.Get(assessmentPath(AIndex), auth);
-        return result && result->status == 200;
+    const TPhaseResult read = RunPhase(endpoints, servers, [&](TBenchClient &AClient, int AIndex) {
+        return AClient.Send(http::verb::get, assessmentPath(AIndex), token).Status == 200;
     });
     // Every client writes its own requirement and sends the version it got back last.
     std::vector<int> versions(ClientCount, 0);
-    const TPhaseResult write = RunPhase(endpoints, servers, [&](httplib::Client &AClient, int AIndex) {
+    const TPhaseResult write = RunPhase(endpoints, servers, [&](TBenchClient &AClient, int AIndex) {
         int &version = versions[static_cast<size_t>(AIndex)];
-        const auto result = AClient.Put(
-            assessmentPath(AIndex), auth,
-            ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, version}}),
-            "application/json");
-        if (!result || result->status != 200)
+        const TAnswer answer = AClient.Send(
+            http::verb::put, assessmentPath(AIndex), token,
+            ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, version}}));
+        if (answer.Status != 200)
             return false;
-        version = Json(result).value(u"version"_s).toInt();
+        version = Json(answer).value(u"version"_s).toInt();
         return true;
     });
     for (const auto &server : servers) {

@@ -8,10 +8,11 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   qt6-webengine-dev libgl-dev
   qtkeychain-qt6-dev qt6-translations-l10n
-  libcpp-httplib-dev libssl-dev libsodium-dev
+  libboost1.81-dev libssl-dev libsodium-dev
   fonts-dejavu-core openssl
   poppler-utils
   postgresql
+  help2man librsvg2-bin dpkg-dev file lintian systemd
 )
 
 missing=()

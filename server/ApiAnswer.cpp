@@ -53,17 +53,17 @@ bool HasKind(const QJsonObject &AObject, const TMemberRule &ARule)
 
 TApiAnswer JsonAnswer(const QJsonObject &AObject, int AStatus)
 {
-    return {AStatus, QJsonDocument(AObject).toJson(QJsonDocument::Compact)};
+    return {AStatus, QJsonDocument(AObject).toJson(QJsonDocument::Compact), {}};
 }
 
 TApiAnswer JsonAnswer(const QJsonArray &AArray, int AStatus)
 {
-    return {AStatus, QJsonDocument(AArray).toJson(QJsonDocument::Compact)};
+    return {AStatus, QJsonDocument(AArray).toJson(QJsonDocument::Compact), {}};
 }
 
 TApiAnswer NoContentAnswer()
 {
-    return {204, {}};
+    return {204, {}, {}};
 }
 
 TApiAnswer ErrorAnswer(int AStatus, const QString &ACode, const QString &AMessage)

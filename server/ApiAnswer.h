@@ -13,12 +13,16 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TApiAnswer
 {
     int Status = 200;
     // Compact JSON; empty for 204.
     QByteArray Body;
+    // Header fields beyond the content's type and length, such as Retry-After.
+    std::vector<std::pair<std::string, std::string>> Headers;
 };
 
 // A check that passes gives nothing; one that fails gives the answer to send.

@@ -1,16 +1,14 @@
 #include "ApiRouter.h"
 
-#include "GuardedServer.h"
 #include "ServerConfig.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
 #include "UserStore.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
-#include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,12 +16,14 @@ const char *TApiRouter::CatalogUploadPath = "/api/v1/admin/catalog/import";
 
 namespace {
 
-// Set by the check before routing and read by the handler and the log line; one
-// request runs start to end on one worker thread.
-thread_local TServerUser TCurrentUser;
-thread_local std::chrono::steady_clock::time_point TRequestStart;
-
 const std::string PublicPaths[] = {"/health", "/api/v1/auth/login"};
+
+constexpr size_t MaxTokenLength = 256;
+
+// The groups a route pattern may hold.
+constexpr std::string_view NumberGroup = R"((\d+))";
+constexpr std::string_view AnySegmentGroup = "([^/]+)";
+constexpr std::string_view AnySegmentMark = "\x01";
 
 bool IsBodyMethod(const std::string &AMethod)
 {
@@ -35,24 +35,24 @@ bool StartsWith(const std::string &AText, const std::string &APrefix)
     return AText.compare(0, APrefix.size(), APrefix) == 0;
 }
 
-QString BearerToken(const httplib::Request &ARequest)
+bool IsPublicPath(const std::string &APath)
 {
-    const std::string header = ARequest.get_header_value("Authorization");
-    static const std::string scheme = "Bearer ";
-    if (!StartsWith(header, scheme) || header.size() > scheme.size() + 256)
-        return {};
-    return QString::fromLatin1(header.substr(scheme.size())).trimmed();
+    for (const std::string &publicPath : PublicPaths) {
+        if (APath == publicPath)
+            return true;
+    }
+    return false;
 }
 
 // Control characters in a decoded path must not forge log lines.
-std::string LoggablePath(const std::string &APath)
+std::string LoggableText(const std::string &AText)
 {
-    std::string path = APath.substr(0, 200);
-    for (char &character : path) {
+    std::string text = AText.substr(0, 200);
+    for (char &character : text) {
         if (static_cast<unsigned char>(character) < 0x20 || character == 0x7f)
             character = '?';
     }
-    return path;
+    return text;
 }
 
 bool ParseContentLength(const std::string &AText, size_t &ALength)
@@ -68,68 +68,89 @@ bool ParseContentLength(const std::string &AText, size_t &ALength)
     return true;
 }
 
-// Answers before the body is read. A body that is left unread must not be taken for
-// the next request, so such a connection ends after the answer.
-httplib::Server::HandlerResponse Refuse(httplib::Response &AResponse, const TApiAnswer &AAnswer,
-                                        bool ABodyUnread)
+std::vector<std::string_view> PathSegments(std::string_view APath)
 {
-    SendAnswer(AResponse, AAnswer);
-    if (ABodyUnread) {
-        AResponse.set_header("Connection", "close");
-        TGuardedServer::CloseConnectionAfterResponse();
+    std::vector<std::string_view> segments;
+    size_t start = 1;
+    while (start <= APath.size()) {
+        const size_t slash = std::min(APath.find('/', start), APath.size());
+        segments.push_back(APath.substr(start, slash - start));
+        start = slash + 1;
     }
-    return httplib::Server::HandlerResponse::Handled;
+    return segments;
+}
+
+bool IsDecimal(std::string_view AText)
+{
+    return !AText.empty() && std::all_of(AText.begin(), AText.end(), [](char ACharacter) {
+        return ACharacter >= '0' && ACharacter <= '9';
+    });
+}
+
+TApiAnswer InternalError()
+{
+    return ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
 }
 
 } // namespace
 
-void SendAnswer(httplib::Response &AResponse, const TApiAnswer &AAnswer)
+QString BearerToken(const TServerRequest &ARequest)
 {
-    AResponse.status = AAnswer.Status;
-    if (AAnswer.Body.isEmpty())
-        AResponse.body.clear();
-    else
-        AResponse.set_content(AAnswer.Body.toStdString(), "application/json; charset=utf-8");
+    const std::string header = ARequest.Header("Authorization");
+    const size_t blank = header.find(' ');
+    if (blank == std::string::npos ||
+        !EqualsIgnoringCase(std::string_view(header).substr(0, blank), "Bearer"))
+        return {};
+    const QString token = QString::fromLatin1(header.substr(blank + 1)).trimmed();
+    return token.size() <= static_cast<qsizetype>(MaxTokenLength) ? token : QString();
 }
 
 int TApiRequest::PathId(int AGroup) const
 {
-    if (AGroup < 0 || static_cast<size_t>(AGroup) >= Http.matches.size())
+    if (AGroup < 1 || static_cast<size_t>(AGroup) > Http.PathGroups.size())
         return 0;
     bool ok = false;
-    const int id = QByteArray::fromStdString(Http.matches[static_cast<size_t>(AGroup)].str()).toInt(&ok);
+    const int id = QByteArray::fromStdString(Http.PathGroups[static_cast<size_t>(AGroup - 1)]).toInt(&ok);
     return ok ? id : 0;
 }
 
-TApiRouter::TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig)
-    : FServer(AServer), FPrefix(AConfig.Prefix.toStdString()), FTokenTtlSeconds(AConfig.TokenTtlSeconds)
+QString TApiRequest::PathText(int AGroup) const
 {
-    InstallHooks();
+    if (AGroup < 1 || static_cast<size_t>(AGroup) > Http.PathGroups.size())
+        return {};
+    return QString::fromStdString(Http.PathGroups[static_cast<size_t>(AGroup - 1)]);
+}
+
+TApiRouter::TApiRouter(const TServerConfig &AConfig)
+    : FPrefix(AConfig.Prefix.toStdString()), FTokenTtlSeconds(AConfig.TokenTtlSeconds)
+{
+    for (const QString &proxy : AConfig.TrustedProxies)
+        FTrustedProxies.push_back(proxy.toStdString());
 }
 
 void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore)
 {
-    FServer.Get(FullPattern(APattern), Wrap(std::move(AHandler), AUsesStore ? saRead : saNone));
+    Add("GET", APattern, std::move(AHandler), AUsesStore ? saRead : saNone);
 }
 
 void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)
 {
-    FServer.Post(FullPattern(APattern), Wrap(std::move(AHandler), ALocksItself ? saOwn : saWrite));
+    Add("POST", APattern, std::move(AHandler), ALocksItself ? saOwn : saWrite);
 }
 
 void TApiRouter::Put(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Put(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
+    Add("PUT", APattern, std::move(AHandler), saWrite);
 }
 
 void TApiRouter::Patch(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Patch(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
+    Add("PATCH", APattern, std::move(AHandler), saWrite);
 }
 
 void TApiRouter::Delete(const char *APattern, TApiHandler AHandler)
 {
-    FServer.Delete(FullPattern(APattern), Wrap(std::move(AHandler), saWrite));
+    Add("DELETE", APattern, std::move(AHandler), saWrite);
 }
 
 int TApiRouter::TokenTtlSeconds() const
@@ -137,121 +158,184 @@ int TApiRouter::TokenTtlSeconds() const
     return FTokenTtlSeconds;
 }
 
-std::string TApiRouter::FullPattern(const char *APattern) const
+void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess)
 {
-    return QRegularExpression::escape(QString::fromStdString(FPrefix)).toStdString() + APattern;
-}
-
-httplib::Server::Handler TApiRouter::Wrap(TApiHandler AHandler, TStoreAccess AAccess) const
-{
-    return [handler = std::move(AHandler), AAccess](const httplib::Request &ARequest,
-                                                    httplib::Response &AResponse) {
-        TApiAnswer answer;
-        try {
-            const TApiRequest request{ARequest, TCurrentUser,
-                                      AAccess == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
-            if (AAccess == saWrite) {
-                TWriteTransaction transaction(request.Db);
-                answer = handler(request);
-                // A request that failed inside leaves nothing behind; refusals wrote nothing.
-                if (answer.Status < 500)
-                    transaction.Commit();
-            } else if (AAccess == saRead) {
-                const TReadSnapshot snapshot(request.Db);
-                answer = handler(request);
-            } else {
-                answer = handler(request);
-            }
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "error: %s %s: %s\n", ARequest.method.c_str(),
-                         LoggablePath(ARequest.path).c_str(), e.what());
-            answer = ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
-            TServerStore::ForgetThreadConnection();
-        }
-        SendAnswer(AResponse, answer);
-    };
-}
-
-// Runs before the body is read: size limits, refused encodings, and the token.
-httplib::Server::HandlerResponse TApiRouter::CheckRequest(const httplib::Request &ARequest,
-                                                          httplib::Response &AResponse) const
-{
-    TRequestStart = std::chrono::steady_clock::now();
-    TCurrentUser = {};
-    // Chunked bodies and bodies up to the end of the connection have no limit in this
-    // cpp-httplib release, and compressed bodies grow after the limit was checked.
-    if (ARequest.has_header("Transfer-Encoding") || ARequest.has_header("Content-Encoding"))
-        return Refuse(AResponse,
-                      ErrorAnswer(411, u"length_required"_s,
-                                  u"Nur unkomprimierte Inhalte mit Content-Length werden angenommen."_s),
-                      true);
-    size_t length = 0;
-    if (ARequest.has_header("Content-Length") &&
-        (ARequest.get_header_value_count("Content-Length") != 1 ||
-         !ParseContentLength(ARequest.get_header_value("Content-Length"), length)))
-        return Refuse(AResponse, ErrorAnswer(400, u"bad_request"_s, u"Ungültige Content-Length."_s), true);
-    if (IsBodyMethod(ARequest.method) && !ARequest.has_header("Content-Length"))
-        return Refuse(AResponse, ErrorAnswer(411, u"length_required"_s, u"Content-Length fehlt."_s), true);
-    const bool bodyUnread = length > 0;
-
-    if (!StartsWith(ARequest.path, FPrefix))
-        return Refuse(AResponse, NotFoundAnswer(), bodyUnread);
-    const std::string path = ARequest.path.substr(FPrefix.size());
-    const bool isUpload = path == CatalogUploadPath;
-    if (length > (isUpload ? MaxUploadBodyBytes : MaxJsonBodyBytes))
-        return Refuse(AResponse, ErrorAnswer(413, u"payload_too_large"_s, u"Der Inhalt ist zu groß."_s),
-                      true);
-
-    for (const std::string &publicPath : PublicPaths) {
-        if (path == publicPath)
-            return httplib::Server::HandlerResponse::Unhandled;
+    // The group "([^/]+)" holds a slash itself; it becomes a mark before the pattern is split.
+    std::string pattern;
+    for (std::string_view rest = APattern; !rest.empty();) {
+        const bool group = rest.starts_with(AnySegmentGroup);
+        pattern += group ? AnySegmentMark : rest.substr(0, 1);
+        rest.remove_prefix(group ? AnySegmentGroup.size() : 1);
     }
+    TRoute route{AMethod, {}, std::move(AHandler), AAccess};
+    for (const std::string_view segment : PathSegments(pattern)) {
+        if (segment == NumberGroup)
+            route.Segments.push_back({skNumber, {}});
+        else if (segment == AnySegmentMark)
+            route.Segments.push_back({skAny, {}});
+        else if (segment.find_first_of("()[]\\*+?^$|.{}") == std::string_view::npos)
+            route.Segments.push_back({skLiteral, std::string(segment)});
+        else
+            throw std::logic_error(std::string("unsupported route pattern: ") + APattern);
+    }
+    FRoutes.push_back(std::move(route));
+}
+
+bool TApiRouter::Matches(const TRoute &ARoute, const std::vector<std::string_view> &ASegments)
+{
+    if (ARoute.Segments.size() != ASegments.size())
+        return false;
+    for (size_t index = 0; index < ASegments.size(); ++index) {
+        const TSegment &segment = ARoute.Segments[index];
+        const bool fits = segment.Kind == skLiteral  ? ASegments[index] == segment.Text
+                          : segment.Kind == skNumber ? IsDecimal(ASegments[index])
+                                                     : !ASegments[index].empty();
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+// HEAD is served by the GET route; the HTTP layer leaves the body out.
+int TApiRouter::FindRoute(const std::string &AMethod, const std::string &APath,
+                          std::vector<std::string> &AGroups) const
+{
+    if (APath.empty() || APath.front() != '/')
+        return -1;
+    const std::string method = AMethod == "HEAD" ? std::string("GET") : AMethod;
+    const std::vector<std::string_view> segments = PathSegments(APath);
+    for (size_t index = 0; index < FRoutes.size(); ++index) {
+        const TRoute &route = FRoutes[index];
+        if (route.Method != method || !Matches(route, segments))
+            continue;
+        for (size_t segment = 0; segment < segments.size(); ++segment) {
+            if (route.Segments[segment].Kind != skLiteral)
+                AGroups.emplace_back(segments[segment]);
+        }
+        return static_cast<int>(index);
+    }
+    return -1;
+}
+
+// Behind a reverse proxy every request comes from the proxy; the client is the address the
+// proxy appended last to X-Forwarded-For (earlier entries are the client's own claims).
+void TApiRouter::ApplyTrustedProxy(TServerRequest &ARequest) const
+{
+    if (std::find(FTrustedProxies.begin(), FTrustedProxies.end(), ARequest.ClientAddress) ==
+        FTrustedProxies.end())
+        return;
+    std::string forwarded;
+    for (const auto &[Name, Value] : ARequest.Headers) {
+        if (EqualsIgnoringCase(Name, "X-Forwarded-For"))
+            forwarded = Value;
+    }
+    const std::string last =
+        forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
+    const size_t first = last.find_first_not_of(' ');
+    if (first != std::string::npos)
+        ARequest.ClientAddress = last.substr(first, last.find_last_not_of(' ') - first + 1);
+}
+
+TAdmission TApiRouter::Admit(TServerRequest &ARequest) const
+{
+    TAdmission admission;
+    // Chunked bodies have no length to check before reading, and compressed bodies grow
+    // after the limit was checked.
+    if (ARequest.HasHeader("Transfer-Encoding") || ARequest.HasHeader("Content-Encoding")) {
+        admission.Refusal = ErrorAnswer(
+            411, u"length_required"_s, u"Nur unkomprimierte Inhalte mit Content-Length werden angenommen."_s);
+        return admission;
+    }
+    size_t length = 0;
+    if (ARequest.HasHeader("Content-Length") &&
+        (ARequest.HeaderCount("Content-Length") != 1 ||
+         !ParseContentLength(ARequest.Header("Content-Length"), length))) {
+        admission.Refusal = ErrorAnswer(400, u"bad_request"_s, u"Ungültige Content-Length."_s);
+        return admission;
+    }
+    if (IsBodyMethod(ARequest.Method) && !ARequest.HasHeader("Content-Length")) {
+        admission.Refusal = ErrorAnswer(411, u"length_required"_s, u"Content-Length fehlt."_s);
+        return admission;
+    }
+    const std::string decoded = DecodeTargetPath(ARequest.Target);
+    if (!StartsWith(decoded, FPrefix)) {
+        admission.Refusal = NotFoundAnswer();
+        return admission;
+    }
+    ARequest.Path = decoded.substr(FPrefix.size());
+    const bool isPublic = IsPublicPath(ARequest.Path);
+    admission.BodyLimit = ARequest.Path == CatalogUploadPath ? MaxUploadBodyBytes
+                          : isPublic                         ? MaxAnonymousBodyBytes
+                                                             : MaxJsonBodyBytes;
+    if (length > admission.BodyLimit) {
+        admission.Refusal = ErrorAnswer(413, u"payload_too_large"_s, u"Der Inhalt ist zu groß."_s);
+        return admission;
+    }
+    admission.Route = FindRoute(ARequest.Method, ARequest.Path, ARequest.PathGroups);
+    admission.NeedsToken = !isPublic;
+    admission.RunsInline =
+        isPublic && (admission.Route < 0 || FRoutes[static_cast<size_t>(admission.Route)].Access == saNone);
+    ApplyTrustedProxy(ARequest);
+    return admission;
+}
+
+TRefusal TApiRouter::Authorize(const TServerRequest &ARequest, TAdmission &AAdmission) const
+{
+    if (!AAdmission.NeedsToken)
+        return std::nullopt;
     try {
         const QString token = BearerToken(ARequest);
         if (!token.isEmpty())
-            TCurrentUser = TUserStore(TServerStore::ThreadConnection()).UserForToken(token);
+            AAdmission.User = TUserStore(TServerStore::ThreadConnection()).UserForToken(token);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: token check: %s\n", e.what());
         TServerStore::ForgetThreadConnection();
-        return Refuse(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s),
-                      bodyUnread);
+        return InternalError();
     }
-    if (TCurrentUser.Id <= 0)
-        return Refuse(AResponse,
-                      ErrorAnswer(401, u"unauthorized"_s, u"Anmeldung erforderlich oder abgelaufen."_s),
-                      bodyUnread);
+    if (AAdmission.User.Id <= 0)
+        return ErrorAnswer(401, u"unauthorized"_s, u"Anmeldung erforderlich oder abgelaufen."_s);
     // An upload is large; refuse non-administrators before it is read.
-    if (isUpload && !TCurrentUser.IsAdmin)
-        return Refuse(AResponse, ForbiddenAnswer(), bodyUnread);
-    return httplib::Server::HandlerResponse::Unhandled;
+    if (ARequest.Path == CatalogUploadPath && !AAdmission.User.IsAdmin)
+        return ForbiddenAnswer();
+    return std::nullopt;
 }
 
-void TApiRouter::InstallHooks()
+TApiAnswer TApiRouter::Handle(const TServerRequest &ARequest, const TAdmission &AAdmission) const
 {
-    FServer.set_pre_routing_handler([this](const httplib::Request &ARequest, httplib::Response &AResponse) {
-        return CheckRequest(ARequest, AResponse);
-    });
-    // Answers the library makes itself (no route, unreadable request) get a JSON body too.
-    FServer.set_error_handler([](const httplib::Request &, httplib::Response &AResponse) {
-        if (!AResponse.body.empty())
-            return;
-        const bool noRoute = AResponse.status == 404;
-        SendAnswer(AResponse, ErrorAnswer(AResponse.status, noRoute ? u"not_found"_s : u"bad_request"_s,
-                                          noRoute ? u"Nicht gefunden."_s : u"Ungültige Anfrage."_s));
-    });
-    FServer.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &AResponse, std::exception_ptr) {
-            SendAnswer(AResponse, ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s));
-        });
-    FServer.set_logger([](const httplib::Request &ARequest, const httplib::Response &AResponse) {
-        const auto elapsed = std::chrono::steady_clock::now() - TRequestStart;
-        const double milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
-        const std::string line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString() + ' ' +
-                                 LoggablePath(ARequest.method) + ' ' + LoggablePath(ARequest.path) + ' ' +
-                                 std::to_string(AResponse.status) + ' ' +
-                                 QString::number(milliseconds, 'f', 1).toStdString() +
-                                 "ms user=" + std::to_string(TCurrentUser.Id) + '\n';
-        std::fputs(line.c_str(), stderr);
-        TCurrentUser = {};
-    });
+    if (AAdmission.Route < 0)
+        return NotFoundAnswer();
+    const TRoute &route = FRoutes[static_cast<size_t>(AAdmission.Route)];
+    TApiAnswer answer;
+    try {
+        const TApiRequest request{ARequest, AAdmission.User,
+                                  route.Access == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
+        if (route.Access == saWrite) {
+            TWriteTransaction transaction(request.Db);
+            answer = route.Handler(request);
+            // A request that failed inside leaves nothing behind; refusals wrote nothing.
+            if (answer.Status < 500)
+                transaction.Commit();
+        } else if (route.Access == saRead) {
+            const TReadSnapshot snapshot(request.Db);
+            answer = route.Handler(request);
+        } else {
+            answer = route.Handler(request);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s %s: %s\n", LoggableText(ARequest.Method).c_str(),
+                     LoggableText(ARequest.Path).c_str(), e.what());
+        answer = InternalError();
+        TServerStore::ForgetThreadConnection();
+    }
+    return answer;
+}
+
+void TApiRouter::Log(const TServerRequest &ARequest, int AStatus, double AMilliseconds, int AUserId)
+{
+    const std::string line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString() + ' ' +
+                             LoggableText(ARequest.Method) + ' ' +
+                             LoggableText(DecodeTargetPath(ARequest.Target)) + ' ' + std::to_string(AStatus) +
+                             ' ' + QString::number(AMilliseconds, 'f', 1).toStdString() +
+                             "ms user=" + std::to_string(AUserId) + '\n';
+    std::fputs(line.c_str(), stderr);
 }

@@ -1,49 +1,80 @@
 #pragma once
 
-// Routes of the REST interface on top of cpp-httplib. Every route below /api/v1,
-// except the login, needs a valid bearer token; the check runs before the body is
-// read, so an anonymous client cannot make the server buffer anything. Handlers run
-// on the worker threads with this thread's database connection; handlers of
-// writing methods hold the store's write lock. One log line per request goes to
-// standard error: time, method, path, status, duration and user id - never tokens,
-// passwords or bodies.
+// Routes of the REST interface and the rules every request passes, in three steps that
+// the HTTP layer (THttpServer) runs in this order:
+//
+// 1. Admit, on an I/O thread, from the header alone: refused encodings and lengths, the
+//    prefix, the size limit of the route, and whether the route needs the store at all.
+// 2. Authorize, on a worker thread, still before the body is read: the bearer token (every
+//    route below /api/v1 except the sign-in needs one), so an anonymous client cannot make
+//    the server buffer anything.
+// 3. Handle: the route's handler, with this worker's database connection; handlers of
+//    writing methods hold the store's write lock. Handlers that never touch the store
+//    (/health) run on the I/O thread instead and cost no worker.
+//
+// One log line per request goes to standard error: time, method, path, status, duration
+// and user id - never tokens, passwords or bodies.
 
 #include "ApiAnswer.h"
 #include "IsmsDomain.h"
+#include "ServerRequest.h"
 
 #include <QSqlDatabase>
 
-#include <httplib.h>
-
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 struct TServerConfig;
 
 struct TApiRequest
 {
-    const httplib::Request &Http;
+    const TServerRequest &Http;
     // Id 0 on the routes that need no token.
     TServerUser User;
     QSqlDatabase Db;
 
     // The decimal id in the pattern's group AGroup (1 = first); 0 when it does not fit an int.
     int PathId(int AGroup) const;
+    // The text in the pattern's group AGroup (1 = first).
+    QString PathText(int AGroup) const;
 };
 
 using TApiHandler = std::function<TApiAnswer(const TApiRequest &)>;
 
+// The token of "Authorization: Bearer <token>" (the scheme in any case); empty when there is none.
+QString BearerToken(const TServerRequest &ARequest);
+
+// What Admit decided about a request, carried through the later steps.
+struct TAdmission
+{
+    // Set: send this at once; the body is never read.
+    std::optional<TApiAnswer> Refusal;
+    // Index into the routes; -1 when no route fits (404 once the token is checked).
+    int Route = -1;
+    bool NeedsToken = false;
+    // The handler never touches the store and may run on the I/O thread.
+    bool RunsInline = false;
+    size_t BodyLimit = 0;
+    // Set by Authorize.
+    TServerUser User;
+};
+
 class TApiRouter
 {
   public:
-    TApiRouter(httplib::Server &AServer, const TServerConfig &AConfig);
+    explicit TApiRouter(const TServerConfig &AConfig);
 
-    // Patterns are regular expressions without the configured prefix, for example
-    // R"(/api/v1/projects/(\d+))".
-    // AUsesStore false: the handler never touches the store (/health), so it costs the
-    // database nothing, not even a snapshot.
+    // Patterns are paths without the configured prefix whose segments are literal text,
+    // "(\d+)" for a decimal id or "([^/]+)" for any one segment, for example
+    // R"(/api/v1/projects/(\d+))". Other patterns are programming errors and throw.
+    // AUsesStore false: the handler never touches the store (/health), so it runs on the
+    // I/O thread and costs the database nothing, not even a snapshot.
     void Get(const char *APattern, TApiHandler AHandler, bool AUsesStore = true);
     // ALocksItself: the handler takes the write lock only around its writes (the sign-in,
-    // whose slow password check must not hold up every other writer).
+    // whose slow password check must not hold up every other writer, and the catalog upload,
+    // which parses the file first).
     void Post(const char *APattern, TApiHandler AHandler, bool ALocksItself = false);
     void Put(const char *APattern, TApiHandler AHandler);
     void Patch(const char *APattern, TApiHandler AHandler);
@@ -51,8 +82,18 @@ class TApiRouter
 
     int TokenTtlSeconds() const;
 
+    // Also fills ARequest.Path and PathGroups, and ClientAddress when a trusted proxy forwarded one.
+    TAdmission Admit(TServerRequest &ARequest) const;
+    // Empty when the request may go on; AAdmission.User is then the signed-in user.
+    [[nodiscard]] TRefusal Authorize(const TServerRequest &ARequest, TAdmission &AAdmission) const;
+    TApiAnswer Handle(const TServerRequest &ARequest, const TAdmission &AAdmission) const;
+    static void Log(const TServerRequest &ARequest, int AStatus, double AMilliseconds, int AUserId);
+
+    // A sign-in carries a few hundred bytes; nobody anonymous gets to send more than this.
+    static constexpr size_t MaxAnonymousBodyBytes = 64 * 1024;
     static constexpr size_t MaxJsonBodyBytes = 1024 * 1024;
-    static constexpr size_t MaxUploadBodyBytes = 64 * 1024 * 1024;
+    // The 2023 Kompendium is about 3 MB.
+    static constexpr size_t MaxUploadBodyBytes = 16 * 1024 * 1024;
     static const char *CatalogUploadPath;
 
   private:
@@ -60,15 +101,28 @@ class TApiRouter
     // own, or not at all (then the request gets no connection, and a probe of a fresh
     // instance opens none).
     enum TStoreAccess { saRead, saWrite, saOwn, saNone };
-    httplib::Server::Handler Wrap(TApiHandler AHandler, TStoreAccess AAccess) const;
-    std::string FullPattern(const char *APattern) const;
-    httplib::Server::HandlerResponse CheckRequest(const httplib::Request &ARequest,
-                                                  httplib::Response &AResponse) const;
-    void InstallHooks();
+    enum TSegmentKind { skLiteral, skNumber, skAny };
+    struct TSegment
+    {
+        TSegmentKind Kind = skLiteral;
+        std::string Text;
+    };
+    struct TRoute
+    {
+        std::string Method;
+        std::vector<TSegment> Segments;
+        TApiHandler Handler;
+        TStoreAccess Access = saRead;
+    };
 
-    httplib::Server &FServer;
+    void Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess);
+    int FindRoute(const std::string &AMethod, const std::string &APath,
+                  std::vector<std::string> &AGroups) const;
+    static bool Matches(const TRoute &ARoute, const std::vector<std::string_view> &ASegments);
+    void ApplyTrustedProxy(TServerRequest &ARequest) const;
+
+    std::vector<TRoute> FRoutes;
     std::string FPrefix;
     int FTokenTtlSeconds = 0;
+    std::vector<std::string> FTrustedProxies;
 };
-
-void SendAnswer(httplib::Response &AResponse, const TApiAnswer &AAnswer);

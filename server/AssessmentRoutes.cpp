@@ -171,7 +171,7 @@ TApiAnswer SaveAssessment(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body,
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"status", mkText, true},
                                       {u"note", mkText},
                                       {u"responsible", mkText},
@@ -296,7 +296,7 @@ TApiAnswer CreateMeasure(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, MeasureRules, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
     TMeasure measure = MeasureFromJson(body);
     if (auto refusal = ValidateMeasure(body, measure))
@@ -338,7 +338,7 @@ TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
     if (auto refusal = OpenMeasureForChange(ARequest, project, stored))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, MeasureRules, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
     const TMeasure measure = MeasureFromJson(body);
     if (auto refusal = ValidateMeasure(body, measure))

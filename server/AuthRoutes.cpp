@@ -1,5 +1,6 @@
 #include "ApiRouter.h"
 #include "HttpJson.h"
+#include "LoginThrottle.h"
 #include "ServerRoutes.h"
 #include "ServerStore.h"
 #include "UserStore.h"
@@ -20,28 +21,51 @@ TApiAnswer LoginNeedsPost(const TApiRequest &)
 
 const QString CWrongCredentials = u"E-Mail-Adresse oder Passwort ist falsch."_s;
 
-// A wrong address and a wrong password get the same answer. Its "error" carries the German
-// sentence, not a code: the client shows a login failure's "error" text as it stands.
+// Like a wrong password, the German sentence stands in "error", which the client shows.
+TApiAnswer TooManyFailuresAnswer(int ASeconds)
+{
+    const QString wait = ASeconds == 1 ? u"einer Sekunde"_s : u"%1 Sekunden"_s.arg(ASeconds);
+    const QString text = u"Zu viele fehlgeschlagene Anmeldungen. Bitte in %1 erneut versuchen."_s.arg(wait);
+    TApiAnswer answer = ErrorAnswer(429, text, text);
+    answer.Headers.emplace_back("Retry-After", std::to_string(ASeconds));
+    return answer;
+}
+
+// A wrong address and a wrong password get the same answer, and so does a throttled one
+// whether the account exists or not. Its "error" carries the German sentence, not a code:
+// the client shows a login failure's "error" text as it stands.
 TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
 {
     QJsonObject body;
     if (auto refusal =
-            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"password", mkText, true}}, body))
+            ParseJsonBody(ARequest.Http.Body, {{u"email", mkText, true}, {u"password", mkText, true}}, body))
         return *refusal;
+    const QString email = body.value(u"email"_s).toString();
+    const QString address = QString::fromStdString(ARequest.Http.ClientAddress);
+    TLoginThrottle throttle(ARequest.Db);
+    if (const int seconds = throttle.SecondsToWait(email, address); seconds > 0)
+        return TooManyFailuresAnswer(seconds);
     TUserStore users(ARequest.Db);
-    const TServerUser user =
-        users.Authenticate(body.value(u"email"_s).toString(), body.value(u"password"_s).toString());
-    if (user.Id <= 0)
-        return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
-    TIssuedToken token;
-    {
-        TWriteTransaction transaction(ARequest.Db);
-        token = users.IssueToken(user.Id, ATokenTtlSeconds);
+    const TServerUser user = users.Authenticate(email, body.value(u"password"_s).toString());
+    TWriteTransaction transaction(ARequest.Db);
+    if (user.Id <= 0) {
+        throttle.RecordFailure(email, address);
         transaction.Commit();
+        return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     }
+    throttle.RecordSuccess(email);
+    const TIssuedToken token = users.IssueToken(user.Id, ATokenTtlSeconds);
+    transaction.Commit();
     return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},
                                   {u"expiresAt"_s, token.ExpiresAt.toString(Qt::ISODate)},
                                   {u"user"_s, ServerUserToAnswerJson(user)}});
+}
+
+// Ends the session of the token the request carries, on every instance.
+TApiAnswer Logout(const TApiRequest &ARequest)
+{
+    TUserStore(ARequest.Db).RevokeToken(BearerToken(ARequest.Http));
+    return NoContentAnswer();
 }
 
 TApiAnswer CurrentUser(const TApiRequest &ARequest)
@@ -61,7 +85,7 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
     if (!ARequest.User.IsAdmin)
         return ForbiddenAnswer();
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body,
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"email", mkText, true},
                                       {u"displayName", mkText, true},
                                       {u"password", mkText, true},
@@ -96,6 +120,7 @@ void RegisterAuthRoutes(TApiRouter &ARouter)
         "/api/v1/auth/login",
         [ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, ttl); },
         true);
+    ARouter.Post("/api/v1/auth/logout", &Logout);
     ARouter.Get("/api/v1/auth/me", &CurrentUser);
     ARouter.Get("/api/v1/admin/users", &ListUsers);
     ARouter.Post("/api/v1/admin/users", &CreateUser);

@@ -1,42 +1,67 @@
 #include "CatalogProvisioning.h"
 
+#include "CatalogImporter.h"
 #include "CatalogRepository.h"
-#include "GrundschutzImporter.h"
 #include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-bool TCatalogProvisioning::ImportIfEmpty(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                         QString &AError)
+namespace {
+
+bool IsStored(const QSqlDatabase &AConnection, const QString &AVersion, bool &AStored, QString &AError)
 {
-    if (AXmlPath.isEmpty())
-        return true;
-    int stored = 0;
-    if (!RunReported(AError, [&] {
-            QSqlQuery query = ExecStatement(AConnection, u"SELECT COUNT(*) FROM bausteine"_s);
-            stored = query.next() ? query.value(0).toInt() : 0;
-        }))
-        return false;
-    if (stored > 0)
-        return true;
-    TCatalogImportSummary summary;
-    return ImportFile(AConnection, AXmlPath, summary, AError);
+    return RunReported(
+        AError, [&] { AStored = TCatalogRepository(AConnection).LoadCatalogVersions().contains(AVersion); });
 }
 
-bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                      TCatalogImportSummary &ASummary, QString &AError)
+} // namespace
+
+bool TCatalogProvisioning::ImportIfMissing(const QSqlDatabase &AConnection, const QString &APath,
+                                           QString &AError)
 {
-    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
-    if (!result.Success) {
-        AError = result.ErrorMessage;
-        return false;
+    if (APath.isEmpty())
+        return true;
+    bool stored = false;
+    TCatalogImportSummary summary;
+    // The Kompendium's version is known without reading the large XML file.
+    if (!TCatalogImporter::IsOscalFile(APath)) {
+        if (!IsStored(AConnection, KompendiumCatalogVersion(), stored, AError))
+            return false;
+        return stored || ImportFile(AConnection, APath, summary, AError);
     }
+    TGrundschutzImportResult result;
+    if (!ParseFile(APath, result, AError) || !IsStored(AConnection, result.CatalogVersion, stored, AError))
+        return false;
+    return stored || Store(AConnection, result, APath, summary, AError);
+}
+
+bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &APath,
+                                      TCatalogImportSummary &ASummary, QString &AError,
+                                      const TOscalImporter::TReplacements &AReplacements)
+{
+    TGrundschutzImportResult result;
+    return ParseFile(APath, result, AError, AReplacements) &&
+           Store(AConnection, result, APath, ASummary, AError);
+}
+
+bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportResult &AResult, QString &AError,
+                                     const TOscalImporter::TReplacements &AReplacements)
+{
+    AResult = TCatalogImporter::ImportFromFile(APath, AReplacements);
+    if (!AResult.Success)
+        AError = AResult.ErrorMessage;
+    return AResult.Success;
+}
+
+bool TCatalogProvisioning::Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                 const QString &APath, TCatalogImportSummary &ASummary, QString &AError)
+{
     TCatalogRepository repository(AConnection);
-    if (!repository.ReplaceGrundschutzCatalog(result, AXmlPath)) {
+    if (!repository.ReplaceGrundschutzCatalog(AResult, APath)) {
         AError = repository.GetLastError();
         return false;
     }
-    ASummary = {result.CatalogVersion, static_cast<int>(result.Bausteine.size()),
-                static_cast<int>(result.Requirements.size()), repository.KeptObsoleteIds()};
+    ASummary = {AResult.CatalogVersion, static_cast<int>(AResult.Bausteine.size()),
+                static_cast<int>(AResult.Requirements.size()), repository.KeptObsoleteIds()};
     return true;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
-// Brings the Kompendium into the server's store with the client's importer and the
-// local catalog replacement, which updates Bausteine and requirements in place by
-// their identifiers and so keeps every assignment, assessment, measure and review.
+// Brings catalogs into the server's store with the client's importers and the local
+// catalog replacement, which updates Bausteine and requirements in place by their
+// identifiers and so keeps every assignment, assessment, measure and review. Catalog
+// versions live side by side: the Kompendium (XML) and the BSI's OSCAL documents
+// (Grundschutz++ profile, catalogs) each under their own version.
+
+#include "OscalImporter.h"
+
+#include "IsmsDomain.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -21,10 +27,20 @@ class TCatalogProvisioning
   public:
     TCatalogProvisioning() = delete;
 
-    // Imports AXmlPath only when the store holds no catalog; true when nothing had to be done.
-    [[nodiscard]] static bool ImportIfEmpty(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                            QString &AError);
-    // False with the importer's or the database's German message.
-    [[nodiscard]] static bool ImportFile(const QSqlDatabase &AConnection, const QString &AXmlPath,
-                                         TCatalogImportSummary &ASummary, QString &AError);
+    // Imports APath only when the store does not hold its catalog version yet; true when
+    // nothing had to be done. An empty path asks for nothing.
+    [[nodiscard]] static bool ImportIfMissing(const QSqlDatabase &AConnection, const QString &APath,
+                                              QString &AError);
+    // A Kompendium XML or an OSCAL document, told apart by content. AReplacements stand
+    // in for files an uploaded profile refers to (see TOscalImporter). False with the
+    // importer's or the database's German message.
+    [[nodiscard]] static bool ImportFile(const QSqlDatabase &AConnection, const QString &APath,
+                                         TCatalogImportSummary &ASummary, QString &AError,
+                                         const TOscalImporter::TReplacements &AReplacements = {});
+    // The two steps of ImportFile, so that a server parses without holding the write lock.
+    [[nodiscard]] static bool ParseFile(const QString &APath, TGrundschutzImportResult &AResult,
+                                        QString &AError,
+                                        const TOscalImporter::TReplacements &AReplacements = {});
+    [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
+                                    const QString &APath, TCatalogImportSummary &ASummary, QString &AError);
 };

@@ -2,8 +2,10 @@
 #include "CatalogProvisioning.h"
 #include "CatalogRepository.h"
 #include "HttpJson.h"
+#include "MultipartForm.h"
 #include "ProjectAccess.h"
 #include "ServerRoutes.h"
+#include "ServerStore.h"
 #include "StorageSql.h"
 
 #include <QTemporaryFile>
@@ -24,13 +26,14 @@ TApiAnswer CatalogVersions(const TApiRequest &ARequest)
 
 QString PathVersion(const TApiRequest &ARequest)
 {
-    return QString::fromStdString(ARequest.Http.matches[1].str());
+    return ARequest.PathText(1);
 }
 
 TApiAnswer Bausteine(const TApiRequest &ARequest)
 {
     return JsonAnswer(RecordsToAnswerJson(
-        TCatalogRepository(ARequest.Db).LoadBausteine(stITGrundschutz, PathVersion(ARequest)),
+        TCatalogRepository(ARequest.Db)
+            .LoadBausteine(CatalogVersionStandard(PathVersion(ARequest)), PathVersion(ARequest)),
         &BausteinToAnswerJson));
 }
 
@@ -41,7 +44,8 @@ TApiAnswer VersionRequirements(const TApiRequest &ARequest)
 {
     TCatalogRepository catalog(ARequest.Db);
     QVector<TRequirement> requirements;
-    for (const TBaustein &baustein : catalog.LoadBausteine(stITGrundschutz, PathVersion(ARequest)))
+    const QString version = PathVersion(ARequest);
+    for (const TBaustein &baustein : catalog.LoadBausteine(CatalogVersionStandard(version), version))
         requirements += catalog.LoadRequirements(baustein.Id);
     return JsonAnswer(RecordsToAnswerJson(requirements, &RequirementToAnswerJson));
 }
@@ -55,25 +59,41 @@ TApiAnswer Requirements(const TApiRequest &ARequest)
                                           &RequirementToAnswerJson));
 }
 
-// The router lets only administrators' uploads through to here.
+// The importer reads files; the upload goes to a private temporary file first.
+TRefusal SaveUploadedFile(const TApiRequest &ARequest, QTemporaryFile &AFile)
+{
+    TMultipartForm form;
+    std::string error;
+    if (!form.Parse(ARequest.Http.Header("Content-Type"), ARequest.Http.Body, error))
+        return ErrorAnswer(400, u"invalid_form"_s, QString::fromStdString(error));
+    const TFormPart *part = form.Find("file");
+    if (part == nullptr)
+        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der XML-Datei fehlt."_s);
+    const auto size = static_cast<qint64>(part->Content.size());
+    if (!AFile.open() || AFile.write(part->Content.data(), size) != size || !AFile.flush())
+        return ErrorAnswer(500, u"internal_error"_s,
+                           u"Die hochgeladene Datei kann nicht gespeichert werden."_s);
+    return std::nullopt;
+}
+
+// The router lets only administrators' uploads through to here. The file is parsed before
+// the write lock is taken, so that other writers wait only for the store step.
 TApiAnswer ImportCatalog(const TApiRequest &ARequest)
 {
     if (!ARequest.User.IsAdmin)
         return ForbiddenAnswer();
-    if (!ARequest.Http.has_file("file"))
-        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der XML-Datei fehlt."_s);
-    const std::string content = ARequest.Http.get_file_value("file").content;
     QTemporaryFile file;
-    if (!file.open() ||
-        file.write(content.data(), static_cast<qint64>(content.size())) !=
-            static_cast<qint64>(content.size()) ||
-        !file.flush())
-        return ErrorAnswer(500, u"internal_error"_s,
-                           u"Die hochgeladene Datei kann nicht gespeichert werden."_s);
-    TCatalogImportSummary summary;
+    if (auto refusal = SaveUploadedFile(ARequest, file))
+        return *refusal;
+    TGrundschutzImportResult parsed;
     QString error;
-    if (!TCatalogProvisioning::ImportFile(ARequest.Db, file.fileName(), summary, error))
+    if (!TCatalogProvisioning::ParseFile(file.fileName(), parsed, error))
         return ErrorAnswer(400, u"invalid_catalog"_s, error);
+    TCatalogImportSummary summary;
+    TWriteTransaction transaction(ARequest.Db);
+    if (!TCatalogProvisioning::Store(ARequest.Db, parsed, file.fileName(), summary, error))
+        return ErrorAnswer(400, u"invalid_catalog"_s, error);
+    transaction.Commit();
     QJsonArray kept;
     for (const QString &id : summary.KeptObsoleteIds)
         kept.append(id);
@@ -91,5 +111,5 @@ void RegisterCatalogRoutes(TApiRouter &ARouter)
     ARouter.Get(R"(/api/v1/catalog/bausteine/(\d+)/requirements)", &Requirements);
     ARouter.Get(R"(/api/v1/catalog/([^/]+)/bausteine)", &Bausteine);
     ARouter.Get(R"(/api/v1/catalog/([^/]+)/requirements)", &VersionRequirements);
-    ARouter.Post(TApiRouter::CatalogUploadPath, &ImportCatalog);
+    ARouter.Post(TApiRouter::CatalogUploadPath, &ImportCatalog, true);
 }

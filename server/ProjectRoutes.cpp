@@ -1,4 +1,5 @@
 #include "ApiRouter.h"
+#include "CatalogRepository.h"
 #include "HttpJson.h"
 #include "ProjectAccess.h"
 #include "ServerRoutes.h"
@@ -57,7 +58,7 @@ void AddMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId, con
 TApiAnswer CreateProject(const TApiRequest &ARequest)
 {
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body,
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"name", mkText, true},
                                       {u"description", mkText},
                                       {u"catalogVersion", mkText},
@@ -66,7 +67,14 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
         return *refusal;
     if (auto refusal = RequireName(body))
         return *refusal;
-    const QString catalogVersion = body.value(u"catalogVersion"_s).toString().trimmed();
+    QString catalogVersion = body.value(u"catalogVersion"_s).toString().trimmed();
+    if (catalogVersion.isEmpty())
+        catalogVersion = KompendiumCatalogVersion();
+    // A project may wait for the Kompendium to be uploaded; any other catalog must be there.
+    if (catalogVersion != KompendiumCatalogVersion() &&
+        !TCatalogRepository(ARequest.Db).LoadCatalogVersions().contains(catalogVersion))
+        return ErrorAnswer(400, u"unknown_catalog"_s,
+                           u"Der Katalog „%1“ ist auf dem Server nicht vorhanden."_s.arg(catalogVersion));
     int projectId = 0;
     {
         TSqlTransaction transaction(ARequest.Db);
@@ -76,7 +84,7 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
             "created_at, updated_at) VALUES (:name, :desc, :ver, :vis, 0, :now, :now) RETURNING id"_s);
         query.bindValue(u":name"_s, body.value(u"name"_s).toString().trimmed());
         query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString()));
-        query.bindValue(u":ver"_s, catalogVersion.isEmpty() ? u"2023"_s : catalogVersion);
+        query.bindValue(u":ver"_s, catalogVersion);
         query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString()));
         query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
         ExecPrepared(query);
@@ -88,8 +96,9 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
     return ProjectAnswer(ARequest, projectId, 201);
 }
 
-// Owner and editor change name, description and visibility; only the owner switches
-// the review workflow. The client always sends the switch, so only a change counts.
+// Owner and editor change name and description; only the owner switches the review
+// workflow and opens a private project to every user (an editor may still make a public
+// project private again). The client always sends both, so only a change counts.
 TApiAnswer UpdateProject(const TApiRequest &ARequest)
 {
     TProject project;
@@ -98,7 +107,7 @@ TApiAnswer UpdateProject(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body,
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"name", mkText},
                                       {u"description", mkText},
                                       {u"visibility", mkText},
@@ -108,7 +117,9 @@ TApiAnswer UpdateProject(const TApiRequest &ARequest)
     if (auto refusal = RequireName(body))
         return *refusal;
     const bool workflow = body.value(u"workflowEnabled"_s).toBool(project.WorkflowEnabled);
-    if (workflow != project.WorkflowEnabled)
+    const QString visibility = NormalizeVisibility(body.value(u"visibility"_s).toString(project.Visibility));
+    const bool widens = visibility == u"public"_s && !IsPublicProject(project);
+    if (workflow != project.WorkflowEnabled || widens)
         if (auto refusal = RequireOwner(project))
             return *refusal;
     QSqlQuery query = PrepareStatement(
@@ -117,7 +128,7 @@ TApiAnswer UpdateProject(const TApiRequest &ARequest)
         ":wf, updated_at = :now WHERE id = :id"_s);
     query.bindValue(u":name"_s, body.value(u"name"_s).toString(project.Name).trimmed());
     query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString(project.Description)));
-    query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString(project.Visibility)));
+    query.bindValue(u":vis"_s, visibility);
     query.bindValue(u":wf"_s, FlagParam(workflow));
     query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
     query.bindValue(u":id"_s, project.Id);
@@ -200,7 +211,7 @@ TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
         return *refusal;
     QJsonObject body;
     if (auto refusal =
-            ParseJsonBody(ARequest.Http.body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
+            ParseJsonBody(ARequest.Http.Body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
         return *refusal;
     const QString role = body.value(u"role"_s).toString();
     if (!IsKnownRole(role))
@@ -223,7 +234,7 @@ TApiAnswer UpdateMember(const TApiRequest &ARequest)
     if (auto refusal = RequireOwner(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"role", mkText, true}}, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"role", mkText, true}}, body))
         return *refusal;
     const QString role = body.value(u"role"_s).toString();
     if (!IsKnownRole(role))

@@ -120,7 +120,7 @@ TApiAnswer ApplyReview(const TApiRequest &ARequest)
         return *refusal;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(
-            ARequest.Http.body,
+            ARequest.Http.Body,
             {{u"action", mkText, true}, {u"note", mkText}, {u"requirementIds", mkIntegerArray}}, body))
         return *refusal;
     if (!project.WorkflowEnabled)
@@ -171,7 +171,7 @@ TApiAnswer AssignReviewer(const TApiRequest &ARequest)
     if (auto refusal = OpenBausteinPath(ARequest, project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"assignedReviewerId", mkInteger, true}}, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"assignedReviewerId", mkInteger, true}}, body))
         return *refusal;
     if (auto refusal = RequireEditor(project))
         return *refusal;

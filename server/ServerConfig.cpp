@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QProcessEnvironment>
 
+#include <boost/asio/ip/address.hpp>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -13,10 +15,15 @@ namespace {
 const QList<std::pair<QString, QString>> &ServeFlags()
 {
     static const QList<std::pair<QString, QString>> flags = {
-        {u"--listen"_s, u"ISMS_LISTEN"_s},           {u"--db"_s, u"ISMS_DB"_s},
-        {u"--prefix"_s, u"ISMS_PREFIX"_s},           {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
-        {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s}, {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
+        {u"--listen"_s, u"ISMS_LISTEN"_s},
+        {u"--db"_s, u"ISMS_DB"_s},
+        {u"--prefix"_s, u"ISMS_PREFIX"_s},
+        {u"--token-ttl"_s, u"ISMS_TOKEN_TTL"_s},
+        {u"--catalog-xml"_s, u"CATALOG_XML_PATH"_s},
+        {u"--tls-cert"_s, u"ISMS_TLS_CERT"_s},
         {u"--tls-key"_s, u"ISMS_TLS_KEY"_s},
+        {u"--catalog-oscal"_s, u"CATALOG_OSCAL_PATH"_s},
+        {u"--trusted-proxies"_s, u"ISMS_TRUSTED_PROXIES"_s},
     };
     return flags;
 }
@@ -88,6 +95,25 @@ bool IsSafePrefix(const QString &APrefix)
     return true;
 }
 
+// "10.0.0.5, ::1" -> the addresses in the form the server compares them; false for anything
+// that is not an IP address.
+bool ParseTrustedProxies(const QString &AText, QStringList &AProxies, QString &AError)
+{
+    for (const QString &entry : AText.split(u',', Qt::SkipEmptyParts)) {
+        boost::system::error_code error;
+        boost::asio::ip::address address =
+            boost::asio::ip::make_address(entry.trimmed().toStdString(), error);
+        if (error) {
+            AError = u"Ungültige Proxy-Adresse für --trusted-proxies: %1"_s.arg(entry.trimmed());
+            return false;
+        }
+        if (address.is_v6() && address.to_v6().is_v4_mapped())
+            address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+        AProxies << QString::fromStdString(address.to_string());
+    }
+    return true;
+}
+
 QString DatabaseOrDefault(const QHash<QString, QString> &AValues)
 {
     return AValues.value(
@@ -122,13 +148,14 @@ bool ApplyValues(const QHash<QString, QString> &AValues, TServerConfig &AConfig,
         }
     }
     AConfig.CatalogXmlPath = AValues.value(u"--catalog-xml"_s);
+    AConfig.CatalogOscalPath = AValues.value(u"--catalog-oscal"_s);
     AConfig.TlsCertFile = AValues.value(u"--tls-cert"_s);
     AConfig.TlsKeyFile = AValues.value(u"--tls-key"_s);
     if (AConfig.TlsCertFile.isEmpty() != AConfig.TlsKeyFile.isEmpty()) {
         AError = u"--tls-cert und --tls-key müssen zusammen angegeben werden."_s;
         return false;
     }
-    return true;
+    return ParseTrustedProxies(AValues.value(u"--trusted-proxies"_s), AConfig.TrustedProxies, AError);
 }
 
 } // namespace
@@ -201,12 +228,43 @@ bool ParseBackupArguments(const QStringList &AArguments, TBackupArguments &AResu
 
 QString ServerUsageText()
 {
-    return u"Aufruf: ismsd [--listen HOST:PORT] [--db PFAD|URL] [--prefix PFAD] [--token-ttl SEKUNDEN]\n"
-           "             [--catalog-xml PFAD] [--tls-cert DATEI --tls-key DATEI]\n"
-           "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME   (Passwort über stdin)\n"
-           "       ismsd migrate --from QUELLE.db --to URL       (kopiert alles in eine leere Datenbank)\n"
-           "       ismsd backup DATEI [--db PFAD]                (Sicherung einer laufenden SQLite-Datei)\n"
-           "Datenbank: eine SQLite-Datei oder postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
-           "Umgebung: ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, ISMS_TLS_CERT,\n"
-           "          ISMS_TLS_KEY, ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD (erster Administrator).\n"_s;
+    return u"Aufruf: ismsd [OPTIONEN]\n"
+           "       ismsd create-admin --db PFAD|URL --email E-MAIL --name NAME\n"
+           "       ismsd migrate --from QUELLE.db --to URL\n"
+           "       ismsd backup DATEI [--db PFAD]\n"
+           "\n"
+           "Team-Server des ISMS nach IT-Grundschutz: REST-Schnittstelle für den Desktop-Client und\n"
+           "isms-cli im Server-Modus, mit Rollen, Laufzettel und Benachrichtigungen.\n"
+           "\n"
+           "Befehle:\n"
+           "  create-admin           einen Administrator anlegen; das Passwort wird von der\n"
+           "                         Standardeingabe gelesen\n"
+           "  migrate                eine SQLite-Datenbank vollständig in eine leere\n"
+           "                         PostgreSQL-Datenbank kopieren und die Zahlen prüfen\n"
+           "  backup                 konsistente Sicherung einer laufenden SQLite-Datenbank\n"
+           "\n"
+           "Optionen:\n"
+           "  --listen HOST:PORT     Adresse und Port (Standard: 127.0.0.1:8080; Port 0: frei)\n"
+           "  --db PFAD|URL          SQLite-Datei oder\n"
+           "                         postgresql://benutzer[:passwort]@host[:port]/datenbank\n"
+           "                         (Standard: ismsd.db)\n"
+           "  --prefix PFAD          Pfad, unter dem die Schnittstelle liegt, z. B. /isms\n"
+           "  --token-ttl SEKUNDEN   Gültigkeit einer Anmeldung (Standard: 28800)\n"
+           "  --catalog-xml PFAD     Kompendium-XML, das eine leere Datenbank beim Start erhält\n"
+           "  --catalog-oscal PFAD   OSCAL-Katalog oder Grundschutz++-Profil, beim Start importiert,\n"
+           "                         wenn seine Version noch nicht gespeichert ist\n"
+           "  --tls-cert DATEI       TLS-Zertifikat (PEM); nur mit --tls-key\n"
+           "  --tls-key DATEI        privater TLS-Schlüssel (PEM)\n"
+           "  --trusted-proxies LISTE\n"
+           "                         durch Kommas getrennte Adressen der Reverse-Proxys, deren\n"
+           "                         X-Forwarded-For für die Anmeldesperre gilt\n"
+           "  -h, --help             diese Hilfe\n"
+           "\n"
+           "Umgebung (wenn die Option fehlt):\n"
+           "  ISMS_LISTEN, ISMS_DB, ISMS_PREFIX, ISMS_TOKEN_TTL, CATALOG_XML_PATH, CATALOG_OSCAL_PATH,\n"
+           "  ISMS_TLS_CERT, ISMS_TLS_KEY, ISMS_TRUSTED_PROXIES; ISMS_ADMIN_EMAIL und ISMS_ADMIN_PASSWORD "
+           "legen beim\n"
+           "  ersten Start den ersten Administrator an.\n"
+           "\n"
+           "Exit-Status: 0 bei Erfolg, 1 bei einem Fehler, 2 bei einem falschen Aufruf.\n"_s;
 }

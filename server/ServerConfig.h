@@ -18,8 +18,12 @@ struct TServerConfig
     QString Prefix;
     int TokenTtlSeconds = 28800;
     QString CatalogXmlPath;
+    // An OSCAL catalog or the Grundschutz++ profile, imported beside the Kompendium.
+    QString CatalogOscalPath;
     QString TlsCertFile;
     QString TlsKeyFile;
+    // Reverse proxies whose X-Forwarded-For names the client (for the sign-in throttle).
+    QStringList TrustedProxies;
     QString AdminEmail;
     QString AdminPassword;
 };

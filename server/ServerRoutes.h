@@ -4,7 +4,7 @@
 
 class TApiRouter;
 
-// /health, sign-in, the signed-in user and the administrators' user directory.
+// /health, sign-in and sign-out, the signed-in user and the administrators' user directory.
 void RegisterAuthRoutes(TApiRouter &ARouter);
 // Catalog versions, Bausteine, requirements and the administrators' upload.
 void RegisterCatalogRoutes(TApiRouter &ARouter);

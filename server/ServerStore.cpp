@@ -58,6 +58,10 @@ QStringList TeamTableStatements()
         "NOT NULL DEFAULT 0, kind TEXT NOT NULL, title TEXT NOT NULL, body TEXT NOT NULL, link_path TEXT NOT "
         "NULL, read_at TEXT, created_at TEXT NOT NULL, FOREIGN KEY(user_id) REFERENCES users(id) ON DELETE "
         "CASCADE, FOREIGN KEY(project_id) REFERENCES projects(id) ON DELETE CASCADE)"_s,
+        // Failed sign-ins per account and per address (TLoginThrottle); times in ms since 1970.
+        u"CREATE TABLE IF NOT EXISTS login_failures (throttle_key TEXT PRIMARY KEY, failures INTEGER NOT "
+        u"NULL, "
+        "last_failure BIGINT NOT NULL, blocked_until BIGINT NOT NULL)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_tokens_user ON access_tokens(user_id)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_members_user ON project_members(user_id)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_review_events_key ON review_events(project_id, target_object_id, "

@@ -31,6 +31,7 @@ const QStringList CopiedTables = {
     u"baustein_reviews"_s,
     u"review_events"_s,
     u"notifications"_s,
+    u"login_failures"_s,
 };
 
 int RowCount(const QSqlDatabase &AConnection, const QString &ATable)

@@ -95,7 +95,7 @@ TApiAnswer CreateTargetObject(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, TargetObjectRules, body))
         return *refusal;
     if (!IsKnownType(body.value(u"type"_s).toString()))
         return InvalidTreeAnswer(u"Unbekannter Zielobjekt-Typ."_s);
@@ -171,7 +171,7 @@ TApiAnswer UpdateTargetObject(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, TargetObjectRules, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, TargetObjectRules, body))
         return *refusal;
     if (body.contains(u"type"_s) && !IsKnownType(body.value(u"type"_s).toString()))
         return InvalidTreeAnswer(u"Unbekannter Zielobjekt-Typ."_s);
@@ -270,7 +270,7 @@ TApiAnswer SaveApplicability(const TApiRequest &ARequest, TApplicabilityStatus A
 TApiAnswer PutApplicability(const TApiRequest &ARequest)
 {
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"status", mkText, true}}, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"status", mkText, true}}, body))
         return *refusal;
     const TApplicabilityStatus status = TextToApplicabilityStatus(body.value(u"status"_s).toString());
     if (status == apUndefined || ApplicabilityStatusToText(status) != body.value(u"status"_s).toString())
@@ -305,7 +305,7 @@ TApiAnswer SaveDeviation(const TApiRequest &ARequest)
     if (auto refusal = RequireEditor(project))
         return *refusal;
     QJsonObject body;
-    if (auto refusal = ParseJsonBody(ARequest.Http.body, {{u"note", mkText, true}}, body))
+    if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"note", mkText, true}}, body))
         return *refusal;
     if (auto refusal = RequireBausteinEditable(ARequest.Db, project, ARequest.PathId(2), ARequest.PathId(3)))
         return *refusal;

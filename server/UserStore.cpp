@@ -156,3 +156,10 @@ TServerUser TUserStore::UserForToken(const QString &AToken)
     ExecPrepared(query);
     return query.next() ? ReadUser(query) : TServerUser{};
 }
+
+void TUserStore::RevokeToken(const QString &AToken)
+{
+    QSqlQuery query = PrepareStatement(FConnection, u"DELETE FROM access_tokens WHERE token_hash = :hash"_s);
+    query.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
+    ExecPrepared(query);
+}

@@ -52,6 +52,8 @@ class TUserStore
     TIssuedToken IssueToken(int AUserId, int ATtlSeconds);
     // Id 0 for an unknown or expired token.
     TServerUser UserForToken(const QString &AToken);
+    // The token is no longer valid, on any instance.
+    void RevokeToken(const QString &AToken);
 
   private:
     QSqlDatabase FConnection;

@@ -10,12 +10,14 @@ TWorkerPool::TWorkerPool(size_t AThreadCount)
 
 TWorkerPool::~TWorkerPool()
 {
-    shutdown();
+    Shutdown();
 }
 
-void TWorkerPool::enqueue(std::function<void()> AJob)
+void TWorkerPool::Enqueue(std::function<void()> AJob)
 {
     std::unique_lock lock(FMutex);
+    if (FShutdown)
+        return;
     if (FIdle.empty()) {
         FBacklog.push_back(std::move(AJob));
         return;
@@ -27,7 +29,7 @@ void TWorkerPool::enqueue(std::function<void()> AJob)
     worker->Wake.notify_one();
 }
 
-void TWorkerPool::shutdown()
+void TWorkerPool::Shutdown()
 {
     {
         const std::lock_guard lock(FMutex);

@@ -1,31 +1,33 @@
 #pragma once
 
-// The worker threads of the server. cpp-httplib's own pool wakes whichever waiting thread
-// the system picks, which spreads requests over all threads in turn. Here the thread that
-// became idle last takes the next request, so that under light and moderate load a few
-// warm threads serve everything, and with them a few database connections whose server
-// processes keep their caches; with two instances on one PostgreSQL database that halves
-// the backends in use. Requests beyond the idle threads wait in arrival order.
-
-#include <httplib.h>
+// The worker threads that run the server's blocking handlers (everything that touches the
+// store). A plain pool wakes whichever waiting thread the system picks, which spreads
+// requests over all threads in turn. Here the thread that became idle last takes the next
+// request, so that under light and moderate load a few warm threads serve everything, and
+// with them a few database connections whose server processes keep their caches; with two
+// instances on one PostgreSQL database that halves the backends in use. Requests beyond
+// the idle threads wait in arrival order.
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class TWorkerPool : public httplib::TaskQueue
+class TWorkerPool
 {
   public:
     explicit TWorkerPool(size_t AThreadCount);
-    ~TWorkerPool() override;
+    // Runs the jobs still queued, then ends every thread.
+    ~TWorkerPool();
     TWorkerPool(const TWorkerPool &) = delete;
     TWorkerPool &operator=(const TWorkerPool &) = delete;
 
-    void enqueue(std::function<void()> AJob) override;
-    void shutdown() override;
+    void Enqueue(std::function<void()> AJob);
+    // Jobs already queued still run; later ones are dropped.
+    void Shutdown();
 
   private:
     struct TWorker

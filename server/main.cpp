@@ -3,7 +3,7 @@
 
 #include "ApiRouter.h"
 #include "CatalogProvisioning.h"
-#include "GuardedServer.h"
+#include "HttpServer.h"
 #include "SecretHash.h"
 #include "ServerConfig.h"
 #include "ServerRoutes.h"
@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -24,14 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-TGuardedServer *GRunningServer = nullptr;
-
-void StopOnSignal(int)
-{
-    if (GRunningServer)
-        GRunningServer->stop();
-}
 
 void PrintError(const QString &AText)
 {
@@ -143,7 +134,7 @@ bool CreateFirstAdmin(const TServerConfig &AConfig, QString &AError)
                        AError);
 }
 
-QString BaseUrl(const TServerConfig &AConfig, const TGuardedServer &AServer, int APort)
+QString BaseUrl(const TServerConfig &AConfig, const THttpServer &AServer, int APort)
 {
     const QString host = AConfig.Host.contains(u':') ? u"[%1]"_s.arg(AConfig.Host) : AConfig.Host;
     return u"%1://%2:%3%4"_s.arg(AServer.UsesTls() ? u"https"_s : u"http"_s, host)
@@ -156,42 +147,37 @@ int RunServer(const TServerConfig &AConfig)
     QString error;
     const auto prepareStore = [&](QString &AError) {
         return TServerStore::Prepare(AError) && CreateFirstAdmin(AConfig, AError) &&
-               TCatalogProvisioning::ImportIfEmpty(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
-                                                   AError);
+               TCatalogProvisioning::ImportIfMissing(TServerStore::ThreadConnection(), AConfig.CatalogXmlPath,
+                                                     AError) &&
+               TCatalogProvisioning::ImportIfMissing(TServerStore::ThreadConnection(),
+                                                     AConfig.CatalogOscalPath, AError);
     };
     if (!TServerStore::Configure(AConfig.Database, error) || !TServerStore::RunAlone(prepareStore, error)) {
         PrintError(error);
         return 1;
     }
-    TGuardedServer server;
-    if (!AConfig.TlsCertFile.isEmpty() && !server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, error)) {
-        PrintError(error);
-        return 1;
-    }
-    TApiRouter router(server, AConfig);
-    // The library tries the patterns in this order; the busiest routes go first.
+    TApiRouter router(AConfig);
+    // The router tries the patterns in this order; the busiest routes go first.
     RegisterAuthRoutes(router);
     RegisterAssessmentRoutes(router);
     RegisterTargetRoutes(router);
     RegisterReviewRoutes(router);
     RegisterProjectRoutes(router);
     RegisterCatalogRoutes(router);
-
-    const std::string host = AConfig.Host.toStdString();
-    const int port = AConfig.Port == 0 ? server.bind_to_any_port(host)
-                                       : (server.bind_to_port(host, AConfig.Port) ? AConfig.Port : -1);
-    if (port <= 0) {
-        PrintError(u"Kann nicht auf %1:%2 lauschen."_s.arg(AConfig.Host).arg(AConfig.Port));
+    THttpServer server(router);
+    if (!AConfig.TlsCertFile.isEmpty() && !server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, error)) {
+        PrintError(error);
         return 1;
     }
-    GRunningServer = &server;
-    std::signal(SIGINT, StopOnSignal);
-    std::signal(SIGTERM, StopOnSignal);
+    const int port = server.Listen(AConfig.Host, AConfig.Port, error);
+    if (port <= 0) {
+        PrintError(error);
+        return 1;
+    }
     std::printf("listening on %s\n", BaseUrl(AConfig, server, port).toUtf8().constData());
     std::fflush(stdout);
-    const bool ok = server.listen_after_bind();
-    GRunningServer = nullptr;
-    return ok ? 0 : 1;
+    server.Run();
+    return 0;
 }
 
 } // namespace

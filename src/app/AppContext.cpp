@@ -2,8 +2,8 @@
 
 #include "ApiClient.h"
 #include "AppPaths.h"
+#include "CatalogImporter.h"
 #include "CatalogRepository.h"
-#include "GrundschutzImporter.h"
 #include "HttpCatalogRepository.h"
 #include "HttpMeasureRepository.h"
 #include "HttpProjectRepository.h"
@@ -12,6 +12,7 @@
 #include "IsmsDatabase.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
+#include "ShippedCatalog.h"
 #include "TargetObjectRepository.h"
 #include "TokenStore.h"
 
@@ -20,11 +21,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString CDefaultCatalogVersion = u"2023"_s;
 const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
 } // namespace
 
-TAppContext::TAppContext() : FCatalogVersion(CDefaultCatalogVersion) {}
+TAppContext::TAppContext() : FCatalogVersion(KompendiumCatalogVersion()) {}
 
 TAppContext::~TAppContext()
 {
@@ -161,6 +161,8 @@ bool TAppContext::PromptSwitchUser()
     const std::optional<TAppSettings> chosen = FLoginPrompter(lpmSwitchUser, initial);
     if (!chosen)
         return false;
+    if (FRemote && FApiClient)
+        (void)FApiClient->Logout();
     TTokenStore::SaveSettings(*chosen);
     if (InitializeInChosenMode(*chosen))
         return true;
@@ -200,6 +202,9 @@ bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
     }
     if (FCatalogRepo->HasGrundschutzCatalog(FCatalogVersion))
         return true;
+    // Without the Kompendium a store may hold another catalog version, such as Grundschutz++.
+    if (!QFileInfo(AXmlPath).isFile() && AdoptStoredCatalogVersion())
+        return true;
     if (FRemote) {
         FLastError = u"Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
                      "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."_s;
@@ -209,6 +214,29 @@ bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
         return ImportCatalogFile(AXmlPath);
     FLastError = u"IT-Grundschutz-Katalog nicht gefunden."_s;
     return false;
+}
+
+bool TAppContext::AdoptStoredCatalogVersion()
+{
+    const QStringList versions = FCatalogRepo->LoadCatalogVersions();
+    if (versions.isEmpty())
+        return false;
+    // The Kompendium first, else the newest Grundschutz++ (dated versions sort by date).
+    QString chosen = versions.last();
+    for (const QString &version : versions)
+        if (IsGrundschutzPlusPlusVersion(version))
+            chosen = version;
+    FCatalogVersion = versions.contains(KompendiumCatalogVersion()) ? KompendiumCatalogVersion() : chosen;
+    return true;
+}
+
+bool TAppContext::ImportShippedCatalog()
+{
+    if (!TShippedCatalog::IsAvailable()) {
+        FLastError = u"Der mitgelieferte Katalog Grundschutz++ fehlt: "_s + TShippedCatalog::ProfilePath();
+        return false;
+    }
+    return ImportCatalogFile(TShippedCatalog::ProfilePath());
 }
 
 bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval)
@@ -240,7 +268,7 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
 bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
                                          const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
-    const TGrundschutzImportResult result = TGrundschutzImporter::ImportFromFile(AXmlPath);
+    const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(AXmlPath);
     if (!result.Success) {
         FLastError = result.ErrorMessage;
         return false;

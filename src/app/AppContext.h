@@ -57,7 +57,9 @@ class TAppContext
     // Asks the login prompter for a new login of the same session (server mode only).
     [[nodiscard]] bool PromptRelogin();
     // Asks the login prompter for another user or mode and initialises in that mode; when
-    // that fails, restores a usable mode from the stored settings.
+    // that fails, restores a usable mode from the stored settings. Once the user has chosen,
+    // the server session being left is signed out (best effort: an unreachable server does
+    // not keep the user in it).
     [[nodiscard]] bool PromptSwitchUser();
     void SetLoginPrompter(TLoginPrompter APrompter) { FLoginPrompter = std::move(APrompter); }
     // Handed to the current client; must be set again after every InitializeRemote.
@@ -66,12 +68,18 @@ class TAppContext
     TApiClient *ApiClient() const { return FApiClient.get(); }
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
+    // Without that file a store holding another catalog version (Grundschutz++) makes
+    // that version the context's one.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
-    // Locally parses the file and replaces the stored catalog; in server mode uploads it.
-    // A local import that would delete stored Bausteine goes on only when AConfirmRemoval
-    // agrees; without a confirmer it is refused. Never throws; LastError says why it failed.
+    // A Kompendium XML or an OSCAL catalog or profile; locally CatalogVersion() becomes
+    // the imported version, which new projects then work on. Locally the file is parsed
+    // first; an import that would delete stored Bausteine of its version goes on only
+    // when AConfirmRemoval agrees, without a confirmer it is refused. In server mode the
+    // file is uploaded. Never throws; LastError says why it failed.
     [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath,
                                          const TCatalogRemovalConfirmer &AConfirmRemoval = {});
+    // The Grundschutz++ profile that comes with the program (TShippedCatalog).
+    [[nodiscard]] bool ImportShippedCatalog();
 
     QString CatalogVersion() const { return FCatalogVersion; }
     bool IsRemote() const { return FRemote; }
@@ -86,6 +94,7 @@ class TAppContext
 
   private:
     void ReleaseServices();
+    bool AdoptStoredCatalogVersion();
     bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
     bool ConfirmedRemovals(const TGrundschutzImportResult &AResult,
                            const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed);

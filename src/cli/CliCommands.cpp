@@ -70,8 +70,8 @@ QString LocalText(TDateTime AValue, const QString &AFormat)
 
 QString ProjectLine(const TProject &AProject)
 {
-    return Columns(
-        {QString::number(AProject.Id), AProject.Name, LocalText(AProject.UpdatedAt, u"dd.MM.yyyy HH:mm"_s)});
+    return Columns({QString::number(AProject.Id), AProject.Name,
+                    LocalText(AProject.UpdatedAt, u"dd.MM.yyyy HH:mm"_s), ProjectCatalogVersion(AProject)});
 }
 
 // The columns of the desktop client's cockpit without the review ones, which stay
@@ -122,7 +122,9 @@ TCliExitCode TCliCommands::RunCommand(const TCliOptions &AOptions)
 {
     switch (AOptions.Command) {
     case ccImportCatalog: return ImportCatalog(AOptions);
+    case ccCatalogs: return ListCatalogs();
     case ccProjects: return ListProjects();
+    case ccCreateProject: return CreateProject(AOptions);
     case ccReport: return Report(AOptions);
     case ccCockpit: return Cockpit(AOptions);
     case ccNone: break;
@@ -142,9 +144,44 @@ TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
             FContext.LastError(), removalRefused ? u" Mit --allow-removal wird gelöscht."_s : QString()));
     TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
     const QString version = FContext.CatalogVersion();
+    const TStandardType standard = CatalogVersionStandard(version);
     PrintLine(u"Katalog %1 importiert: %2 Bausteine, %3 Anforderungen"_s.arg(
-        version, QString::number(catalog->LoadBausteine(stITGrundschutz, version).size()),
-        QString::number(catalog->LoadAllRequirements(stITGrundschutz, version).size())));
+        version, QString::number(catalog->LoadBausteine(standard, version).size()),
+        QString::number(catalog->LoadAllRequirements(standard, version).size())));
+    return ceOk;
+}
+
+TCliExitCode TCliCommands::ListCatalogs()
+{
+    const QStringList versions = FContext.CatalogRepository()->LoadCatalogVersions();
+    if (versions.isEmpty())
+        PrintLine(u"Kein Katalog vorhanden."_s);
+    for (const QString &version : versions)
+        PrintLine(Columns({version, CatalogVersionTitle(version)}));
+    return ceOk;
+}
+
+TCliExitCode TCliCommands::CreateProject(const TCliOptions &AOptions)
+{
+    QString version = AOptions.CatalogVersion;
+    if (version.isEmpty()) {
+        if (!FContext.EnsureGrundschutzCatalog(QString()))
+            return Fail(FContext.LastError());
+        version = FContext.CatalogVersion();
+    }
+    const QStringList versions = FContext.CatalogRepository()->LoadCatalogVersions();
+    if (!versions.contains(version))
+        return Fail(u"Katalog „%1“ ist nicht vorhanden. Vorhanden: %2"_s.arg(
+            version, versions.isEmpty() ? u"keiner"_s : versions.join(u", "_s)));
+    const TProject created = FContext.ProjectRepository()->CreateProject(
+        AOptions.ProjectName, AOptions.ProjectDescription, version, u"private"_s);
+    if (created.Id == 0)
+        return Fail(u"Projekt konnte nicht erstellt werden: "_s +
+                    FContext.ProjectRepository()->GetLastError());
+    if (FContext.TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name).Id == 0)
+        return Fail(u"Standard-Zielobjekt konnte nicht erstellt werden."_s);
+    PrintLine(u"Projekt %1 angelegt: %2 (%3)"_s.arg(QString::number(created.Id), created.Name,
+                                                    CatalogVersionTitle(version)));
     return ceOk;
 }
 
@@ -168,7 +205,8 @@ TCliExitCode TCliCommands::Report(const TCliOptions &AOptions)
                            FContext.TargetObjectRepository(), FContext.MeasureRepository());
     QVector<TReportRow> rows;
     QString error;
-    if (!service.BuildSollIstReport(project.Id, AOptions.TargetId, FContext.CatalogVersion(), rows, error))
+    if (!service.BuildSollIstReport(project.Id, AOptions.TargetId, ProjectCatalogVersion(project), rows,
+                                    error))
         return Fail(error);
     const TReportSummary summary = TReportService::Summarize(rows);
     PrintLine(TReportService::FormatSummaryText(summary));
@@ -184,7 +222,7 @@ TCliExitCode TCliCommands::Cockpit(const TCliOptions &AOptions)
                             FContext.TargetObjectRepository(), FContext.MeasureRepository());
     QVector<TCockpitItem> allItems;
     QString error;
-    if (!service.BuildItems(project.Id, FContext.CatalogVersion(), allItems, error))
+    if (!service.BuildItems(project.Id, ProjectCatalogVersion(project), allItems, error))
         return Fail(error);
     const QVector<TCockpitItem> visible = TCockpitService::ApplyFilter(allItems, AOptions.Filter);
     for (const TCockpitItem &item : visible)

@@ -21,7 +21,9 @@ class TCliCommands
   private:
     TCliExitCode RunCommand(const TCliOptions &AOptions);
     TCliExitCode ImportCatalog(const TCliOptions &AOptions);
+    TCliExitCode ListCatalogs();
     TCliExitCode ListProjects();
+    TCliExitCode CreateProject(const TCliOptions &AOptions);
     TCliExitCode Report(const TCliOptions &AOptions);
     TCliExitCode Cockpit(const TCliOptions &AOptions);
 

@@ -36,6 +36,8 @@ const QVector<TOptionSpec> &OptionSpecs()
         {u"--due"_s, true, ccCockpit},
         {u"--show-done"_s, false, ccCockpit},
         {u"--person"_s, true, ccCockpit},
+        {u"--catalog"_s, true, ccCreateProject},
+        {u"--description"_s, true, ccCreateProject},
     };
     return specs;
 }
@@ -60,8 +62,10 @@ struct TCommandSpec
 const QVector<TCommandSpec> &CommandSpecs()
 {
     static const QVector<TCommandSpec> specs = {
-        {u"import-catalog"_s, ccImportCatalog, u"eine Kompendium-Datei"_s},
+        {u"import-catalog"_s, ccImportCatalog, u"eine Katalogdatei"_s},
+        {u"catalogs"_s, ccCatalogs, {}},
         {u"projects"_s, ccProjects, {}},
+        {u"create-project"_s, ccCreateProject, u"einen Projektnamen"_s},
         {u"report"_s, ccReport, u"eine Projekt-ID"_s},
         {u"cockpit"_s, ccCockpit, u"eine Projekt-ID"_s},
     };
@@ -383,6 +387,18 @@ bool ReadCockpitOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
     return true;
 }
 
+bool ReadCreateProjectOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    AOptions.ProjectName = ACall.Positional.at(1).trimmed();
+    if (AOptions.ProjectName.isEmpty()) {
+        AError = u"Bitte einen Projektnamen eingeben."_s;
+        return false;
+    }
+    AOptions.ProjectDescription = ACall.Value(u"--description"_s).trimmed();
+    AOptions.CatalogVersion = ACall.Value(u"--catalog"_s).trimmed();
+    return true;
+}
+
 bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 {
     switch (AOptions.Command) {
@@ -390,8 +406,10 @@ bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
         AOptions.CatalogFile = ACall.Positional.at(1);
         AOptions.AllowRemoval = ACall.Has(u"--allow-removal"_s);
         return true;
+    case ccCreateProject: return ReadCreateProjectOptions(ACall, AOptions, AError);
     case ccReport: return ReadReportOptions(ACall, AOptions, AError);
     case ccCockpit: return ReadCockpitOptions(ACall, AOptions, AError);
+    case ccCatalogs:
     case ccProjects:
     case ccNone: return true;
     }
@@ -424,14 +442,21 @@ QString CliHelpText()
            "auf der Datenbank des Desktop-Clients.\n"
            "\n"
            "Befehle:\n"
-           "  import-catalog DATEI   Kompendium-XML importieren; gibt die Zahl der Bausteine\n"
-           "                         und Anforderungen aus. Eine Datei ohne Bausteine oder\n"
-           "                         Anforderungen wird abgewiesen, ebenso ein Import, der\n"
-           "                         gespeicherte Bausteine löschen würde (mit der Zahl)\n"
+           "  import-catalog DATEI   Kompendium-XML oder OSCAL-Datei (Grundschutz++-Profil,\n"
+           "                         Katalog) importieren; gibt Katalogversion und die Zahl\n"
+           "                         der Bausteine und Anforderungen aus. Eine Datei ohne\n"
+           "                         Bausteine oder Anforderungen wird abgewiesen, ebenso ein\n"
+           "                         Import, der gespeicherte Bausteine löschen würde (mit\n"
+           "                         der Zahl)\n"
            "      --allow-removal    Bausteine, die in der Datei fehlen, löschen; Bausteine\n"
            "                         mit Projektdaten bleiben erhalten\n"
-           "  projects               Projekte auflisten: ID, Name, letzte Änderung\n"
-           "                         (durch Tabulatoren getrennt)\n"
+           "  catalogs               gespeicherte Katalogversionen auflisten: Version, Titel\n"
+           "  projects               Projekte auflisten: ID, Name, letzte Änderung,\n"
+           "                         Katalogversion (durch Tabulatoren getrennt)\n"
+           "  create-project NAME    Projekt mit Informationsverbund anlegen; gibt die ID aus\n"
+           "      --catalog VERSION  Katalogversion des Projekts (Standard: 2023, sonst die\n"
+           "                         einzige bzw. neueste Grundschutz++-Version)\n"
+           "      --description TEXT Beschreibung\n"
            "  report PROJEKT-ID      Soll-Ist-Bericht: gibt die Zusammenfassung aus und\n"
            "                         schreibt die verlangten Dateien\n"
            "      --target ID        nur dieses Zielobjekt des Projekts\n"

@@ -17,7 +17,7 @@
 
 enum TCliExitCode { ceOk = 0, ceFailure = 1, ceUsage = 2 };
 
-enum TCliCommand { ccNone, ccImportCatalog, ccProjects, ccReport, ccCockpit };
+enum TCliCommand { ccNone, ccImportCatalog, ccCatalogs, ccProjects, ccCreateProject, ccReport, ccCockpit };
 
 enum TCliParseStatus { cpsRun, cpsHelp, cpsUsageError };
 
@@ -34,6 +34,10 @@ struct TCliOptions
     QString CatalogFile;
     // import-catalog may delete the stored Bausteine the file no longer has.
     bool AllowRemoval = false;
+    // create-project: the name, and the catalog version (empty: the store's default).
+    QString ProjectName;
+    QString ProjectDescription;
+    QString CatalogVersion;
     int ProjectId = 0;
     // 0 = every target object of the project.
     int TargetId = 0;

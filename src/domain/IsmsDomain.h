@@ -6,6 +6,7 @@
 // Depends on Qt Core only.
 
 #include "CatalogRules.h"
+#include "CatalogVersions.h"
 #include "Clock.h"
 #include "DomainTexts.h"
 #include "DomainTypes.h"

@@ -19,6 +19,7 @@ namespace {
 const QString AuthPathPrefix = u"/api/v1/auth/"_s;
 const QString LoginPath = u"/api/v1/auth/login"_s;
 const QString CurrentUserPath = u"/api/v1/auth/me"_s;
+const QString LogoutPath = u"/api/v1/auth/logout"_s;
 const QString TokenExpiredCode = u"token_expired"_s;
 const QString NoServerUrlText = u"Keine Server-URL konfiguriert."_s;
 
@@ -161,6 +162,20 @@ bool TApiClient::ValidateSession(QString &AError)
     AError = ErrorTextOf(outcome.Value, u"Sitzung ungültig."_s);
     FLastError = AError;
     FLastAuthFailure = outcome.Status == 401;
+    return false;
+}
+
+bool TApiClient::Logout()
+{
+    if (FAccessToken.isEmpty())
+        return true;
+    const TOutcome outcome = Request({"POST", LogoutPath, std::nullopt}, false);
+    FAccessToken.clear();
+    FTokenExpiresAt = 0;
+    if (outcome.Status == 204)
+        return true;
+    if (outcome.Error.isEmpty())
+        FLastError = ErrorTextOf(outcome.Value, HttpStatusText(outcome.Status));
     return false;
 }
 

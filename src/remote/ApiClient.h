@@ -81,6 +81,10 @@ class TApiClient
     // GET "/api/v1/auth/me" with the token held; nothing is sent for a missing or
     // expired token.
     [[nodiscard]] bool ValidateSession(QString &AError);
+    // POST "/api/v1/auth/logout", so that the server revokes the token held, then forgets
+    // token and expiry whatever the answer: signing out works also when the server is gone.
+    // False with LastError when the server did not confirm; nothing is sent without a token.
+    bool Logout();
 
     // Paths are absolute server paths such as "/api/v1/projects". An error status with a
     // JSON body still returns the body, so that callers can read error codes and the

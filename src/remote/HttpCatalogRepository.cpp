@@ -26,9 +26,14 @@ bool THttpCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportR
 
 bool THttpCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)
 {
+    return LoadCatalogVersions().contains(ACatalogVersion);
+}
+
+QStringList THttpCatalogRepository::LoadCatalogVersions()
+{
     const std::optional<QJsonArray> versions =
         FetchArray(*FClient, u"/api/v1/catalog/versions"_s, FLastError);
-    return versions && CatalogVersionsFromJson(*versions).contains(ACatalogVersion);
+    return versions ? CatalogVersionsFromJson(*versions) : QStringList();
 }
 
 QVector<TBaustein> THttpCatalogRepository::LoadBausteine(TStandardType, const QString &ACatalogVersion)

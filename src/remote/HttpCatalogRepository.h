@@ -21,6 +21,7 @@ class THttpCatalogRepository : public TCatalogRepositoryBase
                                                  const QString &ASourceXmlPath) override;
     // Exact comparison with the server's version texts.
     bool HasGrundschutzCatalog(const QString &ACatalogVersion) override;
+    QStringList LoadCatalogVersions() override;
     // The server holds IT-Grundschutz only; AStandard is not sent.
     QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) override;
     QVector<TRequirement> LoadRequirements(int ABausteinDbId) override;

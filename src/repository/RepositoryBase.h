@@ -19,6 +19,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -41,6 +42,9 @@ class TCatalogRepositoryBase
     [[nodiscard]] virtual bool ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
                                                          const QString &ASourceXmlPath) = 0;
     virtual bool HasGrundschutzCatalog(const QString &ACatalogVersion) = 0;
+    // Every catalog version stored side by side, in text order ("2023" before "GSPP-…");
+    // empty also when the list could not be loaded remotely.
+    virtual QStringList LoadCatalogVersions() = 0;
     virtual QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) = 0;
     virtual QVector<TRequirement> LoadRequirements(int ABausteinDbId) = 0;
     virtual QVector<TRequirement> LoadAllRequirements(TStandardType AStandard,

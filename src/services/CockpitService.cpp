@@ -248,7 +248,8 @@ void TCockpitService::AppendMeasureItems(TBuildContext &AContext, int AProjectId
                                          const QString &ACatalogVersion)
 {
     QHash<int, TRequirement> requirementById;
-    for (const TRequirement &requirement : FCatalog->LoadAllRequirements(stITGrundschutz, ACatalogVersion))
+    for (const TRequirement &requirement :
+         FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion))
         requirementById.insert(requirement.Id, requirement);
     QHash<int, QString> targetNameById;
     for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId))

@@ -111,7 +111,8 @@ bool TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId, con
     TReportContext context;
     context.ProjectId = AProjectId;
     context.Today = Today();
-    for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, ACatalogVersion))
+    for (const TBaustein &baustein :
+         FCatalog->LoadBausteine(CatalogVersionStandard(ACatalogVersion), ACatalogVersion))
         context.BausteinById.insert(baustein.Id, baustein);
     const QVector<TTargetObject> targets = FTarget->LoadTargetObjects(AProjectId);
     if (ATargetObjectId == 0) {
@@ -218,7 +219,8 @@ bool TReportService::AppendProjectRows(TReportContext &AContext, const QVector<T
 // answer (a failure) leaves the cache empty, so RequirementsOf asks per Baustein.
 void TReportService::LoadAllRequirements(TReportContext &AContext, const QString &ACatalogVersion)
 {
-    const QVector<TRequirement> all = FCatalog->LoadAllRequirements(stITGrundschutz, ACatalogVersion);
+    const QVector<TRequirement> all =
+        FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion);
     if (all.isEmpty())
         return;
     for (auto baustein = AContext.BausteinById.cbegin(); baustein != AContext.BausteinById.cend(); ++baustein)

@@ -25,16 +25,28 @@ constexpr TRgbColor Grey = 0x616161;
 // Phrases come before their single words, so that the single-word rules format
 // their part of a phrase last: in "MUSS NICHT" only NICHT keeps the dark red.
 const THighlightRule HighlightRules[] = {
-    {u"MUSS NICHT", DarkRed, true, false}, {u"SOLL NICHT", Orange, true, false},
-    {u"DARF NICHT", Green, true, false},   {u"KÖNNEN NICHT", Grey, false, true},
-    {u"KANN NICHT", Grey, false, true},    {u"MÜSSEN", Red, true, false},
-    {u"MUSSTEN", Red, true, false},        {u"MUSSTE", Red, true, false},
-    {u"SOLLTEN", Orange, true, false},     {u"SOLLTE", Orange, true, false},
-    {u"SOLLEN", Orange, true, false},      {u"KÖNNEN", Grey, false, true},
-    {u"KONNTEN", Grey, false, true},       {u"KONNTE", Grey, false, true},
-    {u"DÜRFEN", Green, true, false},       {u"DURFTEN", Green, true, false},
-    {u"DURFTE", Green, true, false},       {u"MUSS", Red, true, false},
-    {u"SOLL", Orange, true, false},        {u"KANN", Grey, false, true},
+    {u"MUSS NICHT", DarkRed, true, false},
+    {u"SOLL NICHT", Orange, true, false},
+    // Grundschutz++ writes its recommendations with SOLLTE, their negation too.
+    {u"SOLLTE NICHT", Orange, true, false},
+    {u"DARF NICHT", Green, true, false},
+    {u"KÖNNEN NICHT", Grey, false, true},
+    {u"KANN NICHT", Grey, false, true},
+    {u"MÜSSEN", Red, true, false},
+    {u"MUSSTEN", Red, true, false},
+    {u"MUSSTE", Red, true, false},
+    {u"SOLLTEN", Orange, true, false},
+    {u"SOLLTE", Orange, true, false},
+    {u"SOLLEN", Orange, true, false},
+    {u"KÖNNEN", Grey, false, true},
+    {u"KONNTEN", Grey, false, true},
+    {u"KONNTE", Grey, false, true},
+    {u"DÜRFEN", Green, true, false},
+    {u"DURFTEN", Green, true, false},
+    {u"DURFTE", Green, true, false},
+    {u"MUSS", Red, true, false},
+    {u"SOLL", Orange, true, false},
+    {u"KANN", Grey, false, true},
     {u"DARF", Green, true, false},
 };
 

@@ -25,7 +25,7 @@ TCatalogMerge::TCatalogMerge(const QSqlDatabase &AConnection, const TGrundschutz
     : FConnection(AConnection), FImport(AImportResult)
 {
     LoadStoredBausteine(AImportResult.CatalogVersion);
-    LoadStoredRequirements();
+    LoadStoredRequirements(AImportResult.CatalogVersion);
     MatchImport();
     PlanObsoleteRows();
 }
@@ -59,27 +59,28 @@ QStringList TCatalogMerge::KeptObsoleteIds() const
     return FKeptObsoleteIds;
 }
 
-// Only one catalog is ever stored, so every stored Baustein belongs to the catalog
-// being replaced. Older files may hold one identifier under several versions; the
-// row of the imported version is the match, else the oldest row.
+// Catalog versions live side by side: only the rows of the imported version are
+// matched, updated or removed; every other version stays as it is.
 void TCatalogMerge::LoadStoredBausteine(const QString &ACatalogVersion)
 {
-    QSqlQuery query = ExecStatement(
-        FConnection, u"SELECT id, standard, external_id, catalog_version FROM bausteine ORDER BY id"_s);
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT id, standard, external_id FROM bausteine WHERE "
+                                                    "catalog_version = :ver ORDER BY id"_s);
+    query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+    ExecPrepared(query);
     while (query.next()) {
         const TStoredRow row{query.value(u"id"_s).toInt(), 0, query.value(u"external_id"_s).toString()};
-        const QString key = BausteinKey(query.value(u"standard"_s).toString(), row.ExternalId);
-        if (!FBausteinIdByKey.contains(key) ||
-            query.value(u"catalog_version"_s).toString() == ACatalogVersion)
-            FBausteinIdByKey.insert(key, row.Id);
+        FBausteinIdByKey.insert(BausteinKey(query.value(u"standard"_s).toString(), row.ExternalId), row.Id);
         FStoredBausteine.append(row);
     }
 }
 
-void TCatalogMerge::LoadStoredRequirements()
+void TCatalogMerge::LoadStoredRequirements(const QString &ACatalogVersion)
 {
-    QSqlQuery query = ExecStatement(
-        FConnection, u"SELECT id, baustein_id, standard, external_id FROM requirements ORDER BY id"_s);
+    QSqlQuery query = PrepareStatement(
+        FConnection, u"SELECT r.id, r.baustein_id, r.standard, r.external_id FROM requirements r JOIN "
+                     "bausteine b ON r.baustein_id = b.id WHERE b.catalog_version = :ver ORDER BY r.id"_s);
+    query.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+    ExecPrepared(query);
     while (query.next()) {
         const TStoredRow row{query.value(u"id"_s).toInt(), query.value(u"baustein_id"_s).toInt(),
                              query.value(u"external_id"_s).toString()};

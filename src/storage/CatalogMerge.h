@@ -6,8 +6,8 @@
 //
 // Stored rows are matched by identifier and updated in place, so that their row
 // ids, and with them assignments, deviations, assessments and measures, survive:
-// a Baustein by standard and identifier (preferring the row of the imported
-// version when older files hold several), a requirement by its Baustein's row and
+// a Baustein by standard and identifier within the imported catalog version (other
+// versions are never touched), a requirement by its Baustein's row and
 // its own standard and identifier. A duplicate identifier within the import
 // updates the row its first occurrence wrote, so the later one wins. Stored rows
 // the import no longer has are deleted unless project data refers to them; those
@@ -53,7 +53,7 @@ class TCatalogMerge
     };
 
     void LoadStoredBausteine(const QString &ACatalogVersion);
-    void LoadStoredRequirements();
+    void LoadStoredRequirements(const QString &ACatalogVersion);
     void MatchImport();
     void PlanObsoleteRows();
     void PrepareWrites();

@@ -104,6 +104,16 @@ bool TCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)
     return query.next() && query.value(0).toInt() > 0;
 }
 
+QStringList TCatalogRepository::LoadCatalogVersions()
+{
+    QSqlQuery query = ExecStatement(
+        FConnection, u"SELECT DISTINCT catalog_version FROM bausteine ORDER BY catalog_version"_s);
+    QStringList versions;
+    while (query.next())
+        versions.append(query.value(0).toString());
+    return versions;
+}
+
 QVector<TBaustein> TCatalogRepository::LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion)
 {
     QSqlQuery query =

@@ -48,6 +48,7 @@ class TCatalogRepository : public TCatalogRepositoryBase
     // Reads only. Throws EDatabaseError when a query fails, as the loads do.
     TCatalogReplacementPreview PreviewReplacement(const TGrundschutzImportResult &AImportResult);
     bool HasGrundschutzCatalog(const QString &ACatalogVersion) override;
+    QStringList LoadCatalogVersions() override;
     // Ordered by group name, then identifier (plain text order).
     QVector<TBaustein> LoadBausteine(TStandardType AStandard, const QString &ACatalogVersion) override;
     QVector<TRequirement> LoadRequirements(int ABausteinDbId) override;

@@ -3,6 +3,7 @@
 // Shows the busy mouse pointer for the lifetime of the object, also when the work in
 // between ends with an exception.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class TBusyCursor

@@ -2,13 +2,41 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
+#include "BusyCursor.h"
 #include "ModalSeam.h"
+#include "ShippedCatalog.h"
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Without the Kompendium a local store can start with the Grundschutz++ catalog that
+// comes with the program; the user decides.
+bool OfferShippedCatalog(TAppContext &AContext, QWidget *AParent)
+{
+    if (AContext.IsRemote() || !TShippedCatalog::IsAvailable())
+        return false;
+    if (!TModalSeam::Confirm(AParent, u"Die Datei „XML_Kompendium_2023.xml“ wurde nicht gefunden.\r\n\r\n"
+                                      "Mit dem Programm wird der Katalog Grundschutz++ des BSI geliefert "
+                                      "(CC BY-SA 4.0). Soll er jetzt geladen werden?"_s))
+        return false;
+    bool imported = false;
+    {
+        const TBusyCursor busy;
+        imported = AContext.ImportShippedCatalog();
+    }
+    if (!imported)
+        TModalSeam::ShowError(AParent, u"Import fehlgeschlagen: "_s + AContext.LastError());
+    return imported;
+}
+
+} // namespace
 
 bool EnsureCatalogOrWarn(TAppContext &AContext, QWidget *AParent)
 {
     if (AContext.EnsureGrundschutzCatalog(DefaultKompendiumPath()))
+        return true;
+    if (OfferShippedCatalog(AContext, AParent))
         return true;
     const QString hint =
         AContext.IsRemote()

@@ -136,7 +136,7 @@ bool TMainWindowState::RefreshTargetSummary(int ATargetId)
     TReportService service(Context->CatalogRepository(), Context->ProjectRepository(),
                            Context->TargetObjectRepository(), Context->MeasureRepository());
     QVector<TReportRow> rows;
-    if (!service.BuildSollIstReport(ActiveProject.Id, ATargetId, Context->CatalogVersion(), rows,
+    if (!service.BuildSollIstReport(ActiveProject.Id, ATargetId, ProjectCatalogVersion(ActiveProject), rows,
                                     ProgressError))
         return false;
     AddSummary(ProjectSummary, SummariesByTarget.take(ATargetId), -1);

@@ -263,6 +263,11 @@ void TMainWindowState::RefreshRecommendations()
         RecommendationTiers.insert(recommendation.BausteinDbId, recommendation.Tier);
 }
 
+QString TMainWindowState::CatalogVersion() const
+{
+    return HasProject() ? ProjectCatalogVersion(ActiveProject) : Context->CatalogVersion();
+}
+
 void TMainWindowState::OpenProject(const TProject &AProject)
 {
     ActiveProject = AProject;
@@ -527,7 +532,8 @@ bool TMainWindowState::RefreshSummaries()
     TReportService service(Context->CatalogRepository(), Context->ProjectRepository(),
                            Context->TargetObjectRepository(), Context->MeasureRepository());
     QVector<TReportRow> rows;
-    if (!service.BuildSollIstReport(ActiveProject.Id, 0, Context->CatalogVersion(), rows, ProgressError))
+    if (!service.BuildSollIstReport(ActiveProject.Id, 0, ProjectCatalogVersion(ActiveProject), rows,
+                                    ProgressError))
         return false;
     SummariesByTarget = TReportService::SummarizeByTargetObject(rows);
     ProjectSummary = TReportService::Summarize(rows);

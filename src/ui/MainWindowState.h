@@ -53,6 +53,8 @@ class TMainWindowState
     int ActiveRequirementId = 0;
     QVector<TBaustein> CatalogBausteine;
     QVector<TRequirement> CatalogRequirements;
+    // The version CatalogBausteine and CatalogRequirements were loaded for.
+    QString LoadedCatalogVersion;
     // Own assignments of the active target plus the inherited ones it does not set itself.
     QHash<int, TApplicabilityStatus> ApplicabilityMap;
     // Every target's own assignments, loaded once with the tree; nothing when that load
@@ -80,6 +82,9 @@ class TMainWindowState
     QString ProgressError;
     QHash<int, int> LastBausteinByTarget;
     QHash<int, int> LastRequirementByTarget;
+
+    // The catalog the window works on: the open project's, else the context's.
+    QString CatalogVersion() const;
 
     // Permission predicates on the state at the moment of the call.
     bool HasProject() const;

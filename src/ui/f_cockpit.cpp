@@ -135,7 +135,7 @@ void TCockpitForm::LoadItems(TAppContext *AContext, const TProject &AProject)
         TBusyCursor busy;
         TCockpitService service(AContext->CatalogRepository(), AContext->ProjectRepository(),
                                 AContext->TargetObjectRepository(), AContext->MeasureRepository());
-        built = service.BuildItems(AProject.Id, AContext->CatalogVersion(), FAllItems, error);
+        built = service.BuildItems(AProject.Id, ProjectCatalogVersion(AProject), FAllItems, error);
     }
     if (!built)
         TModalSeam::ShowError(this, error);

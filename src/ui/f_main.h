@@ -80,6 +80,8 @@ class TMainForm : public QMainWindow
     void DoApplyRecommendations();
     void DoViewBaustein();
     void DoCatalogSearch();
+    // The program, its catalogs and their licences.
+    void DoShowAbout();
     void DoShowSollIstReport();
     void DoShowCockpit();
     void DoManageMembers();
@@ -120,6 +122,7 @@ class TMainForm : public QMainWindow
     void BuildFileMenu();
     void BuildProjectMenu();
     void BuildReportAndCatalogMenus();
+    void BuildHelpMenu();
     void BuildToolBar();
     QToolButton *AddToolButton(const QString &AName, const QString &ACaption, void (TMainForm::*ACommand)());
     void BuildStatusBar();
@@ -211,6 +214,8 @@ class TMainForm : public QMainWindow
 
     // f_main_catalog.cpp
     void ReloadCatalog();
+    // Loads the open project's catalog when the window shows another one.
+    void FollowProjectCatalog();
 
     // f_main_bausteine.cpp
     void ConnectBausteinPanel();
@@ -304,6 +309,8 @@ class TMainForm : public QMainWindow
     QAction *mnuCockpit = nullptr;
     QAction *mnuViewBaustein = nullptr;
     QAction *mnuCatalogSearch = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuAbout = nullptr;
 
     // Status bar panels 0 (project and target), 1 (messages) and 2 (mode).
     TStatusPanel *FStatusProject = nullptr;

@@ -11,19 +11,40 @@ using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::ReloadCatalog()
 {
-    TAppContext *context = FState.Context;
-    const QString version = context->CatalogVersion();
-    FState.CatalogBausteine = context->CatalogRepository()->LoadBausteine(stITGrundschutz, version);
-    FState.CatalogRequirements = context->CatalogRepository()->LoadAllRequirements(stITGrundschutz, version);
+    TCatalogRepositoryBase *catalog = FState.Context->CatalogRepository();
+    const QString version = FState.CatalogVersion();
+    FState.CatalogBausteine = catalog->LoadBausteine(CatalogVersionStandard(version), version);
+    FState.CatalogRequirements = catalog->LoadAllRequirements(CatalogVersionStandard(version), version);
+    FState.LoadedCatalogVersion = version;
     FState.RefreshRecommendations();
     LoadBausteinTree();
     UpdateUiState();
 }
 
+void TMainForm::FollowProjectCatalog()
+{
+    if (FState.CatalogVersion() != FState.LoadedCatalogVersion)
+        ReloadCatalog();
+}
+
+void TMainForm::DoShowAbout()
+{
+    TModalSeam::ShowInformation(
+        this, u"ISMS Werkzeug – ISMS nach IT-Grundschutz\r\n\r\n"
+              "Mitgelieferter Katalog: Grundschutz++ (Anwenderkatalog, Methodik, Kernel und "
+              "Risikomanagement) aus der Stand-der-Technik-Bibliothek des Bundesamts für Sicherheit in der "
+              "Informationstechnik (BSI), unverändert, lizenziert unter Creative Commons Namensnennung – "
+              "Weitergabe unter gleichen Bedingungen 4.0 International (CC BY-SA 4.0), "
+              "https://creativecommons.org/licenses/by-sa/4.0/.\r\n\r\n"
+              "Das IT-Grundschutz-Kompendium 2023 wird nicht mitgeliefert; es wird aus der vom BSI "
+              "veröffentlichten XML-Datei geladen."_s);
+}
+
 void TMainForm::DoImportCatalog()
 {
-    const QString path = TModalSeam::GetOpenFileName(this, u"XML-Dateien (*.xml);;Alle Dateien (*.*)"_s,
-                                                     DefaultKompendiumPath());
+    const QString path = TModalSeam::GetOpenFileName(
+        this, u"Kataloge (*.xml *.json);;XML-Dateien (*.xml);;OSCAL-Dateien (*.json);;Alle Dateien (*.*)"_s,
+        DefaultKompendiumPath());
     if (path.isEmpty())
         return;
     bool declined = false;

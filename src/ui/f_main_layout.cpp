@@ -80,6 +80,7 @@ void TMainForm::BuildMenus()
     BuildFileMenu();
     BuildProjectMenu();
     BuildReportAndCatalogMenus();
+    BuildHelpMenu();
     for (QMenu *menu : {mnuFile, mnuProject, mnuReports, mnuCatalog})
         AssignMnemonics(menu);
 }
@@ -150,6 +151,13 @@ void TMainForm::BuildReportAndCatalogMenus()
     mnuCatalogSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     BindCommand(mnuViewBaustein, &TMainForm::DoViewBaustein);
     BindCommand(mnuCatalogSearch, &TMainForm::DoCatalogSearch);
+}
+
+void TMainForm::BuildHelpMenu()
+{
+    mnuHelp = Named(menuBar()->addMenu(u"&Hilfe"_s), u"mnuHelp"_s);
+    mnuAbout = NewMenuItem(mnuHelp, u"mnuAbout"_s, u"Über ISMS Werkzeug…"_s);
+    BindCommand(mnuAbout, &TMainForm::DoShowAbout);
 }
 
 QToolButton *TMainForm::AddToolButton(const QString &AName, const QString &ACaption,

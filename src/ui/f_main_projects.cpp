@@ -14,13 +14,14 @@ using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::DoCreateProject()
 {
-    TProject input;
-    if (!TProjectForm::ExecuteCreate(input, FState.IsRemote()))
-        return;
     TAppContext *context = FState.Context;
-    // The context's catalog version, not the one the dialog wrote into its record.
+    TProject input;
+    if (!TProjectForm::ExecuteCreate(input, FState.IsRemote(),
+                                     context->CatalogRepository()->LoadCatalogVersions(),
+                                     context->CatalogVersion()))
+        return;
     const TProject created = context->ProjectRepository()->CreateProject(
-        input.Name, input.Description, context->CatalogVersion(), input.Visibility);
+        input.Name, input.Description, input.CatalogVersion, input.Visibility);
     if (created.Id == 0) {
         TModalSeam::ShowError(this, u"Projekt konnte nicht erstellt werden: "_s +
                                         context->ProjectRepository()->GetLastError());
@@ -38,6 +39,7 @@ void TMainForm::DoCreateProject()
 void TMainForm::ActivateNewProject(const TProject &AProject, int AScopeId)
 {
     FState.OpenProject(AProject);
+    FollowProjectCatalog();
     FState.LastBausteinByTarget.clear();
     FState.LastRequirementByTarget.clear();
     LoadTargetTree(0);
@@ -61,6 +63,7 @@ void TMainForm::DoOpenProject()
 void TMainForm::ActivateOpenedProject(const TProject &AProject)
 {
     FState.OpenProject(AProject);
+    FollowProjectCatalog();
     LoadTargetTree(FState.RestoreLastSelection());
     UpdateUiState();
 }
@@ -75,6 +78,7 @@ void TMainForm::DoCloseProject()
 void TMainForm::ClearActiveProject()
 {
     FState.CloseProject();
+    FollowProjectCatalog();
     FTargetPanel->Clear();
     ClearRequirementView();
     LoadBausteinTree();
@@ -88,8 +92,10 @@ void TMainForm::DoEditProject()
     if (!FState.HasProject())
         return;
     TProject edited = FState.ActiveProject;
-    const bool showWorkflow = FState.IsRemote() && edited.Role == u"owner"_s;
-    if (!TProjectForm::ExecuteEdit(edited, FState.IsRemote(), showWorkflow))
+    // Who may read the project and whether it runs the review workflow is the owner's decision;
+    // an editor changes name and description only.
+    const bool ownerOnServer = FState.IsRemote() && FState.IsProjectOwner();
+    if (!TProjectForm::ExecuteEdit(edited, ownerOnServer, ownerOnServer))
         return;
     if (!FState.Context->ProjectRepository()->UpdateProject(edited)) {
         TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s +

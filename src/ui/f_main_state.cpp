@@ -55,7 +55,7 @@ void TMainForm::UpdateProjectCommands()
     mnuNotifications->setEnabled(FState.IsRemote());
     mnuDeleteProject->setEnabled(hasProject && FState.IsProjectOwner());
     mnuRelogin->setEnabled(FState.IsRemote());
-    SetActionsEnabled({mnuSwitchUser, mnuViewBaustein, mnuCatalogSearch}, true);
+    SetActionsEnabled({mnuSwitchUser, mnuViewBaustein, mnuCatalogSearch, mnuAbout}, true);
     SetControlsEnabled({btnToolNewProject, btnToolOpenProject, btnToolImportCatalog}, true);
 }
 
@@ -92,20 +92,18 @@ void TMainForm::UpdateWindowTitle()
     // Until a context is bound there is no catalog to count: the window keeps its caption.
     if (!FState.Context)
         return;
-    const QString version = FState.Context->CatalogVersion();
+    const QString catalog = CatalogVersionTitle(FState.CatalogVersion());
     const QString count = QString::number(FState.CatalogRequirements.size());
     const TProject &project = FState.ActiveProject;
     if (!FState.HasProject()) {
-        setWindowTitle(
-            u"ISMS Werkzeug – IT-Grundschutz %1 (%2 Anforderungen im Katalog)"_s.arg(version, count));
+        setWindowTitle(u"ISMS Werkzeug – %1 (%2 Anforderungen im Katalog)"_s.arg(catalog, count));
         FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
     } else if (FState.IsRemote()) {
-        setWindowTitle(
-            u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)"_s.arg(
-                version, project.Name, QString::number(project.Id), count));
+        setWindowTitle(u"ISMS Werkzeug – %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)"_s.arg(
+            catalog, project.Name, QString::number(project.Id), count));
     } else {
-        setWindowTitle(u"ISMS Werkzeug – IT-Grundschutz %1 – Projekt: %2 (%3 Anforderungen im Katalog)"_s.arg(
-            version, project.Name, count));
+        setWindowTitle(u"ISMS Werkzeug – %1 – Projekt: %2 (%3 Anforderungen im Katalog)"_s.arg(
+            catalog, project.Name, count));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +27,9 @@ struct TProjectLayout
 };
 
 // Rows: visibility shown or not, workflow shown or not.
+// The catalog choice of a new project takes a row of its own above the visibility.
+constexpr int CatalogRowHeight = 50;
+
 TProjectLayout LayoutFor(bool AShowVisibility, bool AShowWorkflow)
 {
     if (AShowVisibility)
@@ -64,6 +70,11 @@ void TProjectForm::BuildControls()
     lblDescription->move(16, 64);
     memDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    cboCatalog = Named(new QComboBox(this), u"cboCatalog"_s);
+    cboCatalog->setGeometry(16, 198, 388, cboCatalog->sizeHint().height());
+    lblCatalog = NewBuddyLabel(u"lblCatalog"_s, u"Katalog"_s, cboCatalog, this);
+    lblCatalog->move(16, 180);
+
     rgVisibility = new QGroupBox(u"Sichtbarkeit"_s, this);
     rgVisibility->setObjectName(u"rgVisibility"_s);
     rgVisibility->setGeometry(16, 180, 388, 100);
@@ -84,7 +95,7 @@ void TProjectForm::BuildControls()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow)
+void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow, bool AShowCatalog)
 {
     if (!chkWorkflow) {
         chkWorkflow = new QCheckBox(u"Prüfkreislauf (Einreichen und Abnehmen von Bausteinen)"_s, this);
@@ -93,13 +104,30 @@ void TProjectForm::ApplyLayout(bool AShowVisibility, bool AShowWorkflow)
                                 "werden. Ausgeschaltet bleibt der freie Bearbeitungsmodus."_s);
     }
     const TProjectLayout layout = LayoutFor(AShowVisibility, AShowWorkflow);
+    const int offset = AShowCatalog ? CatalogRowHeight : 0;
+    lblCatalog->setVisible(AShowCatalog);
+    cboCatalog->setVisible(AShowCatalog);
     rgVisibility->setVisible(AShowVisibility);
+    rgVisibility->move(16, 180 + offset);
     chkWorkflow->setVisible(AShowWorkflow);
     if (AShowWorkflow)
-        chkWorkflow->setGeometry(16, layout.WorkflowTop, 388, 17);
-    btnOk->setGeometry(228, layout.ButtonTop, 85, 30);
-    btnCancel->setGeometry(319, layout.ButtonTop, 85, 30);
-    setFixedSize(420, layout.ButtonTop + 40);
+        chkWorkflow->setGeometry(16, layout.WorkflowTop + offset, 388, 17);
+    btnOk->setGeometry(228, layout.ButtonTop + offset, 85, 30);
+    btnCancel->setGeometry(319, layout.ButtonTop + offset, 85, 30);
+    setFixedSize(420, layout.ButtonTop + offset + 40);
+}
+
+void TProjectForm::FillCatalogs(const QStringList &AVersions, const QString &ADefaultVersion)
+{
+    FDefaultCatalogVersion = ADefaultVersion.isEmpty() ? KompendiumCatalogVersion() : ADefaultVersion;
+    for (const QString &version : AVersions)
+        cboCatalog->addItem(CatalogVersionTitle(version), version);
+    cboCatalog->setCurrentIndex(std::max(0, cboCatalog->findData(FDefaultCatalogVersion)));
+}
+
+QString TProjectForm::ChosenCatalogVersion() const
+{
+    return cboCatalog->count() > 0 ? cboCatalog->currentData().toString() : FDefaultCatalogVersion;
 }
 
 QString TProjectForm::VisibilityValue() const
@@ -126,18 +154,20 @@ void TProjectForm::btnOkClick()
         FProject = TProject();
         FProject.Name = name;
         FProject.Description = description;
-        FProject.CatalogVersion = u"2023"_s;
+        FProject.CatalogVersion = ChosenCatalogVersion();
         FProject.Visibility = VisibilityValue();
     }
     accept();
 }
 
-bool TProjectForm::ExecuteCreate(TProject &AProject, bool AShowVisibility)
+bool TProjectForm::ExecuteCreate(TProject &AProject, bool AShowVisibility,
+                                 const QStringList &ACatalogVersions, const QString &ADefaultVersion)
 {
     TProjectForm form;
     form.FEditMode = false;
     form.setWindowTitle(u"Neues Projekt"_s);
-    form.ApplyLayout(AShowVisibility, false);
+    form.FillCatalogs(ACatalogVersions, ADefaultVersion);
+    form.ApplyLayout(AShowVisibility, false, !ACatalogVersions.isEmpty());
     if (TModalSeam::ExecDialog(form) != QDialog::Accepted)
         return false;
     AProject = form.FProject;

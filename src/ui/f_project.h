@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -23,15 +24,21 @@ class TProjectForm : public QDialog
   public:
     explicit TProjectForm(QWidget *AParent = nullptr);
 
-    // True when confirmed; AProject then holds name, description, catalog version
-    // "2023" and visibility of the new project.
-    [[nodiscard]] static bool ExecuteCreate(TProject &AProject, bool AShowVisibility);
+    // True when confirmed; AProject then holds name, description, catalog version and
+    // visibility of the new project. The catalog is chosen among ACatalogVersions, with
+    // ADefaultVersion preselected; without versions there is no choice and the project
+    // gets ADefaultVersion, or the Kompendium's version when that is empty too.
+    [[nodiscard]] static bool ExecuteCreate(TProject &AProject, bool AShowVisibility,
+                                            const QStringList &ACatalogVersions = {},
+                                            const QString &ADefaultVersion = QString());
     // True when confirmed; AProject then holds the edited record, all other fields unchanged.
     [[nodiscard]] static bool ExecuteEdit(TProject &AProject, bool AShowVisibility, bool AShowWorkflow);
 
   private:
     void BuildControls();
-    void ApplyLayout(bool AShowVisibility, bool AShowWorkflow);
+    void ApplyLayout(bool AShowVisibility, bool AShowWorkflow, bool AShowCatalog = false);
+    void FillCatalogs(const QStringList &AVersions, const QString &ADefaultVersion);
+    QString ChosenCatalogVersion() const;
     QString VisibilityValue() const;
     void btnOkClick();
 
@@ -39,6 +46,8 @@ class TProjectForm : public QDialog
     QLineEdit *edtName = nullptr;
     QLabel *lblDescription = nullptr;
     QPlainTextEdit *memDescription = nullptr;
+    QLabel *lblCatalog = nullptr;
+    QComboBox *cboCatalog = nullptr;
     QGroupBox *rgVisibility = nullptr;
     QButtonGroup *FVisibilityButtons = nullptr;
     QCheckBox *chkWorkflow = nullptr;
@@ -47,4 +56,5 @@ class TProjectForm : public QDialog
 
     TProject FProject;
     bool FEditMode = false;
+    QString FDefaultCatalogVersion;
 };

@@ -140,7 +140,7 @@ void TReportForm::Refresh()
         TReportService service(FContext->CatalogRepository(), FContext->ProjectRepository(),
                                FContext->TargetObjectRepository(), FContext->MeasureRepository());
         built = service.BuildSollIstReport(FProject.Id, cboScope->currentData().toInt(),
-                                           FContext->CatalogVersion(), FRows, error);
+                                           ProjectCatalogVersion(FProject), FRows, error);
         if (!built)
             FRows.clear();
         FSummary = TReportService::Summarize(FRows);

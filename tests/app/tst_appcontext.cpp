@@ -16,6 +16,23 @@ QString RealKompendium()
     return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
 }
 
+QString GsppProfile()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR
+                          "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json");
+}
+
+// Bausteine and requirements per stored catalog version.
+QStringList CatalogCounts(TCatalogRepositoryBase &ACatalog)
+{
+    QStringList counts;
+    for (const QString &version : ACatalog.LoadCatalogVersions())
+        counts << u"%1: %2/%3"_s.arg(version)
+                      .arg(ACatalog.LoadBausteine(CatalogVersionStandard(version), version).size())
+                      .arg(ACatalog.LoadAllRequirements(CatalogVersionStandard(version), version).size());
+    return counts;
+}
+
 TRequirement StoredRequirement(TAppContext &AContext, const QString &AExternalId)
 {
     for (const TRequirement &requirement :
@@ -42,6 +59,8 @@ class TestAppContext : public QObject
     void catalogImportAsksBeforeRemoving();
     void databaseThatCannotBeCreatedFailsWithTheReason();
     void destroyingTheContextClosesTheDatabase();
+    void grundschutzPlusPlusBesideTheKompendium();
+    void ensureCatalogAdoptsAStoredGrundschutzPlusPlus();
 
   private:
     QTemporaryDir FDir;
@@ -223,6 +242,57 @@ void TestAppContext::destroyingTheContextClosesTheDatabase()
         QVERIFY(!QSqlDatabase::connectionNames().isEmpty());
     }
     QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+}
+
+// The second catalog leaves the first and its project alone; a broken file touches neither.
+void TestAppContext::grundschutzPlusPlusBesideTheKompendium()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
+    const TProject project =
+        context.ProjectRepository()->CreateProject(u"Alt"_s, QString(), u"2023"_s, u"private"_s);
+    const TTargetObject scope =
+        context.TargetObjectRepository()->CreateDefaultScope(project.Id, project.Name);
+    TRequirementAssessment assessment;
+    assessment.ProjectId = project.Id;
+    assessment.TargetObjectId = scope.Id;
+    assessment.RequirementDbId = StoredRequirement(context, u"SYS.1.1.A1"_s).Id;
+    assessment.Status = asFulfilled;
+    QCOMPARE(context.ProjectRepository()->SaveAssessment(assessment).Status, assOk);
+
+    QVERIFY2(context.ImportCatalogFile(GsppProfile()), qPrintable(context.LastError()));
+    QCOMPARE(context.CatalogVersion(), u"GSPP-2026-07-29"_s);
+    const QStringList counts = CatalogCounts(*context.CatalogRepository());
+    QCOMPARE(counts, (QStringList{u"2023: 111/2124"_s, u"GSPP-2026-07-29: 140/1000"_s}));
+    QCOMPARE(
+        context.ProjectRepository()->LoadAssessment(project.Id, scope.Id, assessment.RequirementDbId).Status,
+        asFulfilled);
+
+    const QString broken = FDir.filePath(u"kaputt.json"_s);
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"profile\": {\"imports\": [");
+    file.close();
+    QVERIFY(!context.ImportCatalogFile(broken));
+    QVERIFY2(context.LastError().contains(u"ist kein gültiges JSON"_s), qPrintable(context.LastError()));
+    QCOMPARE(CatalogCounts(*context.CatalogRepository()), counts);
+    QCOMPARE(context.CatalogVersion(), u"GSPP-2026-07-29"_s);
+}
+
+void TestAppContext::ensureCatalogAdoptsAStoredGrundschutzPlusPlus()
+{
+    {
+        TAppContext context;
+        QVERIFY(context.InitializeLocal());
+        QVERIFY2(context.ImportCatalogFile(GsppProfile()), qPrintable(context.LastError()));
+    }
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QCOMPARE(context.CatalogVersion(), u"2023"_s);
+    QVERIFY2(context.EnsureGrundschutzCatalog(FDir.filePath(u"fehlt.xml"_s)),
+             qPrintable(context.LastError()));
+    QCOMPARE(context.CatalogVersion(), u"GSPP-2026-07-29"_s);
 }
 
 QTEST_GUILESS_MAIN(TestAppContext)

@@ -36,6 +36,7 @@ class TestAppContextRemote : public QObject
     void importOfAMissingFileSendsNothing();
     void promptReloginAdoptsTheNewSession();
     void promptReloginInLocalModeAsksNobody();
+    void switchToLocalModeClearsTheServerSession_data();
     void switchToLocalModeClearsTheServerSession();
     void cancelledSwitchChangesNothing();
 
@@ -152,12 +153,24 @@ void TestAppContextRemote::promptReloginInLocalModeAsksNobody()
     QVERIFY(context.ApiClient() == nullptr);
 }
 
+void TestAppContextRemote::switchToLocalModeClearsTheServerSession_data()
+{
+    QTest::addColumn<bool>("serverReachable");
+    QTest::newRow("server-revokes-the-token") << true;
+    QTest::newRow("server-gone") << false;
+}
+
+// Signing out asks the server to revoke the token; a server that is gone does not keep the
+// user in the session, whose token then simply runs out.
 void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
 {
+    QFETCH(bool, serverReachable);
     TAppContext context;
     const TAppSettings signedIn = SignedInSettings();
     signedIn.Save();
     QVERIFY(context.InitializeRemote(signedIn));
+    if (!serverReachable)
+        context.ApiClient()->SetBaseUrl(u"http://127.0.0.1:1"_s);
     TAppSettings offered;
     context.SetLoginPrompter([&](TLoginPromptMode AMode, const TAppSettings &AInitial) {
         offered = AInitial;
@@ -175,6 +188,10 @@ void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
     const TAppSettings stored = TAppSettings::Load();
     QVERIFY(!stored.UseRemote);
     QVERIFY(stored.AccessToken.isEmpty());
+    TApiClient probe(FServer.Url());
+    probe.SetAccessToken(signedIn.AccessToken);
+    QString error;
+    QCOMPARE(probe.ValidateSession(error), !serverReachable);
 }
 
 void TestAppContextRemote::cancelledSwitchChangesNothing()

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -28,6 +30,12 @@ const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 QString Kompendium()
 {
     return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+}
+
+QString GsppProfile()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR
+                          "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json");
 }
 
 QStringList OutputLines(const TCliRun &ARun)
@@ -59,6 +67,7 @@ class TestCli : public QObject
     void onlyImportTurnsAnEmptyFileIntoADatabase_data();
     void onlyImportTurnsAnEmptyFileIntoADatabase();
     void projectsListsIdNameAndLastChange();
+    void projectsWorkOnTheirOwnCatalog();
     void reportPrintsTheSummary_data();
     void reportPrintsTheSummary();
     void reportWritesCsvHtmlAndPdf();
@@ -264,7 +273,7 @@ void TestCli::projectsListsIdNameAndLastChange()
     QVERIFY(context.InitializeLocalAt(FDbPath));
     QStringList expected;
     for (const TProject &project : context.ProjectRepository()->LoadProjects())
-        expected << u"%1\t%2\t%3"_s.arg(
+        expected << u"%1\t%2\t%3\t2023"_s.arg(
             QString::number(project.Id), project.Name,
             DateTimeToQDateTime(project.UpdatedAt).toString(u"dd.MM.yyyy HH:mm"_s));
     QCOMPARE(expected.size(), 2);
@@ -272,6 +281,63 @@ void TestCli::projectsListsIdNameAndLastChange()
     const TCliRun run = RunCli(Local({u"projects"_s}));
     QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
     QCOMPARE(OutputLines(run), expected);
+}
+
+// Both catalogs in one database, a project on each: every command works on the project's own.
+void TestCli::projectsWorkOnTheirOwnCatalog()
+{
+    const QString db = FDir.filePath(u"beide.db"_s);
+    const QStringList onDb{u"--db"_s, db};
+    QCOMPARE(RunCli(onDb + QStringList{u"import-catalog"_s, Kompendium()}).ExitCode, 0);
+    const TCliRun gspp = RunCli(onDb + QStringList{u"import-catalog"_s, GsppProfile()});
+    QVERIFY2(gspp.ExitCode == 0, qPrintable(gspp.Err));
+    QCOMPARE(gspp.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
+    QCOMPARE(OutputLines(RunCli(onDb + QStringList{u"catalogs"_s})),
+             (QStringList{u"2023\tIT-Grundschutz 2023"_s,
+                          u"GSPP-2026-07-29\tGrundschutz++ (Stand 29.07.2026)"_s}));
+
+    const TCliRun unknown =
+        RunCli(onDb + QStringList{u"create-project"_s, u"X"_s, u"--catalog"_s, u"2022"_s});
+    QCOMPARE(unknown.ExitCode, 1);
+    QCOMPARE(unknown.Err,
+             u"isms-cli: Katalog „2022“ ist nicht vorhanden. Vorhanden: 2023, GSPP-2026-07-29\n"_s);
+    const TCliRun old = RunCli(onDb + QStringList{u"create-project"_s, u"Alt"_s});
+    QCOMPARE(old.Out, u"Projekt 1 angelegt: Alt (IT-Grundschutz 2023)\n"_s);
+    const TCliRun created =
+        RunCli(onDb + QStringList{u"create-project"_s, u"Neu"_s, u"--catalog"_s, u"GSPP-2026-07-29"_s});
+    QCOMPARE(created.Out, u"Projekt 2 angelegt: Neu (Grundschutz++ (Stand 29.07.2026))\n"_s);
+    QStringList catalogColumn;
+    for (const QString &line : OutputLines(RunCli(onDb + QStringList{u"projects"_s})))
+        catalogColumn << line.section(u'\t', 1, 1) + u' ' + line.section(u'\t', 3, 3);
+    // Both were changed within the same second, so their order is not fixed.
+    catalogColumn.sort();
+    QCOMPARE(catalogColumn, (QStringList{u"Alt 2023"_s, u"Neu GSPP-2026-07-29"_s}));
+
+    // One Baustein required on each information domain; each report lists its own.
+    {
+        TAppContext context;
+        QVERIFY(context.InitializeLocalAt(db));
+        for (const auto &[projectId, version, bausteinId] :
+             {std::tuple{1, u"2023"_s, u"SYS.1.1"_s}, std::tuple{2, u"GSPP-2026-07-29"_s, u"ASST.1"_s}}) {
+            int baustein = 0;
+            for (const TBaustein &candidate :
+                 context.CatalogRepository()->LoadBausteine(stITGrundschutz, version))
+                if (candidate.ExternalId == bausteinId)
+                    baustein = candidate.Id;
+            const int scope = context.TargetObjectRepository()->LoadTargetObjects(projectId).value(0).Id;
+            QVERIFY(context.TargetObjectRepository()->SaveApplicability(
+                {projectId, scope, baustein, apRequired}));
+        }
+    }
+    for (const auto &[projectId, own, other] :
+         {std::tuple{1, u";SYS.1.1;"_s, u";ASST.1;"_s}, std::tuple{2, u";ASST.1;"_s, u";SYS.1.1;"_s}}) {
+        const QString csv = FDir.filePath(u"bericht-%1.csv"_s.arg(projectId));
+        const TCliRun report =
+            RunCli(onDb + QStringList{u"report"_s, QString::number(projectId), u"--csv"_s, csv});
+        QVERIFY2(report.ExitCode == 0, qPrintable(report.Err));
+        const QString rows = QString::fromUtf8(FileStart(csv, 10000000));
+        QVERIFY2(rows.contains(own) && !rows.contains(other), qPrintable(rows.left(400)));
+    }
 }
 
 void TestCli::reportPrintsTheSummary_data()

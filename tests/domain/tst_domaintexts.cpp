@@ -1,6 +1,8 @@
+#include "CatalogVersions.h"
 #include "DomainTexts.h"
 #include "FailureReasons.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -88,6 +90,8 @@ class TestDomainTexts : public QObject
 
     void parseText_data();
     void parseText();
+    void catalogVersionTitle_data();
+    void catalogVersionTitle();
     void textRoundTrip_data();
     void textRoundTrip();
     void caseAndTrimHelpers();
@@ -590,6 +594,36 @@ void TestDomainTexts::failureReasonsInGerman()
     QFETCH(QString, reason);
     QFETCH(QString, german);
     QCOMPARE(GermanFailureReason(reason), german);
+}
+
+void TestDomainTexts::catalogVersionTitle_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("standard");
+    QTest::newRow("kompendium") << u"2023"_s << u"IT-Grundschutz 2023"_s << int(stITGrundschutz);
+    QTest::newRow("grundschutz-plus-plus") << GrundschutzPlusPlusVersion(QDate(2026, 7, 29))
+                                           << u"Grundschutz++ (Stand 29.07.2026)"_s << int(stITGrundschutz);
+    QTest::newRow("catalog-by-title")
+        << OscalDocumentVersion(u" BSI Stand der Technik Kernel"_s, QDate(2026, 7, 29))
+        << u"BSI Stand der Technik Kernel (Stand 29.07.2026)"_s << int(stITGrundschutz);
+    QTest::newRow("iso-27001") << OscalDocumentVersion(u"ISO/IEC 27001:2022 Annex A Catalog"_s,
+                                                       QDate(2026, 7, 27))
+                               << u"ISO IEC 27001 2022 Annex A Catalog (Stand 27.07.2026)"_s
+                               << int(stISO27001);
+    QTest::newRow("no-real-date") << u"GSPP-2026-13-45"_s << u"IT-Grundschutz GSPP-2026-13-45"_s
+                                  << int(stITGrundschutz);
+}
+
+// Versions carry their title and standard, and only characters a URL path takes as they are.
+void TestDomainTexts::catalogVersionTitle()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, title);
+    QFETCH(int, standard);
+    QCOMPARE(CatalogVersionTitle(version), title);
+    QCOMPARE(int(CatalogVersionStandard(version)), standard);
+    QVERIFY2(QRegularExpression(u"^[A-Za-z0-9-]+$"_s).match(version).hasMatch(), qPrintable(version));
 }
 
 QTEST_GUILESS_MAIN(TestDomainTexts)

@@ -715,7 +715,7 @@ void TApiClientTest::redirects()
     }
 }
 
-// cpp-httplib keeps connections alive; a client that reused one would show up with the
+// The peer keeps connections alive; a client that reused one would show up with the
 // same remote port twice.
 void TApiClientTest::connectionsAreNotReused()
 {
@@ -1063,11 +1063,11 @@ void TApiClientTest::upload()
     QCOMPARE(AuthorizationsOn(peer, route), expectedTokens);
     for (const TPeerRequest &request : peer.RequestsTo(route)) {
         QCOMPARE(request.Files.size(), size_t(1));
-        const httplib::MultipartFormData &part = request.Files.begin()->second;
-        QCOMPARE(part.name, std::string("file"));
-        QCOMPARE(part.filename, std::string("XML_Kompendium_2023.xml"));
-        QCOMPARE(part.content_type, std::string("application/xml"));
-        QCOMPARE(QByteArray::fromStdString(part.content), content);
+        const TPeerFile &part = request.Files.front();
+        QCOMPARE(part.Name, std::string("file"));
+        QCOMPARE(part.FileName, std::string("XML_Kompendium_2023.xml"));
+        QCOMPARE(part.ContentType, std::string("application/xml"));
+        QCOMPARE(QByteArray::fromStdString(part.Content), content);
     }
 }
 

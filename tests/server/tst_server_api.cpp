@@ -99,6 +99,10 @@ class TServerApiTest : public QObject
     void authentication_data();
     void authentication();
     void wrongEmailAndWrongPasswordLookAlike();
+    void bearerSchemeIgnoresCase_data();
+    void bearerSchemeIgnoresCase();
+    void signInThrottle();
+    void signOutRevokesThatTokenOnly();
     void userAdministration_data();
     void userAdministration();
     void roleMatrix_data();
@@ -159,8 +163,12 @@ void TServerApiTest::initTestCase()
     QVERIFY(FFolder.isValid());
     QString error;
     const QString kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;
+    // The sign-in throttle counts per client address; the tests play several clients through
+    // the forwarded address, as a reverse proxy on this machine would.
     QVERIFY2(FServer.StartInFolder(FFolder.path(),
-                                   {u"--catalog-xml"_s, kompendium, u"--prefix"_s, u"/isms"_s}, error),
+                                   {u"--catalog-xml"_s, kompendium, u"--prefix"_s, u"/isms"_s,
+                                    u"--trusted-proxies"_s, u"127.0.0.1"_s},
+                                   error),
              qPrintable(error));
     QVERIFY(FServer.Url().endsWith(u"/isms"_s));
     FApi = std::make_unique<TRawHttpClient>(FServer);
@@ -328,6 +336,79 @@ void TServerApiTest::wrongEmailAndWrongPasswordLookAlike()
     QVERIFY(ok.Object().value(u"expiresAt"_s).toString().endsWith(u'Z'));
 }
 
+void TServerApiTest::bearerSchemeIgnoresCase_data()
+{
+    QTest::addColumn<QString>("authorization"); // %1: the viewer's token
+    QTest::addColumn<int>("status");
+    QTest::newRow("lower-case") << u"bearer %1"_s << 200;
+    QTest::newRow("upper-case") << u"BEARER %1"_s << 200;
+    QTest::newRow("blanks-around-the-token") << u"Bearer   %1 "_s << 200;
+    QTest::newRow("other-scheme") << u"Basic %1"_s << 401;
+    QTest::newRow("token-alone") << u"%1"_s << 401;
+}
+
+void TServerApiTest::bearerSchemeIgnoresCase()
+{
+    QFETCH(QString, authorization);
+    QFETCH(int, status);
+    const THttpResult result =
+        FApi->SendWithHeaders(u"GET"_s, u"/api/v1/auth/me"_s,
+                              {{"Authorization", authorization.arg(Token(u"viewer"_s)).toStdString()}});
+    QCOMPARE(result.Status, status);
+}
+
+// Five failures per account are free, then the account waits, known or not, and whatever
+// password comes next; twenty per address, then the address waits, whatever the account.
+void TServerApiTest::signInThrottle()
+{
+    const auto attempt = [this](const QString &AEmail, const QString &APassword, const std::string &AClient) {
+        const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, AEmail}, {u"password"_s, APassword}})
+                                    .toJson(QJsonDocument::Compact);
+        return FApi->SendWithHeaders(u"POST"_s, u"/api/v1/auth/login"_s,
+                                     {{"Content-Type", "application/json"}, {"X-Forwarded-For", AClient}},
+                                     body);
+    };
+    const QString known = u"gesperrt@example.org"_s;
+    QVERIFY(CreateUser(known, u"Gesperrt"_s) > 0);
+    const QString unknown = u"unbekannt@example.org"_s;
+    const std::string guesser = "198.51.100.7";
+    const std::string colleague = "198.51.100.8";
+    for (int failure = 0; failure < 5; ++failure) {
+        QCOMPARE(attempt(known, u"falsch"_s, guesser).Status, 401);
+        QCOMPARE(attempt(unknown, u"falsch"_s, guesser).Status, 401);
+    }
+    const THttpResult knownWaits = attempt(known, UserPassword, colleague);
+    const THttpResult unknownWaits = attempt(unknown, UserPassword, colleague);
+    QCOMPARE(knownWaits.Status, 429);
+    QCOMPARE(knownWaits.Header("Retry-After"), std::string("1"));
+    QCOMPARE(unknownWaits.Status, 429);
+    QCOMPARE(unknownWaits.Body, knownWaits.Body);
+    QCOMPARE(unknownWaits.Header("Retry-After"), knownWaits.Header("Retry-After"));
+    QCOMPARE(knownWaits.ErrorCode(),
+             u"Zu viele fehlgeschlagene Anmeldungen. Bitte in einer Sekunde erneut versuchen."_s);
+
+    for (int account = 0; account < 10; ++account)
+        QCOMPARE(attempt(u"niemand%1@example.org"_s.arg(account), u"falsch"_s, guesser).Status, 401);
+    QCOMPARE(attempt(u"noch-jemand@example.org"_s, u"falsch"_s, guesser).Status, 429);
+    QCOMPARE(attempt(u"noch-jemand@example.org"_s, u"falsch"_s, colleague).Status, 401);
+
+    // Once the wait is over the right password gets in, and the account starts afresh.
+    QTRY_COMPARE_WITH_TIMEOUT(attempt(known, UserPassword, colleague).Status, 200, 5000);
+    QCOMPARE(attempt(known, u"falsch"_s, colleague).Status, 401);
+    QCOMPARE(attempt(known, UserPassword, colleague).Status, 200);
+}
+
+void TServerApiTest::signOutRevokesThatTokenOnly()
+{
+    const QString kept = FApi->Login(u"viewer@example.org"_s, UserPassword);
+    const QString leaving = FApi->Login(u"viewer@example.org"_s, UserPassword);
+    QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, leaving).Status, 200);
+    QCOMPARE(FApi->Send(u"POST"_s, u"/api/v1/auth/logout"_s, leaving).Status, 204);
+    QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, leaving).Status, 401);
+    QCOMPARE(FApi->Send(u"POST"_s, u"/api/v1/auth/logout"_s, leaving).Status, 401);
+    QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, kept).Status, 200);
+}
+
 void TServerApiTest::userAdministration_data()
 {
     QTest::addColumn<QString>("actor");
@@ -385,6 +466,7 @@ void TServerApiTest::roleMatrix_data()
         {"create-measure", 201, 201, 403, 403, 404, 403},
         {"rename-project", 200, 200, 403, 403, 404, 403},
         {"toggle-workflow", 200, 403, 403, 403, 404, 403},
+        {"publish-project", 200, 403, 403, 403, 404, 403},
         {"list-members", 200, 200, 200, 200, 404, 403},
         {"change-member-role", 200, 403, 403, 403, 404, 403},
         {"lock-model", 200, 403, 403, 403, 404, 403},
@@ -458,6 +540,15 @@ void TServerApiTest::roleMatrix()
              const THttpResult result =
                  FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), actor, {{u"workflowEnabled"_s, true}});
              FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), owner, {{u"workflowEnabled"_s, false}});
+             return result;
+         }},
+        {u"publish-project"_s,
+         [&] {
+             const THttpResult result =
+                 FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), actor, {{u"visibility"_s, u"public"_s}});
+             if (!publicProject)
+                 FApi->SendJson(u"PATCH"_s, ProjectPath(project.Id), owner,
+                                {{u"visibility"_s, u"private"_s}});
              return result;
          }},
         {u"list-members"_s, [&] { return FApi->Get(ProjectPath(project.Id) + u"/members"_s, actor); }},
@@ -1020,8 +1111,29 @@ void TServerApiTest::catalogUploadKeepsProjectData()
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"owner"_s), content).Status, 403);
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), "<kein>xml").ErrorCode(),
              u"invalid_catalog"_s);
-    const THttpResult upload = FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), content);
+    // The editor's saves go on while the server parses the upload: only its store step
+    // takes the write lock. Were the parse under the lock, one save at most would get through.
+    std::atomic<bool> uploaded{false};
+    THttpResult upload;
+    std::thread uploader([&] {
+        upload = FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), content);
+        uploaded = true;
+    });
+    const int other = FRequirementIds.at(2);
+    int version = CurrentVersion(FMatrix.Id, FMatrix.ProcessId, other);
+    int savesDuringUpload = 0;
+    while (!uploaded) {
+        const THttpResult saved =
+            FApi->SendJson(u"PUT"_s, AssessmentPath(FMatrix.Id, FMatrix.ProcessId, other), editor,
+                           AssessmentBody(u"Teilweise"_s, version));
+        if (saved.Status != 200)
+            break;
+        version = saved.Object().value(u"version"_s).toInt();
+        savesDuringUpload += uploaded ? 0 : 1;
+    }
+    uploader.join();
     QVERIFY2(upload.Status == 200, upload.Body.constData());
+    QVERIFY2(savesDuringUpload >= 5, qPrintable(QString::number(savesDuringUpload)));
     QCOMPARE(upload.Object().value(u"catalogVersion"_s).toString(), u"2023"_s);
 
     QCOMPARE(FApi->Get(path, editor).Object(), before);

@@ -95,6 +95,10 @@ class TServerHostileTest : public QObject
     void refusedRequests();
     void endlessChunkedBodyIsCutOff();
     void slowClientIsCutOffWhileOthersAreServed();
+    void slowHeadersStallNobody();
+    void announcedBodyIsAskedFor();
+    void malformedUploads_data();
+    void malformedUploads();
     void logHoldsNoSecretsAndNoForgedLines();
 
   private:
@@ -102,6 +106,7 @@ class TServerHostileTest : public QObject
 
     QTemporaryDir FFolder;
     TIsmsdProcess FServer;
+    QString FAdminToken;
 };
 
 void TServerHostileTest::initTestCase()
@@ -110,6 +115,9 @@ void TServerHostileTest::initTestCase()
         ISMS_REQUIRE_POSTGRES();
     QString error;
     QVERIFY2(FServer.StartInFolder(FFolder.path(), {}, error), qPrintable(error));
+    FAdminToken = TRawHttpClient(FServer).Login(TIsmsdProcess::DefaultAdminEmail(),
+                                                TIsmsdProcess::DefaultAdminPassword());
+    QVERIFY(!FAdminToken.isEmpty());
 }
 
 void TServerHostileTest::VerifyStillServing()
@@ -128,6 +136,14 @@ void TServerHostileTest::refusedRequests_data()
     const QByteArray host = "Host: 127.0.0.1\r\n";
     QTest::newRow("header-line-of-100-kib")
         << "GET /health HTTP/1.1\r\n" + host + "X-Big: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n"
+        << QByteArray("HTTP/1.1 400");
+    QTest::newRow("url-of-100-kib") << "GET /" + QByteArray(100 * 1024, 'a') + " HTTP/1.1\r\n" + host + "\r\n"
+                                    << QByteArray("HTTP/1.1 414");
+    QTest::newRow("url-of-10-kib") << "GET /health?" + QByteArray(10 * 1024, 'a') + " HTTP/1.1\r\n" + host +
+                                          "\r\n"
+                                   << QByteArray("HTTP/1.1 414");
+    QTest::newRow("header-line-without-colon")
+        << "GET /health HTTP/1.1\r\n" + host + "X-Ohne-Doppelpunkt\r\n\r\n"
         << QByteArray("HTTP/1.1 400");
     QTest::newRow("five-thousand-headers") << "GET /health HTTP/1.1\r\n" + host + ManyHeaders(5000) + "\r\n"
                                            << QByteArray("HTTP/1.1 400");
@@ -194,6 +210,95 @@ void TServerHostileTest::slowClientIsCutOffWhileOthersAreServed()
     QVERIFY2(!open || slow.ClosedWithin(1000), "slow client still connected after 20 s");
     QVERIFY(timer.elapsed() < 14000);
     VerifyStillServing();
+}
+
+// Two hundred clients trickle their headers; each costs the server a buffer and a timer but
+// no thread, so /health keeps answering at once. Measured for three seconds at most, well
+// within the header deadline of the trickling clients.
+void TServerHostileTest::slowHeadersStallNobody()
+{
+    std::vector<std::unique_ptr<TRawConnection>> slow;
+    for (int index = 0; index < 200; ++index) {
+        slow.push_back(std::make_unique<TRawConnection>(FServer.Port()));
+        QVERIFY(slow.back()->Connected());
+        QVERIFY(slow.back()->Send("GET /health HTTP/1.1\r\nX-Langsam: "));
+    }
+    const TRawHttpClient api(FServer);
+    std::vector<qint64> microseconds;
+    QElapsedTimer phase;
+    phase.start();
+    while (phase.elapsed() < 3000 && microseconds.size() < 100) {
+        for (const auto &connection : slow)
+            QVERIFY(connection->Send("x"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(api.Get(u"/health"_s, {}).Status, 200);
+        microseconds.push_back(timer.nsecsElapsed() / 1000);
+    }
+    QVERIFY(microseconds.size() >= 20);
+    std::sort(microseconds.begin(), microseconds.end());
+    const qint64 p95 = microseconds[microseconds.size() * 95 / 100];
+    QVERIFY2(p95 < 50000, qPrintable(u"p95 %1 µs over %2 requests"_s.arg(p95).arg(microseconds.size())));
+}
+
+// A client that announces its body (curl does so from 1 KiB on) waits for "100 Continue";
+// the server asks for the body only once the header has passed its checks.
+void TServerHostileTest::announcedBodyIsAskedFor()
+{
+    TRawConnection connection(FServer.Port());
+    const QByteArray body = R"({"email":"niemand@example.org","password":"falsch"})";
+    QVERIFY(connection.Send("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                            "Content-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n"));
+    QCOMPARE(connection.ReadAll(1000), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    QVERIFY(connection.Send(body));
+    QVERIFY(connection.ReadAll(3000).startsWith("HTTP/1.1 401"));
+}
+
+void TServerHostileTest::malformedUploads_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("code");
+
+    const QByteArray type = "multipart/form-data; boundary=grenze";
+    const QByteArray part =
+        "Content-Disposition: form-data; name=\"file\"; filename=\"k.xml\"\r\n\r\n<book/>";
+    QTest::newRow("not-multipart") << QByteArray("application/xml") << QByteArray("<book/>")
+                                   << u"invalid_form"_s;
+    QTest::newRow("without-boundary")
+        << QByteArray("multipart/form-data") << "--grenze\r\n" + part + "\r\n--grenze--" << u"invalid_form"_s;
+    QTest::newRow("preamble") << type << "Vorrede\r\n--grenze\r\n" + part + "\r\n--grenze--"
+                              << u"invalid_form"_s;
+    QTest::newRow("not-closed") << type << "--grenze\r\n" + part << u"invalid_form"_s;
+    QTest::newRow("epilogue") << type << "--grenze\r\n" + part + "\r\n--grenze--\r\nNachwort"
+                              << u"invalid_form"_s;
+    QTest::newRow("field-twice") << type
+                                 << "--grenze\r\n" + part + "\r\n--grenze\r\n" + part + "\r\n--grenze--"
+                                 << u"invalid_form"_s;
+    QTest::newRow("part-without-name")
+        << type << QByteArray("--grenze\r\nContent-Type: application/xml\r\n\r\n<book/>\r\n--grenze--")
+        << u"invalid_form"_s;
+    QTest::newRow("other-field")
+        << type
+        << QByteArray(
+               "--grenze\r\nContent-Disposition: form-data; name=\"datei\"\r\n\r\n<book/>\r\n--grenze--")
+        << u"missing_file"_s;
+}
+
+// The catalog upload's form is read strictly; none of these reaches the importer.
+void TServerHostileTest::malformedUploads()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, code);
+    const THttpResult result =
+        TRawHttpClient(FServer).SendWithHeaders(u"POST"_s, u"/api/v1/admin/catalog/import"_s,
+                                                {{"Authorization", "Bearer " + FAdminToken.toStdString()},
+                                                 {"Content-Type", contentType.toStdString()}},
+                                                body);
+    QCOMPARE(result.Status, 400);
+    QCOMPARE(result.ErrorCode(), code);
 }
 
 void TServerHostileTest::logHoldsNoSecretsAndNoForgedLines()

@@ -123,10 +123,8 @@ void TServerStartTest::prefixFromEnvironment()
     const TRawHttpClient api(server);
     QCOMPARE(api.Get(u"/health"_s, {}).Status, 200);
     QCOMPARE(api.Get(u"/api/v1/auth/login"_s, {}).Status, 405);
-    httplib::Client bare(server.Host().toStdString(), server.Port());
-    const auto outside = bare.Get("/health");
-    QVERIFY(outside);
-    QCOMPARE(outside->status, 404);
+    const TRawHttpClient bare(server.Host(), server.Port(), {}, false);
+    QCOMPARE(bare.Get(u"/health"_s, {}).Status, 404);
 }
 
 void TServerStartTest::tlsServesHttps()
@@ -144,26 +142,14 @@ void TServerStartTest::tlsServesHttps()
              qPrintable(error));
     QVERIFY(server.Url().startsWith(u"https://"_s));
 
-    httplib::SSLClient client(server.Host().toStdString(), server.Port());
-    client.enable_server_certificate_verification(false);
-    const auto health = client.Get("/health");
-    QVERIFY(health);
-    QCOMPARE(health->status, 200);
-    const auto login =
-        client.Post("/api/v1/auth/login",
-                    (u"{\"email\":\"%1\",\"password\":\"%2\"}"_s.arg(TIsmsdProcess::DefaultAdminEmail(),
-                                                                     TIsmsdProcess::DefaultAdminPassword()))
-                        .toStdString(),
-                    "application/json");
-    QVERIFY(login);
-    QCOMPARE(login->status, 200);
+    const TRawHttpClient client(server);
+    QCOMPARE(client.Get(u"/health"_s, {}).Status, 200);
+    QVERIFY(
+        !client.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword()).isEmpty());
 
     // Plain HTTP on the TLS port gets no answer, and the server carries on.
-    httplib::Client plain(server.Host().toStdString(), server.Port());
-    plain.set_read_timeout(5, 0);
-    const auto refused = plain.Get("/health");
-    QVERIFY(!refused || refused->status != 200);
-    QCOMPARE(client.Get("/health")->status, 200);
+    QCOMPARE(TRawHttpClient(server.Host(), server.Port(), {}, false).Get(u"/health"_s, {}).Status, 0);
+    QCOMPARE(client.Get(u"/health"_s, {}).Status, 200);
 }
 
 // A writer renames a project as fast as it can while the backup runs: the server keeps

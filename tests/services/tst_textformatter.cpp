@@ -88,6 +88,18 @@ void TestTextFormatter::visibleRuns_data()
     QTest::newRow("inside-longer-word") << u"DARFST SOLLBRUCH UMKANN"_s << QStringList{};
     QTest::newRow("digits-and-underscore-delimit")
         << u"1MUSS2 _SOLL_"_s << QStringList{u"MUSS=C64028 b"_s, u"SOLL=E65100 b"_s};
+    // Statements as Grundschutz++ words them, its modal verb in capitals after the practice.
+    QTest::newRow("grundschutz-plus-plus-muss")
+        << u"Informationen und Assets MUSS die Verfahren und Regelungen dokumentieren."_s
+        << QStringList{u"MUSS=C64028 b"_s};
+    QTest::newRow("grundschutz-plus-plus-sollte-and-kann")
+        << u"Konfiguration SOLLTE Protokolle zentral speichern.\r\n\r\nDie Speicherung KANN verschlüsselt "
+           "erfolgen."_s
+        << QStringList{u"SOLLTE=E65100 b"_s, u"KANN=616161 i"_s};
+    QTest::newRow("grundschutz-plus-plus-negations")
+        << u"Er SOLLTE NICHT, MUSS NICHT und KANN NICHT."_s
+        << QStringList{u"SOLLTE NICHT=E65100 b"_s, u"MUSS=C64028 b"_s, u" NICHT=B71C1C b"_s,
+                       u"KANN NICHT=616161 i"_s};
     QTest::newRow("every-paragraph") << u"Erstens SOLL.\r\n\r\nZweitens KANN.\r\nDrittens DARF"_s
                                      << QStringList{u"SOLL=E65100 b"_s, u"KANN=616161 i"_s,
                                                     u"DARF=2E7D28 b"_s};

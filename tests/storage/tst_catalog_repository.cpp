@@ -75,6 +75,19 @@ QStringList CatalogAndProjectRows(const QSqlDatabase &AConnection)
     return rows;
 }
 
+// The stored Bausteine and requirements of one catalog version and all project data.
+QStringList VersionAndProjectRows(const QSqlDatabase &AConnection, const QString &AVersion)
+{
+    QStringList rows = QueryRows(
+        AConnection, u"SELECT * FROM bausteine WHERE catalog_version = '%1' ORDER BY id"_s.arg(AVersion));
+    rows << QueryRows(AConnection, u"SELECT r.* FROM requirements r JOIN bausteine b ON r.baustein_id = b.id "
+                                   "WHERE b.catalog_version = '%1' ORDER BY r.id"_s.arg(AVersion));
+    for (const QString &table :
+         {u"baustein_applicability"_s, u"baustein_deviations"_s, u"requirement_assessments"_s, u"measures"_s})
+        rows << table << QueryRows(AConnection, u"SELECT * FROM %1 ORDER BY 1"_s.arg(table));
+    return rows;
+}
+
 } // namespace
 
 class TestCatalogRepository : public QObject
@@ -93,6 +106,7 @@ class TestCatalogRepository : public QObject
     void removalsNeedConfirmation();
     void duplicateIdentifiersLaterWins();
     void importWaitsForAnotherWriter();
+    void versionsLiveSideBySide();
 
   private:
     void AddProjectData();
@@ -370,6 +384,32 @@ void TestCatalogRepository::importWaitsForAnotherWriter()
     QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT key FROM catalog_meta ORDER BY key"_s),
              QStringList({u"anderer"_s, u"grundschutz_version"_s}));
     QCOMPARE(CountRows(FDatabase->Connection(), u"bausteine"_s), 5);
+}
+
+// A second catalog version with the same identifiers neither updates nor removes a
+// row of the first, nor the project data on it, also when it is replaced itself.
+void TestCatalogRepository::versionsLiveSideBySide()
+{
+    QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
+    AddProjectData();
+    const QStringList kompendium = VersionAndProjectRows(FDatabase->Connection(), u"2023"_s);
+    TGrundschutzImportResult gspp = SecondCatalog();
+    gspp.CatalogVersion = u"GSPP-2026-07-29"_s;
+
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(gspp, QString()), qPrintable(FCatalog->GetLastError()));
+    gspp.Bausteine.removeLast();
+    // Only the Baustein of its own version counts as deleted.
+    QCOMPARE(FCatalog->PreviewReplacement(gspp).RemovedBausteinIds, QStringList{u"NEW.1"_s});
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(gspp, QString(), 1), qPrintable(FCatalog->GetLastError()));
+
+    QCOMPARE(VersionAndProjectRows(FDatabase->Connection(), u"2023"_s), kompendium);
+    QCOMPARE(FCatalog->LoadCatalogVersions(), (QStringList{u"2023"_s, u"GSPP-2026-07-29"_s}));
+    QStringList gsppBausteine;
+    for (const TBaustein &baustein : FCatalog->LoadBausteine(stITGrundschutz, u"GSPP-2026-07-29"_s))
+        gsppBausteine << baustein.ExternalId;
+    QCOMPARE(gsppBausteine, (QStringList{u"APP.1.1"_s, u"SYS.1.1"_s}));
+    QCOMPARE(FCatalog->LoadAllRequirements(stITGrundschutz, u"GSPP-2026-07-29"_s).size(), 5);
+    QCOMPARE(FCatalog->LoadAllRequirements(stITGrundschutz, u"2023"_s).size(), 9);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogRepository)

@@ -4,6 +4,7 @@
 #include "f_projectopen.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ class TestProjectDialogs : public QObject
     void projectListText_data();
     void projectListText();
     void createRefusesABlankNameAndTrimsTheInput();
+    void createChoosesTheCatalog();
     void editKeepsTheOtherFieldsAndReadsVisibilityAndWorkflow();
     void layoutFollowsTheShownChoices_data();
     void layoutFollowsTheShownChoices();
@@ -109,6 +111,29 @@ void TestProjectDialogs::createRefusesABlankNameAndTrimsTheInput()
     QCOMPARE(project.Description, u"Zentrale"_s);
     QCOMPARE(project.CatalogVersion, u"2023"_s);
     QCOMPARE(project.Visibility, u"private"_s);
+}
+
+// The stored catalog versions by their titles, the given default preselected; the choice
+// takes a row above the visibility, which moves down with the buttons.
+void TestProjectDialogs::createChoosesTheCatalog()
+{
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        auto *catalogs = Find<QComboBox>(&ADialog, u"cboCatalog"_s);
+        QVERIFY(!catalogs->isHidden());
+        QCOMPARE(catalogs->count(), 2);
+        QCOMPARE(catalogs->itemText(0), u"IT-Grundschutz 2023"_s);
+        QCOMPARE(catalogs->itemText(1), u"Grundschutz++ (Stand 29.07.2026)"_s);
+        QCOMPARE(catalogs->currentIndex(), 0);
+        QCOMPARE(Find<QGroupBox>(&ADialog, u"rgVisibility"_s)->y(), 230);
+        QCOMPARE(Find<QPushButton>(&ADialog, u"btnOk"_s)->y(), 340);
+        QVERIFY(UnnamedControls(ADialog).isEmpty());
+        catalogs->setCurrentIndex(1);
+        QTest::keyClicks(Find<QLineEdit>(&ADialog, u"edtName"_s), u"Neu"_s);
+        Click(&ADialog, u"btnOk"_s);
+    });
+    TProject project;
+    QVERIFY(TProjectForm::ExecuteCreate(project, true, {u"2023"_s, u"GSPP-2026-07-29"_s}, u"2023"_s));
+    QCOMPARE(project.CatalogVersion, u"GSPP-2026-07-29"_s);
 }
 
 void TestProjectDialogs::editKeepsTheOtherFieldsAndReadsVisibilityAndWorkflow()

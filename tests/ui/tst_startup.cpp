@@ -9,6 +9,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+const QString ShippedCatalogOffer =
+    u"Die Datei „XML_Kompendium_2023.xml“ wurde nicht gefunden.\r\n\r\nMit dem Programm wird der Katalog "
+    "Grundschutz++ des BSI geliefert (CC BY-SA 4.0). Soll er jetzt geladen werden?"_s;
+
 void ChooseLocalMode()
 {
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
@@ -24,6 +28,7 @@ class TestStartup : public QObject
     void cancelledLoginEndsSilentlyWithoutDatabase();
     void databaseThatCannotBeCreatedShowsReasonAndPath();
     void missingCatalogWarnsAndContinues();
+    void shippedCatalogIsOfferedAndLoaded();
     void kompendiumInTheDocumentsFolderIsImported();
 };
 
@@ -71,13 +76,30 @@ void TestStartup::databaseThatCannotBeCreatedShowsReasonAndPath()
 void TestStartup::missingCatalogWarnsAndContinues()
 {
     ChooseLocalMode();
+    TModalSeam::AnswerNextConfirmation(false);
     const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
     QVERIFY(context);
     QVERIFY(!context->IsRemote());
     QVERIFY(context->ProjectRepository());
     QCOMPARE(MessageTexts(),
-             QStringList{u"IT-Grundschutz-Katalog nicht gefunden.\r\n\r\nSie können den Katalog später über "
-                         "\"Datei → IT-Grundschutz XML importieren\" laden."_s});
+             (QStringList{ShippedCatalogOffer,
+                          u"IT-Grundschutz-Katalog nicht gefunden.\r\n\r\nSie können den Katalog später über "
+                          "\"Datei → IT-Grundschutz XML importieren\" laden."_s}));
+    QVERIFY(context->CatalogRepository()->LoadCatalogVersions().isEmpty());
+}
+
+// The catalog laid beside the program by the build, as an installation has it.
+void TestStartup::shippedCatalogIsOfferedAndLoaded()
+{
+    ChooseLocalMode();
+    TModalSeam::AnswerNextConfirmation(true);
+    const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
+    QVERIFY(context);
+    QCOMPARE(MessageTexts(), QStringList{ShippedCatalogOffer});
+    QCOMPARE(context->CatalogVersion(), u"GSPP-2026-07-29"_s);
+    QCOMPARE(
+        context->CatalogRepository()->LoadAllRequirements(stITGrundschutz, context->CatalogVersion()).size(),
+        1000);
 }
 
 void TestStartup::kompendiumInTheDocumentsFolderIsImported()

@@ -415,6 +415,7 @@ void TestUiServer::editStoresNameAndWorkflowOnTheServer()
     const int projectId = FWindow->ActiveProject().Id;
 
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        QVERIFY2(!Find<QWidget>(&ADialog, u"rgVisibility"_s)->isHidden(), "the owner decides who reads");
         Find<QLineEdit>(&ADialog, u"edtName"_s)->setText(u"  Neuname  "_s);
         Click(&ADialog, u"chkWorkflow"_s);
         Click(&ADialog, u"btnOk"_s);
@@ -574,6 +575,18 @@ void TestUiServer::memberSeesTheRightsOfTheirRole()
     QCOMPARE(IsEnabled(u"mnuEditProject"_s), canEdit);
     QVERIFY2(!IsEnabled(u"mnuDeleteProject"_s), "only the owner deletes");
     QVERIFY(IsEnabled(u"mnuRefreshProject"_s));
+    if (!canEdit)
+        return;
+    // An editor renames the project but neither opens it to every user nor switches the workflow.
+    bool asked = false;
+    TModalSeam::AnswerNextDialog([&asked](QDialog &ADialog) {
+        asked = true;
+        QVERIFY(Find<QWidget>(&ADialog, u"rgVisibility"_s)->isHidden());
+        QVERIFY(Find<QWidget>(&ADialog, u"chkWorkflow"_s)->isHidden());
+        Click(&ADialog, u"btnCancel"_s);
+    });
+    Trigger(FWindow.get(), u"mnuEditProject"_s);
+    QVERIFY(asked);
 }
 
 // Add, edit, move by drag and drop, lock and delete against the server, as the owner.

@@ -310,6 +310,7 @@ void TestUiServerReview::switchingTheUserLeadsBackToLocalMode()
     QVERIFY(
         QFile::copy(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"), DefaultKompendiumPath()));
     OpenWindowAs(CEditorEmail);
+    const QString leftToken = FContext->ApiClient()->GetAccessToken();
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
         Click(&ADialog, u"chkRemote"_s);
         Click(&ADialog, u"btnOk"_s);
@@ -322,6 +323,11 @@ void TestUiServerReview::switchingTheUserLeadsBackToLocalMode()
     QCOMPARE(Text(u"pnlStatusMessage"_s), u"Lokal-Modus aktiv"_s);
     QVERIFY(!IsShown(u"FReviewPanel"_s));
     QVERIFY(!TTokenStore::LoadSettings().UseRemote);
+    // Signed out on the server too: the token left behind opens nothing.
+    TApiClient probe(FServer.Url());
+    probe.SetAccessToken(leftToken);
+    QString error;
+    QVERIFY(!probe.ValidateSession(error));
 }
 
 QTEST_MAIN(TestUiServerReview)

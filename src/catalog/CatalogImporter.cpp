@@ -1,0 +1,37 @@
+#include "CatalogImporter.h"
+
+#include "GrundschutzImporter.h"
+
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+TGrundschutzImportResult TCatalogImporter::ImportFromFile(const QString &AFilePath,
+                                                          const TOscalImporter::TReplacements &AReplacements)
+{
+    if (IsOscalFile(AFilePath)) {
+        TOscalImporter::TReplacements replacements = PublishedReplacements();
+        replacements.insert(AReplacements);
+        return TOscalImporter::ImportFromFile(AFilePath, replacements);
+    }
+    return TGrundschutzImporter::ImportFromFile(AFilePath);
+}
+
+TOscalImporter::TReplacements TCatalogImporter::PublishedReplacements()
+{
+    return {
+        {u"BSI-Stand-der-Technik-Kernel-G0-catalog.json"_s, u"BSI-Stand-der-Technik-Kernel-catalog.json"_s}};
+}
+
+bool TCatalogImporter::IsOscalFile(const QString &AFilePath)
+{
+    QFile file(AFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4096);
+    qsizetype index = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (index < head.size() && (head.at(index) == ' ' || head.at(index) == '\t' ||
+                                   head.at(index) == '\r' || head.at(index) == '\n'))
+        ++index;
+    return index < head.size() && (head.at(index) == '{' || head.at(index) == '[');
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// One entry for every catalog file the program reads: the BSI's OSCAL documents
+// (JSON: catalogs and the Grundschutz++ profile) and the Kompendium XML. The kind is
+// told by the content, not by the file name, so that an upload stored under any name
+// is read the same way.
+
+#include "OscalImporter.h"
+
+class TCatalogImporter
+{
+  public:
+    TCatalogImporter() = delete;
+
+    // Never throws; failures as the two importers report them. A profile's references
+    // are resolved with PublishedReplacements and, before them, AReplacements.
+    [[nodiscard]] static TGrundschutzImportResult
+    ImportFromFile(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements = {});
+    // The Grundschutz++ profile names the Kernel catalog's "G0" variant, which the BSI
+    // does not publish beside it; the published Kernel catalog in the same folder holds
+    // the same practices and controls and is read when the variant is missing.
+    [[nodiscard]] static TOscalImporter::TReplacements PublishedReplacements();
+    // The file's first character after blanks and a byte-order mark opens a JSON object or array.
+    [[nodiscard]] static bool IsOscalFile(const QString &AFilePath);
+};
