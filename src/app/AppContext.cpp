@@ -37,6 +37,7 @@ void TAppContext::ReleaseServices()
     FMeasureRepo.reset();
     FTargetRepo.reset();
     FProjectRepo.reset();
+    FLocalCatalog = nullptr;
     FCatalogRepo.reset();
     FApiClient.reset();
     FDatabase.reset();
@@ -71,19 +72,21 @@ bool TAppContext::InitializeLocal()
     return InitializeLocalAt(databasePath);
 }
 
-bool TAppContext::InitializeLocalAt(const QString &ADatabasePath)
+bool TAppContext::InitializeLocalAt(const QString &ADatabasePath, bool AMayCreate)
 {
     ReleaseServices();
     FRemote = false;
     FSettings = LoadSettingsForLocalMode();
 
-    FDatabase = std::make_unique<TIsmsDatabase>(ADatabasePath);
+    FDatabase = std::make_unique<TIsmsDatabase>(ADatabasePath, AMayCreate ? dcCreate : dcExistingOnly);
     if (!FDatabase->Open()) {
         FLastError = FDatabase->LastError();
         return false;
     }
     const QSqlDatabase connection = FDatabase->Connection();
-    FCatalogRepo = std::make_unique<TCatalogRepository>(connection);
+    auto catalog = std::make_unique<TCatalogRepository>(connection);
+    FLocalCatalog = catalog.get();
+    FCatalogRepo = std::move(catalog);
     FProjectRepo = std::make_unique<TProjectRepository>(connection);
     FTargetRepo = std::make_unique<TTargetObjectRepository>(connection);
     FMeasureRepo = std::make_unique<TMeasureRepository>(connection);
@@ -236,13 +239,13 @@ bool TAppContext::ImportShippedCatalog()
     return ImportCatalogFile(TShippedCatalog::ProfilePath());
 }
 
-bool TAppContext::ImportCatalogFile(const QString &AXmlPath)
+bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
     if (!FCatalogRepo) {
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
-    return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath);
+    return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
 bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
@@ -260,17 +263,44 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
     return false;
 }
 
-bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath)
+// Parsing comes first and touches no store; the replacement checks again under its
+// own lock that it deletes no more than was confirmed.
+bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
+                                         const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
     const TGrundschutzImportResult result = TCatalogImporter::ImportFromFile(AXmlPath);
     if (!result.Success) {
         FLastError = result.ErrorMessage;
         return false;
     }
-    if (!FCatalogRepo->ReplaceGrundschutzCatalog(result, QString())) {
-        FLastError = FCatalogRepo->GetLastError();
+    int confirmed = 0;
+    if (!ConfirmedRemovals(result, AConfirmRemoval, confirmed))
+        return false;
+    if (!FLocalCatalog->ReplaceGrundschutzCatalog(result, QString(), confirmed)) {
+        FLastError = FLocalCatalog->GetLastError();
         return false;
     }
     FCatalogVersion = result.CatalogVersion;
+    return true;
+}
+
+// False when the import would delete Bausteine and the confirmer does not agree.
+bool TAppContext::ConfirmedRemovals(const TGrundschutzImportResult &AResult,
+                                    const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed)
+{
+    TCatalogReplacementPreview preview;
+    try {
+        preview = FLocalCatalog->PreviewReplacement(AResult);
+    } catch (const std::exception &error) {
+        FLastError = QString::fromUtf8(error.what());
+        return false;
+    }
+    const int removed = int(preview.RemovedBausteinIds.size());
+    if (removed > 0 && (!AConfirmRemoval || !AConfirmRemoval(removed, preview.StoredBausteine))) {
+        FLastError =
+            CatalogRemovalText(removed, preview.StoredBausteine) + u" Der Import wurde nicht bestätigt."_s;
+        return false;
+    }
+    AConfirmed = removed;
     return true;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class TApiClient;
+class TCatalogRepository;
 class TIsmsDatabase;
 
 // Why the context asks for a login while the program runs.
@@ -28,6 +29,9 @@ using TLoginPrompter =
     std::function<std::optional<TAppSettings>(TLoginPromptMode AMode, const TAppSettings &AInitial)>;
 // Handed to the REST client: true when a new session is in place (see TApiClient).
 using TContextReloginHandler = std::function<bool()>;
+// Asked before a catalog import deletes ARemoved of the AStored Bausteine stored now
+// (those missing from the file that no project data refers to); true goes on.
+using TCatalogRemovalConfirmer = std::function<bool(int ARemoved, int AStored)>;
 
 class TAppContext
 {
@@ -39,8 +43,10 @@ class TAppContext
 
     // Switches to local mode on the database file in the per-user data folder.
     [[nodiscard]] bool InitializeLocal();
-    // Same, on the given database file (used by the command line and tests).
-    [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath);
+    // Same, on the given database file (used by the command line and tests). Unless
+    // AMayCreate, a missing or empty file or one without this program's tables is
+    // refused and left as it is.
+    [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath, bool AMayCreate = true);
 
     // Switches to server mode with these settings and asks the server for the signed-in
     // user. On failure nothing of server mode is left and LastError says why.
@@ -66,8 +72,12 @@ class TAppContext
     // that version the context's one.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
     // A Kompendium XML or an OSCAL catalog or profile; locally CatalogVersion() becomes
-    // the imported version, which new projects then work on.
-    [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath);
+    // the imported version, which new projects then work on. Locally the file is parsed
+    // first; an import that would delete stored Bausteine of its version goes on only
+    // when AConfirmRemoval agrees, without a confirmer it is refused. In server mode the
+    // file is uploaded. Never throws; LastError says why it failed.
+    [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath,
+                                         const TCatalogRemovalConfirmer &AConfirmRemoval = {});
     // The Grundschutz++ profile that comes with the program (TShippedCatalog).
     [[nodiscard]] bool ImportShippedCatalog();
 
@@ -85,7 +95,9 @@ class TAppContext
   private:
     void ReleaseServices();
     bool AdoptStoredCatalogVersion();
-    bool ImportCatalogFileLocal(const QString &AXmlPath);
+    bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
+    bool ConfirmedRemovals(const TGrundschutzImportResult &AResult,
+                           const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed);
     bool ImportCatalogFileRemote(const QString &AXmlPath);
     bool FetchRemoteUser();
     void ApplySessionToClient(const TAppSettings &ASettings);
@@ -96,6 +108,8 @@ class TAppContext
     std::unique_ptr<TIsmsDatabase> FDatabase;
     std::unique_ptr<TApiClient> FApiClient;
     std::unique_ptr<TCatalogRepositoryBase> FCatalogRepo;
+    // FCatalogRepo in local mode, for what only the local catalog offers; not owned.
+    TCatalogRepository *FLocalCatalog = nullptr;
     std::unique_ptr<TProjectRepositoryBase> FProjectRepo;
     std::unique_ptr<TTargetObjectRepositoryBase> FTargetRepo;
     std::unique_ptr<TMeasureRepositoryBase> FMeasureRepo;

@@ -11,6 +11,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A well-formed book without Bausteine or requirements holds no catalog; stored, it
+// would empty the catalog.
+void TakeCatalog(TKompendiumWalker &AWalker, TGrundschutzImportResult &AResult)
+{
+    TGrundschutzImportResult walked;
+    AWalker.MoveListsInto(walked);
+    AResult.ErrorMessage = CatalogContentProblem(walked);
+    if (!AResult.ErrorMessage.isEmpty())
+        return;
+    AResult.Bausteine = std::move(walked.Bausteine);
+    AResult.Requirements = std::move(walked.Requirements);
+    AResult.Success = true;
+}
+
 void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
 {
     QFile file(AFilePath);
@@ -19,7 +33,7 @@ void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
         return;
     }
     TXmlTokenSource source(&file);
-    TKompendiumWalker walker(source, AResult.CatalogVersion);
+    TKompendiumWalker walker(source, AResult.CatalogVersion, file.size());
     const QString rootName = source.ReadDocumentElement();
     const bool isBook = rootName == u"book"_s;
     if (isBook)
@@ -31,10 +45,8 @@ void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
         AResult.ErrorMessage = source.ErrorMessage();
     else if (!isBook)
         AResult.ErrorMessage = u"Unerwartete Wurzel: "_s + rootName;
-    else {
-        walker.MoveListsInto(AResult);
-        AResult.Success = true;
-    }
+    else
+        TakeCatalog(walker, AResult);
 }
 
 } // namespace

@@ -101,8 +101,9 @@ void AppendTextPiece(QString &AText, const QString &APiece)
 
 } // namespace
 
-TKompendiumWalker::TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion)
-    : FSource(ASource), FCatalogVersion(ACatalogVersion)
+TKompendiumWalker::TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion,
+                                     qint64 AInputBytes)
+    : FSource(ASource), FCatalogVersion(ACatalogVersion), FTextBudget(AInputBytes * TextCharsPerInputByte)
 {
 }
 
@@ -165,8 +166,7 @@ bool TKompendiumWalker::TakeSection(const QString &ATitle, TContext &AContext)
     AContext.Level = LevelOfHeading(ATitle, AContext.Level);
     if (AContext.BausteinIndex < 0 || !requirement.hasMatch())
         return false;
-    BeginRequirement(ATitle, requirement, AContext);
-    return true;
+    return BeginRequirement(ATitle, requirement, AContext);
 }
 
 void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TContext &AContext)
@@ -183,9 +183,14 @@ void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TCo
     AContext.Level = rlUnknown;
 }
 
-void TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
+bool TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
                                          const TContext &AContext)
 {
+    if (FCollectors.size() >= size_t(MaxNestedRequirements)) {
+        FSource.Refuse(u"Anforderungen sind tiefer als %1 Ebenen ineinander verschachtelt."_s.arg(
+            MaxNestedRequirements));
+        return false;
+    }
     TRequirement requirement;
     requirement.Standard = stITGrundschutz;
     requirement.ExternalId = AMatch.captured(u"id");
@@ -200,6 +205,7 @@ void TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularEx
     collector.RequirementIndex = FRequirements.size() - 1;
     collector.ParaDepth = FParaDepth;
     FCollectors.push_back(collector);
+    return true;
 }
 
 // Called at the start tag of a paragraph: its text goes to every open requirement
@@ -212,8 +218,15 @@ void TKompendiumWalker::CollectParagraph()
     const QString text = PeekText(index);
     if (text.isEmpty())
         return;
-    for (auto it = FCollectors.rbegin(); it != FCollectors.rend() && it->ParaDepth == FParaDepth; ++it)
+    for (auto it = FCollectors.rbegin(); it != FCollectors.rend() && it->ParaDepth == FParaDepth; ++it) {
+        FTextChars += text.size();
+        if (FTextChars > FTextBudget) {
+            FSource.Refuse(u"Die Anforderungstexte wären mehr als %1-mal so lang wie die Datei."_s.arg(
+                TextCharsPerInputByte));
+            return;
+        }
         it->Paragraphs.append(text);
+    }
 }
 
 void TKompendiumWalker::FinishRequirement()

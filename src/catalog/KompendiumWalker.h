@@ -9,6 +9,12 @@
 // The walk streams: a chapter's or section's title and a paragraph's text are
 // read ahead through the token source, everything else is walked once as it
 // arrives. The result is the one a walk over the whole document tree would give.
+//
+// A paragraph belongs to every requirement section around it, so nested requirement
+// sections multiply the text. The walk refuses the document (through the source) when
+// requirement sections nest deeper than MaxNestedRequirements or the requirement texts
+// grow beyond TextCharsPerInputByte characters per byte of the file; unnested texts
+// stay below one character per byte.
 
 #include "DomainTypes.h"
 #include "XmlTokenSource.h"
@@ -20,8 +26,11 @@
 class TKompendiumWalker
 {
   public:
-    // The source must outlive the walker.
-    TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion);
+    static constexpr int MaxNestedRequirements = 8;
+    static constexpr int TextCharsPerInputByte = 2;
+
+    // The source must outlive the walker. AInputBytes is the size of the file.
+    TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion, qint64 AInputBytes);
 
     // Walks the children of the document element, whose start tag has been read,
     // up to its end tag (or the first error of the source).
@@ -51,8 +60,8 @@ class TKompendiumWalker
     void WalkElement(TXmlNodeName AName, TContext AContext);
     [[nodiscard]] bool TakeSection(const QString &ATitle, TContext &AContext);
     void BeginBaustein(const QRegularExpressionMatch &AMatch, TContext &AContext);
-    void BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
-                          const TContext &AContext);
+    [[nodiscard]] bool BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
+                                        const TContext &AContext);
     void CollectParagraph();
     void FinishRequirement();
 
@@ -67,4 +76,6 @@ class TKompendiumWalker
     QVector<TRequirement> FRequirements;
     std::vector<TParagraphCollector> FCollectors;
     int FParaDepth = 0;
+    qint64 FTextBudget;
+    qint64 FTextChars = 0;
 };

@@ -1,5 +1,9 @@
 #include "XmlTokenSource.h"
 
+#include "FailureReasons.h"
+
+#include <QIODevice>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -26,9 +30,11 @@ bool IsBoundary(TXmlTokenKind AKind)
     return AKind != xtText && AKind != xtOther;
 }
 
+constexpr qint64 ChunkBytes = 64 * 1024;
+
 } // namespace
 
-TXmlTokenSource::TXmlTokenSource(QIODevice *ADevice) : FReader(ADevice) {}
+TXmlTokenSource::TXmlTokenSource(QIODevice *ADevice) : FDevice(ADevice), FScanner(MaxAttributesPerElement) {}
 
 QString TXmlTokenSource::ReadDocumentElement()
 {
@@ -58,6 +64,9 @@ TXmlToken TXmlTokenSource::NextBoundary()
 
 const TXmlToken &TXmlTokenSource::Peek(qsizetype AOffset)
 {
+    if (!FFinished && ++FPeeks > PeeksPerTokenRead * FTokensRead + PeekAllowance)
+        Refuse(u"Die Datei ist so verschachtelt aufgebaut, dass sie nicht in vertretbarer Zeit gelesen "
+               "werden kann."_s);
     while (qsizetype(FAhead.size()) <= AOffset) {
         if (!FAhead.empty() && FAhead.back().Kind == xtEnd)
             return FAhead.back();
@@ -80,16 +89,46 @@ bool TXmlTokenSource::HasError() const
 
 QString TXmlTokenSource::ErrorMessage() const
 {
-    return u"Die XML-Datei ist fehlerhaft (Zeile %1, Spalte %2): %3"_s.arg(FReader.lineNumber())
-        .arg(FReader.columnNumber())
-        .arg(FReader.errorString());
+    const auto [line, column] =
+        FScannerRefusal.value_or(std::pair{FReader.lineNumber(), FReader.columnNumber()});
+    return u"Die XML-Datei ist fehlerhaft (Zeile %1, Spalte %2): %3"_s.arg(line).arg(column).arg(
+        GermanFailureReason(FReader.errorString()));
+}
+
+// The reader reports running out of data as a premature end, from which it recovers
+// once more data is added; only at the end of the file is that end real.
+QXmlStreamReader::TokenType TXmlTokenSource::ReadNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType type = FReader.readNext();
+        if (type != QXmlStreamReader::Invalid ||
+            FReader.error() != QXmlStreamReader::PrematureEndOfDocumentError || !FeedNextChunk())
+            return type;
+    }
+}
+
+bool TXmlTokenSource::FeedNextChunk()
+{
+    if (FFinished || FDevice->atEnd())
+        return false;
+    const QByteArray chunk = FDevice->read(ChunkBytes);
+    if (chunk.isEmpty())
+        return false;
+    if (!FScanner.Scan(chunk)) {
+        FScannerRefusal = std::pair{FScanner.Line(), FScanner.Column()};
+        Refuse(u"Ein Element hat mehr als %1 Attribute."_s.arg(MaxAttributesPerElement));
+        return false;
+    }
+    FReader.addData(chunk);
+    return true;
 }
 
 TXmlTokenKind TXmlTokenSource::Advance()
 {
     if (FFinished)
         return xtEnd;
-    switch (FReader.readNext()) {
+    ++FTokensRead;
+    switch (ReadNext()) {
     case QXmlStreamReader::StartElement:
         if (++FDepth > MaxNestingDepth) {
             Refuse(u"Die Elemente sind tiefer als %1 Ebenen verschachtelt."_s.arg(MaxNestingDepth));
@@ -139,8 +178,10 @@ void TXmlTokenSource::AppendAhead()
     FAhead.push_back(CurrentToken(kind));
 }
 
+// Tokens read ahead are dropped too, so that a walk that refuses the document sees its end at once.
 void TXmlTokenSource::Refuse(const QString &AReason)
 {
     FReader.raiseError(AReason);
     FFinished = true;
+    FAhead.clear();
 }

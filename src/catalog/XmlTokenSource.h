@@ -9,13 +9,23 @@
 // declares entities is refused before any entity could be expanded, so neither
 // an entity bomb nor a SYSTEM entity pointing at a local file reaches the result.
 // Nesting deeper than MaxNestingDepth is refused so that recursive walks over
-// the tokens cannot exhaust the stack.
+// the tokens cannot exhaust the stack. The file is handed to the reader in chunks,
+// each scanned first for a start tag with more than MaxAttributesPerElement
+// attributes, which the reader would take quadratic time over. Looking ahead is
+// bounded too: a document whose titles stand behind deeply nested content would make
+// every enclosing element look over the same tokens again, so more than
+// PeeksPerTokenRead looks per token read (beyond a fixed allowance) end the document.
 //
 // Failures are reported through the reader: once one occurs, every further token
-// is xtEnd and HasError() is true.
+// is xtEnd and HasError() is true. A walk may refuse the document itself (Refuse).
+
+#include "XmlAttributeScanner.h"
 
 #include <QString>
 #include <QXmlStreamReader>
+
+#include <optional>
+#include <utility>
 
 #include <deque>
 
@@ -41,6 +51,11 @@ class TXmlTokenSource
 {
   public:
     static constexpr int MaxNestingDepth = 1000;
+    // The Kompendium uses at most three.
+    static constexpr int MaxAttributesPerElement = 256;
+    // The Kompendium needs less than one look per token.
+    static constexpr qint64 PeeksPerTokenRead = 16;
+    static constexpr qint64 PeekAllowance = 1000000;
 
     // The device must stay open for the lifetime of the source.
     explicit TXmlTokenSource(QIODevice *ADevice);
@@ -65,14 +80,24 @@ class TXmlTokenSource
     // German description of the failure with its line and column.
     [[nodiscard]] QString ErrorMessage() const;
 
-  private:
-    TXmlTokenKind Advance();
-    TXmlToken CurrentToken(TXmlTokenKind AKind) const;
-    void AppendAhead();
+    // Ends the document with an error at the reader's position: every further token is xtEnd.
     void Refuse(const QString &AReason);
 
+  private:
+    TXmlTokenKind Advance();
+    QXmlStreamReader::TokenType ReadNext();
+    bool FeedNextChunk();
+    TXmlToken CurrentToken(TXmlTokenKind AKind) const;
+    void AppendAhead();
+
+    QIODevice *FDevice;
     QXmlStreamReader FReader;
+    TXmlAttributeScanner FScanner;
     std::deque<TXmlToken> FAhead;
     int FDepth = 0;
     bool FFinished = false;
+    qint64 FTokensRead = 0;
+    qint64 FPeeks = 0;
+    // Line and column of a refusal made before the reader saw the bytes.
+    std::optional<std::pair<qint64, qint64>> FScannerRefusal;
 };

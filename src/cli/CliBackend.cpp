@@ -20,7 +20,8 @@ QString LocalDatabasePath(const TCliOptions &AOptions)
 }
 
 // Only importing a catalog may start a new database; any other command on a mistyped
-// path would otherwise leave an empty database file behind and report nothing.
+// path, an empty file or another program's database would otherwise turn it into a
+// database and report nothing.
 bool MayCreateDatabase(TCliCommand ACommand)
 {
     return ACommand == ccImportCatalog;
@@ -34,7 +35,7 @@ bool OpenLocal(TAppContext &AContext, const TCliOptions &AOptions, QString &AErr
         AError = u"Datenbank nicht gefunden: %1"_s.arg(shownPath);
         return false;
     }
-    if (!AContext.InitializeLocalAt(path)) {
+    if (!AContext.InitializeLocalAt(path, MayCreateDatabase(AOptions.Command))) {
         AError =
             u"Datenbank konnte nicht geöffnet werden: %1 (Datei: %2)"_s.arg(AContext.LastError(), shownPath);
         return false;

@@ -121,7 +121,7 @@ TCliExitCode TCliCommands::Run(const TCliOptions &AOptions)
 TCliExitCode TCliCommands::RunCommand(const TCliOptions &AOptions)
 {
     switch (AOptions.Command) {
-    case ccImportCatalog: return ImportCatalog(AOptions.CatalogFile);
+    case ccImportCatalog: return ImportCatalog(AOptions);
     case ccCatalogs: return ListCatalogs();
     case ccProjects: return ListProjects();
     case ccCreateProject: return CreateProject(AOptions);
@@ -132,10 +132,16 @@ TCliExitCode TCliCommands::RunCommand(const TCliOptions &AOptions)
     return Fail(u"Kein Befehl angegeben."_s);
 }
 
-TCliExitCode TCliCommands::ImportCatalog(const QString &AXmlPath)
+TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
 {
-    if (!FContext.ImportCatalogFile(AXmlPath))
-        return Fail(u"Katalogimport fehlgeschlagen: %1"_s.arg(FContext.LastError()));
+    bool removalRefused = false;
+    const auto confirmRemoval = [&](int, int) {
+        removalRefused = !AOptions.AllowRemoval;
+        return AOptions.AllowRemoval;
+    };
+    if (!FContext.ImportCatalogFile(AOptions.CatalogFile, confirmRemoval))
+        return Fail(u"Katalogimport fehlgeschlagen: %1%2"_s.arg(
+            FContext.LastError(), removalRefused ? u" Mit --allow-removal wird gelöscht."_s : QString()));
     TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
     const QString version = FContext.CatalogVersion();
     const TStandardType standard = CatalogVersionStandard(version);

@@ -20,7 +20,7 @@ class TCliCommands
 
   private:
     TCliExitCode RunCommand(const TCliOptions &AOptions);
-    TCliExitCode ImportCatalog(const QString &AXmlPath);
+    TCliExitCode ImportCatalog(const TCliOptions &AOptions);
     TCliExitCode ListCatalogs();
     TCliExitCode ListProjects();
     TCliExitCode CreateProject(const TCliOptions &AOptions);

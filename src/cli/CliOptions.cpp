@@ -27,6 +27,7 @@ const QVector<TOptionSpec> &OptionSpecs()
         {u"--server"_s, true, ccNone},
         {u"--email"_s, true, ccNone},
         {u"--insecure"_s, false, ccNone},
+        {u"--allow-removal"_s, false, ccImportCatalog},
         {u"--target"_s, true, ccReport},
         {u"--csv"_s, true, ccReport},
         {u"--html"_s, true, ccReport},
@@ -401,7 +402,10 @@ bool ReadCreateProjectOptions(const TRawCall &ACall, TCliOptions &AOptions, QStr
 bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 {
     switch (AOptions.Command) {
-    case ccImportCatalog: AOptions.CatalogFile = ACall.Positional.at(1); return true;
+    case ccImportCatalog:
+        AOptions.CatalogFile = ACall.Positional.at(1);
+        AOptions.AllowRemoval = ACall.Has(u"--allow-removal"_s);
+        return true;
     case ccCreateProject: return ReadCreateProjectOptions(ACall, AOptions, AError);
     case ccReport: return ReadReportOptions(ACall, AOptions, AError);
     case ccCockpit: return ReadCockpitOptions(ACall, AOptions, AError);
@@ -440,7 +444,12 @@ QString CliHelpText()
            "Befehle:\n"
            "  import-catalog DATEI   Kompendium-XML oder OSCAL-Datei (Grundschutz++-Profil,\n"
            "                         Katalog) importieren; gibt Katalogversion und die Zahl\n"
-           "                         der Bausteine und Anforderungen aus\n"
+           "                         der Bausteine und Anforderungen aus. Eine Datei ohne\n"
+           "                         Bausteine oder Anforderungen wird abgewiesen, ebenso ein\n"
+           "                         Import, der gespeicherte Bausteine löschen würde (mit\n"
+           "                         der Zahl)\n"
+           "      --allow-removal    Bausteine, die in der Datei fehlen, löschen; Bausteine\n"
+           "                         mit Projektdaten bleiben erhalten\n"
            "  catalogs               gespeicherte Katalogversionen auflisten: Version, Titel\n"
            "  projects               Projekte auflisten: ID, Name, letzte Änderung,\n"
            "                         Katalogversion (durch Tabulatoren getrennt)\n"

@@ -32,6 +32,8 @@ struct TCliOptions
     bool Insecure = false;
 
     QString CatalogFile;
+    // import-catalog may delete the stored Bausteine the file no longer has.
+    bool AllowRemoval = false;
     // create-project: the name, and the catalog version (empty: the store's default).
     QString ProjectName;
     QString ProjectDescription;

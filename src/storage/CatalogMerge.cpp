@@ -21,35 +21,37 @@ QString RequirementKey(int ABausteinId, const QString &AStandard, const QString 
 
 } // namespace
 
-TCatalogMerge::TCatalogMerge(const QSqlDatabase &AConnection)
-    : FConnection(AConnection),
-      FInsertBaustein(PrepareStatement(
-          AConnection, u"INSERT INTO bausteine (standard, external_id, title, group_name, catalog_version) "
-                       "VALUES (:std, :ext, :title, :grp, :ver) RETURNING id"_s)),
-      FUpdateBaustein(PrepareStatement(
-          AConnection, u"UPDATE bausteine SET title = :title, group_name = :grp, catalog_version = :ver "
-                       "WHERE id = :id"_s)),
-      FInsertRequirement(PrepareStatement(
-          AConnection,
-          u"INSERT INTO requirements (baustein_id, standard, external_id, baustein_external_id, title, text, "
-          "level, responsible_role, withdrawn) VALUES (:bid, :std, :ext, :bext, :title, :txt, :lvl, :role, "
-          ":wd) RETURNING id"_s)),
-      FUpdateRequirement(PrepareStatement(
-          AConnection, u"UPDATE requirements SET baustein_external_id = :bext, title = :title, text = :txt, "
-                       "level = :lvl, responsible_role = :role, withdrawn = :wd WHERE id = :id"_s))
-{
-}
-
-void TCatalogMerge::Run(const TGrundschutzImportResult &AImportResult)
+TCatalogMerge::TCatalogMerge(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AImportResult)
+    : FConnection(AConnection), FImport(AImportResult)
 {
     LoadStoredBausteine(AImportResult.CatalogVersion);
     LoadStoredRequirements(AImportResult.CatalogVersion);
-    for (const TBaustein &baustein : AImportResult.Bausteine)
-        WriteBaustein(baustein, AImportResult.CatalogVersion);
-    for (const TRequirement &requirement : AImportResult.Requirements)
+    MatchImport();
+    PlanObsoleteRows();
+}
+
+int TCatalogMerge::StoredBausteinCount() const
+{
+    return int(FStoredBausteine.size());
+}
+
+QStringList TCatalogMerge::RemovedBausteinIds() const
+{
+    QStringList ids;
+    for (const TStoredRow &row : FDeletedBausteine)
+        ids << row.ExternalId;
+    return ids;
+}
+
+void TCatalogMerge::Run()
+{
+    PrepareWrites();
+    for (const TBaustein &baustein : FImport.Bausteine)
+        WriteBaustein(baustein);
+    for (const TRequirement &requirement : FImport.Requirements)
         WriteRequirement(requirement);
-    RemoveObsoleteRows();
-    WriteCatalogVersion(AImportResult.CatalogVersion);
+    DeleteObsoleteRows();
+    WriteCatalogVersion();
 }
 
 QStringList TCatalogMerge::KeptObsoleteIds() const
@@ -88,8 +90,80 @@ void TCatalogMerge::LoadStoredRequirements(const QString &ACatalogVersion)
     }
 }
 
+// The stored rows the writes below will update, found the way they find them: a
+// requirement through the row of its Baustein in the import.
+void TCatalogMerge::MatchImport()
+{
+    QHash<QString, int> storedIdByBausteinId;
+    for (const TBaustein &baustein : FImport.Bausteine) {
+        const int id =
+            FBausteinIdByKey.value(BausteinKey(StandardTypeToText(baustein.Standard), baustein.ExternalId));
+        if (id > 0)
+            FMatchedBausteinIds.insert(id);
+        storedIdByBausteinId.insert(baustein.ExternalId, id);
+    }
+    for (const TRequirement &requirement : FImport.Requirements) {
+        const int bausteinId = storedIdByBausteinId.value(requirement.BausteinExternalId);
+        const int id =
+            bausteinId > 0
+                ? FRequirementIdByKey.value(RequirementKey(
+                      bausteinId, StandardTypeToText(requirement.Standard), requirement.ExternalId))
+                : 0;
+        if (id > 0)
+            FMatchedRequirementIds.insert(id);
+    }
+}
+
+// Requirements go first: an obsolete Baustein may be deleted only when none of its
+// requirements had to be kept, since deleting it would cascade to them.
+void TCatalogMerge::PlanObsoleteRows()
+{
+    const QSet<int> usedRequirements = ReferencedIds(
+        u"SELECT requirement_id FROM requirement_assessments UNION SELECT requirement_id FROM measures"_s);
+    const QSet<int> usedBausteine = ReferencedIds(
+        u"SELECT baustein_id FROM baustein_applicability UNION SELECT baustein_id FROM baustein_deviations"_s);
+    QSet<int> bausteineWithKeptRequirements;
+    for (const TStoredRow &row : std::as_const(FStoredRequirements)) {
+        if (FMatchedRequirementIds.contains(row.Id))
+            continue;
+        if (usedRequirements.contains(row.Id)) {
+            FKeptObsoleteIds << row.ExternalId;
+            bausteineWithKeptRequirements.insert(row.BausteinId);
+        } else {
+            FDeletedRequirementIds << row.Id;
+        }
+    }
+    for (const TStoredRow &row : std::as_const(FStoredBausteine)) {
+        if (FMatchedBausteinIds.contains(row.Id))
+            continue;
+        if (usedBausteine.contains(row.Id) || bausteineWithKeptRequirements.contains(row.Id))
+            FKeptObsoleteIds << row.ExternalId;
+        else
+            FDeletedBausteine << row;
+    }
+    FKeptObsoleteIds.sort();
+}
+
+void TCatalogMerge::PrepareWrites()
+{
+    FInsertBaustein = PrepareStatement(
+        FConnection, u"INSERT INTO bausteine (standard, external_id, title, group_name, "
+                     "catalog_version) VALUES (:std, :ext, :title, :grp, :ver) RETURNING id"_s);
+    FUpdateBaustein = PrepareStatement(
+        FConnection,
+        u"UPDATE bausteine SET title = :title, group_name = :grp, catalog_version = :ver WHERE id = :id"_s);
+    FInsertRequirement = PrepareStatement(
+        FConnection,
+        u"INSERT INTO requirements (baustein_id, standard, external_id, baustein_external_id, title, text, "
+        "level, responsible_role, withdrawn) VALUES (:bid, :std, :ext, :bext, :title, :txt, :lvl, :role, "
+        ":wd) RETURNING id"_s);
+    FUpdateRequirement = PrepareStatement(
+        FConnection, u"UPDATE requirements SET baustein_external_id = :bext, title = :title, text = :txt, "
+                     "level = :lvl, responsible_role = :role, withdrawn = :wd WHERE id = :id"_s);
+}
+
 // Every Baustein is stored under the import's version; its own CatalogVersion is not used.
-void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein, const QString &ACatalogVersion)
+void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein)
 {
     const QString standard = StandardTypeToText(ABaustein.Standard);
     const QString key = BausteinKey(standard, ABaustein.ExternalId);
@@ -97,7 +171,7 @@ void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein, const QString &ACa
     if (id > 0) {
         FUpdateBaustein.bindValue(u":title"_s, TextParam(ABaustein.Title));
         FUpdateBaustein.bindValue(u":grp"_s, TextParam(ABaustein.GroupName));
-        FUpdateBaustein.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+        FUpdateBaustein.bindValue(u":ver"_s, TextParam(FImport.CatalogVersion));
         FUpdateBaustein.bindValue(u":id"_s, id);
         ExecPrepared(FUpdateBaustein);
     } else {
@@ -105,12 +179,11 @@ void TCatalogMerge::WriteBaustein(const TBaustein &ABaustein, const QString &ACa
         FInsertBaustein.bindValue(u":ext"_s, TextParam(ABaustein.ExternalId));
         FInsertBaustein.bindValue(u":title"_s, TextParam(ABaustein.Title));
         FInsertBaustein.bindValue(u":grp"_s, TextParam(ABaustein.GroupName));
-        FInsertBaustein.bindValue(u":ver"_s, TextParam(ACatalogVersion));
+        FInsertBaustein.bindValue(u":ver"_s, TextParam(FImport.CatalogVersion));
         id = ExecInsert(FInsertBaustein);
         FBausteinIdByKey.insert(key, id);
     }
     FImportedBausteinIds.insert(ABaustein.ExternalId, id);
-    FCurrentBausteinIds.insert(id);
 }
 
 // A requirement whose Baustein is not part of the import is left out.
@@ -121,7 +194,7 @@ void TCatalogMerge::WriteRequirement(const TRequirement &ARequirement)
         return;
     const QString standard = StandardTypeToText(ARequirement.Standard);
     const QString key = RequirementKey(bausteinId, standard, ARequirement.ExternalId);
-    int id = FRequirementIdByKey.value(key);
+    const int id = FRequirementIdByKey.value(key);
     QSqlQuery &statement = id > 0 ? FUpdateRequirement : FInsertRequirement;
     if (id > 0) {
         statement.bindValue(u":id"_s, id);
@@ -136,57 +209,33 @@ void TCatalogMerge::WriteRequirement(const TRequirement &ARequirement)
     statement.bindValue(u":lvl"_s, RequirementLevelToText(ARequirement.Level));
     statement.bindValue(u":role"_s, TextParam(ARequirement.ResponsibleRole));
     statement.bindValue(u":wd"_s, FlagParam(ARequirement.Withdrawn));
-    if (id > 0) {
+    if (id > 0)
         ExecPrepared(statement);
-    } else {
-        id = ExecInsert(statement);
-        FRequirementIdByKey.insert(key, id);
-    }
-    FCurrentRequirementIds.insert(id);
+    else
+        FRequirementIdByKey.insert(key, ExecInsert(statement));
 }
 
-// Requirements go first: an obsolete Baustein may be deleted only when none of its
-// requirements had to be kept, since deleting it would cascade to them.
-void TCatalogMerge::RemoveObsoleteRows()
+void TCatalogMerge::DeleteObsoleteRows()
 {
-    const QSet<int> usedRequirements = ReferencedIds(
-        u"SELECT requirement_id FROM requirement_assessments UNION SELECT requirement_id FROM measures"_s);
-    const QSet<int> usedBausteine = ReferencedIds(
-        u"SELECT baustein_id FROM baustein_applicability UNION SELECT baustein_id FROM baustein_deviations"_s);
     QSqlQuery deleteRequirement = PrepareStatement(FConnection, u"DELETE FROM requirements WHERE id = :id"_s);
-    QSqlQuery deleteBaustein = PrepareStatement(FConnection, u"DELETE FROM bausteine WHERE id = :id"_s);
-    QSet<int> bausteineWithKeptRequirements;
-    for (const TStoredRow &row : std::as_const(FStoredRequirements)) {
-        if (FCurrentRequirementIds.contains(row.Id))
-            continue;
-        if (usedRequirements.contains(row.Id)) {
-            FKeptObsoleteIds << row.ExternalId;
-            bausteineWithKeptRequirements.insert(row.BausteinId);
-            continue;
-        }
-        deleteRequirement.bindValue(u":id"_s, row.Id);
+    for (const int id : std::as_const(FDeletedRequirementIds)) {
+        deleteRequirement.bindValue(u":id"_s, id);
         ExecPrepared(deleteRequirement);
     }
-    for (const TStoredRow &row : std::as_const(FStoredBausteine)) {
-        if (FCurrentBausteinIds.contains(row.Id))
-            continue;
-        if (usedBausteine.contains(row.Id) || bausteineWithKeptRequirements.contains(row.Id)) {
-            FKeptObsoleteIds << row.ExternalId;
-            continue;
-        }
+    QSqlQuery deleteBaustein = PrepareStatement(FConnection, u"DELETE FROM bausteine WHERE id = :id"_s);
+    for (const TStoredRow &row : std::as_const(FDeletedBausteine)) {
         deleteBaustein.bindValue(u":id"_s, row.Id);
         ExecPrepared(deleteBaustein);
     }
-    FKeptObsoleteIds.sort();
 }
 
-void TCatalogMerge::WriteCatalogVersion(const QString &ACatalogVersion)
+void TCatalogMerge::WriteCatalogVersion()
 {
     QSqlQuery query =
         PrepareStatement(FConnection, u"INSERT INTO catalog_meta (key, value) VALUES (:k, :v) ON "
                                       "CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
     query.bindValue(u":k"_s, u"grundschutz_version"_s);
-    query.bindValue(u":v"_s, TextParam(ACatalogVersion));
+    query.bindValue(u":v"_s, TextParam(FImport.CatalogVersion));
     ExecPrepared(query);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Writes an import result over the stored catalog without losing project data.
-// Runs inside the caller's transaction and throws EDatabaseError on the first
-// failing statement, leaving the rollback to the caller.
+// Runs inside the caller's transaction and throws on the first failing statement,
+// leaving the rollback to the caller.
 //
 // Stored rows are matched by identifier and updated in place, so that their row
 // ids, and with them assignments, deviations, assessments and measures, survive:
@@ -16,6 +16,10 @@
 // Example: stored SYS.1.1 (id 7) with SYS.1.1.A1 (id 70, assessed) and SYS.1.1.A2
 // (id 71, unused); the import has SYS.1.1 with SYS.1.1.A1 and SYS.1.1.A3. Then 7 and
 // 70 are updated, SYS.1.1.A3 is inserted, 71 is deleted.
+//
+// The plan (what is matched, deleted and kept) is made from the stored rows before
+// anything is written, so that a caller can learn how many Bausteine an import would
+// delete and have the user confirm it before Run.
 
 #include <QHash>
 #include <QSet>
@@ -28,9 +32,15 @@
 class TCatalogMerge
 {
   public:
-    explicit TCatalogMerge(const QSqlDatabase &AConnection);
+    // Reads the stored catalog and plans the merge; writes nothing. The import result
+    // must outlive this object.
+    TCatalogMerge(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AImportResult);
 
-    void Run(const TGrundschutzImportResult &AImportResult);
+    int StoredBausteinCount() const;
+    // Identifiers of the stored Bausteine that Run deletes, in stored order.
+    QStringList RemovedBausteinIds() const;
+    // Writes the import as planned.
+    void Run();
     // Identifiers of obsolete rows kept because project data refers to them, sorted.
     QStringList KeptObsoleteIds() const;
 
@@ -44,13 +54,17 @@ class TCatalogMerge
 
     void LoadStoredBausteine(const QString &ACatalogVersion);
     void LoadStoredRequirements(const QString &ACatalogVersion);
-    void WriteBaustein(const TBaustein &ABaustein, const QString &ACatalogVersion);
+    void MatchImport();
+    void PlanObsoleteRows();
+    void PrepareWrites();
+    void WriteBaustein(const TBaustein &ABaustein);
     void WriteRequirement(const TRequirement &ARequirement);
-    void RemoveObsoleteRows();
-    void WriteCatalogVersion(const QString &ACatalogVersion);
+    void DeleteObsoleteRows();
+    void WriteCatalogVersion();
     QSet<int> ReferencedIds(const QString &ASql);
 
     QSqlDatabase FConnection;
+    const TGrundschutzImportResult &FImport;
     QSqlQuery FInsertBaustein;
     QSqlQuery FUpdateBaustein;
     QSqlQuery FInsertRequirement;
@@ -60,9 +74,13 @@ class TCatalogMerge
     QHash<QString, int> FRequirementIdByKey;
     // Baustein identifier -> row id written by this run; the requirements look their Baustein up here.
     QHash<QString, int> FImportedBausteinIds;
-    QSet<int> FCurrentBausteinIds;
-    QSet<int> FCurrentRequirementIds;
     QVector<TStoredRow> FStoredBausteine;
     QVector<TStoredRow> FStoredRequirements;
+    // Stored rows the import updates.
+    QSet<int> FMatchedBausteinIds;
+    QSet<int> FMatchedRequirementIds;
+    // The plan for the stored rows the import no longer has.
+    QVector<TStoredRow> FDeletedBausteine;
+    QVector<int> FDeletedRequirementIds;
     QStringList FKeptObsoleteIds;
 };

@@ -10,6 +10,16 @@ namespace {
 
 const QString GrundschutzStandardText = u"IT-Grundschutz"_s;
 
+// Empty when the merge deletes no more Bausteine than AConfirmedRemovals.
+QString RemovalRefusal(const TCatalogMerge &AMerge, int AConfirmedRemovals)
+{
+    const int removed = int(AMerge.RemovedBausteinIds().size());
+    if (removed <= AConfirmedRemovals)
+        return {};
+    return CatalogRemovalText(removed, AMerge.StoredBausteinCount()) +
+           u" Das Entfernen wurde nicht bestätigt; der gespeicherte Katalog bleibt unverändert."_s;
+}
+
 TRequirement ReadRequirement(const QSqlQuery &AQuery)
 {
     TRequirement requirement;
@@ -40,23 +50,48 @@ QVector<TRequirement> ReadRequirements(QSqlQuery &AQuery)
 TCatalogRepository::TCatalogRepository(const QSqlDatabase &AConnection) : FConnection(AConnection) {}
 
 bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
-                                                   const QString & /*ASourceXmlPath*/)
+                                                   const QString &ASourceXmlPath)
+{
+    return ReplaceGrundschutzCatalog(AImportResult, ASourceXmlPath, 0);
+}
+
+bool TCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
+                                                   const QString & /*ASourceXmlPath*/, int AConfirmedRemovals)
 {
     if (!AImportResult.Success)
         return false;
+    if (const QString problem = CatalogContentProblem(AImportResult); !problem.isEmpty()) {
+        FLastError = problem;
+        return false;
+    }
     QStringList kept;
+    QString refusal;
     const bool ok = RunReported(FLastError, [&] {
         TSqlTransaction transaction(FConnection);
         {
-            TCatalogMerge merge(FConnection);
-            merge.Run(AImportResult);
-            kept = merge.KeptObsoleteIds();
+            // Counted again under the write lock: the catalog may have changed since the user confirmed.
+            TCatalogMerge merge(FConnection, AImportResult);
+            refusal = RemovalRefusal(merge, AConfirmedRemovals);
+            if (refusal.isEmpty()) {
+                merge.Run();
+                kept = merge.KeptObsoleteIds();
+            }
         }
+        // A refusal wrote nothing; ending cleanly keeps an enclosing transaction (the server's) usable.
         transaction.Commit();
     });
-    if (ok)
+    if (ok && !refusal.isEmpty())
+        FLastError = refusal;
+    else if (ok)
         FKeptObsoleteIds = kept;
-    return ok;
+    return ok && refusal.isEmpty();
+}
+
+TCatalogReplacementPreview
+TCatalogRepository::PreviewReplacement(const TGrundschutzImportResult &AImportResult)
+{
+    const TCatalogMerge merge(FConnection, AImportResult);
+    return {merge.StoredBausteinCount(), merge.RemovedBausteinIds()};
 }
 
 bool TCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersion)

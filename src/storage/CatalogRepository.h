@@ -11,11 +11,25 @@
 // Stored rows the import no longer has are deleted only when no assignment,
 // deviation, assessment or measure refers to them; the others are kept and listed
 // by KeptObsoleteIds.
+//
+// A replacement never deletes Bausteine unconfirmed: PreviewReplacement tells how many
+// it would delete, and ReplaceGrundschutzCatalog deletes no more than the caller says the
+// user confirmed. An import that holds no catalog (no Bausteine or no requirements) is
+// refused. The order for a caller that asks first: parse the file (no store involved),
+// PreviewReplacement, ask, ReplaceGrundschutzCatalog with the confirmed count.
 
 #include "RepositoryBase.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
+
+// What replacing the stored catalog by an import would delete.
+struct TCatalogReplacementPreview
+{
+    int StoredBausteine = 0;
+    // Stored Bausteine missing from the import that no project data refers to.
+    QStringList RemovedBausteinIds;
+};
 
 class TCatalogRepository : public TCatalogRepositoryBase
 {
@@ -23,9 +37,16 @@ class TCatalogRepository : public TCatalogRepositoryBase
     explicit TCatalogRepository(const QSqlDatabase &AConnection);
 
     // One transaction; on any failure everything is rolled back and GetLastError
-    // tells the database's message. ASourceXmlPath is not used locally.
+    // tells the database's message. ASourceXmlPath is not used locally. Deletes no
+    // Baustein: an import that would is refused (see the overload).
     [[nodiscard]] bool ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
                                                  const QString &ASourceXmlPath) override;
+    // Same, deleting up to AConfirmedRemovals Bausteine; refused with the numbers in
+    // GetLastError when the import would delete more.
+    [[nodiscard]] bool ReplaceGrundschutzCatalog(const TGrundschutzImportResult &AImportResult,
+                                                 const QString &ASourceXmlPath, int AConfirmedRemovals);
+    // Reads only. Throws EDatabaseError when a query fails, as the loads do.
+    TCatalogReplacementPreview PreviewReplacement(const TGrundschutzImportResult &AImportResult);
     bool HasGrundschutzCatalog(const QString &ACatalogVersion) override;
     QStringList LoadCatalogVersions() override;
     // Ordered by group name, then identifier (plain text order).

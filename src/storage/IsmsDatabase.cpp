@@ -1,8 +1,11 @@
 #include "IsmsDatabase.h"
 
+#include "SqlTransaction.h"
 #include "StorageSql.h"
 
 #include "IsmsDomain.h"
+
+#include <QFileInfo>
 
 #include <atomic>
 #include <utility>
@@ -10,6 +13,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// SQLITE_READONLY, as the driver reports it.
+const QString SqliteReadOnlyCode = u"8"_s;
 
 QString NextConnectionName()
 {
@@ -75,12 +81,15 @@ QStringList IndexStatements()
 
 // SQLite's driver defaults are the wanted settings: read-write, create when missing,
 // UTF-8 text for a new file, normal (shared) locking.
-TIsmsDatabase::TIsmsDatabase(const QString &ALocation) : TIsmsDatabase(TDatabaseAddress::FromText(ALocation))
+TIsmsDatabase::TIsmsDatabase(const QString &ALocation, TDatabaseCreation ACreation)
+    : TIsmsDatabase(TDatabaseAddress::FromText(ALocation), ACreation)
 {
 }
 
-TIsmsDatabase::TIsmsDatabase(const TDatabaseAddress &AAddress)
-    : FConnectionName(NextConnectionName()), FConnection(AAddress.AddConnection(FConnectionName))
+TIsmsDatabase::TIsmsDatabase(const TDatabaseAddress &AAddress, TDatabaseCreation ACreation)
+    : FConnectionName(NextConnectionName()), FCreation(ACreation),
+      FFilePath(AAddress.IsPostgres() ? QString() : AAddress.FilePath()),
+      FConnection(AAddress.AddConnection(FConnectionName))
 {
 }
 
@@ -128,6 +137,9 @@ QString TIsmsDatabase::LastError() const
 
 void TIsmsDatabase::Connect()
 {
+    // SQLite would create a missing file on connecting.
+    if (FCreation == dcExistingOnly && !FFilePath.isEmpty() && !QFileInfo(FFilePath).isFile())
+        throw EDatabaseError(u"Die Datenbankdatei gibt es nicht."_s);
     // The callers name the file themselves; the reason is the database's own message.
     if (!FConnection.open())
         throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
@@ -146,11 +158,56 @@ void TIsmsDatabase::Connect()
     ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
 }
 
+// PostgreSQL serves the team server, which prepares its store once at start, while no
+// request runs; the statements are harmless on a current store.
 void TIsmsDatabase::PrepareSchema()
+{
+    if (IsPostgres(FConnection))
+        CreateAndMigrate();
+    else
+        PrepareSqliteSchema();
+}
+
+void TIsmsDatabase::PrepareSqliteSchema()
+{
+    // A newer release's file is left as it is: this release knows no way back.
+    if (StoredSchemaVersion() >= SchemaVersion)
+        return;
+    // An empty file or another program's database has no project table.
+    if (FCreation == dcExistingOnly && !TableExists(u"projects"_s))
+        throw EDatabaseError(u"Die Datei ist keine Datenbank dieses Programms."_s);
+    // One transaction: a failure leaves the file as it was, and a second instance that
+    // opens the file meanwhile waits instead of migrating it at the same time.
+    TSqlTransaction transaction(FConnection);
+    if (!StampSchemaVersion())
+        return;
+    CreateAndMigrate();
+    transaction.Commit();
+}
+
+void TIsmsDatabase::CreateAndMigrate()
 {
     ExecAll(SchemaStatements(), u"Schema: "_s);
     RunMigrations();
     ExecAll(IndexStatements(), u"Index: "_s);
+}
+
+int TIsmsDatabase::StoredSchemaVersion()
+{
+    QSqlQuery query = ExecStatement(FConnection, u"PRAGMA user_version"_s);
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+// The first write of a migration. False when the file cannot be written (a read-only
+// file, or one opened read-only): it is then read in the layout it has.
+bool TIsmsDatabase::StampSchemaVersion()
+{
+    QSqlQuery stamp(FConnection);
+    if (stamp.exec(u"PRAGMA user_version = %1"_s.arg(SchemaVersion)))
+        return true;
+    if (stamp.lastError().nativeErrorCode() == SqliteReadOnlyCode && TableExists(u"projects"_s))
+        return false;
+    throw EDatabaseError(DatabaseMessage(stamp.lastError()));
 }
 
 void TIsmsDatabase::RunMigrations()

@@ -9,6 +9,11 @@
 // brings files of earlier releases up to the current layout and creates the
 // indexes. It never throws: on failure it returns false, keeps the reason in
 // LastError and leaves the connection closed.
+//
+// A SQLite file records its layout in its schema version (PRAGMA user_version). A file
+// of the current version is opened without writing anything, so a read-only file serves
+// reads; changes to it fail with the database's reason. An older file is brought up to
+// date in one transaction. When it cannot be written, it is served as it is.
 
 #include "DatabaseAddress.h"
 
@@ -16,12 +21,20 @@
 #include <QString>
 #include <QStringList>
 
+// Whether Open may make a database of a missing, empty or foreign file.
+enum TDatabaseCreation { dcCreate, dcExistingOnly };
+
 class TIsmsDatabase
 {
   public:
+    // The layout a SQLite file of this release records in PRAGMA user_version.
+    static constexpr int SchemaVersion = 1;
+
     // Sets the connection up for a file path or a postgresql:// URL; does not touch the store.
-    explicit TIsmsDatabase(const QString &ALocation);
-    explicit TIsmsDatabase(const TDatabaseAddress &AAddress);
+    // With dcExistingOnly, Open refuses a SQLite file that is missing, empty or holds no
+    // tables of this program, and leaves it as it is.
+    explicit TIsmsDatabase(const QString &ALocation, TDatabaseCreation ACreation = dcCreate);
+    explicit TIsmsDatabase(const TDatabaseAddress &AAddress, TDatabaseCreation ACreation = dcCreate);
     ~TIsmsDatabase();
     Q_DISABLE_COPY_MOVE(TIsmsDatabase)
 
@@ -35,6 +48,10 @@ class TIsmsDatabase
   private:
     void Connect();
     void PrepareSchema();
+    void PrepareSqliteSchema();
+    void CreateAndMigrate();
+    bool StampSchemaVersion();
+    int StoredSchemaVersion();
     void RunMigrations();
     QStringList AssessmentTargetMigration();
     QStringList AssessmentDueDateMigration();
@@ -47,6 +64,8 @@ class TIsmsDatabase
     bool ColumnExists(const QString &ATable, const QString &AColumn);
 
     QString FConnectionName;
+    TDatabaseCreation FCreation;
+    QString FFilePath;
     QSqlDatabase FConnection;
     QString FLastError;
 };

@@ -21,11 +21,24 @@ QHash<QString, bool> &OpenTransactions()
 TSqlTransaction::TSqlTransaction(const QSqlDatabase &AConnection)
     : FConnection(AConnection), FJoined(OpenTransactions().contains(AConnection.connectionName()))
 {
-    if (!FJoined && !FConnection.transaction())
-        throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
-    if (!FJoined)
+    if (!FJoined) {
+        Begin();
         OpenTransactions().insert(FConnection.connectionName(), false);
+    }
     FPending = true;
+}
+
+// Qt's driver commits and rolls back with plain COMMIT and ROLLBACK, whatever began the transaction.
+void TSqlTransaction::Begin()
+{
+    if (IsPostgres(FConnection)) {
+        if (!FConnection.transaction())
+            throw EDatabaseError(DatabaseMessage(FConnection.lastError()));
+        return;
+    }
+    QSqlQuery begin(FConnection);
+    if (!begin.exec(u"BEGIN IMMEDIATE"_s))
+        throw EDatabaseError(DatabaseMessage(begin.lastError()));
 }
 
 TSqlTransaction::~TSqlTransaction()

@@ -24,7 +24,7 @@ QString SchemaSql(const QSqlDatabase &AConnection, const QString &AStatement)
 QString DatabaseMessage(const QSqlError &AError)
 {
     const QString message = AError.databaseText();
-    return message.isEmpty() ? AError.text() : message;
+    return GermanFailureReason(message.isEmpty() ? AError.text() : message);
 }
 
 QSqlQuery PrepareStatement(const QSqlDatabase &AConnection, const QString &ASql)

@@ -14,7 +14,8 @@
 
 #include <exception>
 
-// The database's own message; Qt's text when the driver gave none.
+// The database's own message, in German when it is a common one (GermanFailureReason);
+// Qt's text when the driver gave none.
 QString DatabaseMessage(const QSqlError &AError);
 
 // Prepares a statement once; bind and run it as often as needed with ExecPrepared.

@@ -14,3 +14,14 @@ class TBusyCursor
     TBusyCursor(const TBusyCursor &) = delete;
     TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
+
+// Shows the normal pointer again for its lifetime, inside a TBusyCursor, while a busy
+// command asks the user something.
+class TBusyCursorPause
+{
+  public:
+    TBusyCursorPause() { QGuiApplication::restoreOverrideCursor(); }
+    ~TBusyCursorPause() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    TBusyCursorPause(const TBusyCursorPause &) = delete;
+    TBusyCursorPause &operator=(const TBusyCursorPause &) = delete;
+};

@@ -47,11 +47,21 @@ void TMainForm::DoImportCatalog()
         DefaultKompendiumPath());
     if (path.isEmpty())
         return;
+    bool declined = false;
+    const auto confirmRemoval = [this, &declined](int ARemoved, int AStored) {
+        const TBusyCursorPause asking;
+        declined = !TModalSeam::Confirm(this, CatalogRemovalText(ARemoved, AStored) +
+                                                  u"\n\nTrotzdem importieren?"_s);
+        return !declined;
+    };
     bool imported = false;
     {
         const TBusyCursor busy;
-        imported = FState.Context->ImportCatalogFile(path);
+        imported = FState.Context->ImportCatalogFile(path, confirmRemoval);
     }
+    // The user said no; the catalog is as it was.
+    if (declined)
+        return;
     if (!imported) {
         TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + FState.Context->LastError());
         return;

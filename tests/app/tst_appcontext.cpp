@@ -55,6 +55,8 @@ class TestAppContext : public QObject
     void unreadableKompendiumReportsTheImporterMessage();
     void reimportCorrectsTheTextsOfAStoredCatalog();
     void lastErrorSurvivesALaterSuccess();
+    void catalogImportAsksBeforeRemoving_data();
+    void catalogImportAsksBeforeRemoving();
     void databaseThatCannotBeCreatedFailsWithTheReason();
     void destroyingTheContextClosesTheDatabase();
     void grundschutzPlusPlusBesideTheKompendium();
@@ -161,6 +163,61 @@ void TestAppContext::lastErrorSurvivesALaterSuccess()
     QVERIFY(failure.startsWith(u"Datei konnte nicht geöffnet werden: "_s));
     QVERIFY(context.ImportCatalogFile(RealKompendium()));
     QCOMPARE(context.LastError(), failure);
+}
+
+// answer: -1 without a confirmer, 0 the user declines, 1 the user agrees.
+void TestAppContext::catalogImportAsksBeforeRemoving_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("imported");
+    QTest::addColumn<int>("bausteine");
+
+    // SYS.1.1 stays; the other 110 Bausteine of the Kompendium would be deleted.
+    const QByteArray oneBaustein = "<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>"
+                                   "SYS.1.1.A1 Regel</title><para>Text</para></section></section></book>";
+    QTest::newRow("nothing-to-delete") << QByteArray() << -1 << false << true << 111;
+    QTest::newRow("no-confirmer") << oneBaustein << -1 << false << false << 111;
+    QTest::newRow("declined") << oneBaustein << 0 << true << false << 111;
+    QTest::newRow("confirmed") << oneBaustein << 1 << true << true << 1;
+    QTest::newRow("no-catalog-is-never-asked") << QByteArray("<book/>") << 1 << false << false << 111;
+}
+
+void TestAppContext::catalogImportAsksBeforeRemoving()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, imported);
+    QFETCH(int, bausteine);
+    TAppContext context;
+    QVERIFY(context.InitializeLocal());
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
+    QString path = RealKompendium();
+    if (!file.isEmpty()) {
+        path = FDir.filePath(u"katalog.xml"_s);
+        QFile xml(path);
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write(file);
+    }
+    QStringList questions;
+    TCatalogRemovalConfirmer confirm;
+    if (answer >= 0)
+        confirm = [&](int ARemoved, int AStored) {
+            questions << u"%1/%2"_s.arg(ARemoved).arg(AStored);
+            return answer == 1;
+        };
+
+    QCOMPARE(context.ImportCatalogFile(path, confirm), imported);
+
+    QCOMPARE(questions, asked ? QStringList{u"110/111"_s} : QStringList());
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), bausteine);
+    if (!imported && file.contains("SYS.1.1"))
+        QCOMPARE(context.LastError(),
+                 u"Der neue Katalog entfernt 110 von 111 Bausteinen aus dem gespeicherten "
+                 "Katalog (Bausteine mit Projektdaten bleiben erhalten). Der Import wurde "
+                 "nicht bestätigt."_s);
 }
 
 void TestAppContext::databaseThatCannotBeCreatedFailsWithTheReason()

@@ -63,6 +63,40 @@ const TRequirement *FindRequirement(const TGrundschutzImportResult &AResult, con
     return nullptr;
 }
 
+// One Baustein with one requirement whose paragraph element carries AAttributes.
+QString CatalogWithParaAttributes(const QString &AAttributes)
+{
+    return Book(Section(u"APP.1 Anwendung"_s,
+                        Section(u"APP.1.A1 Regel"_s, u"<para "_s + AAttributes + u">Text</para>"_s)));
+}
+
+QString Attributes(int ACount)
+{
+    QString attributes;
+    for (int index = 0; index < ACount; ++index)
+        attributes += u" a%1=\"\""_s.arg(index);
+    return attributes;
+}
+
+// Requirement sections ALevels deep, each with its own paragraph, the innermost with AInnerText.
+QString NestedRequirements(int ALevels, const QString &AInnerText)
+{
+    QString inner = u"<para>"_s + AInnerText + u"</para>"_s;
+    for (int level = ALevels; level >= 1; --level)
+        inner = Section(u"APP.1.A%1 Ebene %1"_s.arg(level), u"<para>Ebene</para>"_s + inner);
+    return Book(Section(u"APP.1 Anwendung"_s, inner));
+}
+
+// ALevels sections around AFiller empty elements, each with its title behind its content,
+// so that every section looks over the same content for its title.
+QString TitlesBehindContent(int ALevels, int AFiller)
+{
+    QString inner = u"<a/>"_s.repeated(AFiller);
+    for (int level = 0; level < ALevels; ++level)
+        inner = u"<section>"_s + inner + u"<title>Kapitel</title></section>"_s;
+    return Book(Section(u"APP.1 Anwendung"_s, Section(u"APP.1.A1 Regel"_s, u"<para>Text</para>"_s + inner)));
+}
+
 // The first capture of every match, sorted.
 QStringList AllMatches(const QString &AText, const QString &APattern)
 {
@@ -90,6 +124,10 @@ class TestGrundschutzImporter : public QObject
     void badInput();
     void entities_data();
     void entities();
+    void notACatalog_data();
+    void notACatalog();
+    void resourceBounds_data();
+    void resourceBounds();
 
     void realKompendiumTotals();
     void realKompendiumGroups();
@@ -216,12 +254,15 @@ void TestGrundschutzImporter::walk()
     QFETCH(QStringList, bausteine);
     QFETCH(QStringList, requirements);
 
-    const TGrundschutzImportResult result = ImportText(Book(body));
+    // A file without Bausteine or requirements is no catalog; this last Baustein keeps
+    // every case one, whatever its body yields.
+    const TGrundschutzImportResult result =
+        ImportText(Book(body + Section(u"ZZZ.9 Anker"_s, Section(u"ZZZ.9.A1 Anker"_s))));
 
     QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
     QCOMPARE(result.ErrorMessage, QString());
-    QCOMPARE(DescribeAll(result.Bausteine), bausteine);
-    QCOMPARE(DescribeAll(result.Requirements), requirements);
+    QCOMPARE(DescribeAll(result.Bausteine), bausteine << u"ZZZ.9|Anker|"_s);
+    QCOMPARE(DescribeAll(result.Requirements), requirements << u"ZZZ.9.A1|ZZZ.9|Anker|Unbekannt|"_s);
     for (const TBaustein &baustein : result.Bausteine) {
         QCOMPARE(baustein.Id, 0);
         QCOMPARE(baustein.CatalogVersion, u"2023"_s);
@@ -313,8 +354,9 @@ void TestGrundschutzImporter::badInput_data()
     const QString missing = FDir.filePath(u"fehlt.xml"_s);
     QTest::newRow("missing-file") << missing << u"Datei konnte nicht geöffnet werden: "_s + missing;
     QTest::newRow("directory") << FDir.path() << u"Datei konnte nicht geöffnet werden: "_s + FDir.path();
-    QTest::newRow("empty-file") << WriteFixture(u"leer.xml"_s, QByteArray())
-                                << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 0): Premature end"_s;
+    QTest::newRow("empty-file")
+        << WriteFixture(u"leer.xml"_s, QByteArray())
+        << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 0): Das Dokument endet vorzeitig."_s;
     QTest::newRow("not-xml") << WriteFixture(u"text.xml"_s, "Das ist kein XML.")
                              << u"Die XML-Datei ist fehlerhaft (Zeile 1, Spalte 1): "_s;
     QTest::newRow("wrong-root") << WriteFixture(u"root.xml"_s, "<chapter><title>x</title></chapter>")
@@ -400,6 +442,89 @@ void TestGrundschutzImporter::entities()
     if (result.Success)
         QCOMPARE(DescribeAll(result.Requirements), QStringList{u"APP.3.2.A1|APP.3.2|Titel|Unbekannt|"_s});
     else
+        QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
+}
+
+// A well-formed file that holds no catalog would, stored, remove every Baustein not in use.
+void TestGrundschutzImporter::notACatalog_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("message");
+
+    const QString noBausteine =
+        u"Die Datei enthält keinen IT-Grundschutz-Katalog: Es wurden keine Bausteine gefunden."_s;
+    QTest::newRow("empty-book") << u"<book/>"_s << noBausteine;
+    QTest::newRow("book-of-prose") << Book(Chapter(u"Einleitung"_s, u"<para>Ein Buch.</para>"_s))
+                                   << noBausteine;
+    QTest::newRow("requirements-outside-bausteine")
+        << Book(Section(u"Vorwort"_s, Section(u"APP.1.A1 Regel"_s))) << noBausteine;
+    QTest::newRow("bausteine-without-requirements")
+        << Book(Section(u"APP.1 Anwendung"_s, Section(u"Basis-Anforderungen"_s)))
+        << u"Die Datei enthält keinen IT-Grundschutz-Katalog: Es wurden keine Anforderungen gefunden."_s;
+}
+
+void TestGrundschutzImporter::notACatalog()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, message);
+
+    const TGrundschutzImportResult result = ImportText(document);
+
+    QVERIFY(!result.Success);
+    QCOMPARE(result.ErrorMessage, message);
+    QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
+    QCOMPARE(result.CatalogVersion, u"2023"_s);
+}
+
+// Each bound once just kept and once just exceeded. Without the bounds the reader spends
+// seconds on many attributes, and nested requirement sections copy every paragraph into
+// each of them.
+void TestGrundschutzImporter::resourceBounds_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("256-attributes") << CatalogWithParaAttributes(Attributes(256)) << QString();
+    QTest::newRow("257-attributes-on-line-3")
+        << u"<?xml version=\"1.0\"?>\n<!-- = -->\n"_s + CatalogWithParaAttributes(Attributes(257))
+        << u"Die XML-Datei ist fehlerhaft (Zeile 3, Spalte "_s;
+    QTest::newRow("80000-attributes")
+        << CatalogWithParaAttributes(Attributes(80000)) << u"Ein Element hat mehr als 256 Attribute."_s;
+    // Only the "=" of an attribute counts, not one in a value, text, comment, CDATA
+    // section, processing instruction or declaration.
+    const QString equals(300, u'=');
+    QTest::newRow("equals-signs-outside-attributes")
+        << u"<?xml version=\"1.0\"?><!DOCTYPE book [<!-- %1 ' --><!ATTLIST para x CDATA \"%1\">]>"_s.arg(
+               equals) +
+               CatalogWithParaAttributes(
+                   u"a=\"%1\" b='%1'><?pi %1?><!-- %1 --><![CDATA[ %1 ]]> %1 <x/"_s.arg(equals))
+        << QString();
+    QTest::newRow("8-nested-requirements") << NestedRequirements(8, u"Innen"_s) << QString();
+    QTest::newRow("9-nested-requirements")
+        << NestedRequirements(9, u"Innen"_s)
+        << u"Anforderungen sind tiefer als 8 Ebenen ineinander verschachtelt."_s;
+    QTest::newRow("titles-behind-content-20-deep") << TitlesBehindContent(20, 10000) << QString();
+    QTest::newRow("titles-behind-content-200-deep")
+        << TitlesBehindContent(200, 10000)
+        << u"Die Datei ist so verschachtelt aufgebaut, dass sie nicht in vertretbarer Zeit gelesen werden kann."_s;
+    // Two requirements share the long text: twice the file at most. Three do not fit.
+    const QString longText(20000, u'x');
+    QTest::newRow("text-in-two-requirements") << NestedRequirements(2, longText) << QString();
+    QTest::newRow("text-in-three-requirements")
+        << NestedRequirements(3, longText)
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei."_s;
+}
+
+void TestGrundschutzImporter::resourceBounds()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, message);
+
+    const TGrundschutzImportResult result = ImportText(document);
+
+    QVERIFY2(result.Success == message.isEmpty(), qPrintable(result.ErrorMessage));
+    QVERIFY2(result.ErrorMessage.contains(message), qPrintable(result.ErrorMessage));
+    if (!result.Success)
         QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
 }
 

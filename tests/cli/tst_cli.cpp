@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +63,9 @@ class TestCli : public QObject
     void initTestCase();
     void helpWinsOverTheRestOfTheLine();
     void importCatalogPrintsTheStoredCounts();
+    void importCatalogDeletesBausteineOnlyWhenAllowed();
+    void onlyImportTurnsAnEmptyFileIntoADatabase_data();
+    void onlyImportTurnsAnEmptyFileIntoADatabase();
     void projectsListsIdNameAndLastChange();
     void projectsWorkOnTheirOwnCatalog();
     void reportPrintsTheSummary_data();
@@ -198,6 +202,69 @@ void TestCli::importCatalogPrintsTheStoredCounts()
     const TCliRun projects = RunCli({u"--db"_s, newDb, u"projects"_s});
     QCOMPARE(projects.ExitCode, 0);
     QCOMPARE(projects.Out, u"Keine Projekte vorhanden.\n"_s);
+}
+
+void TestCli::importCatalogDeletesBausteineOnlyWhenAllowed()
+{
+    const QString db = FDir.filePath(u"schrumpft.db"_s);
+    const QString small = FDir.filePath(u"ein-baustein.xml"_s);
+    QFile file(small);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
+               "</title><para>Text</para></section></section></book>");
+    file.close();
+    QCOMPARE(RunCli({u"--db"_s, db, u"import-catalog"_s, Kompendium()}).ExitCode, 0);
+
+    const TCliRun refused = RunCli({u"--db"_s, db, u"import-catalog"_s, small});
+    QCOMPARE(refused.ExitCode, 1);
+    QCOMPARE(refused.Err,
+             u"isms-cli: Katalogimport fehlgeschlagen: Der neue Katalog entfernt 110 von 111 "
+             "Bausteinen aus dem gespeicherten Katalog (Bausteine mit Projektdaten bleiben "
+             "erhalten). Der Import wurde nicht bestätigt. Mit --allow-removal wird gelöscht.\n"_s);
+    QFile book(FDir.filePath(u"buch.xml"_s));
+    QVERIFY(book.open(QIODevice::WriteOnly));
+    book.write("<book/>");
+    book.close();
+    const TCliRun noCatalog =
+        RunCli({u"--db"_s, db, u"import-catalog"_s, u"--allow-removal"_s, book.fileName()});
+    QCOMPARE(noCatalog.ExitCode, 1);
+    QVERIFY2(noCatalog.Err.contains(u"Es wurden keine Bausteine gefunden."_s), qPrintable(noCatalog.Err));
+
+    const TCliRun allowed = RunCli({u"--db"_s, db, u"import-catalog"_s, u"--allow-removal"_s, small});
+    QVERIFY2(allowed.ExitCode == 0, qPrintable(allowed.Err));
+    QCOMPARE(allowed.Out, u"Katalog 2023 importiert: 1 Bausteine, 1 Anforderungen\n"_s);
+}
+
+// An empty file (as a mistyped redirection leaves one) stays empty for every command
+// but import-catalog, which may start a database in it.
+void TestCli::onlyImportTurnsAnEmptyFileIntoADatabase_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("created");
+
+    QTest::newRow("projects") << QStringList{u"projects"_s} << false;
+    QTest::newRow("report") << QStringList{u"report"_s, u"1"_s} << false;
+    QTest::newRow("cockpit") << QStringList{u"cockpit"_s, u"1"_s} << false;
+    QTest::newRow("import-catalog") << QStringList{u"import-catalog"_s, Kompendium()} << true;
+}
+
+void TestCli::onlyImportTurnsAnEmptyFileIntoADatabase()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, created);
+    const QString db = FDir.filePath(u"leer.db"_s);
+    QFile empty(db);
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+
+    const TCliRun run = RunCli(QStringList{u"--db"_s, db} + command);
+
+    QVERIFY(run.Finished);
+    QCOMPARE(QFileInfo(db).size() > 0, created);
+    QCOMPARE(run.ExitCode, created ? 0 : 1);
+    if (!created)
+        QCOMPARE(run.Err, u"isms-cli: Datenbank konnte nicht geöffnet werden: Die Datei ist keine Datenbank "
+                          "dieses Programms. (Datei: %1)\n"_s.arg(db));
 }
 
 void TestCli::projectsListsIdNameAndLastChange()

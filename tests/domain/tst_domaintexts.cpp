@@ -1,5 +1,6 @@
 #include "CatalogVersions.h"
 #include "DomainTexts.h"
+#include "FailureReasons.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -96,6 +97,8 @@ class TestDomainTexts : public QObject
     void caseAndTrimHelpers();
     void levelRequired_data();
     void levelRequired();
+    void failureReasonsInGerman_data();
+    void failureReasonsInGerman();
 
     void encodeDate();
     void validDate_data();
@@ -554,6 +557,43 @@ void TestDomainTexts::defaultCockpitFilter()
     QCOMPARE(filter.CurrentUserId, 0);
     QVERIFY(filter.CurrentUserName.isEmpty() && filter.CurrentUserEmail.isEmpty() &&
             filter.ResponsibleNeedle.isEmpty());
+}
+
+void TestDomainTexts::failureReasonsInGerman_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("german");
+
+    QTest::newRow("sqlite-locked") << u"database is locked"_s
+                                   << u"Die Datenbank ist von einem anderen Programm gesperrt; bitte später "
+                                      "erneut versuchen."_s;
+    QTest::newRow("sqlite-malformed")
+        << u"database disk image is malformed"_s << u"Die Datenbankdatei ist beschädigt."_s;
+    QTest::newRow("sqlite-full") << u"database or disk is full"_s
+                                 << u"Die Datenbank oder der Datenträger ist voll."_s;
+    QTest::newRow("sqlite-with-detail") << u"UNIQUE constraint failed: projects.name"_s
+                                        << u"Ein Eintrag mit demselben Schlüssel ist schon vorhanden "
+                                           "(projects.name)."_s;
+    QTest::newRow("detail-with-placeholder")
+        << u"no such table: a%2b"_s << u"Der Datenbank fehlt die Tabelle „a%2b“."_s;
+    QTest::newRow("xml-premature-end")
+        << u"Premature end of document."_s << u"Das Dokument endet vorzeitig."_s;
+    QTest::newRow("xml-expected-one-of") << u"Expected '?', '>', or '/', but got '['."_s
+                                         << u"Erwartet wurde '?', '>' oder '/', gefunden wurde „[“."_s;
+    QTest::newRow("xml-entity") << u"Entity 'nbsp' not declared."_s
+                                << u"Die Entität „nbsp“ ist nicht deklariert."_s;
+    QTest::newRow("only-the-whole-reason")
+        << u"file is not a database, or so"_s << u"file is not a database, or so"_s;
+    QTest::newRow("unknown-kept") << u"near \"SELEC\": syntax error"_s << u"near \"SELEC\": syntax error"_s;
+    QTest::newRow("german-kept") << u"Vorzeitiges Ende des Dokuments."_s
+                                 << u"Vorzeitiges Ende des Dokuments."_s;
+}
+
+void TestDomainTexts::failureReasonsInGerman()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, german);
+    QCOMPARE(GermanFailureReason(reason), german);
 }
 
 void TestDomainTexts::catalogVersionTitle_data()

@@ -2,13 +2,18 @@
 #include "IsmsDatabase.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
+#include "SqlTransaction.h"
+#include "StorageSql.h"
 #include "StorageTestSupport.h"
 #include "TargetObjectRepository.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,7 +102,10 @@ class TestCatalogRepository : public QObject
     void reimportKeepsProjectData();
     void replaceIsAllOrNothing_data();
     void replaceIsAllOrNothing();
+    void removalsNeedConfirmation_data();
+    void removalsNeedConfirmation();
     void duplicateIdentifiersLaterWins();
+    void importWaitsForAnotherWriter();
     void versionsLiveSideBySide();
 
   private:
@@ -205,8 +213,15 @@ void TestCatalogRepository::reimportKeepsProjectData()
         "project_id, target_object_id, requirement_id, title FROM measures ORDER BY 1, 2, 3, 4"_s;
     const QStringList projectDataBefore = QueryRows(FDatabase->Connection(), projectRows);
     QCOMPARE(projectDataBefore.size(), 8);
+    const QStringList rowsBefore = CatalogAndProjectRows(FDatabase->Connection());
 
-    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(SecondCatalog(), QString()),
+    // Of the three Bausteine gone, only the one without project data is deleted; asking reads only.
+    const TCatalogReplacementPreview preview = FCatalog->PreviewReplacement(SecondCatalog());
+    QCOMPARE(preview.StoredBausteine, 5);
+    QCOMPARE(preview.RemovedBausteinIds, QStringList{u"UNUSED.1"_s});
+    QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), rowsBefore);
+
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(SecondCatalog(), QString(), 1),
              qPrintable(FCatalog->GetLastError()));
 
     QCOMPARE(QueryRows(FDatabase->Connection(), projectRows), projectDataBefore);
@@ -257,7 +272,7 @@ void TestCatalogRepository::replaceIsAllOrNothing()
     import.CatalogVersion = u"2024"_s;
     import.Success = Success;
 
-    QVERIFY(!FCatalog->ReplaceGrundschutzCatalog(import, QString()));
+    QVERIFY(!FCatalog->ReplaceGrundschutzCatalog(import, QString(), 1));
 
     QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), before);
     QCOMPARE(FCatalog->GetLastError(), ExpectedError);
@@ -265,6 +280,54 @@ void TestCatalogRepository::replaceIsAllOrNothing()
     // The connection is usable afterwards: no transaction was left open.
     QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
     QCOMPARE(FCatalog->GetLastError(), ExpectedError);
+}
+
+// The replacement counts again under its own lock: what was confirmed is the most it deletes.
+void TestCatalogRepository::removalsNeedConfirmation_data()
+{
+    QTest::addColumn<bool>("catalog");
+    QTest::addColumn<int>("confirmed");
+    QTest::addColumn<QString>("error");
+
+    const QString removal = u"Der neue Katalog entfernt 1 von 5 Bausteinen aus dem gespeicherten Katalog "
+                            "(Bausteine mit Projektdaten bleiben erhalten). Das Entfernen wurde nicht "
+                            "bestätigt; der gespeicherte Katalog bleibt unverändert."_s;
+    QTest::newRow("unconfirmed") << true << 0 << removal;
+    QTest::newRow("confirmed") << true << 1 << QString();
+    QTest::newRow("more-confirmed-than-needed") << true << 3 << QString();
+    QTest::newRow("no-catalog-whatever-is-confirmed")
+        << false << 99
+        << u"Die Datei enthält keinen IT-Grundschutz-Katalog: Es wurden keine Bausteine gefunden."_s;
+}
+
+void TestCatalogRepository::removalsNeedConfirmation()
+{
+    QFETCH(bool, catalog);
+    QFETCH(int, confirmed);
+    QFETCH(QString, error);
+    QVERIFY(FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString()));
+    AddProjectData();
+    const QStringList before = CatalogAndProjectRows(FDatabase->Connection());
+    const TGrundschutzImportResult import = catalog ? SecondCatalog() : MakeImport({}, {});
+
+    // Inside a transaction of the caller's, as the server runs every writing request: a
+    // refusal must leave it able to commit.
+    bool replaced = false;
+    QString outerError;
+    const bool outerCommitted = RunReported(outerError, [&] {
+        TSqlTransaction request(FDatabase->Connection());
+        replaced = FCatalog->ReplaceGrundschutzCatalog(import, QString(), confirmed);
+        request.Commit();
+    });
+
+    QVERIFY2(outerCommitted, qPrintable(outerError));
+    QCOMPARE(replaced, error.isEmpty());
+    if (replaced) {
+        QVERIFY(!RowIds(FDatabase->Connection()).contains(u"UNUSED.1"_s));
+        return;
+    }
+    QCOMPARE(FCatalog->GetLastError(), error);
+    QCOMPARE(CatalogAndProjectRows(FDatabase->Connection()), before);
 }
 
 void TestCatalogRepository::duplicateIdentifiersLaterWins()
@@ -284,6 +347,45 @@ void TestCatalogRepository::duplicateIdentifiersLaterWins()
     QCOMPARE(RowIds(FDatabase->Connection()), idsFirst);
 }
 
+// Another connection to the same file writes while the import starts. The import must
+// wait for the other's commit: a transaction that reads first and asks for the write lock
+// afterwards fails at once with "database is locked" instead.
+void TestCatalogRepository::importWaitsForAnotherWriter()
+{
+    const QString path = FDir.filePath(u"isms.db"_s);
+    std::promise<void> holding;
+    std::future<void> held = holding.get_future();
+    bool otherCommitted = false;
+    std::thread otherWriter([&] {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other-writer"_s);
+            other.setDatabaseName(path);
+            const bool opened = other.open();
+            QSqlQuery query(other);
+            const bool locked =
+                opened && query.exec(u"BEGIN IMMEDIATE"_s) &&
+                query.exec(u"INSERT INTO catalog_meta (key, value) VALUES ('anderer', 'Schreiber')"_s);
+            holding.set_value();
+            if (locked) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                otherCommitted = query.exec(u"COMMIT"_s);
+            }
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"other-writer"_s);
+    });
+    held.wait();
+
+    const bool replaced = FCatalog->ReplaceGrundschutzCatalog(FirstCatalog(), QString());
+    otherWriter.join();
+
+    QVERIFY(otherCommitted);
+    QVERIFY2(replaced, qPrintable(FCatalog->GetLastError()));
+    QCOMPARE(QueryRows(FDatabase->Connection(), u"SELECT key FROM catalog_meta ORDER BY key"_s),
+             QStringList({u"anderer"_s, u"grundschutz_version"_s}));
+    QCOMPARE(CountRows(FDatabase->Connection(), u"bausteine"_s), 5);
+}
+
 // A second catalog version with the same identifiers neither updates nor removes a
 // row of the first, nor the project data on it, also when it is replaced itself.
 void TestCatalogRepository::versionsLiveSideBySide()
@@ -296,7 +398,9 @@ void TestCatalogRepository::versionsLiveSideBySide()
 
     QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(gspp, QString()), qPrintable(FCatalog->GetLastError()));
     gspp.Bausteine.removeLast();
-    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(gspp, QString()), qPrintable(FCatalog->GetLastError()));
+    // Only the Baustein of its own version counts as deleted.
+    QCOMPARE(FCatalog->PreviewReplacement(gspp).RemovedBausteinIds, QStringList{u"NEW.1"_s});
+    QVERIFY2(FCatalog->ReplaceGrundschutzCatalog(gspp, QString(), 1), qPrintable(FCatalog->GetLastError()));
 
     QCOMPARE(VersionAndProjectRows(FDatabase->Connection(), u"2023"_s), kompendium);
     QCOMPARE(FCatalog->LoadCatalogVersions(), (QStringList{u"2023"_s, u"GSPP-2026-07-29"_s}));

@@ -1,5 +1,6 @@
 #include "DatabaseAddress.h"
 #include "IsmsDatabase.h"
+#include "ProjectRepository.h"
 #include "SqlTransaction.h"
 #include "StorageSql.h"
 #include "StorageTestSupport.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -76,6 +79,10 @@ class TestIsmsDatabase : public QObject
     void failingStepNamesItself_data();
     void failingStepNamesItself();
     void refusesFileThatIsNoDatabase();
+    void readOnlyFileServesReads_data();
+    void readOnlyFileServesReads();
+    void existingOnlyLeavesOtherFilesAlone_data();
+    void existingOnlyLeavesOtherFilesAlone();
     void reportsFolderThatCannotBeWritten_data();
     void reportsFolderThatCannotBeWritten();
     void joinedTransaction_data();
@@ -131,12 +138,18 @@ void TestIsmsDatabase::reopenChangesNothing()
     const QString rowsQuery = u"SELECT * FROM target_objects"_s;
     TRawConnection raw(DatabasePath());
     const QStringList rowsBefore = QueryRows(raw.Connection(), rowsQuery);
+    const QByteArray fileBefore = ReadFile(DatabasePath());
 
     TIsmsDatabase database(DatabasePath());
     QVERIFY(database.Open());
 
     QCOMPARE(SchemaSnapshot(database.Connection()), schemaBefore);
     QCOMPARE(QueryRows(raw.Connection(), rowsQuery), rowsBefore);
+    QCOMPARE(QueryValue(database.Connection(), u"PRAGMA user_version"_s).toInt(),
+             TIsmsDatabase::SchemaVersion);
+    // Not a byte written: SQLite counts every change in the file's header.
+    database.Close();
+    QCOMPARE(ReadFile(DatabasePath()), fileBefore);
 }
 
 void TestIsmsDatabase::openWhenOpenRunsNothing()
@@ -305,10 +318,100 @@ void TestIsmsDatabase::refusesFileThatIsNoDatabase()
 
     QVERIFY(!database.Open());
 
-    QCOMPARE(database.LastError(), u"file is not a database"_s);
+    QCOMPARE(database.LastError(), u"Die Datei ist keine Datenbank."_s);
     QVERIFY(!database.IsOpen());
     QCOMPARE(ReadFile(DatabasePath()), content);
     QCOMPARE(QDir(FDir.path()).entryList(QDir::Files), QStringList{u"isms.db"_s});
+}
+
+// A file that cannot be written is opened as it is, in the current layout as in that of
+// the release before the layout was versioned; reads work, writes fail with the reason.
+// Root may write any file whatever its permissions, so for root the connection is opened
+// read-only as well.
+void TestIsmsDatabase::readOnlyFileServesReads_data()
+{
+    QTest::addColumn<bool>("versioned");
+
+    QTest::newRow("current-file") << true;
+    QTest::newRow("file-without-schema-version") << false;
+}
+
+void TestIsmsDatabase::readOnlyFileServesReads()
+{
+    QFETCH(bool, versioned);
+    {
+        TIsmsDatabase database(DatabasePath());
+        QVERIFY(database.Open());
+        QVERIFY(TProjectRepository(database.Connection()).CreateProject(u"Werk"_s, {}, u"2023"_s, {}).Id > 0);
+        if (!versioned)
+            ExecSql(database.Connection(), {u"PRAGMA user_version = 0"_s});
+    }
+    const QByteArray fileBefore = ReadFile(DatabasePath());
+    QVERIFY(QFile::setPermissions(DatabasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    {
+        TIsmsDatabase database(DatabasePath());
+        if (geteuid() == 0) {
+            QSqlDatabase connection = database.Connection();
+            connection.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        }
+        QVERIFY2(database.Open(), qPrintable(database.LastError()));
+        TProjectRepository projects(database.Connection());
+
+        QCOMPARE(projects.LoadProjects().size(), 1);
+        QCOMPARE(projects.CreateProject(u"Neu"_s, {}, u"2023"_s, {}).Id, 0);
+        QCOMPARE(projects.GetLastError(),
+                 u"Die Datenbank ist schreibgeschützt; Änderungen können nicht gespeichert werden."_s);
+    }
+    QCOMPARE(ReadFile(DatabasePath()), fileBefore);
+    QVERIFY(QFile::setPermissions(DatabasePath(), QFile::ReadOwner | QFile::WriteOwner));
+}
+
+// Only a command that may create a database turns a file into one; any other use leaves a
+// missing, empty or foreign file as it is.
+void TestIsmsDatabase::existingOnlyLeavesOtherFilesAlone_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+
+    const QString noIsmsDatabase = u"Die Datei ist keine Datenbank dieses Programms."_s;
+    QTest::newRow("missing") << QStringList() << QByteArray() << u"Die Datenbankdatei gibt es nicht."_s;
+    QTest::newRow("empty") << QStringList() << QByteArray("") << noIsmsDatabase;
+    QTest::newRow("other-program") << QStringList{u"CREATE TABLE kontakte (name TEXT)"_s} << QByteArray()
+                                   << noIsmsDatabase;
+    QTest::newRow("text") << QStringList() << QByteArray("Notizen\n").repeated(100)
+                          << u"Die Datei ist keine Datenbank."_s;
+    QTest::newRow("isms-database") << QStringList() << QByteArray() << QString();
+}
+
+void TestIsmsDatabase::existingOnlyLeavesOtherFilesAlone()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    if (!setup.isEmpty()) {
+        TRawConnection raw(DatabasePath());
+        ExecSql(raw.Connection(), setup);
+    } else if (!content.isNull()) {
+        QFile file(DatabasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else if (error.isEmpty()) {
+        TIsmsDatabase created(DatabasePath());
+        QVERIFY(created.Open());
+    }
+    const bool existed = QFile::exists(DatabasePath());
+    const QByteArray fileBefore = ReadFile(DatabasePath());
+
+    TIsmsDatabase database(DatabasePath(), dcExistingOnly);
+    const bool opened = database.Open();
+    database.Close();
+
+    QCOMPARE(opened, error.isEmpty());
+    QCOMPARE(database.LastError(), error);
+    QCOMPARE(QFile::exists(DatabasePath()), existed);
+    QCOMPARE(ReadFile(DatabasePath()), fileBefore);
 }
 
 void TestIsmsDatabase::reportsFolderThatCannotBeWritten_data()
@@ -337,7 +440,7 @@ void TestIsmsDatabase::reportsFolderThatCannotBeWritten()
 
     QVERIFY(!database.Open());
 
-    QCOMPARE(database.LastError(), u"unable to open database file"_s);
+    QCOMPARE(database.LastError(), u"Die Datenbankdatei kann nicht geöffnet werden."_s);
     QVERIFY(!database.IsOpen());
     QVERIFY(!QFile::exists(path));
 }

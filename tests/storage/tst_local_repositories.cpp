@@ -14,7 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString ForeignKeyFailure = u"FOREIGN KEY constraint failed"_s;
+const QString ForeignKeyFailure = u"Ein verknüpfter Eintrag fehlt oder wird noch verwendet."_s;
 
 TTargetObject MakeTarget(const TTargetObject &AParent, TTargetObjectType AType, const QString &AName,
                          bool AInherit = true)
@@ -328,7 +328,7 @@ void TestLocalRepositories::loadsThrowOnDatabaseError()
         FTargets->LoadApplicabilityMap(FProject.Id, FScope.Id);
         QFAIL("no exception");
     } catch (const EDatabaseError &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), u"no such table: baustein_applicability"_s);
+        QCOMPARE(QString::fromUtf8(e.what()), u"Der Datenbank fehlt die Tabelle „baustein_applicability“."_s);
     }
 }
 

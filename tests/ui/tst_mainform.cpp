@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -48,8 +49,11 @@ class TestMainForm : public QObject
     void secondTransientMessageRestoresTheFirst();
     void catalogImportReportsItsOutcome_data();
     void catalogImportReportsItsOutcome();
+    void catalogImportAsksBeforeDeletingBausteine_data();
+    void catalogImportAsksBeforeDeletingBausteine();
 
   private:
+    QString WriteXml(const QString &AName, const QByteArray &AContent);
     TProject CreateStoredProject(const QString &AName, int &AScopeId);
     QString StatusText(const QString &APanel) const;
     QString CatalogTitle() const;
@@ -57,7 +61,16 @@ class TestMainForm : public QObject
     std::unique_ptr<TAppContext> FContext;
     std::unique_ptr<TMainForm> FWindow;
     int FCatalogRequirementCount = 0;
+    QTemporaryDir FXmlDir;
 };
+
+QString TestMainForm::WriteXml(const QString &AName, const QByteArray &AContent)
+{
+    QFile file(FXmlDir.filePath(AName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(AContent) != AContent.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
 
 void TestMainForm::initTestCase()
 {
@@ -268,6 +281,10 @@ void TestMainForm::catalogImportReportsItsOutcome_data()
     QTest::newRow("kompendium") << QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")
                                 << u"Katalog erfolgreich importiert."_s;
     QTest::newRow("missing-file") << u"/nonexistent/kompendium.xml"_s << u"Import fehlgeschlagen: "_s;
+    QTest::newRow("not-a-catalog")
+        << WriteXml(u"buch.xml"_s, "<book/>")
+        << u"Import fehlgeschlagen: Die Datei enthält keinen IT-Grundschutz-Katalog: "
+           "Es wurden keine Bausteine gefunden."_s;
 }
 
 void TestMainForm::catalogImportReportsItsOutcome()
@@ -283,6 +300,37 @@ void TestMainForm::catalogImportReportsItsOutcome()
              "the reason follows");
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(FWindow->windowTitle(), u"ISMS Werkzeug – IT-Grundschutz 2023 (%1)"_s.arg(CatalogTitle()));
+}
+
+// A file with one Baustein in place of the Kompendium: the user is told how many
+// Bausteine go and decides; "No" leaves the catalog and shows nothing more.
+void TestMainForm::catalogImportAsksBeforeDeletingBausteine_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("requirementsInTitle");
+    QTest::newRow("no") << false << CatalogTitle();
+    QTest::newRow("yes") << true << u"1 Anforderungen im Katalog"_s;
+}
+
+void TestMainForm::catalogImportAsksBeforeDeletingBausteine()
+{
+    QFETCH(bool, yes);
+    QFETCH(QString, requirementsInTitle);
+    TModalSeam::AnswerNextFile(WriteXml(u"ein-baustein.xml"_s,
+                                        "<book><section><title>SYS.1.1 Allgemeiner Server</title><section>"
+                                        "<title>SYS.1.1.A1 Regel</title><para>Text</para></section></section>"
+                                        "</book>"));
+    TModalSeam::AnswerNextConfirmation(yes);
+
+    Trigger(FWindow.get(), u"mnuImportCatalog"_s);
+
+    QStringList expected{u"Der neue Katalog entfernt 110 von 111 Bausteinen aus dem gespeicherten Katalog "
+                         "(Bausteine mit Projektdaten bleiben erhalten).\n\nTrotzdem importieren?"_s};
+    if (yes)
+        expected << u"Katalog erfolgreich importiert."_s;
+    QCOMPARE(MessageTexts(), expected);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(FWindow->windowTitle(), u"ISMS Werkzeug – IT-Grundschutz 2023 (%1)"_s.arg(requirementsInTitle));
 }
 
 QTEST_MAIN(TestMainForm)
