@@ -54,10 +54,11 @@ bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportRes
 }
 
 bool TCatalogProvisioning::Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
-                                 const QString &APath, TCatalogImportSummary &ASummary, QString &AError)
+                                 const QString &APath, TCatalogImportSummary &ASummary, QString &AError,
+                                 int AConfirmedRemovals)
 {
     TCatalogRepository repository(AConnection);
-    if (!repository.ReplaceGrundschutzCatalog(AResult, APath)) {
+    if (!repository.ReplaceGrundschutzCatalog(AResult, APath, AConfirmedRemovals)) {
         AError = repository.GetLastError();
         return false;
     }

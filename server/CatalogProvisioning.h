@@ -41,6 +41,8 @@ class TCatalogProvisioning
     [[nodiscard]] static bool ParseFile(const QString &APath, TGrundschutzImportResult &AResult,
                                         QString &AError,
                                         const TOscalImporter::TReplacements &AReplacements = {});
+    // AConfirmedRemovals: how many Bausteine the replacement may delete (none unless confirmed).
     [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
-                                    const QString &APath, TCatalogImportSummary &ASummary, QString &AError);
+                                    const QString &APath, TCatalogImportSummary &ASummary, QString &AError,
+                                    int AConfirmedRemovals = 0);
 };

@@ -1,6 +1,7 @@
 #include "ApiRouter.h"
 #include "CatalogProvisioning.h"
 #include "CatalogRepository.h"
+#include "CatalogRules.h"
 #include "HttpJson.h"
 #include "MultipartForm.h"
 #include "ProjectAccess.h"
@@ -60,15 +61,11 @@ TApiAnswer Requirements(const TApiRequest &ARequest)
 }
 
 // The importer reads files; the upload goes to a private temporary file first.
-TRefusal SaveUploadedFile(const TApiRequest &ARequest, QTemporaryFile &AFile)
+TRefusal SaveUploadedFile(const TMultipartForm &AForm, QTemporaryFile &AFile)
 {
-    TMultipartForm form;
-    std::string error;
-    if (!form.Parse(ARequest.Http.Header("Content-Type"), ARequest.Http.Body, error))
-        return ErrorAnswer(400, u"invalid_form"_s, QString::fromStdString(error));
-    const TFormPart *part = form.Find("file");
+    const TFormPart *part = AForm.Find("file");
     if (part == nullptr)
-        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der XML-Datei fehlt."_s);
+        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der Katalogdatei fehlt."_s);
     const auto size = static_cast<qint64>(part->Content.size());
     if (!AFile.open() || AFile.write(part->Content.data(), size) != size || !AFile.flush())
         return ErrorAnswer(500, u"internal_error"_s,
@@ -76,14 +73,55 @@ TRefusal SaveUploadedFile(const TApiRequest &ARequest, QTemporaryFile &AFile)
     return std::nullopt;
 }
 
+// The optional field "allowRemoval": how many Bausteine the administrator confirmed the
+// replacement may delete; none without it.
+TRefusal ReadConfirmedRemovals(const TMultipartForm &AForm, int &ACount)
+{
+    ACount = 0;
+    const TFormPart *part = AForm.Find("allowRemoval");
+    if (part == nullptr)
+        return std::nullopt;
+    bool ok = false;
+    ACount = QString::fromUtf8(part->Content.data(), static_cast<qsizetype>(part->Content.size()))
+                 .trimmed()
+                 .toInt(&ok);
+    if (!ok || ACount < 0)
+        return ErrorAnswer(400, u"invalid_form"_s,
+                           u"„allowRemoval“ muss eine nicht negative ganze Zahl sein."_s);
+    return std::nullopt;
+}
+
+TApiAnswer RemovalRefusal(const TCatalogReplacementPreview &APreview)
+{
+    const int removed = static_cast<int>(APreview.RemovedBausteinIds.size());
+    QJsonArray ids;
+    for (const QString &id : APreview.RemovedBausteinIds)
+        ids.append(id);
+    return JsonAnswer(QJsonObject{{u"error"_s, u"catalog_removal"_s},
+                                  {u"message"_s, CatalogRemovalText(removed, APreview.StoredBausteine)},
+                                  {u"removedBausteine"_s, removed},
+                                  {u"storedBausteine"_s, APreview.StoredBausteine},
+                                  {u"removedBausteinIds"_s, ids}},
+                      409);
+}
+
 // The router lets only administrators' uploads through to here. The file is parsed before
-// the write lock is taken, so that other writers wait only for the store step.
+// the write lock is taken, so that other writers wait only for the store step. A
+// replacement that would delete more Bausteine than confirmed is answered with 409 and
+// the numbers, so that the client can ask and send again.
 TApiAnswer ImportCatalog(const TApiRequest &ARequest)
 {
     if (!ARequest.User.IsAdmin)
         return ForbiddenAnswer();
+    TMultipartForm form;
+    std::string formError;
+    if (!form.Parse(ARequest.Http.Header("Content-Type"), ARequest.Http.Body, formError))
+        return ErrorAnswer(400, u"invalid_form"_s, QString::fromStdString(formError));
     QTemporaryFile file;
-    if (auto refusal = SaveUploadedFile(ARequest, file))
+    int confirmedRemovals = 0;
+    if (auto refusal = SaveUploadedFile(form, file))
+        return *refusal;
+    if (auto refusal = ReadConfirmedRemovals(form, confirmedRemovals))
         return *refusal;
     TGrundschutzImportResult parsed;
     QString error;
@@ -91,7 +129,10 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
         return ErrorAnswer(400, u"invalid_catalog"_s, error);
     TCatalogImportSummary summary;
     TWriteTransaction transaction(ARequest.Db);
-    if (!TCatalogProvisioning::Store(ARequest.Db, parsed, file.fileName(), summary, error))
+    const TCatalogReplacementPreview preview = TCatalogRepository(ARequest.Db).PreviewReplacement(parsed);
+    if (preview.RemovedBausteinIds.size() > confirmedRemovals)
+        return RemovalRefusal(preview);
+    if (!TCatalogProvisioning::Store(ARequest.Db, parsed, file.fileName(), summary, error, confirmedRemovals))
         return ErrorAnswer(400, u"invalid_catalog"_s, error);
     transaction.Commit();
     QJsonArray kept;

@@ -1111,6 +1111,26 @@ void TServerApiTest::catalogUploadKeepsProjectData()
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"owner"_s), content).Status, 403);
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), "<kein>xml").ErrorCode(),
              u"invalid_catalog"_s);
+    // A replacement that would delete Bausteine needs their number confirmed; nothing changes before.
+    const QByteArray oneBaustein = "<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>"
+                                   "SYS.1.1.A1 Regel</title><para>Text</para></section></section></book>";
+    const int storedBausteine = FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, editor).Array().size();
+    const THttpResult shrinking =
+        FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), oneBaustein);
+    QCOMPARE(shrinking.Status, 409);
+    QCOMPARE(shrinking.ErrorCode(), u"catalog_removal"_s);
+    QCOMPARE(shrinking.Object().value(u"storedBausteine"_s).toInt(), storedBausteine);
+    const int removed = shrinking.Object().value(u"removedBausteine"_s).toInt();
+    QVERIFY(removed > 0 && removed < storedBausteine);
+    QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), oneBaustein,
+                          {{"allowRemoval", QByteArray::number(removed - 1)}})
+                 .Status,
+             409);
+    QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), oneBaustein,
+                          {{"allowRemoval", "viele"}})
+                 .ErrorCode(),
+             u"invalid_form"_s);
+    QCOMPARE(FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, editor).Array().size(), storedBausteine);
     // The editor's saves go on while the server parses the upload: only its store step
     // takes the write lock. Were the parse under the lock, one save at most would get through.
     std::atomic<bool> uploaded{false};

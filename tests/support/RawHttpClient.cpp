@@ -105,14 +105,18 @@ THttpResult TRawHttpClient::SendWithHeaders(const QString &AMethod, const QStrin
     return Exchange(AMethod.toStdString(), FPrefix + APath.toStdString(), AHeaders, ABody.toStdString());
 }
 
-THttpResult TRawHttpClient::Upload(const QString &APath, const QString &AToken,
-                                   const QByteArray &AContent) const
+THttpResult TRawHttpClient::Upload(const QString &APath, const QString &AToken, const QByteArray &AContent,
+                                   const QList<std::pair<QByteArray, QByteArray>> &AFields) const
 {
     const std::string boundary = "isms-test-grenze-7f3a";
-    const std::string body = "--" + boundary +
-                             "\r\nContent-Disposition: form-data; name=\"file\"; "
-                             "filename=\"XML_Kompendium_2023.xml\"\r\nContent-Type: application/xml\r\n\r\n" +
-                             AContent.toStdString() + "\r\n--" + boundary + "--\r\n";
+    std::string body = "--" + boundary +
+                       "\r\nContent-Disposition: form-data; name=\"file\"; "
+                       "filename=\"XML_Kompendium_2023.xml\"\r\nContent-Type: application/xml\r\n\r\n" +
+                       AContent.toStdString() + "\r\n";
+    for (const auto &[name, value] : AFields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toStdString() +
+                "\"\r\n\r\n" + value.toStdString() + "\r\n";
+    body += "--" + boundary + "--\r\n";
     const THttpHeaders headers{{"Authorization", "Bearer " + AToken.toStdString()},
                                {"Content-Type", "multipart/form-data; boundary=" + boundary}};
     return Exchange("POST", FPrefix + APath.toStdString(), headers, body);

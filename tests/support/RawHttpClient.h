@@ -55,7 +55,9 @@ class TRawHttpClient
     THttpResult SendWithHeaders(const QString &AMethod, const QString &APath, const THttpHeaders &AHeaders,
                                 const QByteArray &ABody = {}) const;
     // The content as the multipart form field "file".
-    THttpResult Upload(const QString &APath, const QString &AToken, const QByteArray &AContent) const;
+    // AFields: further plain form fields, name and value.
+    THttpResult Upload(const QString &APath, const QString &AToken, const QByteArray &AContent,
+                       const QList<std::pair<QByteArray, QByteArray>> &AFields = {}) const;
     // The token, empty when the sign-in failed.
     QString Login(const QString &AEmail, const QString &APassword) const;
 
