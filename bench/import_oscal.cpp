@@ -1,7 +1,7 @@
 // import_oscal FOLDER
 //
 // Imports the "Anwenderkatalog Grundschutz++" profile with its three catalogs from
-// FOLDER (laid out as the BSI publishes it: catalogs/gspp or the shared fixtures) and
+// FOLDER (laid out as the BSI publishes it, e.g. the shared fixtures' gspp/) and
 // prints the time to read, resolve and map them, against the baseline measured in the
 // same run: a bare JSON parse of the same four files with QJsonDocument, nothing else
 // done. The last line is the ratio of the import to that baseline.
@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "Aufruf: import_oscal ORDNER  (z. B. catalogs/gspp)\n");
+        std::fprintf(stderr, "Aufruf: import_oscal ORDNER  (z. B. ../shared/fixtures/gspp)\n");
         return 2;
     }
     const QString folder = arguments.at(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The Grundschutz++ files that come with the programs (catalogs/gspp in the sources),
+// The Grundschutz++ files that come with the programs (taken from the shared inputs at build time),
 // kept beside them in share/isms/catalogs/gspp of the build and of the installation, so
 // that a fresh installation has a catalog without any download.
 
