@@ -120,6 +120,8 @@ using TProjectApplicability = QHash<int, QHash<int, TApplicabilityStatus>>;
 using TProjectAssessments = QHash<int, QHash<int, TRequirementAssessment>>;
 // Target object id -> requirement id -> number of measures.
 using TProjectMeasureCounts = QHash<int, QHash<int, int>>;
+// Target object id -> Baustein id -> deviation note.
+using TProjectDeviations = QHash<int, QHash<int, QString>>;
 
 struct TMeasure
 {
