@@ -487,6 +487,11 @@ QString DateTimeToGermanText(TDateTime AValue)
     return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
 }
 
+QString DateToGermanText(TDateTime AValue)
+{
+    return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy"_s) : QString();
+}
+
 QDate DayCountToDate(TDateTime AValue)
 {
     return DateTimeToQDateTime(AValue).date();

@@ -179,6 +179,8 @@ struct TReportRow
     TDateTime DueDate = 0;
     int MeasureCount = 0;
     bool Overdue = false;
+    // The assessment's implementation note; the report's own views leave it out.
+    QString Note;
 };
 
 struct TReportSummary

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Gui WebEngineCore)
 
 add_library(IsmsExport STATIC
   ExportFile.h ExportFile.cpp
+  ExportText.h ExportText.cpp
   ReportExporter.h ReportExporter.cpp
   HtmlToPdfExporter.h HtmlToPdfExporter.cpp
   WebEnginePreparation.h WebEnginePreparation.cpp)
