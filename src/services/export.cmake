@@ -6,6 +6,7 @@ add_library(IsmsExport STATIC
   ExportFile.h ExportFile.cpp
   ExportText.h ExportText.cpp
   ReportExporter.h ReportExporter.cpp
+  ReferenceDocumentExporter.h ReferenceDocumentExporter.cpp
   HtmlToPdfExporter.h HtmlToPdfExporter.cpp
   WebEnginePreparation.h WebEnginePreparation.cpp)
 target_include_directories(IsmsExport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
