@@ -82,6 +82,7 @@ class TMainForm : public QMainWindow
     void DoCatalogSearch();
     void DoShowSollIstReport();
     void DoShowCockpit();
+    void DoShowReferenceDocs();
     void DoManageMembers();
     void DoRelogin();
     void DoSwitchUser();
@@ -302,6 +303,7 @@ class TMainForm : public QMainWindow
     QAction *mnuApplyRecommendations = nullptr;
     QAction *mnuSollIst = nullptr;
     QAction *mnuCockpit = nullptr;
+    QAction *mnuReferenceDocs = nullptr;
     QAction *mnuViewBaustein = nullptr;
     QAction *mnuCatalogSearch = nullptr;
 
