@@ -8,22 +8,54 @@ QString JoinLines(const QStringList &ALines)
     return ALines.join(lineBreak) + lineBreak;
 }
 
-QByteArray Utf8WithByteOrderMark(const QString &AText)
+QByteArray Utf8ByteOrderMark()
 {
-    return QByteArray("\xEF\xBB\xBF") + AText.toUtf8();
+    return QByteArrayLiteral("\xEF\xBB\xBF");
 }
 
+QByteArray Utf8WithByteOrderMark(const QString &AText)
+{
+    return Utf8ByteOrderMark() + AText.toUtf8();
+}
+
+bool NeedsCsvQuotes(const QString &AValue)
+{
+    for (const QChar character : AValue) {
+        const char16_t code = character.unicode();
+        if (code == u'"' || code == u';' || code == u'\n')
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool NeedsHtmlEntities(const QString &AValue)
+{
+    for (const QChar character : AValue) {
+        const char16_t code = character.unicode();
+        if (code == u'&' || code == u'<' || code == u'>' || code == u'"')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Most fields need nothing; they are handed back as they are, without a copy.
 QString EscapeCsvField(const QString &AValue)
 {
+    if (!NeedsCsvQuotes(AValue))
+        return AValue;
     QString field = AValue;
     field.replace(u'"', u"\"\""_s);
-    if (field.contains(u'"') || field.contains(u';') || field.contains(u'\n'))
-        return u'"' + field + u'"';
-    return field;
+    return u'"' + field + u'"';
 }
 
 QString EscapeHtml(const QString &AValue)
 {
+    if (!NeedsHtmlEntities(AValue))
+        return AValue;
     QString text = AValue;
     text.replace(u'&', u"&amp;"_s);
     text.replace(u'<', u"&lt;"_s);

@@ -11,9 +11,13 @@
 // Lines joined with CR LF, the last one ending with CR LF as well.
 QString JoinLines(const QStringList &ALines);
 QByteArray Utf8WithByteOrderMark(const QString &AText);
+// The three bytes every export file starts with.
+QByteArray Utf8ByteOrderMark();
 // Doubles the quotes; quotes the field when a quote, a semicolon or a line feed would
 // otherwise split it. A lone carriage return splits nothing in the readers we target.
 QString EscapeCsvField(const QString &AValue);
+// Whether EscapeCsvField changes AValue; most fields are written as they are.
+bool NeedsCsvQuotes(const QString &AValue);
 // "&", "<", ">" and the double quote as entities; the ampersand first, so that the
 // entities added after it stay intact.
 QString EscapeHtml(const QString &AValue);

@@ -5,6 +5,7 @@
 #include "ReportService.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -154,32 +155,51 @@ TReferenceDocument Modeling(const TReferenceModel &AModel, QVector<std::pair<int
     return document;
 }
 
-// The report's rows of the target objects in scope, in document order of their target objects.
-QVector<TReportRow> RowsInScope(const TReferenceModel &AModel)
+// The report's rows of the target objects in scope, in document order of their target
+// objects and, within one, in the report's order.
+QVector<const TReportRow *> RowsInScope(const TReferenceModel &AModel)
 {
-    QVector<TReportRow> rows;
+    QVector<QVector<const TReportRow *>> rowsByRank(AModel.Targets.size());
     for (const TReportRow &row : AModel.Rows) {
-        if (AModel.RankById.contains(row.TargetObjectId))
-            rows.append(row);
+        const auto rank = AModel.RankById.constFind(row.TargetObjectId);
+        if (rank != AModel.RankById.constEnd())
+            rowsByRank[*rank].append(&row);
     }
-    std::stable_sort(rows.begin(), rows.end(), [&AModel](const TReportRow &A, const TReportRow &B) {
-        return AModel.RankById.value(A.TargetObjectId) < AModel.RankById.value(B.TargetObjectId);
-    });
+    QVector<const TReportRow *> rows;
+    rows.reserve(AModel.Rows.size());
+    for (const QVector<const TReportRow *> &ofTarget : rowsByRank)
+        rows += ofTarget;
     return rows;
 }
 
-TReferenceDocument Check(const QVector<TReportRow> &ARows)
+// Due dates repeat across thousands of rows; each day is formatted once.
+class TDateTexts
+{
+  public:
+    const QString &operator()(TDateTime ADate)
+    {
+        auto text = FTexts.find(ADate);
+        if (text == FTexts.end())
+            text = FTexts.insert(ADate, DateToGermanText(ADate));
+        return *text;
+    }
+
+  private:
+    QHash<TDateTime, QString> FTexts;
+};
+
+TReferenceDocument Check(const QVector<const TReportRow *> &ARows, TDateTexts &ADateTexts)
 {
     TReferenceDocument document =
         NewDocument(u"A.4"_s, u"IT-Grundschutz-Check"_s,
                     {u"Zielobjekt"_s, u"Baustein"_s, u"Anforderung"_s, u"Titel"_s, u"Stufe"_s, u"Status"_s,
                      u"Verantwortlich"_s, u"Frist"_s, u"Umsetzung"_s});
     document.Rows.reserve(ARows.size());
-    for (const TReportRow &row : ARows)
-        document.Rows.append({{row.TargetObjectName, row.BausteinExternalId, row.RequirementExternalId,
-                               row.RequirementTitle, row.Level, AssessmentStatusToText(row.Status),
-                               row.Responsible, DateToGermanText(row.DueDate), row.Note},
-                              row.Overdue});
+    for (const TReportRow *row : ARows)
+        document.Rows.append({{row->TargetObjectName, row->BausteinExternalId, row->RequirementExternalId,
+                               row->RequirementTitle, row->Level, AssessmentStatusToText(row->Status),
+                               row->Responsible, ADateTexts(row->DueDate), row->Note},
+                              row->Overdue});
     return document;
 }
 
@@ -191,27 +211,40 @@ TReferenceDocument RiskAnalysis()
     return document;
 }
 
-// Open work only; the cockpit's order puts it by due date, since every item left that
-// is past its date is overdue.
-TReferenceDocument RealizationPlan(const TReferenceModel &AModel, const QVector<TReportRow> &ARows)
+bool IsUnfulfilled(const TReportRow &ARow)
+{
+    return ARow.Status == asOpen || ARow.Status == asPartial;
+}
+
+// Open work only, as the cockpit lists it. The cockpit's order puts it by due date, since
+// every open item past its date is overdue and comes first.
+TReferenceDocument RealizationPlan(const TReferenceModel &AModel, const QVector<const TReportRow *> &ARows,
+                                   TDateTexts &ADateTexts)
 {
     TReferenceDocument document =
         NewDocument(u"A.6"_s, u"Realisierungsplan"_s,
                     {u"Art"_s, u"Zielobjekt"_s, u"Baustein"_s, u"Anforderung"_s, u"Titel"_s, u"Status"_s,
                      u"Verantwortlich"_s, u"Frist"_s, u"Überfällig"_s});
-    QVector<TMeasure> measures;
-    for (const TMeasure &measure : AModel.Measures) {
-        if (AModel.RankById.contains(measure.TargetObjectId))
-            measures.append(measure);
+    QVector<TReportRow> unfulfilled;
+    for (const TReportRow *row : ARows) {
+        if (IsUnfulfilled(*row))
+            unfulfilled.append(*row);
     }
-    QVector<TCockpitItem> items = TCockpitService::CollectItems(ARows, measures, AModel.Source.Requirements,
+    QVector<TMeasure> open;
+    std::copy_if(AModel.Measures.cbegin(), AModel.Measures.cend(), std::back_inserter(open),
+                 [&AModel](const TMeasure &AMeasure) {
+                     return AMeasure.Status != msDone && AModel.RankById.contains(AMeasure.TargetObjectId);
+                 });
+    // A measure's Baustein comes from the catalog's requirements; the rows of settled
+    // requirements add nothing the plan shows, so they stay out.
+    QVector<TCockpitItem> items = TCockpitService::CollectItems(unfulfilled, open, AModel.Source.Requirements,
                                                                 AModel.Source.TargetObjects, Today());
-    items.removeIf([](const TCockpitItem &AItem) { return IsCockpitItemDone(AItem); });
     TCockpitService::SortItems(items);
+    document.Rows.reserve(items.size());
     for (const TCockpitItem &item : items)
         document.Rows.append({{CockpitKindToText(item.Kind), item.TargetObjectName, item.BausteinExternalId,
                                item.RequirementExternalId, item.Title, item.StatusText, item.Responsible,
-                               DateToGermanText(item.DueDate), YesNo(item.Overdue)},
+                               ADateTexts(item.DueDate), YesNo(item.Overdue)},
                               item.Overdue});
     return document;
 }
@@ -238,13 +271,15 @@ bool TReferenceDocumentService::Build(int AProjectId, int ATargetObjectId, const
     TReferenceDocument modeling = Modeling(model, modelingKeys);
     if (!AddJustifications(AProjectId, modelingKeys, modeling, AErrorMessage))
         return false;
-    const QVector<TReportRow> rows = RowsInScope(model);
+    const QVector<const TReportRow *> rows = RowsInScope(model);
+    TDateTexts dateTexts;
     ASet.ProjectName = model.Project.Name;
     ASet.CatalogVersion = ACatalogVersion;
     ASet.Scope = model.Scope;
     ASet.CreatedAt = Now();
-    ASet.Documents = {StructureAnalysis(model), ProtectionNeeds(model),      modeling, Check(rows),
-                      RiskAnalysis(),           RealizationPlan(model, rows)};
+    ASet.Documents = {
+        StructureAnalysis(model), ProtectionNeeds(model), modeling,
+        Check(rows, dateTexts),   RiskAnalysis(),         RealizationPlan(model, rows, dateTexts)};
     return true;
 }
 
