@@ -7,7 +7,9 @@
 // and keeping the fastest of several runs:
 //
 //   report     the whole-project Soll-Ist report (the baseline)
-//   documents  the reference documents built and written as CSV and HTML files, ten files
+//   documents  the reference documents built and written as CSV and HTML files: twelve
+//              files of about 17 MB together (A.5 only states that it is not generated),
+//              each flushed to the disk as every export file is
 //
 // and prints the ratio documents/report beside the target of at most 3, and for the server
 // the HTTP requests of one document run by kind (from ismsd's request log), which must not
@@ -38,7 +40,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int Repeats = 5;
+constexpr int Repeats = 9;
 constexpr double TargetRatio = 3;
 // Requests of one document run that do not depend on the model's size.
 constexpr int TargetRequests = 20;
