@@ -3,28 +3,52 @@
 # XDG folders under the build tree so that no run touches a real user's data.
 # POSTGRES registers it a second time as <name>_postgres with ISMS_TEST_STORE=postgresql,
 # so that the servers it starts run on PostgreSQL instead of SQLite.
-# Tests that read the real inputs beside the checkout (the Kompendium XML and the other files
+# Tests that read the real inputs beside the checkout (the Kompendium XML and the Grundschutz++ files
 # in ISMS_FIXTURES_DIR) are recognised by their sources. In a clone without those files they are
-# registered as disabled, and one message at configure time says what is missing and where.
+# registered as disabled, and one message at configure time says what is missing and where. Tests
+# that need just some real catalog (they include RealCatalog.h) run on the shipped Grundschutz++
+# files when the Kompendium is missing.
 set(ISMS_KOMPENDIUM_FIXTURE "${ISMS_FIXTURES_DIR}/XML_Kompendium_2023.xml")
 if(NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
-  message(WARNING "The real Kompendium ${ISMS_KOMPENDIUM_FIXTURE} is missing: the tests that read the shared "
-                  "fixtures are skipped (ctest lists them as disabled). Put XML_Kompendium_2023.xml (and the gspp/ "
-                  "folder) there, or configure with -DISMS_FIXTURES_DIR=<folder that holds them>.")
+  message(WARNING "The real Kompendium ${ISMS_KOMPENDIUM_FIXTURE} is missing: the tests that read it are "
+                  "skipped (ctest lists them as disabled); those that need just a catalog use the shipped "
+                  "Grundschutz++ files. Put XML_Kompendium_2023.xml (and the gspp/ folder) there, or configure "
+                  "with -DISMS_FIXTURES_DIR=<folder that holds them>.")
 endif()
 
-function(isms_reads_fixtures OUT)
-  set(reads FALSE)
+# OUT: the inputs the sources read that are missing; empty when the test can run.
+function(isms_missing_inputs OUT)
+  set(needs_kompendium FALSE)
+  set(needs_gspp FALSE)
+  set(needs_catalog FALSE)
   foreach(source IN LISTS ARGN)
     get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     if(path MATCHES "\\.(cpp|h)$" AND EXISTS "${path}")
-      file(STRINGS "${path}" hits REGEX "ISMS_FIXTURES_DIR|#include \"(KompendiumServer|LocalCatalogDatabase)\\.h\"")
+      file(STRINGS "${path}" hits REGEX "XML_Kompendium_2023|#include \"(KompendiumServer|LocalCatalogDatabase)\\.h\"")
       if(hits)
-        set(reads TRUE)
+        set(needs_kompendium TRUE)
+      endif()
+      file(STRINGS "${path}" hits REGEX "/gspp")
+      if(hits)
+        set(needs_gspp TRUE)
+      endif()
+      file(STRINGS "${path}" hits REGEX "#include \"RealCatalog\\.h\"")
+      if(hits)
+        set(needs_catalog TRUE)
       endif()
     endif()
   endforeach()
-  set(${OUT} ${reads} PARENT_SCOPE)
+  set(missing)
+  if(needs_kompendium AND NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
+    list(APPEND missing "${ISMS_KOMPENDIUM_FIXTURE}")
+  endif()
+  if(needs_gspp AND NOT EXISTS "${ISMS_FIXTURES_DIR}/gspp/control_layer")
+    list(APPEND missing "${ISMS_FIXTURES_DIR}/gspp")
+  endif()
+  if(needs_catalog AND NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}" AND NOT EXISTS "${ISMS_GSPP_CATALOG_DIR}/control_layer")
+    list(APPEND missing "a catalog")
+  endif()
+  set(${OUT} "${missing}" PARENT_SCOPE)
 endfunction()
 
 function(isms_register_test NAME TARGET TIMEOUT GUI)
@@ -59,7 +83,8 @@ function(isms_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test ${ARG_LIBS})
   target_compile_definitions(${ARG_NAME} PRIVATE
-    ISMS_FIXTURES_DIR="${ISMS_FIXTURES_DIR}")
+    ISMS_FIXTURES_DIR="${ISMS_FIXTURES_DIR}"
+    ISMS_SHIPPED_CATALOG_DIR="${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/isms/catalogs/gspp")
 
   isms_register_test(${ARG_NAME} ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}")
   set(names ${ARG_NAME})
@@ -67,8 +92,8 @@ function(isms_add_test)
     isms_register_test(${ARG_NAME}_postgres ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}" "ISMS_TEST_STORE=postgresql")
     list(APPEND names ${ARG_NAME}_postgres)
   endif()
-  isms_reads_fixtures(reads ${ARG_SOURCES})
-  if(reads AND NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
+  isms_missing_inputs(missing ${ARG_SOURCES})
+  if(missing)
     set_tests_properties(${names} PROPERTIES DISABLED TRUE)
   endif()
 endfunction()

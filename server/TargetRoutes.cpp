@@ -295,6 +295,18 @@ TApiAnswer LoadDeviation(const TApiRequest &ARequest)
                                   .LoadDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3))));
 }
 
+// Every deviation note of the project at once, for the reference documents. Readable by
+// whoever may read the project.
+TApiAnswer ProjectDeviations(const TApiRequest &ARequest)
+{
+    TProject project;
+    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
+        return *refusal;
+    return JsonAnswer(ProjectDeviationsToAnswerJson(TTargetObjectRepository(ARequest.Db)
+                                                        .LoadProjectDeviations(project.Id, {})
+                                                        .value_or(TProjectDeviations())));
+}
+
 TApiAnswer SaveDeviation(const TApiRequest &ARequest)
 {
     TProject project;
@@ -333,4 +345,5 @@ void RegisterTargetRoutes(TApiRouter &ARouter)
                    &DeleteApplicability);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &LoadDeviation);
     ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &SaveDeviation);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/deviations)", &ProjectDeviations);
 }

@@ -2,6 +2,8 @@
 
 #include "CliBackend.h"
 #include "CockpitService.h"
+#include "ReferenceDocumentExporter.h"
+#include "ReferenceDocumentService.h"
 #include "ReportExporter.h"
 #include "ReportService.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,6 +130,7 @@ TCliExitCode TCliCommands::RunCommand(const TCliOptions &AOptions)
     case ccCreateProject: return CreateProject(AOptions);
     case ccReport: return Report(AOptions);
     case ccCockpit: return Cockpit(AOptions);
+    case ccReferenceDocs: return ReferenceDocs(AOptions);
     case ccNone: break;
     }
     return Fail(u"Kein Befehl angegeben."_s);
@@ -228,6 +232,27 @@ TCliExitCode TCliCommands::Cockpit(const TCliOptions &AOptions)
     for (const TCockpitItem &item : visible)
         PrintLine(CockpitLine(item));
     PrintLine(TCockpitService::FormatSummary(VisibleSummary(allItems, visible)));
+    return ceOk;
+}
+
+TCliExitCode TCliCommands::ReferenceDocs(const TCliOptions &AOptions)
+{
+    TReferenceDocumentService service(FContext.CatalogRepository(), FContext.ProjectRepository(),
+                                      FContext.TargetObjectRepository(), FContext.MeasureRepository());
+    TReferenceDocumentSet set;
+    QString error;
+    if (!service.Build(AOptions.ProjectId, AOptions.TargetId, set, error))
+        return Fail(error);
+    for (const TReferenceDocument &document : set.Documents)
+        PrintLine(TReferenceDocumentService::DocumentSummary(document));
+    std::optional<TEngineMessageFilter> quietEngine;
+    if (AOptions.Formats.Pdf)
+        quietEngine.emplace();
+    int written = 0;
+    if (!TReferenceDocumentExporter::ExportSet(
+            set, AOptions.OutFolder, AOptions.Formats, [&written](const QString &) { ++written; }, error))
+        return Fail(u"Referenzdokumente nicht vollständig geschrieben: %1"_s.arg(error));
+    PrintLine(u"%1 Dateien geschrieben: %2"_s.arg(written).arg(QDir::toNativeSeparators(AOptions.OutFolder)));
     return ceOk;
 }
 

@@ -26,6 +26,7 @@ class TCliCommands
     TCliExitCode CreateProject(const TCliOptions &AOptions);
     TCliExitCode Report(const TCliOptions &AOptions);
     TCliExitCode Cockpit(const TCliOptions &AOptions);
+    TCliExitCode ReferenceDocs(const TCliOptions &AOptions);
 
     // False with a message when the project or the target object is not there.
     bool FindProject(int AProjectId, TProject &AProject);

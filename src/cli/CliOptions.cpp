@@ -16,39 +16,68 @@ struct TOptionSpec
 {
     QString Name;
     bool TakesValue = false;
-    // ccNone: allowed with every command.
-    TCliCommand OnlyFor = ccNone;
+    // The commands the option serves; empty: every command.
+    QVector<TCliCommand> For;
+
+    bool Serves(TCliCommand ACommand) const { return For.isEmpty() || For.contains(ACommand); }
 };
 
+// An option may mean different things to different commands: --csv names the report's
+// file, but only asks for the format of the reference documents.
 const QVector<TOptionSpec> &OptionSpecs()
 {
     static const QVector<TOptionSpec> specs = {
-        {u"--db"_s, true, ccNone},
-        {u"--server"_s, true, ccNone},
-        {u"--email"_s, true, ccNone},
-        {u"--insecure"_s, false, ccNone},
-        {u"--allow-removal"_s, false, ccImportCatalog},
-        {u"--target"_s, true, ccReport},
-        {u"--csv"_s, true, ccReport},
-        {u"--html"_s, true, ccReport},
-        {u"--pdf"_s, true, ccReport},
-        {u"--kind"_s, true, ccCockpit},
-        {u"--due"_s, true, ccCockpit},
-        {u"--show-done"_s, false, ccCockpit},
-        {u"--person"_s, true, ccCockpit},
-        {u"--catalog"_s, true, ccCreateProject},
-        {u"--description"_s, true, ccCreateProject},
+        {u"--db"_s, true, {}},
+        {u"--server"_s, true, {}},
+        {u"--email"_s, true, {}},
+        {u"--insecure"_s, false, {}},
+        {u"--allow-removal"_s, false, {ccImportCatalog}},
+        {u"--target"_s, true, {ccReport, ccReferenceDocs}},
+        {u"--csv"_s, true, {ccReport}},
+        {u"--html"_s, true, {ccReport}},
+        {u"--pdf"_s, true, {ccReport}},
+        {u"--csv"_s, false, {ccReferenceDocs}},
+        {u"--html"_s, false, {ccReferenceDocs}},
+        {u"--pdf"_s, false, {ccReferenceDocs}},
+        {u"--out"_s, true, {ccReferenceDocs}},
+        {u"--kind"_s, true, {ccCockpit}},
+        {u"--due"_s, true, {ccCockpit}},
+        {u"--show-done"_s, false, {ccCockpit}},
+        {u"--person"_s, true, {ccCockpit}},
+        {u"--catalog"_s, true, {ccCreateProject}},
+        {u"--description"_s, true, {ccCreateProject}},
     };
     return specs;
 }
 
-const TOptionSpec *FindOption(const QString &AName)
+// The spec of AName as ACommand reads it; for a command the option does not serve, its
+// first spec, so that the option is read as its first command reads it before it is refused.
+const TOptionSpec *FindOption(const QString &AName, TCliCommand ACommand)
 {
+    const TOptionSpec *first = nullptr;
     for (const TOptionSpec &spec : OptionSpecs()) {
-        if (spec.Name == AName)
+        if (spec.Name != AName)
+            continue;
+        if (spec.Serves(ACommand))
             return &spec;
+        if (!first)
+            first = &spec;
     }
-    return nullptr;
+    return first;
+}
+
+// Whether every command reads a value after AName.
+bool AlwaysTakesValue(const QString &AName)
+{
+    bool found = false;
+    for (const TOptionSpec &spec : OptionSpecs()) {
+        if (spec.Name != AName)
+            continue;
+        if (!spec.TakesValue)
+            return false;
+        found = true;
+    }
+    return found;
 }
 
 struct TCommandSpec
@@ -68,6 +97,7 @@ const QVector<TCommandSpec> &CommandSpecs()
         {u"create-project"_s, ccCreateProject, u"einen Projektnamen"_s},
         {u"report"_s, ccReport, u"eine Projekt-ID"_s},
         {u"cockpit"_s, ccCockpit, u"eine Projekt-ID"_s},
+        {u"reference-docs"_s, ccReferenceDocs, u"eine Projekt-ID"_s},
     };
     return specs;
 }
@@ -126,12 +156,12 @@ bool HelpRequested(const QStringList &AArguments)
 }
 
 // "--name" of one of our options, or "--name=value" of one that takes a value.
-bool IsValidOptionUse(const QString &AToken)
+bool IsValidOptionUse(const QString &AToken, TCliCommand ACommand)
 {
     if (!AToken.startsWith(EndOfOptions))
         return false;
     const qsizetype equals = AToken.indexOf(u'=');
-    const TOptionSpec *spec = FindOption(AToken.left(equals));
+    const TOptionSpec *spec = FindOption(AToken.left(equals), ACommand);
     return spec && (equals < 0 || spec->TakesValue);
 }
 
@@ -149,9 +179,10 @@ bool LooksLikeNumber(const QString &AToken)
 // the disguise never meets a typed character.
 const QString Disguise = u"\0"_s;
 
-QString Disguised(const QString &AToken)
+QString Disguised(const QString &AToken, TCliCommand ACommand)
 {
-    if (AToken.size() < 2 || !AToken.startsWith(u'-') || AToken == EndOfOptions || IsValidOptionUse(AToken))
+    if (AToken.size() < 2 || !AToken.startsWith(u'-') || AToken == EndOfOptions ||
+        IsValidOptionUse(AToken, ACommand))
         return AToken;
     return LooksLikeNumber(AToken) ? Disguise + AToken : EndOfOptions + Disguise + AToken;
 }
@@ -169,11 +200,18 @@ QString ParserName(const QString &AToken)
     return AToken.mid(EndOfOptions.size()).section(u'=', 0, 0);
 }
 
-void AddOurOptions(QCommandLineParser &AParser)
+// Each option once, as ACommand reads it.
+void AddOurOptions(QCommandLineParser &AParser, TCliCommand ACommand)
 {
-    for (const TOptionSpec &spec : OptionSpecs())
-        AParser.addOption(QCommandLineOption(ParserName(spec.Name), {},
-                                             spec.TakesValue ? ParserName(spec.Name) : QString()));
+    QStringList added;
+    for (const TOptionSpec &option : OptionSpecs()) {
+        if (added.contains(option.Name))
+            continue;
+        added.append(option.Name);
+        const TOptionSpec *spec = FindOption(option.Name, ACommand);
+        AParser.addOption(QCommandLineOption(ParserName(spec->Name), {},
+                                             spec->TakesValue ? ParserName(spec->Name) : QString()));
+    }
 }
 
 // A misused option known to the parser as a switch shows up among ours in the order of
@@ -191,17 +229,17 @@ void AddMisusedOptions(QCommandLineParser &AParser, const QStringList &AParserAr
         AParser.addOption(QCommandLineOption(name));
 }
 
-QString MisusedOptionMessage(const QString &AName)
+QString MisusedOptionMessage(const QString &AName, TCliCommand ACommand)
 {
-    return FindOption(AName) ? u"Die Option %1 nimmt keinen Wert an."_s.arg(AName)
-                             : u"Unbekannte Option: %1"_s.arg(AName);
+    return FindOption(AName, ACommand) ? u"Die Option %1 nimmt keinen Wert an."_s.arg(AName)
+                                       : u"Unbekannte Option: %1"_s.arg(AName);
 }
 
-bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, TRawCall &ACall,
-                QString &AError)
+bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, TCliCommand ACommand,
+                TRawCall &ACall, QString &AError)
 {
     if (AParserName.startsWith(Disguise)) {
-        AError = MisusedOptionMessage(Revealed(AParserName));
+        AError = MisusedOptionMessage(Revealed(AParserName), ACommand);
         return false;
     }
     const QString name = EndOfOptions + AParserName;
@@ -211,7 +249,7 @@ bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, T
     }
     // The first use of the option: a second one has just failed as repeated.
     const QString value = Revealed(AParser.values(AParserName).value(0));
-    if (FindOption(name)->TakesValue && value.isEmpty()) {
+    if (FindOption(name, ACommand)->TakesValue && value.isEmpty()) {
         AError = u"Die Option %1 braucht einen Wert."_s.arg(name);
         return false;
     }
@@ -219,22 +257,46 @@ bool TakeOption(const QCommandLineParser &AParser, const QString &AParserName, T
     return true;
 }
 
+// The command named on the line, found before the options are read, since it decides
+// which of them take a value: the first argument that is neither an option nor the value
+// of an option that every command reads with a value. ccNone when that is no command.
+TCliCommand CommandOnLine(const QStringList &AArguments)
+{
+    bool optionsEnded = false;
+    for (qsizetype index = 0; index < AArguments.size(); ++index) {
+        const QString &token = AArguments.at(index);
+        if (!optionsEnded && token == EndOfOptions) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && token.size() > 1 && token.startsWith(u'-')) {
+            if (!token.contains(u'=') && AlwaysTakesValue(token))
+                ++index;
+            continue;
+        }
+        const TCommandSpec *spec = FindCommand(token);
+        return spec ? spec->Command : ccNone;
+    }
+    return ccNone;
+}
+
 // The parser's own verdict is English and names no position; the mistakes are read from
 // the options it found instead.
 bool SplitArguments(const QStringList &AArguments, TRawCall &ACall, QString &AError)
 {
+    const TCliCommand command = CommandOnLine(AArguments);
     QStringList parserArguments{u"isms-cli"_s};
     for (const QString &token : AArguments)
-        parserArguments.append(Disguised(token));
+        parserArguments.append(Disguised(token, command));
     QCommandLineParser parser;
     // Options may stand before or after the command (the default, stated for the reader).
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    AddOurOptions(parser);
+    AddOurOptions(parser, command);
     AddMisusedOptions(parser, parserArguments);
     parser.parse(parserArguments);
 
     for (const QString &name : parser.optionNames()) {
-        if (!TakeOption(parser, name, ACall, AError))
+        if (!TakeOption(parser, name, command, ACall, AError))
             return false;
     }
     for (const QString &argument : parser.positionalArguments())
@@ -264,8 +326,7 @@ bool ReadCommand(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
         return false;
     }
     for (const auto &option : ACall.Options) {
-        const TCliCommand onlyFor = FindOption(option.first)->OnlyFor;
-        if (onlyFor != ccNone && onlyFor != spec->Command) {
+        if (!FindOption(option.first, spec->Command)->Serves(spec->Command)) {
             AError = u"Die Option %1 gilt nicht für den Befehl %2."_s.arg(option.first, spec->Name);
             return false;
         }
@@ -355,16 +416,37 @@ bool ReadChoice(const TRawCall &ACall, const QString &AOption,
     return false;
 }
 
-bool ReadReportOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+bool ReadProjectAndTarget(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
 {
     if (!ReadId(ACall.Positional.at(1), u"Projekt-ID"_s, AOptions.ProjectId, AError))
         return false;
-    if (ACall.Has(u"--target"_s) &&
-        !ReadId(ACall.Value(u"--target"_s), u"Zielobjekt-ID"_s, AOptions.TargetId, AError))
+    return !ACall.Has(u"--target"_s) ||
+           ReadId(ACall.Value(u"--target"_s), u"Zielobjekt-ID"_s, AOptions.TargetId, AError);
+}
+
+bool ReadReportOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    if (!ReadProjectAndTarget(ACall, AOptions, AError))
         return false;
     AOptions.CsvPath = ACall.Value(u"--csv"_s);
     AOptions.HtmlPath = ACall.Value(u"--html"_s);
     AOptions.PdfPath = ACall.Value(u"--pdf"_s);
+    return true;
+}
+
+// Without a format option every format is written.
+bool ReadReferenceDocsOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &AError)
+{
+    if (!ReadProjectAndTarget(ACall, AOptions, AError))
+        return false;
+    if (!ACall.Has(u"--out"_s)) {
+        AError = u"Der Befehl reference-docs braucht --out ORDNER."_s;
+        return false;
+    }
+    AOptions.OutFolder = ACall.Value(u"--out"_s);
+    AOptions.Formats = {ACall.Has(u"--csv"_s), ACall.Has(u"--html"_s), ACall.Has(u"--pdf"_s)};
+    if (!AOptions.Formats.Any())
+        AOptions.Formats = {true, true, true};
     return true;
 }
 
@@ -409,6 +491,7 @@ bool ReadCommandOptions(const TRawCall &ACall, TCliOptions &AOptions, QString &A
     case ccCreateProject: return ReadCreateProjectOptions(ACall, AOptions, AError);
     case ccReport: return ReadReportOptions(ACall, AOptions, AError);
     case ccCockpit: return ReadCockpitOptions(ACall, AOptions, AError);
+    case ccReferenceDocs: return ReadReferenceDocsOptions(ACall, AOptions, AError);
     case ccCatalogs:
     case ccProjects:
     case ccNone: return true;
@@ -473,6 +556,14 @@ QString CliHelpText()
            "                         mit oder ohne Frist (Standard: all)\n"
            "      --show-done        auch erledigte Einträge\n"
            "      --person TEXT      nur Einträge, deren Verantwortliche(r) TEXT enthält\n"
+           "  reference-docs PROJEKT-ID\n"
+           "                         Referenzdokumente A.1 bis A.6 für das Audit (A.5\n"
+           "                         Risikoanalyse wird nicht erstellt), je Dokument und\n"
+           "                         Format eine Datei; ohne Formatoption alle drei\n"
+           "      --target ID        nur dieses Zielobjekt und alle darunter\n"
+           "      --out ORDNER       Zielordner (wird angelegt, wenn er fehlt)\n"
+           "      --csv, --html, --pdf\n"
+           "                         nur diese Formate\n"
            "\n"
            "Allgemeine Optionen:\n"
            "  --db PFAD              lokale Datenbankdatei (Standard: die des Desktop-Clients)\n"

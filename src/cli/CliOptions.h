@@ -11,13 +11,23 @@
 // every address the API client normalises into http(s)://host… (see NormalizeBaseUrl).
 
 #include "IsmsDomain.h"
+#include "ReferenceDocumentExporter.h"
 
 #include <QString>
 #include <QStringList>
 
 enum TCliExitCode { ceOk = 0, ceFailure = 1, ceUsage = 2 };
 
-enum TCliCommand { ccNone, ccImportCatalog, ccCatalogs, ccProjects, ccCreateProject, ccReport, ccCockpit };
+enum TCliCommand {
+    ccNone,
+    ccImportCatalog,
+    ccCatalogs,
+    ccProjects,
+    ccCreateProject,
+    ccReport,
+    ccCockpit,
+    ccReferenceDocs
+};
 
 enum TCliParseStatus { cpsRun, cpsHelp, cpsUsageError };
 
@@ -45,10 +55,16 @@ struct TCliOptions
     QString HtmlPath;
     QString PdfPath;
     TCockpitFilter Filter = DefaultCockpitFilter();
+    // The reference documents' folder and formats.
+    QString OutFolder;
+    TReferenceFormats Formats;
 
     bool IsServerMode() const { return !ServerUrl.isEmpty(); }
     // Printing a PDF needs a GUI application object with Qt WebEngine set up before it.
-    bool NeedsPdfEngine() const { return Command == ccReport && !PdfPath.isEmpty(); }
+    bool NeedsPdfEngine() const
+    {
+        return (Command == ccReport && !PdfPath.isEmpty()) || (Command == ccReferenceDocs && Formats.Pdf);
+    }
 };
 
 struct TCliParseResult

@@ -487,6 +487,16 @@ QString DateTimeToGermanText(TDateTime AValue)
     return AValue > 0 ? DateTimeToQDateTime(AValue).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
 }
 
+// The day of the wall-clock time, read without the time zone: a conversion to a point in
+// time consults the zone's rules on every call, and exports write tens of thousands of
+// dates. A due date is a whole day, so its wall-clock day is its day in every zone.
+QString DateToGermanText(TDateTime AValue)
+{
+    if (AValue <= 0 || !IsConvertible(AValue))
+        return {};
+    return DayCountOrigin().addDays(DayCountToWallMSecs(AValue, 1) / MSecsPerDay).toString(u"dd.MM.yyyy"_s);
+}
+
 QDate DayCountToDate(TDateTime AValue)
 {
     return DateTimeToQDateTime(AValue).date();

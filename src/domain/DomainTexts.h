@@ -57,6 +57,9 @@ QDate DayCountToDate(TDateTime AValue);
 TDateTime DateToDayCount(QDate ADate);
 // "dd.MM.yyyy HH:mm" in local time, as the windows show time stamps; empty for 0.
 QString DateTimeToGermanText(TDateTime AValue);
+// "dd.MM.yyyy", as the exports write due dates; empty for 0 or less. Every positive day
+// is written, also 31.12.9999, which IsValidDate counts as no date.
+QString DateToGermanText(TDateTime AValue);
 // "yyyy-MM-dd", or empty unless IsValidDate.
 QString DateToIsoDate(TDateTime AValue);
 // Empty or blank text gives 0. A date alone is local midnight; a time stamp is an instant

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <stdexcept>
@@ -120,6 +121,8 @@ using TProjectApplicability = QHash<int, QHash<int, TApplicabilityStatus>>;
 using TProjectAssessments = QHash<int, QHash<int, TRequirementAssessment>>;
 // Target object id -> requirement id -> number of measures.
 using TProjectMeasureCounts = QHash<int, QHash<int, int>>;
+// Target object id -> Baustein id -> deviation note.
+using TProjectDeviations = QHash<int, QHash<int, QString>>;
 
 struct TMeasure
 {
@@ -177,6 +180,8 @@ struct TReportRow
     TDateTime DueDate = 0;
     int MeasureCount = 0;
     bool Overdue = false;
+    // The assessment's implementation note; the report's own views leave it out.
+    QString Note;
 };
 
 struct TReportSummary
@@ -188,6 +193,39 @@ struct TReportSummary
     int NotApplicableCount = 0;
     int OverdueCount = 0;
     int MeasureCount = 0;
+};
+
+// One line of a reference document: its cells as the document shows them.
+struct TReferenceRow
+{
+    QStringList Cells;
+    // Shown in red, like an overdue row of the report.
+    bool Overdue = false;
+};
+
+// One reference document of a certification audit ("A.1 Strukturanalyse"): a table of
+// texts, or the statement why it is not generated.
+struct TReferenceDocument
+{
+    QString Code;
+    QString Title;
+    // The file name without extension, "A1-Strukturanalyse".
+    QString FileStem;
+    QStringList Columns;
+    QVector<TReferenceRow> Rows;
+    // Set only for a document that is not generated.
+    QString NotGeneratedReason;
+};
+
+// The reference documents A.1 to A.6 of one project or subtree, in that order, with what
+// each of them states in its head.
+struct TReferenceDocumentSet
+{
+    QString ProjectName;
+    QString CatalogVersion;
+    QString Scope;
+    TDateTime CreatedAt = 0;
+    QVector<TReferenceDocument> Documents;
 };
 
 struct TCockpitItem

@@ -229,6 +229,45 @@ void ApplyParentProtection(TTargetObject &AObject, const TTargetObject &AParent)
     RecalcProtectionNeed(AObject);
 }
 
+namespace {
+
+// The walk of an inheriting object up to the object whose levels it takes over: the
+// nearest ancestor that keeps its own levels, or the last one reached where a parent is
+// missing (AParentOf gives nullptr) or after 64 steps.
+template <typename TParentOf>
+const TTargetObject &WalkToProtectionSource(const TTargetObject &AObject, TParentOf AParentOf)
+{
+    const TTargetObject *source = &AObject;
+    for (int step = 0; step < MaxParentSteps && source->InheritProtectionNeed && source->ParentId > 0;
+         ++step) {
+        const TTargetObject *parent = AParentOf(source->ParentId);
+        if (!parent)
+            break;
+        source = parent;
+    }
+    return *source;
+}
+
+} // namespace
+
+bool TakesParentProtection(const TTargetObject &AObject)
+{
+    return AObject.InheritProtectionNeed && AObject.ParentId > 0;
+}
+
+TTargetObject ProtectionSource(const TTargetObjectList &AObjects, const TTargetObject &AObject)
+{
+    if (!TakesParentProtection(AObject))
+        return AObject;
+    return WalkToProtectionSource(AObject, [&AObjects](int AId) -> const TTargetObject * {
+        for (const TTargetObject &object : AObjects) {
+            if (object.Id == AId)
+                return &object;
+        }
+        return nullptr;
+    });
+}
+
 void ResolveInheritedProtection(TTargetObjectList &AObjects)
 {
     QHash<int, qsizetype> indexById;
@@ -236,22 +275,18 @@ void ResolveInheritedProtection(TTargetObjectList &AObjects)
         if (AObjects.at(i).Id > 0)
             indexById.insert(AObjects.at(i).Id, i);
     }
+    const auto parentOf = [&](int AId) -> const TTargetObject * {
+        const auto parent = indexById.constFind(AId);
+        return parent == indexById.constEnd() ? nullptr : &AObjects.at(*parent);
+    };
 
     for (TTargetObject &object : AObjects) {
-        if (!object.InheritProtectionNeed || object.ParentId <= 0) {
+        if (!TakesParentProtection(object)) {
             RecalcProtectionNeed(object);
             continue;
         }
-        // The walk ends at the nearest ancestor that keeps its own levels (or at the
-        // top, or where a parent is missing) and takes over that object's levels.
-        TTargetObject source = object;
-        for (int step = 0; step < MaxParentSteps && source.InheritProtectionNeed && source.ParentId > 0;
-             ++step) {
-            const auto parent = indexById.constFind(source.ParentId);
-            if (parent == indexById.constEnd())
-                break;
-            source = AObjects.at(*parent);
-        }
+        // A copy: the source may be an entry of the array that object belongs to.
+        const TTargetObject source = WalkToProtectionSource(object, parentOf);
         CopyCiaFrom(object, source);
     }
 }

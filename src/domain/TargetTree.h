@@ -34,4 +34,9 @@ TProtectionNeed ProtectionNeedFromCia(TCiaLevel AConfidentiality, TCiaLevel AInt
 void RecalcProtectionNeed(TTargetObject &AObject);
 void CopyCiaFrom(TTargetObject &AObject, const TTargetObject &ASource);
 void ApplyParentProtection(TTargetObject &AObject, const TTargetObject &AParent);
+// Whether AObject takes its levels from its ancestors: it inherits and has a parent.
+bool TakesParentProtection(const TTargetObject &AObject);
+// The object whose levels AObject shows: the nearest ancestor that keeps its own levels
+// (the last one reached when a parent is missing); AObject itself when it does not inherit.
+TTargetObject ProtectionSource(const TTargetObjectList &AObjects, const TTargetObject &AObject);
 void ResolveInheritedProtection(TTargetObjectList &AObjects);

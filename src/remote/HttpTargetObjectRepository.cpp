@@ -170,6 +170,39 @@ bool THttpTargetObjectRepository::SaveDeviation(int AProjectId, int ATargetObjec
     return false;
 }
 
+std::optional<TProjectDeviations>
+THttpTargetObjectRepository::LoadProjectDeviations(int AProjectId,
+                                                   const QHash<int, QVector<int>> &ABausteinIdsByTarget)
+{
+    return FProjectDeviationsRoute.Load(
+        *FClient, u"/api/v1/projects/%1/deviations"_s.arg(AProjectId), FLastError,
+        [](const TRemoteCall &ACall) -> std::optional<TProjectDeviations> {
+            const std::optional<QJsonObject> deviations = ACall.ObjectOn(200);
+            if (!deviations)
+                return std::nullopt;
+            return ProjectDeviationsFromJson(*deviations);
+        },
+        [&]() -> std::optional<TProjectDeviations> {
+            TProjectDeviations deviations;
+            for (auto target = ABausteinIdsByTarget.cbegin(); target != ABausteinIdsByTarget.cend();
+                 ++target) {
+                for (const int bausteinId : target.value()) {
+                    const std::optional<QJsonObject> deviation = FetchObject(
+                        *FClient, BausteinPath(AProjectId, target.key(), bausteinId) + u"/deviation"_s,
+                        FLastError);
+                    if (!deviation)
+                        return std::nullopt;
+                    const QString note = DeviationFromJson(*deviation);
+                    if (!note.isEmpty())
+                        deviations[target.key()].insert(bausteinId, note);
+                }
+            }
+            return deviations;
+        },
+        // Only answers about the same pairs show that the route is missing.
+        !ABausteinIdsByTarget.isEmpty());
+}
+
 QHash<int, TBausteinReview> THttpTargetObjectRepository::LoadReviews(int AProjectId, int ATargetObjectId)
 {
     QHash<int, TBausteinReview> reviews;

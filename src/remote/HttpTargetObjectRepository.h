@@ -37,6 +37,10 @@ class THttpTargetObjectRepository : public TTargetObjectRepositoryBase
     // Sends the note as it is, also when empty; the server removes a blank note.
     [[nodiscard]] bool SaveDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId,
                                      const QString &ANote) override;
+    // The project route; a server without it is asked for each pair of ABausteinIdsByTarget,
+    // and later calls do so straight away once that worked.
+    std::optional<TProjectDeviations>
+    LoadProjectDeviations(int AProjectId, const QHash<int, QVector<int>> &ABausteinIdsByTarget) override;
     // Baustein id -> review; reviews without a Baustein are skipped, a later one of the
     // same Baustein wins.
     QHash<int, TBausteinReview> LoadReviews(int AProjectId, int ATargetObjectId) override;
@@ -67,4 +71,5 @@ class THttpTargetObjectRepository : public TTargetObjectRepositoryBase
     TApiClient *FClient;
     QString FLastError;
     TBulkRoute FProjectApplicabilityRoute;
+    TBulkRoute FProjectDeviationsRoute;
 };

@@ -109,6 +109,12 @@ class TTargetObjectRepositoryBase
     // A blank note removes the deviation.
     [[nodiscard]] virtual bool SaveDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId,
                                              const QString &ANote) = 0;
+    // Every deviation note of the project at once, keyed by target object and Baustein;
+    // pairs without a note may be absent. ABausteinIdsByTarget serves servers without the
+    // project route, which are asked for those pairs one at a time. Nothing when the load
+    // failed: a missing note would read as no deviation.
+    virtual std::optional<TProjectDeviations>
+    LoadProjectDeviations(int AProjectId, const QHash<int, QVector<int>> &ABausteinIdsByTarget) = 0;
     virtual QHash<int, TBausteinReview> LoadReviews(int AProjectId, int ATargetObjectId) = 0;
     virtual QVector<TBausteinReview> LoadProjectReviews(int AProjectId) = 0;
     [[nodiscard]] virtual TReviewSaveResult ApplyReview(int AProjectId, int ATargetObjectId, int ABausteinId,

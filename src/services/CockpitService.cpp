@@ -198,16 +198,6 @@ bool PassesFilter(const TCockpitItem &AItem, const TCockpitFilter &AFilter)
 
 } // namespace
 
-// What BuildItems loads once and looks up by key afterwards.
-struct TCockpitService::TBuildContext
-{
-    TDateTime Today = 0;
-    QVector<TCockpitItem> Items;
-    QVector<TReportRow> Rows;
-    // (target object, requirement) -> index in Rows; a later row replaces an earlier one.
-    QHash<quint64, qsizetype> RowIndexByKey;
-};
-
 TCockpitService::TCockpitService(TCatalogRepositoryBase *ACatalog, TProjectRepositoryBase *AProject,
                                  TTargetObjectRepositoryBase *ATarget, TMeasureRepositoryBase *AMeasure)
     : FCatalog(ACatalog), FProject(AProject), FTarget(ATarget), FMeasure(AMeasure)
@@ -218,63 +208,58 @@ bool TCockpitService::BuildItems(int AProjectId, const QString &ACatalogVersion,
                                  QVector<TCockpitItem> &AItems, QString &AErrorMessage)
 {
     AItems.clear();
-    TBuildContext context;
-    context.Today = Today();
-    if (!AppendAssessmentItems(context, AProjectId, ACatalogVersion, AErrorMessage))
-        return false;
-    AppendMeasureItems(context, AProjectId, ACatalogVersion);
-    ApplyReviews(context, AProjectId);
-    SortItems(context.Items);
-    AItems = std::move(context.Items);
-    return true;
-}
-
-bool TCockpitService::AppendAssessmentItems(TBuildContext &AContext, int AProjectId,
-                                            const QString &ACatalogVersion, QString &AErrorMessage)
-{
     TReportService report(FCatalog, FProject, FTarget, FMeasure);
-    if (!report.BuildSollIstReport(AProjectId, 0, ACatalogVersion, AContext.Rows, AErrorMessage))
+    QVector<TReportRow> rows;
+    if (!report.BuildSollIstReport(AProjectId, 0, ACatalogVersion, rows, AErrorMessage))
         return false;
-    AContext.Items.reserve(AContext.Rows.size());
-    for (qsizetype index = 0; index < AContext.Rows.size(); ++index) {
-        const TReportRow &row = AContext.Rows.at(index);
-        AContext.Items.append(AssessmentItem(row));
-        AContext.RowIndexByKey.insert(PairKey(row.TargetObjectId, row.RequirementDbId), index);
-    }
+    const QVector<TRequirement> requirements =
+        FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion);
+    const QVector<TTargetObject> targets = FTarget->LoadTargetObjects(AProjectId);
+    AItems = CollectItems(rows, FMeasure->LoadProjectMeasures(AProjectId), requirements, targets, Today());
+    ApplyReviews(AItems, AProjectId);
+    SortItems(AItems);
     return true;
 }
 
-void TCockpitService::AppendMeasureItems(TBuildContext &AContext, int AProjectId,
-                                         const QString &ACatalogVersion)
+QVector<TCockpitItem> TCockpitService::CollectItems(const QVector<TReportRow> &ARows,
+                                                    const QVector<TMeasure> &AMeasures,
+                                                    const QVector<TRequirement> &ARequirements,
+                                                    const QVector<TTargetObject> &ATargets, TDateTime AToday)
 {
-    QHash<int, TRequirement> requirementById;
-    for (const TRequirement &requirement :
-         FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion))
-        requirementById.insert(requirement.Id, requirement);
-    QHash<int, QString> targetNameById;
-    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId))
-        targetNameById.insert(target.Id, target.Name);
-
-    for (const TMeasure &measure : FMeasure->LoadProjectMeasures(AProjectId)) {
-        const auto requirement = requirementById.constFind(measure.RequirementDbId);
-        const auto rowIndex =
-            AContext.RowIndexByKey.constFind(PairKey(measure.TargetObjectId, measure.RequirementDbId));
-        AContext.Items.append(MeasureItem(
-            measure, targetNameById.value(measure.TargetObjectId, QString::number(measure.TargetObjectId)),
-            requirement != requirementById.constEnd() ? &*requirement : nullptr,
-            rowIndex != AContext.RowIndexByKey.constEnd() ? &AContext.Rows.at(*rowIndex) : nullptr,
-            AContext.Today));
+    QVector<TCockpitItem> items;
+    items.reserve(ARows.size() + AMeasures.size());
+    // (target object, requirement) -> index in ARows; a later row replaces an earlier one.
+    QHash<quint64, qsizetype> rowIndexByKey;
+    for (qsizetype index = 0; index < ARows.size(); ++index) {
+        const TReportRow &row = ARows.at(index);
+        items.append(AssessmentItem(row));
+        rowIndexByKey.insert(PairKey(row.TargetObjectId, row.RequirementDbId), index);
     }
+    QHash<int, const TRequirement *> requirementById;
+    for (const TRequirement &requirement : ARequirements)
+        requirementById.insert(requirement.Id, &requirement);
+    QHash<int, QString> targetNameById;
+    for (const TTargetObject &target : ATargets)
+        targetNameById.insert(target.Id, target.Name);
+    for (const TMeasure &measure : AMeasures) {
+        const auto rowIndex =
+            rowIndexByKey.constFind(PairKey(measure.TargetObjectId, measure.RequirementDbId));
+        items.append(MeasureItem(
+            measure, targetNameById.value(measure.TargetObjectId, QString::number(measure.TargetObjectId)),
+            requirementById.value(measure.RequirementDbId),
+            rowIndex != rowIndexByKey.constEnd() ? &ARows.at(*rowIndex) : nullptr, AToday));
+    }
+    return items;
 }
 
-void TCockpitService::ApplyReviews(TBuildContext &AContext, int AProjectId)
+void TCockpitService::ApplyReviews(QVector<TCockpitItem> &AItems, int AProjectId)
 {
     QHash<quint64, TBausteinReview> reviewByKey;
     for (const TBausteinReview &review : FTarget->LoadProjectReviews(AProjectId))
         reviewByKey.insert(PairKey(review.TargetObjectId, review.BausteinId), review);
     if (reviewByKey.isEmpty())
         return;
-    for (TCockpitItem &item : AContext.Items) {
+    for (TCockpitItem &item : AItems) {
         if (item.BausteinDbId <= 0)
             continue;
         const auto review = reviewByKey.constFind(PairKey(item.TargetObjectId, item.BausteinDbId));

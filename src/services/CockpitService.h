@@ -20,6 +20,12 @@ class TCockpitService
     [[nodiscard]] bool BuildItems(int AProjectId, const QString &ACatalogVersion,
                                   QVector<TCockpitItem> &AItems, QString &AErrorMessage);
 
+    // An item per report row and per measure, in that order, without review states.
+    // ARequirements (the catalog version's) and ATargets name what a measure refers to.
+    static QVector<TCockpitItem> CollectItems(const QVector<TReportRow> &ARows,
+                                              const QVector<TMeasure> &AMeasures,
+                                              const QVector<TRequirement> &ARequirements,
+                                              const QVector<TTargetObject> &ATargets, TDateTime AToday);
     // Overdue first, then by due day (no date last), target-object name, Baustein
     // identifier, assessments before measures, requirement identifier and title; texts
     // compared ignoring the case of ASCII letters.
@@ -34,12 +40,7 @@ class TCockpitService
     static QString FormatSummary(const TCockpitSummary &ASummary);
 
   private:
-    struct TBuildContext;
-
-    [[nodiscard]] bool AppendAssessmentItems(TBuildContext &AContext, int AProjectId,
-                                             const QString &ACatalogVersion, QString &AErrorMessage);
-    void AppendMeasureItems(TBuildContext &AContext, int AProjectId, const QString &ACatalogVersion);
-    void ApplyReviews(TBuildContext &AContext, int AProjectId);
+    void ApplyReviews(QVector<TCockpitItem> &AItems, int AProjectId);
 
     TCatalogRepositoryBase *FCatalog;
     TProjectRepositoryBase *FProject;

@@ -16,12 +16,20 @@ QString FileErrorMessage(const QString &AFormat, const QString &AFilePath, const
 
 bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent, QString &AErrorMessage)
 {
+    return WriteExportFile(
+        AFilePath, [&AContent](QIODevice &AFile) { return AFile.write(AContent) == AContent.size(); },
+        AErrorMessage);
+}
+
+bool WriteExportFile(const QString &AFilePath, const std::function<bool(QIODevice &)> &AWrite,
+                     QString &AErrorMessage)
+{
     QSaveFile file(AFilePath);
     if (!file.open(QIODevice::WriteOnly)) {
         AErrorMessage = FileErrorMessage(u"Datei \"%1\" kann nicht erstellt werden. %2"_s, AFilePath, file);
         return false;
     }
-    if (file.write(AContent) != AContent.size() || !file.commit()) {
+    if (!AWrite(file) || !file.commit()) {
         AErrorMessage =
             FileErrorMessage(u"Datei \"%1\" kann nicht geschrieben werden. %2"_s, AFilePath, file);
         return false;

@@ -7,7 +7,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 // On failure returns false with a German message that names the file and carries the
 // system's error text.
 [[nodiscard]] bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent,
+                                   QString &AErrorMessage);
+// The same for content that AWrite writes to the file piece by piece, so that a large
+// file needs no buffer of its size; AWrite returns false when a write failed.
+[[nodiscard]] bool WriteExportFile(const QString &AFilePath, const std::function<bool(QIODevice &)> &AWrite,
                                    QString &AErrorMessage);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DomainTexts.h"
 #include "ExportFile.h"
+#include "ExportText.h"
 #include "HtmlToPdfExporter.h"
 
 #include <QDateTime>
@@ -11,40 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString LineBreak = u"\r\n"_s;
-const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
-
-// Lines joined with CR LF, the last one ending with CR LF as well.
-QString JoinLines(const QStringList &ALines)
-{
-    return ALines.join(LineBreak) + LineBreak;
-}
-
-QByteArray Utf8WithByteOrderMark(const QString &AText)
-{
-    return Utf8ByteOrderMark + AText.toUtf8();
-}
-
-// "dd.mm.yyyy", empty for a row without a due date.
-QString DueDateText(TDateTime ADueDate)
-{
-    if (ADueDate <= 0)
-        return {};
-    // Every positive day is written, also 31.12.9999, which IsValidDate counts as no date.
-    return DateTimeToQDateTime(ADueDate).toString(u"dd.MM.yyyy"_s);
-}
-
-// Doubles the quotes; quotes the field when a quote, a semicolon or a line feed would
-// otherwise split it. A lone carriage return splits nothing in the readers we target.
-QString EscapeCsvField(const QString &AValue)
-{
-    QString field = AValue;
-    field.replace(u'"', u"\"\""_s);
-    if (field.contains(u'"') || field.contains(u';') || field.contains(u'\n'))
-        return u'"' + field + u'"';
-    return field;
-}
 
 QString CsvLine(const TReportRow &ARow)
 {
@@ -58,7 +25,7 @@ QString CsvLine(const TReportRow &ARow)
         EscapeCsvField(ApplicabilityStatusToText(ARow.Applicability)),
         EscapeCsvField(AssessmentStatusToText(ARow.Status)),
         EscapeCsvField(ARow.Responsible),
-        EscapeCsvField(DueDateText(ARow.DueDate)),
+        EscapeCsvField(DateToGermanText(ARow.DueDate)),
         QString::number(ARow.MeasureCount),
         ARow.Overdue ? u"Ja"_s : u"Nein"_s,
     };
@@ -73,17 +40,6 @@ QString CsvDocument(const QVector<TReportRow> &ARows)
     for (const TReportRow &row : ARows)
         lines.append(CsvLine(row));
     return JoinLines(lines);
-}
-
-// The ampersand goes first so that the entities added after it stay intact.
-QString EscapeHtml(const QString &AValue)
-{
-    QString text = AValue;
-    text.replace(u'&', u"&amp;"_s);
-    text.replace(u'<', u"&lt;"_s);
-    text.replace(u'>', u"&gt;"_s);
-    text.replace(u'"', u"&quot;"_s);
-    return text;
 }
 
 QString HtmlCell(const QString &AContent)
@@ -113,7 +69,7 @@ void AppendHtmlRow(QStringList &ALines, const TReportRow &ARow)
            << u"<td>%1 - %2</td>"_s.arg(EscapeHtml(ARow.RequirementExternalId),
                                         EscapeHtml(ARow.RequirementTitle))
            << HtmlTextCell(ARow.Level) << HtmlTextCell(AssessmentStatusToText(ARow.Status))
-           << HtmlTextCell(ARow.Responsible) << HtmlTextCell(DueDateText(ARow.DueDate))
+           << HtmlTextCell(ARow.Responsible) << HtmlTextCell(DateToGermanText(ARow.DueDate))
            << HtmlCell(QString::number(ARow.MeasureCount)) << u"</tr>"_s;
 }
 
@@ -121,13 +77,8 @@ QString HtmlDocument(const TProject &AProject, const TReportSummary &ASummary,
                      const QVector<TReportRow> &ARows)
 {
     const QString createdAt = TClock::CurrentDateTime().toString(u"dd.MM.yyyy HH:mm"_s);
-    QStringList lines = {
-        u"<html><head><meta charset=\"utf-8\"><style>"_s,
-        u"body{font-family:Arial,sans-serif;font-size:10pt;}"_s,
-        u"h1{font-size:16pt;} table{border-collapse:collapse;width:100%;}"_s,
-        u"th,td{border:1px solid #888;padding:4px;text-align:left;}"_s,
-        u"th{background:#eee;} .overdue{color:red;}"_s,
-        u"</style></head><body>"_s,
+    QStringList lines = HtmlHeadLines();
+    lines << QStringList{
         u"<h1>Soll-Ist-Bericht</h1>"_s,
         u"<p><b>Projekt:</b> %1<br><b>Erstellt:</b> %2</p>"_s.arg(EscapeHtml(AProject.Name),
                                                                   EscapeHtml(createdAt)),

@@ -33,6 +33,12 @@ bool RowLess(const TReportRow &A, const TReportRow &B)
     return A.RequirementExternalId < B.RequirementExternalId;
 }
 
+// Stable, so that rows equal in all three keys keep the target list's order in both modes.
+void SortRows(QVector<TReportRow> &ARows)
+{
+    std::stable_sort(ARows.begin(), ARows.end(), RowLess);
+}
+
 // Ascending Baustein ids, so that the report does not depend on hash order.
 QVector<int> SortedAssignedBausteinIds(const QHash<int, TApplicabilityStatus> &AMap)
 {
@@ -92,6 +98,7 @@ void AddAssessment(TReportRow &ARow, const TRequirementAssessment &AAssessment, 
     ARow.Status = AAssessment.Status;
     ARow.Responsible = AAssessment.Responsible;
     ARow.DueDate = AAssessment.DueDate;
+    ARow.Note = AAssessment.Note;
     ARow.Overdue = TReportService::IsOverdue(AAssessment, AToday);
 }
 
@@ -108,30 +115,62 @@ bool TReportService::BuildSollIstReport(int AProjectId, int ATargetObjectId, con
 {
     ARows.clear();
     AErrorMessage.clear();
+    if (ATargetObjectId == 0) {
+        // A whole project in server mode would cost several requests per target object.
+        TReportSource source;
+        return LoadSource(AProjectId, ACatalogVersion, source, AErrorMessage) &&
+               BuildProjectReport(AProjectId, source, ARows, AErrorMessage);
+    }
     TReportContext context;
     context.ProjectId = AProjectId;
     context.Today = Today();
-    for (const TBaustein &baustein :
-         FCatalog->LoadBausteine(CatalogVersionStandard(ACatalogVersion), ACatalogVersion))
-        context.BausteinById.insert(baustein.Id, baustein);
-    const QVector<TTargetObject> targets = FTarget->LoadTargetObjects(AProjectId);
-    if (ATargetObjectId == 0) {
-        // A whole project in server mode would cost several requests per target object.
-        LoadAllRequirements(context, ACatalogVersion);
-        if (!AppendProjectRows(context, targets)) {
+    IndexCatalog(context, FCatalog->LoadBausteine(CatalogVersionStandard(ACatalogVersion), ACatalogVersion));
+    for (const TTargetObject &target : FTarget->LoadTargetObjects(AProjectId)) {
+        if (target.Id == ATargetObjectId && !AppendTargetRows(context, target)) {
             AErrorMessage = context.Error;
             return false;
         }
-    } else {
-        for (const TTargetObject &target : targets) {
-            if (target.Id == ATargetObjectId && !AppendTargetRows(context, target)) {
-                AErrorMessage = context.Error;
-                return false;
-            }
-        }
     }
-    // Stable, so that rows equal in all three keys keep the target list's order in both modes.
-    std::stable_sort(context.Rows.begin(), context.Rows.end(), RowLess);
+    SortRows(context.Rows);
+    ARows = std::move(context.Rows);
+    return true;
+}
+
+bool TReportService::LoadSource(int AProjectId, const QString &ACatalogVersion, TReportSource &ASource,
+                                QString &AErrorMessage)
+{
+    ASource = TReportSource();
+    AErrorMessage.clear();
+    ASource.Bausteine = FCatalog->LoadBausteine(CatalogVersionStandard(ACatalogVersion), ACatalogVersion);
+    ASource.TargetObjects = FTarget->LoadTargetObjects(AProjectId);
+    // One request for the catalog version instead of one per assigned Baustein.
+    ASource.Requirements =
+        FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion);
+    std::optional<TProjectApplicability> applicability = FTarget->LoadProjectApplicability(AProjectId);
+    if (!applicability) {
+        AErrorMessage =
+            u"Die Baustein-Zuordnungen konnten nicht geladen werden: %1"_s.arg(FTarget->GetLastError());
+        return false;
+    }
+    ASource.Applicability = std::move(*applicability);
+    return true;
+}
+
+bool TReportService::BuildProjectReport(int AProjectId, const TReportSource &ASource,
+                                        QVector<TReportRow> &ARows, QString &AErrorMessage)
+{
+    ARows.clear();
+    AErrorMessage.clear();
+    TReportContext context;
+    context.ProjectId = AProjectId;
+    context.Today = Today();
+    IndexCatalog(context, ASource.Bausteine);
+    CacheRequirements(context, ASource.Requirements);
+    if (!AppendProjectRows(context, ASource)) {
+        AErrorMessage = context.Error;
+        return false;
+    }
+    SortRows(context.Rows);
     ARows = std::move(context.Rows);
     return true;
 }
@@ -169,20 +208,14 @@ bool TReportService::AppendTargetRows(TReportContext &AContext, const TTargetObj
     return true;
 }
 
-bool TReportService::AppendProjectRows(TReportContext &AContext, const QVector<TTargetObject> &ATargets)
+bool TReportService::AppendProjectRows(TReportContext &AContext, const TReportSource &ASource)
 {
-    const std::optional<TProjectApplicability> applicability =
-        FTarget->LoadProjectApplicability(AContext.ProjectId);
-    if (!applicability) {
-        AContext.Error =
-            u"Die Baustein-Zuordnungen konnten nicht geladen werden: %1"_s.arg(FTarget->GetLastError());
-        return false;
-    }
     QVector<TReportRow> rows;
     QHash<int, QVector<int>> requirementIdsByTarget;
     QStringList targetNames;
-    for (const TTargetObject &target : ATargets) {
-        const QVector<TReportRow> targetRows = CatalogRows(AContext, target, applicability->value(target.Id));
+    for (const TTargetObject &target : ASource.TargetObjects) {
+        const QVector<TReportRow> targetRows =
+            CatalogRows(AContext, target, ASource.Applicability.value(target.Id));
         if (targetRows.isEmpty())
             continue;
         requirementIdsByTarget.insert(target.Id, RequirementIds(targetRows));
@@ -215,17 +248,19 @@ bool TReportService::AppendProjectRows(TReportContext &AContext, const QVector<T
     return true;
 }
 
-// One request for the catalog version instead of one per assigned Baustein. An empty
-// answer (a failure) leaves the cache empty, so RequirementsOf asks per Baustein.
-void TReportService::LoadAllRequirements(TReportContext &AContext, const QString &ACatalogVersion)
+void TReportService::IndexCatalog(TReportContext &AContext, const QVector<TBaustein> &ABausteine)
 {
-    const QVector<TRequirement> all =
-        FCatalog->LoadAllRequirements(CatalogVersionStandard(ACatalogVersion), ACatalogVersion);
-    if (all.isEmpty())
+    for (const TBaustein &baustein : ABausteine)
+        AContext.BausteinById.insert(baustein.Id, baustein);
+}
+
+void TReportService::CacheRequirements(TReportContext &AContext, const QVector<TRequirement> &ARequirements)
+{
+    if (ARequirements.isEmpty())
         return;
     for (auto baustein = AContext.BausteinById.cbegin(); baustein != AContext.BausteinById.cend(); ++baustein)
         AContext.RequirementsByBausteinId.insert(baustein.key(), {});
-    for (const TRequirement &requirement : all)
+    for (const TRequirement &requirement : ARequirements)
         AContext.RequirementsByBausteinId[requirement.BausteinDbId].append(requirement);
 }
 

@@ -13,6 +13,18 @@
 
 #include "RepositoryBase.h"
 
+// What the whole project's report reads besides assessments and measure counts, for
+// callers that show the same data in more ways than the report.
+struct TReportSource
+{
+    // The IT-Grundschutz Bausteine and all their requirements of the catalog version.
+    QVector<TBaustein> Bausteine;
+    QVector<TRequirement> Requirements;
+    // In the repository's order.
+    QVector<TTargetObject> TargetObjects;
+    TProjectApplicability Applicability;
+};
+
 class TReportService
 {
   public:
@@ -27,6 +39,12 @@ class TReportService
     // message naming what could not be loaded (the target object when only one has rows)
     // and the reason.
     [[nodiscard]] bool BuildSollIstReport(int AProjectId, int ATargetObjectId, const QString &ACatalogVersion,
+                                          QVector<TReportRow> &ARows, QString &AErrorMessage);
+    // The whole project's report in two steps, so that the caller can use the source for
+    // more. Both clear their output and AErrorMessage first and fail as BuildSollIstReport.
+    [[nodiscard]] bool LoadSource(int AProjectId, const QString &ACatalogVersion, TReportSource &ASource,
+                                  QString &AErrorMessage);
+    [[nodiscard]] bool BuildProjectReport(int AProjectId, const TReportSource &ASource,
                                           QVector<TReportRow> &ARows, QString &AErrorMessage);
     // The summaries of the whole project's report; false as BuildSollIstReport.
     [[nodiscard]] bool SummarizeByTargetObjectForProject(int AProjectId, const QString &ACatalogVersion,
@@ -59,8 +77,10 @@ class TReportService
 
     [[nodiscard]] bool AppendTargetRows(TReportContext &AContext, const TTargetObject &ATarget);
     // The whole project with one load each of assignments, assessments and measure counts.
-    [[nodiscard]] bool AppendProjectRows(TReportContext &AContext, const QVector<TTargetObject> &ATargets);
-    void LoadAllRequirements(TReportContext &AContext, const QString &ACatalogVersion);
+    [[nodiscard]] bool AppendProjectRows(TReportContext &AContext, const TReportSource &ASource);
+    static void IndexCatalog(TReportContext &AContext, const QVector<TBaustein> &ABausteine);
+    // An empty list (a failed load) leaves the cache empty, so RequirementsOf asks per Baustein.
+    static void CacheRequirements(TReportContext &AContext, const QVector<TRequirement> &ARequirements);
     QVector<TReportRow> CatalogRows(TReportContext &AContext, const TTargetObject &ATarget,
                                     const QHash<int, TApplicabilityStatus> &AAssignments);
     const QVector<TRequirement> &RequirementsOf(TReportContext &AContext, int ABausteinId);

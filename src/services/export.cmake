@@ -4,7 +4,9 @@ find_package(Qt6 REQUIRED COMPONENTS Gui WebEngineCore)
 
 add_library(IsmsExport STATIC
   ExportFile.h ExportFile.cpp
+  ExportText.h ExportText.cpp
   ReportExporter.h ReportExporter.cpp
+  ReferenceDocumentExporter.h ReferenceDocumentExporter.cpp
   HtmlToPdfExporter.h HtmlToPdfExporter.cpp
   WebEnginePreparation.h WebEnginePreparation.cpp)
 target_include_directories(IsmsExport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

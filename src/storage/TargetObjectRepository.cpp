@@ -251,6 +251,22 @@ bool TTargetObjectRepository::SaveDeviation(int AProjectId, int ATargetObjectId,
     });
 }
 
+std::optional<TProjectDeviations>
+TTargetObjectRepository::LoadProjectDeviations(int AProjectId,
+                                               const QHash<int, QVector<int>> & /*ABausteinIds*/)
+{
+    QSqlQuery query = PrepareStatement(
+        FConnection,
+        u"SELECT target_object_id, baustein_id, note FROM baustein_deviations WHERE project_id = :pid"_s);
+    query.bindValue(u":pid"_s, AProjectId);
+    ExecPrepared(query);
+    TProjectDeviations deviations;
+    while (query.next())
+        deviations[query.value(u"target_object_id"_s).toInt()].insert(query.value(u"baustein_id"_s).toInt(),
+                                                                      query.value(u"note"_s).toString());
+    return deviations;
+}
+
 QHash<int, TBausteinReview> TTargetObjectRepository::LoadReviews(int /*AProjectId*/, int /*ATargetObjectId*/)
 {
     return {};

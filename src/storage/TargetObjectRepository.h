@@ -41,6 +41,9 @@ class TTargetObjectRepository : public TTargetObjectRepositoryBase
     // The note is stored as given, surrounding blanks included.
     [[nodiscard]] bool SaveDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId,
                                      const QString &ANote) override;
+    // One query for the whole project; never nothing, failures throw.
+    std::optional<TProjectDeviations>
+    LoadProjectDeviations(int AProjectId, const QHash<int, QVector<int>> &ABausteinIdsByTarget) override;
     QHash<int, TBausteinReview> LoadReviews(int AProjectId, int ATargetObjectId) override;
     QVector<TBausteinReview> LoadProjectReviews(int AProjectId) override;
     [[nodiscard]] TReviewSaveResult ApplyReview(int AProjectId, int ATargetObjectId, int ABausteinId,

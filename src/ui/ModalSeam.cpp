@@ -117,6 +117,13 @@ QString TModalSeam::GetSaveFileName(QWidget *AParent, const QString &AFilter, co
     return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, AFilter);
 }
 
+QString TModalSeam::GetExistingDirectory(QWidget *AParent, const QString &APresetPath)
+{
+    if (Script().Active)
+        return NextScriptedFile();
+    return QFileDialog::getExistingDirectory(AParent, QString(), APresetPath);
+}
+
 int TModalSeam::ExecDialog(QDialog &ADialog)
 {
     if (!Script().Active)

@@ -46,6 +46,8 @@ class TModalSeam
     // The file to write; empty when cancelled. AProposedName stands in the name field at first.
     [[nodiscard]] static QString GetSaveFileName(QWidget *AParent, const QString &AFilter,
                                                  const QString &AProposedName);
+    // An existing folder (the dialog may create one); empty when cancelled.
+    [[nodiscard]] static QString GetExistingDirectory(QWidget *AParent, const QString &APresetPath);
     // QDialog::exec, or in script mode the next dialog answer; returns the dialog's result.
     static int ExecDialog(QDialog &ADialog);
 
@@ -54,7 +56,7 @@ class TModalSeam
     static void StopScript();
     static bool IsScripted();
     static void AnswerNextConfirmation(bool AYes);
-    // Answers the next open or save dialog; an empty path cancels it.
+    // Answers the next open, save or folder dialog; an empty path cancels it.
     static void AnswerNextFile(const QString &APath);
     static void AnswerNextDialog(TDialogAnswer AAnswer);
     // The messages and confirmations shown since the last call, oldest first.

@@ -84,6 +84,7 @@ class TMainForm : public QMainWindow
     void DoShowAbout();
     void DoShowSollIstReport();
     void DoShowCockpit();
+    void DoShowReferenceDocs();
     void DoManageMembers();
     void DoRelogin();
     void DoSwitchUser();
@@ -307,6 +308,7 @@ class TMainForm : public QMainWindow
     QAction *mnuApplyRecommendations = nullptr;
     QAction *mnuSollIst = nullptr;
     QAction *mnuCockpit = nullptr;
+    QAction *mnuReferenceDocs = nullptr;
     QAction *mnuViewBaustein = nullptr;
     QAction *mnuCatalogSearch = nullptr;
     QMenu *mnuHelp = nullptr;

@@ -143,7 +143,9 @@ void TMainForm::BuildReportAndCatalogMenus()
     mnuCockpit = NewMenuItem(mnuReports, u"mnuCockpit"_s, u"Aufgaben-Cockpit…"_s);
     mnuCockpit->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     BindCommand(mnuSollIst, &TMainForm::DoShowSollIstReport);
+    mnuReferenceDocs = NewMenuItem(mnuReports, u"mnuReferenceDocs"_s, u"Referenzdokumente…"_s);
     BindCommand(mnuCockpit, &TMainForm::DoShowCockpit);
+    BindCommand(mnuReferenceDocs, &TMainForm::DoShowReferenceDocs);
 
     mnuCatalog = Named(menuBar()->addMenu(u"&Katalog"_s), u"mnuCatalog"_s);
     mnuViewBaustein = NewMenuItem(mnuCatalog, u"mnuViewBaustein"_s, u"Baustein anzeigen…"_s);

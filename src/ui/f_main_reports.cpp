@@ -1,10 +1,11 @@
-// The "Berichte" menu: the Soll-Ist report and the task cockpit of the open project; an
-// entry chosen in the cockpit is shown in the main window.
+// The "Berichte" menu: the Soll-Ist report, the task cockpit and the reference documents
+// of the open project; an entry chosen in the cockpit is shown in the main window.
 
 #include "f_main.h"
 
 #include "AppContext.h"
 #include "f_cockpit.h"
+#include "f_referencedocs.h"
 #include "f_report.h"
 
 void TMainForm::DoShowSollIstReport()
@@ -22,4 +23,10 @@ void TMainForm::DoShowCockpit()
     if (TCockpitForm::Execute(this, FState.Context, FState.ActiveProject, user.DisplayName, user.Email,
                               user.Id, item))
         NavigateToItem(item);
+}
+
+void TMainForm::DoShowReferenceDocs()
+{
+    if (FState.HasProject())
+        TReferenceDocsForm::Execute(this, FState.Context, FState.ActiveProject, FState.ActiveTarget);
 }

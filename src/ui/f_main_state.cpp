@@ -47,7 +47,8 @@ void TMainForm::UpdateUiState()
 void TMainForm::UpdateProjectCommands()
 {
     const bool hasProject = FState.HasProject();
-    SetActionsEnabled({mnuCloseProject, mnuRefreshProject, mnuSollIst, mnuCockpit}, hasProject);
+    SetActionsEnabled({mnuCloseProject, mnuRefreshProject, mnuSollIst, mnuCockpit, mnuReferenceDocs},
+                      hasProject);
     btnToolRefresh->setEnabled(hasProject);
     mnuEditProject->setEnabled(hasProject && FState.CanEditProject());
     mnuManageMembers->setEnabled(FState.CanManageMembers());

@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "ControlBuilders.h"
 #include "DialogSize.h"
+#include "ExportLock.h"
 #include "ModalSeam.h"
 #include "ReportExporter.h"
 #include "ReportRowModel.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -30,32 +30,6 @@ constexpr int LeastSummaryHeight = 30;
 constexpr int ButtonHeight = 25;
 const QString LineBreak = u"\r\n"_s;
 
-// Locks a window for the time of an export: disabled, it takes no input, and the flag
-// keeps closing and commands out; the focus returns afterwards.
-class TExportLock
-{
-  public:
-    TExportLock(QWidget &AWindow, bool &AExporting)
-        : FWindow(AWindow), FExporting(AExporting), FFocus(AWindow.focusWidget())
-    {
-        FExporting = true;
-        FWindow.setEnabled(false);
-    }
-    ~TExportLock()
-    {
-        FWindow.setEnabled(true);
-        FExporting = false;
-        if (FFocus)
-            FFocus->setFocus();
-    }
-    TExportLock(const TExportLock &) = delete;
-    TExportLock &operator=(const TExportLock &) = delete;
-
-  private:
-    QWidget &FWindow;
-    bool &FExporting;
-    QPointer<QWidget> FFocus;
-};
 } // namespace
 
 TReportForm::TReportForm(QWidget *AOwner) : QDialog(AOwner)

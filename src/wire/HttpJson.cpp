@@ -448,6 +448,26 @@ QHash<int, int> MeasureCountsFromJson(const QJsonObject &AObject)
 
 namespace {
 
+// Baustein id -> note of one target object; names that are not an id above 0 are skipped.
+QHash<int, QString> DeviationMapFromJson(const QJsonObject &AObject)
+{
+    QHash<int, QString> notes;
+    for (auto member = AObject.begin(); member != AObject.end(); ++member) {
+        const int bausteinId = DecimalTextToInteger(member.key());
+        if (bausteinId > 0)
+            notes.insert(bausteinId, JsonValueToText(member.value()));
+    }
+    return notes;
+}
+
+QJsonObject DeviationMapToAnswerJson(const QHash<int, QString> &ANotes)
+{
+    QJsonObject object;
+    for (auto entry = ANotes.begin(); entry != ANotes.end(); ++entry)
+        object.insert(QString::number(entry.key()), entry.value());
+    return object;
+}
+
 // Target object id -> AReadMap of the member's object.
 template <typename TMap>
 QHash<int, TMap> PerTargetFromJson(const QJsonObject &AObject, TMap (*AReadMap)(const QJsonObject &))
@@ -480,6 +500,11 @@ TProjectApplicability ProjectApplicabilityFromJson(const QJsonObject &AObject)
 TProjectMeasureCounts ProjectMeasureCountsFromJson(const QJsonObject &AObject)
 {
     return PerTargetFromJson(AObject, &MeasureCountsFromJson);
+}
+
+TProjectDeviations ProjectDeviationsFromJson(const QJsonObject &AObject)
+{
+    return PerTargetFromJson(AObject, &DeviationMapFromJson);
 }
 
 TProjectAssessments ProjectAssessmentsFromJson(const QJsonArray &AArray, QStringList *AProblems)
@@ -742,6 +767,11 @@ QJsonObject ProjectApplicabilityToAnswerJson(const TProjectApplicability &AAppli
 QJsonObject ProjectMeasureCountsToAnswerJson(const TProjectMeasureCounts &ACounts)
 {
     return PerTargetToAnswerJson(ACounts, &MeasureCountsToAnswerJson);
+}
+
+QJsonObject ProjectDeviationsToAnswerJson(const TProjectDeviations &ADeviations)
+{
+    return PerTargetToAnswerJson(ADeviations, &DeviationMapToAnswerJson);
 }
 
 QJsonObject DeviationToAnswerJson(const QString &ANote)

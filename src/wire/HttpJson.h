@@ -86,6 +86,8 @@ QHash<int, int> MeasureCountsFromJson(const QJsonObject &AObject);
 // members that are not objects are skipped; targets without entries may be absent.
 TProjectApplicability ProjectApplicabilityFromJson(const QJsonObject &AObject);
 TProjectMeasureCounts ProjectMeasureCountsFromJson(const QJsonObject &AObject);
+// Each target's map holds Baustein id (member name) -> deviation note (text rule).
+TProjectDeviations ProjectDeviationsFromJson(const QJsonObject &AObject);
 // An array of assessments grouped by target object and requirement; elements that are
 // not objects or name no target object or requirement are skipped.
 TProjectAssessments ProjectAssessmentsFromJson(const QJsonArray &AArray, QStringList *AProblems = nullptr);
@@ -127,6 +129,7 @@ QJsonObject ApplicabilityMapToAnswerJson(const QHash<int, TApplicabilityStatus> 
 QJsonObject MeasureCountsToAnswerJson(const QHash<int, int> &ACounts);
 QJsonObject ProjectApplicabilityToAnswerJson(const TProjectApplicability &AApplicability);
 QJsonObject ProjectMeasureCountsToAnswerJson(const TProjectMeasureCounts &ACounts);
+QJsonObject ProjectDeviationsToAnswerJson(const TProjectDeviations &ADeviations);
 QJsonObject DeviationToAnswerJson(const QString &ANote);
 QJsonArray CatalogVersionsToAnswerJson(const QStringList &AVersions);
 // "message" is left out when empty.

@@ -14,6 +14,7 @@
 #include "CliTestSupport.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ class TestCli : public QObject
     void cockpitFilters_data();
     void cockpitFilters();
     void cockpitLinesCarryTheColumnsOfTheWindow();
+    void referenceDocsWriteEveryDocument();
+    void referenceDocsAsPdfOfOneTarget();
     void failures_data();
     void failures();
     void serverAddressesFollowTheApiClient_data();
@@ -462,6 +465,41 @@ void TestCli::cockpitLinesCarryTheColumnsOfTheWindow()
                          DayText(3))}));
 }
 
+void TestCli::referenceDocsWriteEveryDocument()
+{
+    const QString folder = FDir.filePath(u"audit/2024"_s);
+    const TCliRun run = RunCli(Local(
+        {u"reference-docs"_s, QString::number(FProjectId), u"--out"_s, folder, u"--html"_s, u"--csv"_s}));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QCOMPARE(run.Err, QString());
+    const QStringList lines = OutputLines(run);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.first(), u"A.1 Strukturanalyse: 2 Einträge"_s);
+    QVERIFY(lines.at(4).startsWith(u"A.5 Risikoanalyse: Nicht erstellt: "_s));
+    QCOMPARE(lines.last(), u"12 Dateien geschrieben: "_s + folder);
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 12);
+    QVERIFY(files.contains(u"A6-Realisierungsplan.csv"_s) && files.contains(u"A5-Risikoanalyse.html"_s));
+    // The overdue partial requirement heads the plan, as its date is the earliest.
+    const QByteArray plan = FileStart(QDir(folder).filePath(u"A6-Realisierungsplan.csv"_s), 4096);
+    QVERIFY(plan.contains("Frist;Überfällig\r\nBewertung;Server S1;SYS.1.1;SYS.1.1.A2;"));
+}
+
+void TestCli::referenceDocsAsPdfOfOneTarget()
+{
+    const QString folder = FDir.filePath(u"audit-pdf"_s);
+    const TCliRun run = RunCli(Local({u"reference-docs"_s, QString::number(FProjectId), u"--target"_s,
+                                      QString::number(FServerId), u"--out"_s, folder, u"--pdf"_s}));
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    // The browser engine's own diagnostics stay out of the user's terminal.
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(OutputLines(run).first(), u"A.1 Strukturanalyse: 1 Einträge"_s);
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 6);
+    for (const QString &file : files)
+        QCOMPARE(FileStart(QDir(folder).filePath(file), 5), QByteArray("%PDF-"));
+}
+
 void TestCli::failures_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -523,6 +561,24 @@ void TestCli::failures_data()
                                              << 1 << u"Katalogimport fehlgeschlagen: "_s;
     QTest::newRow("missing-database-is-not-created") << QStringList{u"--db"_s, missingDb, u"projects"_s} << 1
                                                      << u"Datenbank nicht gefunden: "_s + missingDb;
+    QTest::newRow("reference-docs-without-folder") << Local({u"reference-docs"_s, project, u"--csv"_s}) << 2
+                                                   << u"Der Befehl reference-docs braucht --out ORDNER."_s;
+    QTest::newRow("format-switch-with-a-value")
+        << Local({u"reference-docs"_s, project, u"--out"_s, FDir.path(), u"--csv=x.csv"_s}) << 2
+        << u"Die Option --csv nimmt keinen Wert an."_s;
+    QTest::newRow("folder-option-of-another-command")
+        << Local({u"report"_s, project, u"--out"_s, FDir.path()}) << 2
+        << u"Die Option --out gilt nicht für den Befehl report."_s;
+    QTest::newRow("reference-docs-of-missing-project")
+        << Local({u"reference-docs"_s, u"9999"_s, u"--out"_s, FDir.path()}) << 1
+        << u"Projekt 9999 nicht gefunden."_s;
+    QTest::newRow("reference-docs-of-target-of-another-project")
+        << Local({u"reference-docs"_s, project, u"--target"_s, QString::number(FOtherTargetId), u"--out"_s,
+                  FDir.path()})
+        << 1 << u"Zielobjekt %1 gehört nicht zum Projekt %2."_s.arg(FOtherTargetId).arg(FProjectId);
+    QTest::newRow("reference-docs-into-unwritable-folder")
+        << Local({u"reference-docs"_s, project, u"--out"_s, FDbPath + u"/ordner"_s, u"--csv"_s}) << 1
+        << u"Der Ordner „%1/ordner“ kann nicht angelegt werden."_s.arg(FDbPath);
     QTest::newRow("unwritable-export-file")
         << Local({u"report"_s, project, u"--csv"_s, FDir.filePath(u"kein/ordner/x.csv"_s)}) << 1
         << u"CSV-Export fehlgeschlagen: "_s;

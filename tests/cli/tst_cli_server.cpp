@@ -1,11 +1,13 @@
 // isms-cli in server mode against a real ismsd: the password comes on standard input,
-// the catalog is uploaded, and projects, report and cockpit come from the server.
+// the catalog is uploaded, and projects, report, cockpit and reference documents come
+// from the server.
 
 #include "ApiClient.h"
 #include "AppContext.h"
 #include "CliTestSupport.h"
 #include "IsmsdProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +26,7 @@ class TestCliServer : public QObject
     void initTestCase();
     void importUploadsTheCatalog();
     void projectsReportAndCockpitComeFromTheServer();
+    void referenceDocsComeFromTheServer();
     void wrongPasswordFailsTheLogin();
     void addressWithBlanksAndApiPathSignsIn();
 
@@ -105,6 +108,26 @@ void TestCliServer::projectsReportAndCockpitComeFromTheServer()
     const TCliRun cockpit = RunCli(Server({u"cockpit"_s, QString::number(projectId)}), CAdminPassword + '\n');
     QVERIFY2(cockpit.ExitCode == 0, qPrintable(cockpit.Err));
     QVERIFY(cockpit.Out.contains(u"ISMS.1.A1"_s));
+}
+
+void TestCliServer::referenceDocsComeFromTheServer()
+{
+    const int projectId = CreateProjectWithAssignment();
+    QVERIFY(projectId > 0);
+    const QString folder = FDir.filePath(u"referenz"_s);
+    const TCliRun run =
+        RunCli(Server({u"reference-docs"_s, QString::number(projectId), u"--out"_s, folder, u"--csv"_s}),
+               CAdminPassword + '\n');
+    QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Err));
+    QVERIFY2(run.Out.contains(u"A.3 Modellierung: 1 Einträge\n"_s), qPrintable(run.Out));
+    QFile check(QDir(folder).filePath(u"A4-IT-Grundschutz-Check.csv"_s));
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QVERIFY(check.readAll().contains("\r\nWerk Süd;ISMS.1;ISMS.1.A1;"));
+
+    const TCliRun missing = RunCli(Server({u"reference-docs"_s, u"9999"_s, u"--out"_s, folder, u"--csv"_s}),
+                                   CAdminPassword + '\n');
+    QCOMPARE(missing.ExitCode, 1);
+    QCOMPARE(missing.Err, u"isms-cli: Projekt 9999 nicht gefunden.\n"_s);
 }
 
 void TestCliServer::wrongPasswordFailsTheLogin()

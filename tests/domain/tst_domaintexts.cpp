@@ -427,6 +427,10 @@ void TestDomainTexts::isoDateToDate()
     const TDateTime value = IsoDateToDate(text);
     QCOMPARE(value, LocalDayCount(local));
     QCOMPARE(DateToIsoDate(value), local.left(10));
+    // The exports' German date reads the same day without the zone's rules.
+    QCOMPARE(DateToGermanText(value),
+             QDate::fromString(local.left(10), Qt::ISODate).toString(u"dd.MM.yyyy"_s));
+    QCOMPARE(DateToGermanText(value), DateTimeToQDateTime(value).toString(u"dd.MM.yyyy"_s));
 }
 
 void TestDomainTexts::emptyTextsAndNoDate()
@@ -438,6 +442,10 @@ void TestDomainTexts::emptyTextsAndNoDate()
     QCOMPARE(DateToIsoDate(0), QString());
     QCOMPARE(DateToIsoDate(-2), QString());
     QCOMPARE(DateToIsoDate(EncodeDate(9999, 12, 31)), QString());
+    QCOMPARE(DateToGermanText(0), QString());
+    QCOMPARE(DateToGermanText(-2), QString());
+    // Written as a day although IsValidDate counts it as none.
+    QCOMPARE(DateToGermanText(EncodeDate(9999, 12, 31)), u"31.12.9999"_s);
 }
 
 void TestDomainTexts::invalidIsoText_data()

@@ -236,6 +236,7 @@ void TestTargetTree::cyclicDataTerminates()
     objects.append(outsider);
     QCOMPARE(DestinationIds(MoveDestinations(objects, outsider)), (QVector<int>{10, 11}));
 
+    QVERIFY(QVector<int>({10, 11}).contains(ProtectionSource(objects, FindTargetObject(objects, 10)).Id));
     ResolveInheritedProtection(objects);
     // Both walks end somewhere inside the cycle; whatever levels they take, the need matches them.
     for (int id : {10, 11}) {
@@ -384,6 +385,13 @@ void TestTargetTree::resolveInheritedProtection_data()
 void TestTargetTree::resolveInheritedProtection()
 {
     QFETCH(TTargetObjectList, objects);
+    // Where the levels come from, named in the reports: the same walk as the resolution.
+    QCOMPARE(ProtectionSource(objects, FindTargetObject(objects, 4)).Id, 2);
+    QCOMPARE(ProtectionSource(objects, FindTargetObject(objects, 3)).Id, 2);
+    QCOMPARE(ProtectionSource(objects, FindTargetObject(objects, 5)).Id, 5);
+    QCOMPARE(ProtectionSource(objects, FindTargetObject(objects, 2)).Id, 2);
+    QVERIFY(TakesParentProtection(FindTargetObject(objects, 5)));
+    QVERIFY(!TakesParentProtection(FindTargetObject(objects, 2)));
     ResolveInheritedProtection(objects);
 
     // The nearest ancestor that does not inherit wins: neither the root nor the inheriting parent.

@@ -374,11 +374,14 @@ void TRepositoryContractTest::deviationRoundTrip()
     QVERIFY2(Targets().SaveDeviation(FProject.Id, FScope.Id, FBaustein.Id, note),
              qPrintable(Targets().GetLastError()));
     QCOMPARE(Targets().LoadDeviation(FProject.Id, FScope.Id, FBaustein.Id), note);
+    QCOMPARE(Targets().LoadProjectDeviations(FProject.Id, {}).value(),
+             (TProjectDeviations{{FScope.Id, {{FBaustein.Id, note}}}}));
 
     // A blank note removes the deviation.
     QVERIFY2(Targets().SaveDeviation(FProject.Id, FScope.Id, FBaustein.Id, u" \t"_s),
              qPrintable(Targets().GetLastError()));
     QCOMPARE(Targets().LoadDeviation(FProject.Id, FScope.Id, FBaustein.Id), QString());
+    QCOMPARE(Targets().LoadProjectDeviations(FProject.Id, {}).value(), TProjectDeviations());
 }
 
 // --- assessments and measures --------------------------------------------------------------

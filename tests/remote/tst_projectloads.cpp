@@ -1,8 +1,8 @@
-// The project-wide loads (assignments, assessments, measure counts of every target object
-// at once) and the whole-project report on both back ends: the same model goes through the
-// repository interfaces into a local database and onto a real ismsd, and both must answer
-// alike. Ids differ between the stores, so records are compared by target name and
-// catalog identifier.
+// The project-wide loads (assignments, assessments, measure counts and deviation notes of
+// every target object at once), the whole-project report and the reference documents on
+// both back ends: the same model goes through the repository interfaces into a local
+// database and onto a real ismsd, and both must answer alike. Ids differ between the
+// stores, so records are compared by target name and catalog identifier.
 
 #include "CatalogRepository.h"
 #include "DomainTexts.h"
@@ -11,6 +11,8 @@
 #include "IsmsdProcess.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
+#include "ReferenceDocumentExporter.h"
+#include "ReferenceDocumentService.h"
 #include "RemoteSession.h"
 #include "ReportService.h"
 #include "TargetObjectRepository.h"
@@ -64,8 +66,10 @@ TTargetObject NewTarget(int AProjectId, int AParentId, TTargetObjectType AType, 
 }
 
 // The same model in any store: nested targets, one without assignments, assignments of
-// every status, assessments of every status (one overdue, one on a Baustein no longer
-// assigned), measures on two targets. Fails the running test at the first refused write.
+// every status (ORP.1 passes from the process to its application), assessments of every
+// status (one overdue, one on a Baustein no longer assigned), measures on two targets,
+// deviation notes on an own and an inherited assignment. Fails the running test at the
+// first refused write.
 TModelView BuildModel(const TStore &AStore)
 {
     TModelView view;
@@ -109,6 +113,12 @@ TModelView BuildModel(const TStore &AStore)
     assign(server, u"NET.1.1"_s, apRequired);
     // Assessed first, then unassigned: its assessments stay stored but give no rows.
     assign(server, u"NET.1.1"_s, apUndefined);
+    const auto justify = [&](const TTargetObject &ATarget, const QString &ABaustein, const QString &ANote) {
+        if (!AStore.Targets->SaveDeviation(project.Id, ATarget.Id, bausteinIds.value(ABaustein), ANote))
+            QTest::qFail(qPrintable(AStore.Targets->GetLastError()), __FILE__, __LINE__);
+    };
+    justify(process, u"CON.1"_s, u"Zentral geregelt; siehe Leitlinie"_s);
+    justify(application, u"ORP.1"_s, u"Gilt über „Einkauf“"_s);
 
     const QHash<QString, int> requirementIds = [&] {
         QHash<QString, int> ids;
@@ -178,6 +188,16 @@ QMap<QString, QString> AssessmentView(const TProjectAssessments &AAssessments, c
     return view;
 }
 
+QMap<QString, QString> DeviationView(const TProjectDeviations &ADeviations, const TNames &ANames)
+{
+    QMap<QString, QString> view;
+    for (auto target = ADeviations.cbegin(); target != ADeviations.cend(); ++target)
+        for (auto entry = target->cbegin(); entry != target->cend(); ++entry)
+            view.insert(ANames.Targets.value(target.key()) + u'/' + ANames.Bausteine.value(entry.key()),
+                        entry.value());
+    return view;
+}
+
 QMap<QString, int> CountView(const TProjectMeasureCounts &ACounts, const TNames &ANames)
 {
     QMap<QString, int> view;
@@ -223,6 +243,8 @@ class TProjectLoadsTest : public QObject
     void projectLoadsJoinTargetLoads();
     void reportRowsAgree_data();
     void reportRowsAgree();
+    void referenceDocumentsAgree_data();
+    void referenceDocumentsAgree();
 
   private:
     TStore Local() const
@@ -316,6 +338,15 @@ void TProjectLoadsTest::projectLoadsAgree()
     QVERIFY2(remoteCounts, qPrintable(remote.Measures->GetLastError()));
     QVERIFY(localCounts);
     QCOMPARE(CountView(*remoteCounts, FRemoteModel.Names), CountView(*localCounts, FLocalModel.Names));
+    const std::optional<TProjectDeviations> localDeviations =
+        local.Targets->LoadProjectDeviations(FLocalModel.ProjectId, {});
+    const std::optional<TProjectDeviations> remoteDeviations =
+        remote.Targets->LoadProjectDeviations(FRemoteModel.ProjectId, {});
+    QVERIFY2(remoteDeviations, qPrintable(remote.Targets->GetLastError()));
+    QVERIFY(localDeviations);
+    QCOMPARE(DeviationView(*remoteDeviations, FRemoteModel.Names),
+             DeviationView(*localDeviations, FLocalModel.Names));
+    QCOMPARE(DeviationView(*localDeviations, FLocalModel.Names).size(), 2);
     // The model's unassigned Baustein keeps its assessment; a vacuous match would miss it.
     QVERIFY(AssessmentView(*localAssessments, FLocalModel.Names).contains(u"Server Süd/NET.1.1.A1"_s));
 }
@@ -406,6 +437,44 @@ void TProjectLoadsTest::reportRowsAgree()
         QCOMPARE(whole, joined);
         QVERIFY(!whole.filter(u"überfällig"_s).isEmpty());
     }
+}
+
+void TProjectLoadsTest::referenceDocumentsAgree_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("whole-project") << QString();
+    QTest::newRow("subtree") << u"Einkauf"_s;
+}
+
+// Byte for byte the same files from both stores, once they carry the same time of creation.
+void TProjectLoadsTest::referenceDocumentsAgree()
+{
+    QFETCH(QString, target);
+    QHash<bool, TReferenceDocumentSet> setByMode;
+    for (const bool remote : {false, true}) {
+        const TStore store = Store(remote);
+        const TModelView &view = View(remote);
+        TReferenceDocumentService service(store.Catalog, store.Projects, store.Targets, store.Measures);
+        TReferenceDocumentSet set;
+        QString error;
+        QVERIFY2(
+            service.Build(view.ProjectId, target.isEmpty() ? 0 : view.Names.Targets.key(target), set, error),
+            qPrintable(error));
+        setByMode.insert(remote, set);
+    }
+    TReferenceDocumentSet &local = setByMode[false];
+    TReferenceDocumentSet &remote = setByMode[true];
+    remote.CreatedAt = local.CreatedAt;
+    QCOMPARE(remote.Documents.size(), local.Documents.size());
+    for (int index = 0; index < local.Documents.size(); ++index) {
+        QCOMPARE(TReferenceDocumentExporter::CsvDocument(remote, remote.Documents.at(index)),
+                 TReferenceDocumentExporter::CsvDocument(local, local.Documents.at(index)));
+        QCOMPARE(TReferenceDocumentExporter::HtmlDocument(remote, remote.Documents.at(index)),
+                 TReferenceDocumentExporter::HtmlDocument(local, local.Documents.at(index)));
+    }
+    // The Modellierung carries the inherited assignment with its justification.
+    QVERIFY(TReferenceDocumentExporter::CsvDocument(local, local.Documents.at(2))
+                .contains(u"Warenwirtschaft;ORP.1;"_s));
 }
 
 QTEST_GUILESS_MAIN(TProjectLoadsTest)

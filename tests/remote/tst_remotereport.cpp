@@ -1,6 +1,7 @@
 // The Soll-Ist report in server mode against a scripted peer that answers the bulk
-// assessment routes (per target object and per project) in the ways ismsd never does: as
-// a server without that route (404, 405), or failing (500).
+// assessment routes (per target object and per project), and the project's deviation
+// notes, in the ways ismsd never does: as a server without that route (404, 405), or
+// failing (500).
 
 #include "ApiClient.h"
 #include "DomainTexts.h"
@@ -83,6 +84,8 @@ class TRemoteReportTest : public QObject
     void bulkAssessmentRoute();
     void projectRoutes_data();
     void projectRoutes();
+    void projectDeviationsRoute_data();
+    void projectDeviationsRoute();
 };
 
 void TRemoteReportTest::bulkAssessmentRoute_data()
@@ -209,6 +212,56 @@ void TRemoteReportTest::projectRoutes()
     QCOMPARE(askedAgain, !remembered);
     // The other project routes stay in use.
     QVERIFY(AsksProjectRoute(second));
+}
+
+void TRemoteReportTest::projectDeviationsRoute_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("perPair");
+
+    QTest::newRow("served") << 200 << QByteArray(R"({"2":{"3":"Begründet"}})") << true << false;
+    QTest::newRow("missing-404") << 404 << QByteArray(R"({"error":"not_found"})") << true << true;
+    QTest::newRow("missing-405") << 405 << QByteArray() << true << true;
+    // A missing note would read as an assignment without justification.
+    QTest::newRow("failing-500") << 500 << QByteArray(R"({"error":"db_down"})") << false << false;
+}
+
+void TRemoteReportTest::projectDeviationsRoute()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, loaded);
+    QFETCH(bool, perPair);
+
+    const std::string pair = "GET /api/v1/projects/1/target-objects/2/bausteine/";
+    TScriptedPeer peer(
+        TScriptedPeer::WithHealth({{"GET /api/v1/projects/1/deviations", {{status, body.toStdString()}}},
+                                   {pair + "3/deviation", {{200, R"({"note":"Begründet"})"}}},
+                                   {pair + "7/deviation", {{200, R"({"note":""})"}}}}));
+    QVERIFY(peer.IsListening());
+    TApiClient client(peer.Url());
+    client.SetTimeouts({2000, 3000, 3000});
+    client.SetAccessToken(u"t"_s);
+    THttpTargetObjectRepository targets(&client);
+
+    // The pairs serve only a server without the route, which is then asked no more.
+    for (int call = 0; call < 2; ++call) {
+        const std::size_t before = peer.RequestLines().size();
+        const std::optional<TProjectDeviations> deviations = targets.LoadProjectDeviations(1, {{2, {3, 7}}});
+        QCOMPARE(deviations.has_value(), loaded);
+        if (!loaded) {
+            QCOMPARE(targets.GetLastError(), u"db_down"_s);
+            return;
+        }
+        QCOMPARE(*deviations, (TProjectDeviations{{2, {{3, u"Begründet"_s}}}}));
+        const std::vector<std::string> lines = peer.RequestLines();
+        const auto asked = std::count_if(
+            lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+            [](const std::string &ALine) { return ALine.find("/deviation") != std::string::npos; });
+        QCOMPARE(int(asked), perPair ? (call == 0 ? 3 : 2) : 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TRemoteReportTest)

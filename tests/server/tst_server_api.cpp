@@ -18,7 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList ProjectRoutes = {u"applicability"_s, u"assessments"_s, u"measure-counts"_s};
+const QStringList ProjectRoutes = {u"applicability"_s, u"assessments"_s, u"measure-counts"_s,
+                                   u"deviations"_s};
 
 // An assessment answer keyed by target object and requirement, for comparing lists whose
 // order the server does not fix.

@@ -5,6 +5,7 @@
 
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
+#include "RealCatalog.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,7 @@ class TServerInstancesTest : public QObject
     int CreateTarget(int AParentId, const QString &AType, const QString &AName);
     QString TargetPath(int ATargetId) const;
 
+    const TRealCatalog FCatalog = RealCatalog();
     QTemporaryDir FFolder;
     TIsmsdProcess FServers[2];
     std::vector<std::unique_ptr<TRawHttpClient>> FApis;
@@ -77,10 +79,9 @@ void TServerInstancesTest::initTestCase()
     QString error;
     const QString database = TPostgresCluster::Shared().NewDatabase(error);
     QVERIFY2(!database.isEmpty(), qPrintable(error));
-    const QString kompendium = QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s;
     for (int index = 0; index < 2; ++index)
         FServers[index].BeginOnDatabase(database, FFolder.filePath(u"ismsd-%1.log"_s.arg(index)),
-                                        {u"--catalog-xml"_s, kompendium});
+                                        FCatalog.ServerArguments);
     for (TIsmsdProcess &server : FServers) {
         QVERIFY2(server.WaitUntilListening(error), qPrintable(error));
         FApis.push_back(std::make_unique<TRawHttpClient>(server));
@@ -99,7 +100,9 @@ void TServerInstancesTest::initTestCase()
     }
     FProjectId = Api(0)
                      .SendJson(u"POST"_s, u"/api/v1/projects"_s, Token(u"owner"_s),
-                               {{u"name"_s, u"Zwei Instanzen"_s}, {u"visibility"_s, u"private"_s}})
+                               {{u"name"_s, u"Zwei Instanzen"_s},
+                                {u"visibility"_s, u"private"_s},
+                                {u"catalogVersion"_s, FCatalog.Version}})
                      .Id();
     for (const QString &role : {u"editor"_s, u"reviewer"_s})
         QCOMPARE(Api(1)
@@ -110,8 +113,8 @@ void TServerInstancesTest::initTestCase()
     FScopeId = CreateTarget(0, u"Informationsverbund"_s, u"Verbund"_s);
     QVERIFY(FScopeId > 0);
     for (const QJsonValue &baustein :
-         Api(0).Get(u"/api/v1/catalog/2023/bausteine"_s, Token(u"editor"_s)).Array()) {
-        if (baustein[u"externalId"_s].toString() == u"ISMS.1"_s)
+         Api(0).Get(u"/api/v1/catalog/%1/bausteine"_s.arg(FCatalog.Version), Token(u"editor"_s)).Array()) {
+        if (baustein[u"externalId"_s].toString() == FCatalog.BausteinId)
             FBausteinId = baustein[u"id"_s].toInt();
     }
     for (const QJsonValue &requirement :
@@ -140,8 +143,12 @@ void TServerInstancesTest::startTogetherProvisionsOnce()
 {
     for (int index = 0; index < 2; ++index) {
         QCOMPARE(Api(index).Get(u"/api/v1/catalog/versions"_s, Token(u"editor"_s)).Array(),
-                 QJsonArray{u"2023"_s});
-        QCOMPARE(Api(index).Get(u"/api/v1/catalog/2023/bausteine"_s, Token(u"editor"_s)).Array().size(), 111);
+                 QJsonArray{FCatalog.Version});
+        QCOMPARE(Api(index)
+                     .Get(u"/api/v1/catalog/%1/bausteine"_s.arg(FCatalog.Version), Token(u"editor"_s))
+                     .Array()
+                     .size(),
+                 FCatalog.BausteinCount);
     }
     int administrators = 0;
     for (const QJsonValue &user : Api(1).Get(u"/api/v1/admin/users"_s, Token(u"admin"_s)).Array())

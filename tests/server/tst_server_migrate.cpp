@@ -4,6 +4,7 @@
 
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
+#include "RealCatalog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,8 +53,10 @@ class TServerMigrateTest : public QObject
     THttpResult Send(const QString &AMethod, const QString &APath, const QString &AUser,
                      const QJsonObject &ABody);
     QString ProjectPath() const { return u"/api/v1/projects/%1"_s.arg(FProjectId); }
+    QString BausteinePath() const { return u"/api/v1/catalog/%1/bausteine"_s.arg(FCatalog.Version); }
     QString TargetPath(int ATargetId) const { return ProjectPath() + u"/target-objects/%1"_s.arg(ATargetId); }
 
+    const TRealCatalog FCatalog = RealCatalog();
     QTemporaryDir FFolder;
     QString FPostgresUrl;
     TIsmsdProcess FPostgresServer;
@@ -91,7 +94,9 @@ void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
         FTokens.insert(name, AApi.Login(name + u"@example.org"_s, UserPassword));
     }
     FProjectId = Send(u"POST"_s, u"/api/v1/projects"_s, u"owner"_s,
-                      {{u"name"_s, u"Rechenzentrum Süd"_s}, {u"description"_s, u"„Umzug“"_s}})
+                      {{u"name"_s, u"Rechenzentrum Süd"_s},
+                       {u"description"_s, u"„Umzug“"_s},
+                       {u"catalogVersion"_s, FCatalog.Version}})
                      .Id();
     for (const QString &role : {u"editor"_s, u"reviewer"_s})
         Send(u"POST"_s, ProjectPath() + u"/members"_s, u"owner"_s,
@@ -106,8 +111,7 @@ void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
                               {u"name"_s, u"Einkauf"_s},
                               {u"confidentiality"_s, u"hoch"_s}})
                             .Id();
-    const QJsonArray bausteine =
-        AApi.Get(u"/api/v1/catalog/2023/bausteine"_s, FTokens.value(u"editor"_s)).Array();
+    const QJsonArray bausteine = AApi.Get(BausteinePath(), FTokens.value(u"editor"_s)).Array();
     const int baustein = bausteine.at(0)[u"id"_s].toInt();
     const QString requirementsPath = u"/api/v1/catalog/bausteine/%1/requirements"_s.arg(baustein);
     const QJsonArray requirements = AApi.Get(requirementsPath, FTokens.value(u"editor"_s)).Array();
@@ -159,7 +163,7 @@ void TServerMigrateTest::FillStore(const TRawHttpClient &AApi)
                {u"/api/v1/notifications"_s, u"owner"_s},
                {u"/api/v1/notifications"_s, u"editor"_s},
                {u"/api/v1/catalog/versions"_s, u"editor"_s},
-               {u"/api/v1/catalog/2023/bausteine"_s, u"editor"_s},
+               {BausteinePath(), u"editor"_s},
                {requirementsPath, u"editor"_s}};
     for (const QString &path : assessmentPaths) {
         FRoutes.append({path, u"editor"_s});
@@ -174,10 +178,8 @@ void TServerMigrateTest::initTestCase()
     const QString file = QDir(FFolder.path()).filePath(u"team.db"_s);
     {
         TIsmsdProcess sqliteServer;
-        QVERIFY2(sqliteServer.StartOnDatabase(
-                     file, FFolder.filePath(u"sqlite.log"_s),
-                     {u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s},
-                     error),
+        QVERIFY2(sqliteServer.StartOnDatabase(file, FFolder.filePath(u"sqlite.log"_s),
+                                              FCatalog.ServerArguments, error),
                  qPrintable(error));
         const TRawHttpClient api(sqliteServer);
         FillStore(api);

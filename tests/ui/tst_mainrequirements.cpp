@@ -1,10 +1,12 @@
 // The requirements grid and the assessment detail of the main window in local mode:
 // which requirements are listed, overdue marks, the save event of every field, typed
 // input that must survive leaving the row or closing the window, the status filter, the
-// inherited view with the deviation text, measures and the large text editor.
+// inherited view with the deviation text, measures and the large text editor, and the
+// reports menu's reference documents of the active target.
 
 #include "AppContext.h"
 #include "LocalCatalogDatabase.h"
+#include "Mnemonics.h"
 #include "TargetObjects.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
@@ -15,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -45,6 +48,7 @@ class TestMainRequirements : public QObject
     void measuresAreAddedEditedAndDeleted();
     void textEditorTakesOverTheNote();
     void cockpitEntryLeadsToItsRequirement();
+    void referenceDocsOfTheActiveTarget();
 
   private:
     void OpenProject(TProtectionNeed ANeed = pnBasisOnly);
@@ -496,6 +500,23 @@ void TestMainRequirements::cockpitEntryLeadsToItsRequirement()
     QVERIFY(Find<QCheckBox>(FWindow.get(), u"chkReqFilterPartial"_s)->isChecked());
     QCOMPARE(Find<QLineEdit>(FWindow.get(), u"edtResponsible"_s)->text(), u"Bernd"_s);
     QVERIFY(Label(u"pnlStatusMessage"_s).startsWith(u"Cockpit: ISMS.1.A3 "_s));
+    QVERIFY(MessageTexts().isEmpty());
+}
+
+void TestMainRequirements::referenceDocsOfTheActiveTarget()
+{
+    QVERIFY(!Find<QAction>(FWindow.get(), u"mnuReferenceDocs"_s)->isEnabled());
+    OpenProject();
+    ShowBaustein(FApplication.Id);
+    QCOMPARE(VisibleCaption(Find<QMenu>(FWindow.get(), u"mnuReports"_s)->actions().last()),
+             u"Referenzdokumente…"_s);
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
+        QCOMPARE(ADialog.windowTitle(), u"Referenzdokumente"_s);
+        QCOMPARE(Find<QComboBox>(&ADialog, u"cboScope"_s)->currentText(),
+                 u"Aktuelles Zielobjekt mit allen darunter: Personalakte"_s);
+        ADialog.reject();
+    });
+    Trigger(FWindow.get(), u"mnuReferenceDocs"_s);
     QVERIFY(MessageTexts().isEmpty());
 }
 

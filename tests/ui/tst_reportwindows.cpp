@@ -1,7 +1,8 @@
-// The Soll-Ist report and the task cockpit in local mode on a real database file and in
-// server mode against a real ismsd: the report's scope, summary, sorting and exports
-// (the PDF printed by Qt WebEngine, with the window locked meanwhile), the cockpit's
-// filters and what it hands back when an item is opened.
+// The Soll-Ist report, the task cockpit and the reference documents in local mode on a
+// real database file and in server mode against a real ismsd: the report's scope,
+// summary, sorting and exports (the PDF printed by Qt WebEngine, with the window locked
+// meanwhile), the cockpit's filters and what it hands back when an item is opened, and
+// the reference documents' folder, formats, progress and refusals.
 
 #include "AppContext.h"
 #include "CockpitService.h"
@@ -14,15 +15,18 @@
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
 #include "f_cockpit.h"
+#include "f_referencedocs.h"
 #include "f_report.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -116,6 +120,10 @@ class TestReportWindows : public QObject
     void openingHandsBackTheMeasure_data();
     void openingHandsBackTheMeasure();
     void cockpitClosesWithoutItemAndIsNamedAndUnclipped();
+    void referenceDocsWriteTheChosenFormats_data();
+    void referenceDocsWriteTheChosenFormats();
+    void referenceDocsRefuseWhatCannotBeWritten();
+    void referenceDocsDialogIsNamedKeyboardReadyAndUnclipped();
 
   private:
     // Verbund – Prozesse "Personal" and "Einkauf", both with ISMS.1 required. Personal:
@@ -129,6 +137,7 @@ class TestReportWindows : public QObject
     QString ExpectedSummary(int ATargetId);
     // Runs the report window with AActive as the active target; AAnswer works on it.
     void RunReport(const TTargetObject &AActive, const std::function<void(QDialog &)> &AAnswer);
+    void RunReferenceDocs(const TTargetObject &AActive, const std::function<void(QDialog &)> &AAnswer);
     bool RunCockpit(const std::function<void(QDialog &)> &AAnswer, TCockpitItem &AItem,
                     const QString &AUserName = QString(), const QString &AUserEmail = QString(),
                     int AUserId = 0);
@@ -249,6 +258,17 @@ void TestReportWindows::RunReport(const TTargetObject &AActive, const std::funct
         ADialog.reject();
     });
     TReportForm::Execute(nullptr, &Context(), FProject, AActive);
+}
+
+void TestReportWindows::RunReferenceDocs(const TTargetObject &AActive,
+                                         const std::function<void(QDialog &)> &AAnswer)
+{
+    TModalSeam::AnswerNextDialog([&AAnswer](QDialog &ADialog) {
+        ShowAndWait(ADialog);
+        AAnswer(ADialog);
+        ADialog.reject();
+    });
+    TReferenceDocsForm::Execute(nullptr, &Context(), FProject, AActive);
 }
 
 bool TestReportWindows::RunCockpit(const std::function<void(QDialog &)> &AAnswer, TCockpitItem &AItem,
@@ -672,6 +692,91 @@ void TestReportWindows::cockpitClosesWithoutItemAndIsNamedAndUnclipped()
         item));
     QCOMPARE(item.MeasureId, 0);
     QCOMPARE(item.RequirementDbId, 0);
+}
+
+void TestReportWindows::referenceDocsWriteTheChosenFormats_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("lokal") << false;
+    QTest::newRow("Server") << true;
+}
+
+void TestReportWindows::referenceDocsWriteTheChosenFormats()
+{
+    QFETCH(bool, server);
+    BuildModel(server);
+    const QString folder = FDir.filePath(u"referenz/"_s + QString::fromLatin1(QTest::currentDataTag()));
+    RunReferenceDocs(FPersonal, [&folder](QDialog &ADialog) {
+        auto *scope = Find<QComboBox>(&ADialog, u"cboScope"_s);
+        QCOMPARE(scope->currentText(), u"Aktuelles Zielobjekt mit allen darunter: Personal"_s);
+        scope->setCurrentIndex(0);
+        TModalSeam::AnswerNextFile(folder);
+        Click(&ADialog, u"btnChooseFolder"_s);
+        QCOMPARE(Find<QLineEdit>(&ADialog, u"edtFolder"_s)->text(), QDir::toNativeSeparators(folder));
+        // The PDFs are the report's printing, which the report window's test prints.
+        Click(&ADialog, u"chkPdf"_s);
+        Click(&ADialog, u"btnCreate"_s);
+        const auto *progress = Find<QProgressBar>(&ADialog, u"pbProgress"_s);
+        QCOMPARE(progress->maximum(), 1 + 12);
+        QCOMPARE(progress->value(), progress->maximum());
+        QCOMPARE(Find<QLabel>(&ADialog, u"lblProgress"_s)->text(), u"Fertig"_s);
+        QVERIFY(ADialog.isEnabled());
+    });
+    const QStringList messages = MessageTexts();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(u"Referenzdokumente wurden gespeichert:\r\n"_s +
+                                         QDir::toNativeSeparators(folder) +
+                                         u"\r\n\r\nA.1 Strukturanalyse: 3 Einträge\r\n"_s),
+             qPrintable(messages.first()));
+    QVERIFY(messages.first().contains(u"\r\nA.5 Risikoanalyse: Nicht erstellt: "_s));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 12);
+    // The whole project, not only the target object that was active.
+    const QByteArray check = FileContent(QDir(folder).filePath(u"A4-IT-Grundschutz-Check.csv"_s));
+    QVERIFY(check.contains("\r\nPersonal;ISMS.1;ISMS.1.A1;") &&
+            check.contains("\r\nEinkauf;ISMS.1;ISMS.1.A1;"));
+}
+
+void TestReportWindows::referenceDocsRefuseWhatCannotBeWritten()
+{
+    BuildModel(false);
+    const QString blocker = FDir.filePath(u"kein-ordner.txt"_s);
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    RunReferenceDocs(TTargetObject(), [&blocker](QDialog &ADialog) {
+        Click(&ADialog, u"btnCreate"_s);
+        Find<QLineEdit>(&ADialog, u"edtFolder"_s)->setText(blocker + u"/Audit"_s);
+        for (const QString &format : {u"chkPdf"_s, u"chkHtml"_s, u"chkCsv"_s})
+            Click(&ADialog, format);
+        Click(&ADialog, u"btnCreate"_s);
+        Click(&ADialog, u"chkCsv"_s);
+        Click(&ADialog, u"btnCreate"_s);
+        QCOMPARE(Find<QProgressBar>(&ADialog, u"pbProgress"_s)->value(), 0);
+        QVERIFY(ADialog.isEnabled());
+    });
+    QCOMPARE(
+        MessageTexts(),
+        (QStringList{u"Bitte einen Zielordner wählen."_s, u"Bitte mindestens ein Format wählen."_s,
+                     u"Referenzdokumente nicht erstellt: Der Ordner „%1“ kann nicht angelegt werden."_s.arg(
+                         QDir::toNativeSeparators(blocker + u"/Audit"_s))}));
+}
+
+void TestReportWindows::referenceDocsDialogIsNamedKeyboardReadyAndUnclipped()
+{
+    BuildModel(true);
+    RunReferenceDocs(FPersonal, [](QDialog &ADialog) {
+        QCOMPARE(ADialog.windowTitle(), u"Referenzdokumente"_s);
+        QCOMPARE(UnnamedControls(ADialog), QStringList());
+        QCOMPARE(ClippedControls(ADialog), QStringList());
+        const QStringList readingOrder{u"cboScope"_s, u"edtFolder"_s, u"btnChooseFolder"_s, u"chkPdf"_s,
+                                       u"chkHtml"_s,  u"chkCsv"_s,    u"btnCreate"_s,       u"btnClose"_s};
+        QCOMPARE(TabOrder(ADialog, readingOrder), readingOrder);
+        // Enter creates the documents; Escape closes the dialog.
+        QVERIFY(Find<QPushButton>(&ADialog, u"btnCreate"_s)->isDefault());
+        QVERIFY(Find<QLabel>(&ADialog, u"lblHint"_s)
+                    ->text()
+                    .contains(u"A.5 Risikoanalyse wird nicht erstellt"_s));
+    });
 }
 
 // The web engine reads its settings when the application object is created.
