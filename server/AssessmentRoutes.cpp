@@ -1,4 +1,5 @@
 #include "ApiRouter.h"
+#include "AssessmentRows.h"
 #include "HttpJson.h"
 #include "MeasureRepository.h"
 #include "ProjectAccess.h"
@@ -29,28 +30,13 @@ TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
 
 // --- assessments ---
 
-TRequirementAssessment ReadAssessmentRow(const QSqlQuery &AQuery, int AProjectId, int ATargetObjectId)
-{
-    TRequirementAssessment assessment;
-    assessment.Id = AQuery.value(u"id"_s).toInt();
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = AQuery.value(u"requirement_id"_s).toInt();
-    assessment.Status = TextToAssessmentStatus(AQuery.value(u"status"_s).toString());
-    assessment.Note = AQuery.value(u"note"_s).toString();
-    assessment.Responsible = AQuery.value(u"responsible"_s).toString();
-    assessment.DueDate = DateColumn(AQuery.value(u"due_date"_s));
-    assessment.Version = AQuery.value(u"version"_s).toInt();
-    return assessment;
-}
-
 std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnection, int AProjectId,
                                                      int ATargetObjectId, int ARequirementId)
 {
-    TPreparedStatement statement(
-        AConnection,
-        u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
-        "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s);
+    TPreparedStatement statement(AConnection,
+                                 u"SELECT "_s + AssessmentColumns() +
+                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
+                                     "target_object_id = :tid AND requirement_id = :rid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
@@ -67,11 +53,7 @@ TRequirementAssessment CurrentAssessment(const QSqlDatabase &AConnection, int AP
 {
     if (auto stored = FindAssessment(AConnection, AProjectId, ATargetObjectId, ARequirementId))
         return *stored;
-    TRequirementAssessment assessment;
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = ARequirementId;
-    return assessment;
+    return UnstoredAssessment(AProjectId, ATargetObjectId, ARequirementId);
 }
 
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
@@ -89,9 +71,10 @@ TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
-    TPreparedStatement statement(
-        ARequest.Db, u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
-                     "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid"_s);
+    TPreparedStatement statement(ARequest.Db,
+                                 u"SELECT "_s + AssessmentColumns() +
+                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
+                                     "target_object_id = :tid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, project.Id);
     query.bindValue(u":tid"_s, ARequest.PathId(2));
@@ -108,9 +91,8 @@ TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
         return *refusal;
-    TPreparedStatement statement(ARequest.Db,
-                                 u"SELECT id, target_object_id, requirement_id, status, note, responsible, "
-                                 "due_date, version FROM requirement_assessments WHERE project_id = :pid"_s);
+    TPreparedStatement statement(ARequest.Db, u"SELECT target_object_id, "_s + AssessmentColumns() +
+                                                  u" FROM requirement_assessments WHERE project_id = :pid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, project.Id);
     ExecPrepared(query);
@@ -126,8 +108,12 @@ TApiAnswer LoadAssessment(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenRequirementPath(ARequest, project))
         return *refusal;
+    const TPathIds ids{project.Id, ARequest.PathId(2), ARequest.PathId(3)};
+    if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
+        return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
+            UnstoredAssessment(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
     return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3))));
+        CurrentAssessment(ARequest.Db, ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
 }
 
 void BindAssessmentValues(QSqlQuery &AQuery, const TRequirementAssessment &AAssessment)

@@ -1,8 +1,10 @@
 #include "ProjectAccess.h"
 
 #include "ApiRouter.h"
+#include "AssessmentRows.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
+#include "UserStore.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,11 +22,26 @@ const QString AccessSelect =
 
 // The access columns and the project of the target object and the Baustein of the
 // requirement that a nested path names.
-const QString PathSelect =
-    u"SELECT p.id, p.name, p.description, p.catalog_version, p.visibility, p.workflow_enabled, m.role, "
+const QString PathColumns =
+    u"p.id, p.name, p.description, p.catalog_version, p.visibility, p.workflow_enabled, m.role, "
     "(SELECT project_id FROM target_objects WHERE id = :tid) AS target_project, (SELECT baustein_id FROM "
-    "requirements WHERE id = :rid) AS requirement_baustein FROM projects p LEFT JOIN project_members m ON "
-    "m.project_id = p.id AND m.user_id = :uid WHERE p.id = :pid"_s;
+    "requirements WHERE id = :rid) AS requirement_baustein"_s;
+
+const QString PathSelect =
+    u"SELECT "_s + PathColumns +
+    u" FROM projects p LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id "
+    "= :uid WHERE p.id = :pid"_s;
+
+// Every signed-in user gets a row; the project's columns are empty when it does not exist, the
+// assessment's when none is stored.
+const QString TokenPathSelect =
+    u"SELECT "_s + TUserStore::TokenUserColumns() + u", "_s + PathColumns + u", "_s +
+    AssessmentColumns(u"a"_s) + u" FROM "_s + TUserStore::TokenUserTables() +
+    u" LEFT JOIN projects p ON p.id = :pid LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id "
+    u"= "
+    "u.id LEFT JOIN requirement_assessments a ON a.project_id = p.id AND a.target_object_id = :tid AND "
+    "a.requirement_id = :rid WHERE "_s +
+    TUserStore::TokenUserCondition();
 
 TProject ReadAccess(const QSqlQuery &AQuery)
 {
@@ -75,7 +92,54 @@ std::optional<TProject> LoadVisible(const QSqlDatabase &AConnection, int AUserId
     return project;
 }
 
+bool IsVisible(const std::optional<TProject> &AProject)
+{
+    return AProject && (AProject->IsMember || IsPublicProject(*AProject));
+}
+
+void BindPathIds(QSqlQuery &AQuery, const TPathIds &AIds)
+{
+    AQuery.bindValue(u":tid"_s, AIds.TargetObjectId);
+    AQuery.bindValue(u":rid"_s, AIds.RequirementId);
+    AQuery.bindValue(u":pid"_s, AIds.ProjectId);
+}
+
+TPathAccess ReadPathAccess(const QSqlQuery &AQuery, const TPathIds &AIds)
+{
+    TPathAccess access;
+    access.Ids = AIds;
+    if (!AQuery.value(u"id"_s).isNull())
+        access.Project = ReadAccess(AQuery);
+    access.TargetProjectId = AQuery.value(u"target_project"_s).toInt();
+    access.RequirementExists = AQuery.value(u"requirement_baustein"_s).toInt() > 0;
+    return access;
+}
+
+TPathAccess LoadPathAccess(const TApiRequest &ARequest, const TPathIds &AIds)
+{
+    TPreparedStatement statement(ARequest.Db, PathSelect);
+    QSqlQuery &query = statement.Query();
+    BindPathIds(query, AIds);
+    query.bindValue(u":uid"_s, ARequest.User.Id);
+    ExecPrepared(query);
+    if (query.next())
+        return ReadPathAccess(query, AIds);
+    TPathAccess none;
+    none.Ids = AIds;
+    return none;
+}
+
 } // namespace
+
+const TPathAccess *KnownPathAccess(const TApiRequest &ARequest, const TPathIds &AIds)
+{
+    const TPathAccess *known = ARequest.PathAccess;
+    const auto covers = [](int ANeeded, int AKnown) { return ANeeded == 0 || ANeeded == AKnown; };
+    const bool fits = known && known->Ids.ProjectId == AIds.ProjectId &&
+                      covers(AIds.TargetObjectId, known->Ids.TargetObjectId) &&
+                      covers(AIds.RequirementId, known->Ids.RequirementId);
+    return fits ? known : nullptr;
+}
 
 std::optional<TProject> LoadVisibleProject(const QSqlDatabase &AConnection, int AUserId, int AProjectId)
 {
@@ -96,24 +160,37 @@ QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUser
     return projects;
 }
 
+TServerUser SignedInUserWithPathAccess(const QSqlDatabase &AConnection, const QString &AToken,
+                                       const TPathIds &AIds, TPathAccess &AAccess)
+{
+    TPreparedStatement statement(AConnection, TokenPathSelect);
+    QSqlQuery &query = statement.Query();
+    BindPathIds(query, AIds);
+    TUserStore::BindToken(query, AToken);
+    ExecPrepared(query);
+    if (!query.next())
+        return {};
+    AAccess = ReadPathAccess(query, AIds);
+    const QString assessmentId = QString::fromLatin1(AssessmentIdColumn);
+    if (!query.value(assessmentId).isNull())
+        AAccess.Assessment = ReadAssessmentRow(query, AIds.ProjectId, AIds.TargetObjectId, assessmentId);
+    return TUserStore::ReadTokenUser(query);
+}
+
 TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATargetObjectId, int ARequirementId,
                          TProject &AProject)
 {
-    TPreparedStatement statement(ARequest.Db, PathSelect);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":tid"_s, ATargetObjectId);
-    query.bindValue(u":rid"_s, ARequirementId);
-    query.bindValue(u":uid"_s, ARequest.User.Id);
-    query.bindValue(u":pid"_s, AProjectId);
-    ExecPrepared(query);
-    if (!query.next())
+    // No target object has the id 0.
+    if (ATargetObjectId == 0)
         return NotFoundAnswer();
-    const TProject project = ReadAccess(query);
-    const bool targetInProject = query.value(u"target_project"_s).toInt() == project.Id;
-    const bool requirementExists = ARequirementId == 0 || query.value(u"requirement_baustein"_s).toInt() > 0;
-    if ((!project.IsMember && !IsPublicProject(project)) || !targetInProject || !requirementExists)
+    const TPathIds ids{AProjectId, ATargetObjectId, ARequirementId};
+    const TPathAccess *known = KnownPathAccess(ARequest, ids);
+    const TPathAccess access = known ? *known : LoadPathAccess(ARequest, ids);
+    const bool targetInProject = access.Project && access.TargetProjectId == access.Project->Id;
+    const bool requirementExists = ARequirementId == 0 || access.RequirementExists;
+    if (!IsVisible(access.Project) || !targetInProject || !requirementExists)
         return NotFoundAnswer();
-    AProject = project;
+    AProject = *access.Project;
     return std::nullopt;
 }
 
@@ -124,8 +201,10 @@ TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject)
 
 TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
 {
-    const std::optional<TProject> project = LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
-    if (!project)
+    const TPathAccess *known = KnownPathAccess(ARequest, {AProjectId, 0, 0});
+    const std::optional<TProject> project =
+        known ? known->Project : LoadVisible(ARequest.Db, ARequest.User.Id, AProjectId, false);
+    if (!IsVisible(project))
         return NotFoundAnswer();
     AProject = *project;
     return std::nullopt;

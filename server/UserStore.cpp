@@ -10,10 +10,10 @@ namespace {
 
 const QString UserColumns = u"id, email, display_name, is_admin"_s;
 
-TServerUser ReadUser(const QSqlQuery &AQuery)
+TServerUser ReadUser(const QSqlQuery &AQuery, const QString &AIdColumn = u"id"_s)
 {
     TServerUser user;
-    user.Id = AQuery.value(u"id"_s).toInt();
+    user.Id = AQuery.value(AIdColumn).toInt();
     user.Email = AQuery.value(u"email"_s).toString();
     user.DisplayName = AQuery.value(u"display_name"_s).toString();
     user.IsAdmin = AQuery.value(u"is_admin"_s).toInt() != 0;
@@ -147,14 +147,38 @@ TIssuedToken TUserStore::IssueToken(int AUserId, int ATtlSeconds)
 
 TServerUser TUserStore::UserForToken(const QString &AToken)
 {
-    TPreparedStatement statement(
-        FConnection, u"SELECT u.id, u.email, u.display_name, u.is_admin FROM access_tokens t JOIN users u ON "
-                     "u.id = t.user_id WHERE t.token_hash = :hash AND t.expires_at > :now"_s);
+    TPreparedStatement statement(FConnection, u"SELECT "_s + TokenUserColumns() + u" FROM "_s +
+                                                  TokenUserTables() + u" WHERE "_s + TokenUserCondition());
     QSqlQuery &query = statement.Query();
-    query.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
-    query.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
+    BindToken(query, AToken);
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadTokenUser(query) : TServerUser{};
+}
+
+QString TUserStore::TokenUserTables()
+{
+    return u"access_tokens t JOIN users u ON u.id = t.user_id"_s;
+}
+
+QString TUserStore::TokenUserCondition()
+{
+    return u"t.token_hash = :hash AND t.expires_at > :now"_s;
+}
+
+void TUserStore::BindToken(QSqlQuery &AQuery, const QString &AToken)
+{
+    AQuery.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
+    AQuery.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
+}
+
+QString TUserStore::TokenUserColumns()
+{
+    return u"u.id AS user_id, u.email, u.display_name, u.is_admin"_s;
+}
+
+TServerUser TUserStore::ReadTokenUser(const QSqlQuery &AQuery)
+{
+    return ReadUser(AQuery, u"user_id"_s);
 }
 
 void TUserStore::RevokeToken(const QString &AToken)
