@@ -44,7 +44,7 @@ std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnec
     ExecPrepared(query);
     if (!query.next())
         return std::nullopt;
-    return ReadAssessmentRow(query, AProjectId, ATargetObjectId);
+    return ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
 }
 
 // The stored assessment, or the never-stored one: status open, version 0.
@@ -81,7 +81,7 @@ TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
     ExecPrepared(query);
     QVector<TRequirementAssessment> assessments;
     while (query.next())
-        assessments.append(ReadAssessmentRow(query, project.Id, ARequest.PathId(2)));
+        assessments.append(ReadAssessmentRow(query.record(), project.Id, ARequest.PathId(2)));
     return JsonAnswer(RecordsToAnswerJson(assessments, &AssessmentToAnswerJson));
 }
 
@@ -97,9 +97,11 @@ TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
     query.bindValue(u":pid"_s, project.Id);
     ExecPrepared(query);
     QJsonArray assessments;
-    while (query.next())
+    while (query.next()) {
+        const QSqlRecord row = query.record();
         assessments.append(AssessmentToAnswerJson(
-            ReadAssessmentRow(query, project.Id, query.value(u"target_object_id"_s).toInt())));
+            ReadAssessmentRow(row, project.Id, row.value(u"target_object_id"_s).toInt())));
+    }
     return JsonAnswer(assessments);
 }
 

@@ -6,6 +6,7 @@
 #include "IsmsDomain.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 
 // The columns ReadAssessmentRow reads. With ATable they are qualified by it and the id is
@@ -14,6 +15,6 @@ QString AssessmentColumns(const QString &ATable = {});
 inline constexpr const char *AssessmentIdColumn = "assessment_id";
 
 // AIdColumn: the name the row gives the assessment's id.
-TRequirementAssessment ReadAssessmentRow(const QSqlQuery &AQuery, int AProjectId, int ATargetObjectId,
+TRequirementAssessment ReadAssessmentRow(const QSqlRecord &ARow, int AProjectId, int ATargetObjectId,
                                          const QString &AIdColumn = QStringLiteral("id"));
 TRequirementAssessment UnstoredAssessment(int AProjectId, int ATargetObjectId, int ARequirementId);

@@ -43,26 +43,26 @@ const QString TokenPathSelect =
     "a.requirement_id = :rid WHERE "_s +
     TUserStore::TokenUserCondition();
 
-TProject ReadAccess(const QSqlQuery &AQuery)
+TProject ReadAccess(const QSqlRecord &ARow)
 {
     TProject project;
-    project.Id = AQuery.value(u"id"_s).toInt();
-    project.Name = AQuery.value(u"name"_s).toString();
-    project.Description = AQuery.value(u"description"_s).toString();
-    project.CatalogVersion = AQuery.value(u"catalog_version"_s).toString();
-    project.Visibility = NormalizeVisibility(AQuery.value(u"visibility"_s).toString());
-    project.WorkflowEnabled = AQuery.value(u"workflow_enabled"_s).toInt() != 0;
-    const QString role = AQuery.value(u"role"_s).toString();
+    project.Id = ARow.value(u"id"_s).toInt();
+    project.Name = ARow.value(u"name"_s).toString();
+    project.Description = ARow.value(u"description"_s).toString();
+    project.CatalogVersion = ARow.value(u"catalog_version"_s).toString();
+    project.Visibility = NormalizeVisibility(ARow.value(u"visibility"_s).toString());
+    project.WorkflowEnabled = ARow.value(u"workflow_enabled"_s).toInt() != 0;
+    const QString role = ARow.value(u"role"_s).toString();
     project.IsMember = !role.isEmpty();
     project.Role = project.IsMember ? role : u"viewer"_s;
     return project;
 }
 
-TProject ReadProject(const QSqlQuery &AQuery)
+TProject ReadProject(const QSqlRecord &ARow)
 {
-    TProject project = ReadAccess(AQuery);
-    project.CreatedAt = IsoUtcToDateTime(AQuery.value(u"created_at"_s).toString());
-    project.UpdatedAt = IsoUtcToDateTime(AQuery.value(u"updated_at"_s).toString());
+    TProject project = ReadAccess(ARow);
+    project.CreatedAt = IsoUtcToDateTime(ARow.value(u"created_at"_s).toString());
+    project.UpdatedAt = IsoUtcToDateTime(ARow.value(u"updated_at"_s).toString());
     return project;
 }
 
@@ -86,7 +86,7 @@ std::optional<TProject> LoadVisible(const QSqlDatabase &AConnection, int AUserId
     ExecPrepared(query);
     if (!query.next())
         return std::nullopt;
-    const TProject project = AWithTimes ? ReadProject(query) : ReadAccess(query);
+    const TProject project = AWithTimes ? ReadProject(query.record()) : ReadAccess(query.record());
     if (!project.IsMember && !IsPublicProject(project))
         return std::nullopt;
     return project;
@@ -104,14 +104,14 @@ void BindPathIds(QSqlQuery &AQuery, const TPathIds &AIds)
     AQuery.bindValue(u":pid"_s, AIds.ProjectId);
 }
 
-TPathAccess ReadPathAccess(const QSqlQuery &AQuery, const TPathIds &AIds)
+TPathAccess ReadPathAccess(const QSqlRecord &ARow, const TPathIds &AIds)
 {
     TPathAccess access;
     access.Ids = AIds;
-    if (!AQuery.value(u"id"_s).isNull())
-        access.Project = ReadAccess(AQuery);
-    access.TargetProjectId = AQuery.value(u"target_project"_s).toInt();
-    access.RequirementExists = AQuery.value(u"requirement_baustein"_s).toInt() > 0;
+    if (!ARow.value(u"id"_s).isNull())
+        access.Project = ReadAccess(ARow);
+    access.TargetProjectId = ARow.value(u"target_project"_s).toInt();
+    access.RequirementExists = ARow.value(u"requirement_baustein"_s).toInt() > 0;
     return access;
 }
 
@@ -123,7 +123,7 @@ TPathAccess LoadPathAccess(const TApiRequest &ARequest, const TPathIds &AIds)
     query.bindValue(u":uid"_s, ARequest.User.Id);
     ExecPrepared(query);
     if (query.next())
-        return ReadPathAccess(query, AIds);
+        return ReadPathAccess(query.record(), AIds);
     TPathAccess none;
     none.Ids = AIds;
     return none;
@@ -156,7 +156,7 @@ QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUser
     ExecPrepared(query);
     QVector<TProject> projects;
     while (query.next())
-        projects.append(ReadProject(query));
+        projects.append(ReadProject(query.record()));
     return projects;
 }
 
@@ -170,11 +170,13 @@ TServerUser SignedInUserWithPathAccess(const QSqlDatabase &AConnection, const QS
     ExecPrepared(query);
     if (!query.next())
         return {};
-    AAccess = ReadPathAccess(query, AIds);
+    // One record for all columns: the driver builds a whole record for each value read by name.
+    const QSqlRecord row = query.record();
+    AAccess = ReadPathAccess(row, AIds);
     const QString assessmentId = QString::fromLatin1(AssessmentIdColumn);
-    if (!query.value(assessmentId).isNull())
-        AAccess.Assessment = ReadAssessmentRow(query, AIds.ProjectId, AIds.TargetObjectId, assessmentId);
-    return TUserStore::ReadTokenUser(query);
+    if (!row.value(assessmentId).isNull())
+        AAccess.Assessment = ReadAssessmentRow(row, AIds.ProjectId, AIds.TargetObjectId, assessmentId);
+    return TUserStore::ReadTokenUser(row);
 }
 
 TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATargetObjectId, int ARequirementId,

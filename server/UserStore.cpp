@@ -10,13 +10,13 @@ namespace {
 
 const QString UserColumns = u"id, email, display_name, is_admin"_s;
 
-TServerUser ReadUser(const QSqlQuery &AQuery, const QString &AIdColumn = u"id"_s)
+TServerUser ReadUser(const QSqlRecord &ARow, const QString &AIdColumn = u"id"_s)
 {
     TServerUser user;
-    user.Id = AQuery.value(AIdColumn).toInt();
-    user.Email = AQuery.value(u"email"_s).toString();
-    user.DisplayName = AQuery.value(u"display_name"_s).toString();
-    user.IsAdmin = AQuery.value(u"is_admin"_s).toInt() != 0;
+    user.Id = ARow.value(AIdColumn).toInt();
+    user.Email = ARow.value(u"email"_s).toString();
+    user.DisplayName = ARow.value(u"display_name"_s).toString();
+    user.IsAdmin = ARow.value(u"is_admin"_s).toInt() != 0;
     return user;
 }
 
@@ -47,7 +47,7 @@ QVector<TServerUser> TUserStore::ListUsers()
         ExecStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users ORDER BY email"_s);
     QVector<TServerUser> users;
     while (query.next())
-        users.append(ReadUser(query));
+        users.append(ReadUser(query.record()));
     return users;
 }
 
@@ -57,7 +57,7 @@ TServerUser TUserStore::FindUser(int AUserId)
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE id = :id"_s);
     query.bindValue(u":id"_s, AUserId);
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadUser(query.record()) : TServerUser{};
 }
 
 TServerUser TUserStore::FindUserByEmail(const QString &AEmail)
@@ -66,7 +66,7 @@ TServerUser TUserStore::FindUserByEmail(const QString &AEmail)
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE email = :email"_s);
     query.bindValue(u":email"_s, NormalizeEmail(AEmail));
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadUser(query.record()) : TServerUser{};
 }
 
 TCreateUserResult TUserStore::CreateUser(const QString &AEmail, const QString &ADisplayName,
@@ -121,7 +121,7 @@ TServerUser TUserStore::Authenticate(const QString &AEmail, const QString &APass
         TSecretHash::VerifyAgainstDummy(APassword);
         return {};
     }
-    const TServerUser user = ReadUser(query);
+    const TServerUser user = ReadUser(query.record());
     const QString hash = query.value(u"password_hash"_s).toString();
     query.finish();
     return TSecretHash::VerifyPassword(APassword, hash) ? user : TServerUser{};
@@ -152,7 +152,7 @@ TServerUser TUserStore::UserForToken(const QString &AToken)
     QSqlQuery &query = statement.Query();
     BindToken(query, AToken);
     ExecPrepared(query);
-    return query.next() ? ReadTokenUser(query) : TServerUser{};
+    return query.next() ? ReadTokenUser(query.record()) : TServerUser{};
 }
 
 QString TUserStore::TokenUserTables()
@@ -176,9 +176,9 @@ QString TUserStore::TokenUserColumns()
     return u"u.id AS user_id, u.email, u.display_name, u.is_admin"_s;
 }
 
-TServerUser TUserStore::ReadTokenUser(const QSqlQuery &AQuery)
+TServerUser TUserStore::ReadTokenUser(const QSqlRecord &ARow)
 {
-    return ReadUser(AQuery, u"user_id"_s);
+    return ReadUser(ARow, u"user_id"_s);
 }
 
 void TUserStore::RevokeToken(const QString &AToken)

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 enum TCreateUserStatus {
     cusOk,
@@ -60,7 +61,7 @@ class TUserStore
     static void BindToken(QSqlQuery &AQuery, const QString &AToken);
     static QString TokenUserColumns();
     // From a row with TokenUserColumns.
-    static TServerUser ReadTokenUser(const QSqlQuery &AQuery);
+    static TServerUser ReadTokenUser(const QSqlRecord &ARow);
     // The token is no longer valid, on any instance.
     void RevokeToken(const QString &AToken);
 
