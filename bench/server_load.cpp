@@ -5,7 +5,7 @@
 // the desktop client does; with several instances client i talks to instance i mod N, as a
 // round-robin proxy would. Prints per
 // phase the aggregate requests per second, the 99th-percentile latency, the failures and
-// where the CPU time went (ismsd processes, PostgreSQL processes, this client); the last
+// where the CPU time went (ismsd processes, the database's PostgreSQL backends, this client); the last
 // lines are ratio=<assessment GET rps / health rps> and put-ratio=<PUT rps / health rps>.
 //
 //   server_load [--db FILE|postgresql://user@host:port/dbname] [--instances N] [--server PATH]
@@ -146,25 +146,31 @@ double ProcessCpuSeconds(const QString &APid)
            static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Every PostgreSQL process on the machine: the server keeps one backend per connection
-// for the whole run, so nothing the bench caused ends unseen.
-double DatabaseCpuSeconds()
+// The PostgreSQL backends of the bench's database, which name it in their process title
+// ("postgres: user dbname host(port) state"): the server keeps one per connection for the
+// whole run, so nothing the bench caused ends unseen, and other clusters on a shared
+// machine are not counted. The log writer and checkpointer are left out: reads do not use them.
+double DatabaseCpuSeconds(const QByteArray &ADatabaseName)
 {
     double seconds = 0;
+    if (ADatabaseName.isEmpty())
+        return seconds;
     for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         QFile comm(u"/proc/%1/comm"_s.arg(pid));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "postgres")
+        QFile title(u"/proc/%1/cmdline"_s.arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "postgres" &&
+            title.open(QIODevice::ReadOnly) && title.readAll().contains(' ' + ADatabaseName + ' '))
             seconds += ProcessCpuSeconds(pid);
     }
     return seconds;
 }
 
-TCpuTimes CpuTimes(const std::vector<std::unique_ptr<QProcess>> &AServers)
+TCpuTimes CpuTimes(const std::vector<std::unique_ptr<QProcess>> &AServers, const QByteArray &ADatabaseName)
 {
     TCpuTimes times;
     for (const auto &server : AServers)
         times.Server += ProcessCpuSeconds(QString::number(server->processId()));
-    times.Database = DatabaseCpuSeconds();
+    times.Database = DatabaseCpuSeconds(ADatabaseName);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     times.Client = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -173,12 +179,12 @@ TCpuTimes CpuTimes(const std::vector<std::unique_ptr<QProcess>> &AServers)
 }
 
 TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
-                        const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest,
-                        TClock::duration ALength)
+                        const std::vector<std::unique_ptr<QProcess>> &AServers,
+                        const QByteArray &ADatabaseName, const TRequest &ARequest, TClock::duration ALength)
 {
     std::vector<std::vector<double>> latencies(ClientCount);
     std::atomic<long> failures{0};
-    const TCpuTimes cpuBefore = CpuTimes(AServers);
+    const TCpuTimes cpuBefore = CpuTimes(AServers, ADatabaseName);
     const auto end = TClock::now() + ALength;
     std::vector<std::thread> clients;
     for (int index = 0; index < ClientCount; ++index) {
@@ -195,7 +201,7 @@ TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
     }
     for (std::thread &client : clients)
         client.join();
-    const TCpuTimes cpuAfter = CpuTimes(AServers);
+    const TCpuTimes cpuAfter = CpuTimes(AServers, ADatabaseName);
     std::vector<double> all;
     for (const auto &client : latencies)
         all.insert(all.end(), client.begin(), client.end());
@@ -210,11 +216,13 @@ TPhaseResult RunClients(const std::vector<TEndpoint> &AEndpoints,
     return result;
 }
 
+// ADatabaseName: the PostgreSQL database whose backends count; empty on SQLite.
 TPhaseResult RunPhase(const std::vector<TEndpoint> &AEndpoints,
-                      const std::vector<std::unique_ptr<QProcess>> &AServers, const TRequest &ARequest)
+                      const std::vector<std::unique_ptr<QProcess>> &AServers, const QByteArray &ADatabaseName,
+                      const TRequest &ARequest)
 {
-    RunClients(AEndpoints, AServers, ARequest, WarmUpLength);
-    return RunClients(AEndpoints, AServers, ARequest, PhaseLength);
+    RunClients(AEndpoints, AServers, ADatabaseName, ARequest, WarmUpLength);
+    return RunClients(AEndpoints, AServers, ADatabaseName, ARequest, PhaseLength);
 }
 
 QJsonObject Json(const TAnswer &AAnswer)
@@ -340,24 +348,28 @@ int main(int argc, char *argv[])
                "/assessment";
     };
 
-    const TPhaseResult health = RunPhase(endpoints, servers, [](TBenchClient &AClient, int) {
+    const QByteArray databaseName =
+        database.startsWith(u"postgres"_s) ? QUrl(database).path().mid(1).toUtf8() : QByteArray();
+    const TPhaseResult health = RunPhase(endpoints, servers, databaseName, [](TBenchClient &AClient, int) {
         return AClient.Send(http::verb::get, "/health").Status == 200;
     });
-    const TPhaseResult read = RunPhase(endpoints, servers, [&](TBenchClient &AClient, int AIndex) {
-        return AClient.Send(http::verb::get, assessmentPath(AIndex), token).Status == 200;
-    });
+    const TPhaseResult read =
+        RunPhase(endpoints, servers, databaseName, [&](TBenchClient &AClient, int AIndex) {
+            return AClient.Send(http::verb::get, assessmentPath(AIndex), token).Status == 200;
+        });
     // Every client writes its own requirement and sends the version it got back last.
     std::vector<int> versions(ClientCount, 0);
-    const TPhaseResult write = RunPhase(endpoints, servers, [&](TBenchClient &AClient, int AIndex) {
-        int &version = versions[static_cast<size_t>(AIndex)];
-        const TAnswer answer = AClient.Send(
-            http::verb::put, assessmentPath(AIndex), token,
-            ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, version}}));
-        if (answer.Status != 200)
-            return false;
-        version = Json(answer).value(u"version"_s).toInt();
-        return true;
-    });
+    const TPhaseResult write =
+        RunPhase(endpoints, servers, databaseName, [&](TBenchClient &AClient, int AIndex) {
+            int &version = versions[static_cast<size_t>(AIndex)];
+            const TAnswer answer = AClient.Send(
+                http::verb::put, assessmentPath(AIndex), token,
+                ToJson({{u"status"_s, u"Teilweise"_s}, {u"note"_s, u"Last"_s}, {u"version"_s, version}}));
+            if (answer.Status != 200)
+                return false;
+            version = Json(answer).value(u"version"_s).toInt();
+            return true;
+        });
     for (const auto &server : servers) {
         server->terminate();
         server->waitForFinished(10000);

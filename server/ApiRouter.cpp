@@ -1,5 +1,6 @@
 #include "ApiRouter.h"
 
+#include "ProjectAccess.h"
 #include "ServerConfig.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
@@ -87,6 +88,11 @@ bool IsDecimal(std::string_view AText)
     });
 }
 
+TApiAnswer UnauthorizedAnswer()
+{
+    return ErrorAnswer(401, u"unauthorized"_s, u"Anmeldung erforderlich oder abgelaufen."_s);
+}
+
 TApiAnswer InternalError()
 {
     return ErrorAnswer(500, u"internal_error"_s, u"Interner Serverfehler."_s);
@@ -167,11 +173,21 @@ void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHan
         pattern += group ? AnySegmentMark : rest.substr(0, 1);
         rest.remove_prefix(group ? AnySegmentGroup.size() : 1);
     }
-    TRoute route{AMethod, {}, std::move(AHandler), AAccess};
+    TRoute route{AMethod, {}, std::move(AHandler), AAccess, {}};
+    int groups = 0;
     for (const std::string_view segment : PathSegments(pattern)) {
-        if (segment == NumberGroup)
+        if (segment == NumberGroup || segment == AnySegmentMark)
+            ++groups;
+        const std::string_view previous = route.Segments.empty() ? "" : route.Segments.back().Text;
+        if (segment == NumberGroup) {
+            if (previous == "projects")
+                route.Groups.Project = groups;
+            else if (previous == "target-objects")
+                route.Groups.TargetObject = groups;
+            else if (previous == "requirements")
+                route.Groups.Requirement = groups;
             route.Segments.push_back({skNumber, {}});
-        else if (segment == AnySegmentMark)
+        } else if (segment == AnySegmentMark)
             route.Segments.push_back({skAny, {}});
         else if (segment.find_first_of("()[]\\*+?^$|.{}") == std::string_view::npos)
             route.Segments.push_back({skLiteral, std::string(segment)});
@@ -293,7 +309,7 @@ TRefusal TApiRouter::Authorize(const TServerRequest &ARequest, TAdmission &AAdmi
         return InternalError();
     }
     if (AAdmission.User.Id <= 0)
-        return ErrorAnswer(401, u"unauthorized"_s, u"Anmeldung erforderlich oder abgelaufen."_s);
+        return UnauthorizedAnswer();
     // An upload is large; refuse non-administrators before it is read.
     if (ARequest.Path == CatalogUploadPath && !AAdmission.User.IsAdmin)
         return ForbiddenAnswer();
@@ -302,13 +318,31 @@ TRefusal TApiRouter::Authorize(const TServerRequest &ARequest, TAdmission &AAdmi
 
 TApiAnswer TApiRouter::Handle(const TServerRequest &ARequest, const TAdmission &AAdmission) const
 {
+    return Run(ARequest, AAdmission, nullptr);
+}
+
+TApiAnswer TApiRouter::AuthorizeAndHandle(const TServerRequest &ARequest, TAdmission &AAdmission) const
+{
+    const bool withPath = AAdmission.NeedsToken && AAdmission.Route >= 0 &&
+                          FRoutes[static_cast<size_t>(AAdmission.Route)].Access == saRead &&
+                          FRoutes[static_cast<size_t>(AAdmission.Route)].Groups.Project > 0;
+    if (withPath)
+        return Run(ARequest, AAdmission, &AAdmission.User);
+    if (TRefusal refusal = Authorize(ARequest, AAdmission))
+        return std::move(*refusal);
+    return Handle(ARequest, AAdmission);
+}
+
+TApiAnswer TApiRouter::Run(const TServerRequest &ARequest, const TAdmission &AAdmission,
+                           TServerUser *ASignedInUser) const
+{
     if (AAdmission.Route < 0)
         return NotFoundAnswer();
     const TRoute &route = FRoutes[static_cast<size_t>(AAdmission.Route)];
     TApiAnswer answer;
     try {
-        const TApiRequest request{ARequest, AAdmission.User,
-                                  route.Access == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
+        TApiRequest request{ARequest, AAdmission.User,
+                            route.Access == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
         if (route.Access == saWrite) {
             TWriteTransaction transaction(request.Db);
             answer = route.Handler(request);
@@ -317,6 +351,19 @@ TApiAnswer TApiRouter::Handle(const TServerRequest &ARequest, const TAdmission &
                 transaction.Commit();
         } else if (route.Access == saRead) {
             const TReadSnapshot snapshot(request.Db);
+            TPathAccess access;
+            if (ASignedInUser) {
+                const TPathIds ids{request.PathId(route.Groups.Project),
+                                   request.PathId(route.Groups.TargetObject),
+                                   request.PathId(route.Groups.Requirement)};
+                const QString token = BearerToken(ARequest);
+                if (!token.isEmpty())
+                    *ASignedInUser = SignedInUserWithPathAccess(request.Db, token, ids, access);
+                if (ASignedInUser->Id <= 0)
+                    return UnauthorizedAnswer();
+                request.User = *ASignedInUser;
+                request.PathAccess = &access;
+            }
             answer = route.Handler(request);
         } else {
             answer = route.Handler(request);

@@ -7,7 +7,8 @@
 //    prefix, the size limit of the route, and whether the route needs the store at all.
 // 2. Authorize, on a worker thread, still before the body is read: the bearer token (every
 //    route below /api/v1 except the sign-in needs one), so an anonymous client cannot make
-//    the server buffer anything.
+//    the server buffer anything. A reading route below /projects/<id> whose request came whole
+//    checks the token in the statement that reads the access to its path instead (AuthorizeAndHandle).
 // 3. Handle: the route's handler, with this worker's database connection; handlers of
 //    writing methods hold the store's write lock. Handlers that never touch the store
 //    (/health) run on the I/O thread instead and cost no worker.
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+struct TPathAccess;
 struct TServerConfig;
 
 struct TApiRequest
@@ -34,6 +36,9 @@ struct TApiRequest
     // Id 0 on the routes that need no token.
     TServerUser User;
     QSqlDatabase Db;
+    // Set when the token was checked together with the access to the path's project (see
+    // TApiRouter::AuthorizeAndHandle); the access checks use it instead of asking the store again.
+    const TPathAccess *PathAccess = nullptr;
 
     // The decimal id in the pattern's group AGroup (1 = first); 0 when it does not fit an int.
     int PathId(int AGroup) const;
@@ -87,6 +92,10 @@ class TApiRouter
     // Empty when the request may go on; AAdmission.User is then the signed-in user.
     [[nodiscard]] TRefusal Authorize(const TServerRequest &ARequest, TAdmission &AAdmission) const;
     TApiAnswer Handle(const TServerRequest &ARequest, const TAdmission &AAdmission) const;
+    // Authorize and Handle for a request whose body is read. A reading route on a project's path
+    // checks the token in the statement that reads the access to the path, one round trip to a
+    // database server instead of two, and in the same read snapshot.
+    TApiAnswer AuthorizeAndHandle(const TServerRequest &ARequest, TAdmission &AAdmission) const;
     static void Log(const TServerRequest &ARequest, int AStatus, double AMilliseconds, int AUserId);
 
     // A sign-in carries a few hundred bytes; nobody anonymous gets to send more than this.
@@ -107,18 +116,31 @@ class TApiRouter
         TSegmentKind Kind = skLiteral;
         std::string Text;
     };
+    // The numbers of the pattern's groups after "projects/", "target-objects/" and
+    // "requirements/"; 0 for those it does not have.
+    struct TPathGroups
+    {
+        int Project = 0;
+        int TargetObject = 0;
+        int Requirement = 0;
+    };
     struct TRoute
     {
         std::string Method;
         std::vector<TSegment> Segments;
         TApiHandler Handler;
         TStoreAccess Access = saRead;
+        TPathGroups Groups;
     };
 
     void Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess);
     int FindRoute(const std::string &AMethod, const std::string &APath,
                   std::vector<std::string> &AGroups) const;
     static bool Matches(const TRoute &ARoute, const std::vector<std::string_view> &ASegments);
+    // With ASignedInUser, the route reads and has a project group: the token is checked with the path's
+    // access, and its user stored there.
+    TApiAnswer Run(const TServerRequest &ARequest, const TAdmission &AAdmission,
+                   TServerUser *ASignedInUser) const;
     void ApplyTrustedProxy(TServerRequest &ARequest) const;
 
     std::vector<TRoute> FRoutes;

@@ -1,4 +1,5 @@
 #include "ApiRouter.h"
+#include "AssessmentRows.h"
 #include "HttpJson.h"
 #include "MeasureRepository.h"
 #include "ProjectAccess.h"
@@ -29,28 +30,13 @@ TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
 
 // --- assessments ---
 
-TRequirementAssessment ReadAssessmentRow(const QSqlQuery &AQuery, int AProjectId, int ATargetObjectId)
-{
-    TRequirementAssessment assessment;
-    assessment.Id = AQuery.value(u"id"_s).toInt();
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = AQuery.value(u"requirement_id"_s).toInt();
-    assessment.Status = TextToAssessmentStatus(AQuery.value(u"status"_s).toString());
-    assessment.Note = AQuery.value(u"note"_s).toString();
-    assessment.Responsible = AQuery.value(u"responsible"_s).toString();
-    assessment.DueDate = DateColumn(AQuery.value(u"due_date"_s));
-    assessment.Version = AQuery.value(u"version"_s).toInt();
-    return assessment;
-}
-
 std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnection, int AProjectId,
                                                      int ATargetObjectId, int ARequirementId)
 {
-    TPreparedStatement statement(
-        AConnection,
-        u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
-        "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s);
+    TPreparedStatement statement(AConnection,
+                                 u"SELECT "_s + AssessmentColumns() +
+                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
+                                     "target_object_id = :tid AND requirement_id = :rid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
@@ -58,7 +44,7 @@ std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnec
     ExecPrepared(query);
     if (!query.next())
         return std::nullopt;
-    return ReadAssessmentRow(query, AProjectId, ATargetObjectId);
+    return ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
 }
 
 // The stored assessment, or the never-stored one: status open, version 0.
@@ -67,11 +53,7 @@ TRequirementAssessment CurrentAssessment(const QSqlDatabase &AConnection, int AP
 {
     if (auto stored = FindAssessment(AConnection, AProjectId, ATargetObjectId, ARequirementId))
         return *stored;
-    TRequirementAssessment assessment;
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = ARequirementId;
-    return assessment;
+    return UnstoredAssessment(AProjectId, ATargetObjectId, ARequirementId);
 }
 
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
@@ -89,16 +71,17 @@ TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
-    TPreparedStatement statement(
-        ARequest.Db, u"SELECT id, requirement_id, status, note, responsible, due_date, version FROM "
-                     "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid"_s);
+    TPreparedStatement statement(ARequest.Db,
+                                 u"SELECT "_s + AssessmentColumns() +
+                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
+                                     "target_object_id = :tid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, project.Id);
     query.bindValue(u":tid"_s, ARequest.PathId(2));
     ExecPrepared(query);
     QVector<TRequirementAssessment> assessments;
     while (query.next())
-        assessments.append(ReadAssessmentRow(query, project.Id, ARequest.PathId(2)));
+        assessments.append(ReadAssessmentRow(query.record(), project.Id, ARequest.PathId(2)));
     return JsonAnswer(RecordsToAnswerJson(assessments, &AssessmentToAnswerJson));
 }
 
@@ -108,16 +91,17 @@ TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
         return *refusal;
-    TPreparedStatement statement(ARequest.Db,
-                                 u"SELECT id, target_object_id, requirement_id, status, note, responsible, "
-                                 "due_date, version FROM requirement_assessments WHERE project_id = :pid"_s);
+    TPreparedStatement statement(ARequest.Db, u"SELECT target_object_id, "_s + AssessmentColumns() +
+                                                  u" FROM requirement_assessments WHERE project_id = :pid"_s);
     QSqlQuery &query = statement.Query();
     query.bindValue(u":pid"_s, project.Id);
     ExecPrepared(query);
     QJsonArray assessments;
-    while (query.next())
+    while (query.next()) {
+        const QSqlRecord row = query.record();
         assessments.append(AssessmentToAnswerJson(
-            ReadAssessmentRow(query, project.Id, query.value(u"target_object_id"_s).toInt())));
+            ReadAssessmentRow(row, project.Id, row.value(u"target_object_id"_s).toInt())));
+    }
     return JsonAnswer(assessments);
 }
 
@@ -126,8 +110,12 @@ TApiAnswer LoadAssessment(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenRequirementPath(ARequest, project))
         return *refusal;
+    const TPathIds ids{project.Id, ARequest.PathId(2), ARequest.PathId(3)};
+    if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
+        return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
+            UnstoredAssessment(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
     return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3))));
+        CurrentAssessment(ARequest.Db, ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
 }
 
 void BindAssessmentValues(QSqlQuery &AQuery, const TRequirementAssessment &AAssessment)

@@ -253,11 +253,9 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
         if (FAdmission.RunsInline)
             return Send(FCore.Router.Handle(FRequest, FAdmission), false);
         FCore.Workers.Enqueue([self = this->shared_from_this()] {
-            TRefusal refusal;
-            if (!self->FAuthorized)
-                refusal = self->FCore.Router.Authorize(self->FRequest, self->FAdmission);
-            TApiAnswer answer =
-                refusal ? std::move(*refusal) : self->FCore.Router.Handle(self->FRequest, self->FAdmission);
+            TApiAnswer answer = self->FAuthorized
+                                    ? self->FCore.Router.Handle(self->FRequest, self->FAdmission)
+                                    : self->FCore.Router.AuthorizeAndHandle(self->FRequest, self->FAdmission);
             asio::post(self->FStream.get_executor(),
                        [self, answer = std::move(answer)] { self->Send(answer, false); });
         });

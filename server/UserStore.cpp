@@ -10,13 +10,13 @@ namespace {
 
 const QString UserColumns = u"id, email, display_name, is_admin"_s;
 
-TServerUser ReadUser(const QSqlQuery &AQuery)
+TServerUser ReadUser(const QSqlRecord &ARow, const QString &AIdColumn = u"id"_s)
 {
     TServerUser user;
-    user.Id = AQuery.value(u"id"_s).toInt();
-    user.Email = AQuery.value(u"email"_s).toString();
-    user.DisplayName = AQuery.value(u"display_name"_s).toString();
-    user.IsAdmin = AQuery.value(u"is_admin"_s).toInt() != 0;
+    user.Id = ARow.value(AIdColumn).toInt();
+    user.Email = ARow.value(u"email"_s).toString();
+    user.DisplayName = ARow.value(u"display_name"_s).toString();
+    user.IsAdmin = ARow.value(u"is_admin"_s).toInt() != 0;
     return user;
 }
 
@@ -47,7 +47,7 @@ QVector<TServerUser> TUserStore::ListUsers()
         ExecStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users ORDER BY email"_s);
     QVector<TServerUser> users;
     while (query.next())
-        users.append(ReadUser(query));
+        users.append(ReadUser(query.record()));
     return users;
 }
 
@@ -57,7 +57,7 @@ TServerUser TUserStore::FindUser(int AUserId)
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE id = :id"_s);
     query.bindValue(u":id"_s, AUserId);
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadUser(query.record()) : TServerUser{};
 }
 
 TServerUser TUserStore::FindUserByEmail(const QString &AEmail)
@@ -66,7 +66,7 @@ TServerUser TUserStore::FindUserByEmail(const QString &AEmail)
         PrepareStatement(FConnection, u"SELECT "_s + UserColumns + u" FROM users WHERE email = :email"_s);
     query.bindValue(u":email"_s, NormalizeEmail(AEmail));
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadUser(query.record()) : TServerUser{};
 }
 
 TCreateUserResult TUserStore::CreateUser(const QString &AEmail, const QString &ADisplayName,
@@ -121,7 +121,7 @@ TServerUser TUserStore::Authenticate(const QString &AEmail, const QString &APass
         TSecretHash::VerifyAgainstDummy(APassword);
         return {};
     }
-    const TServerUser user = ReadUser(query);
+    const TServerUser user = ReadUser(query.record());
     const QString hash = query.value(u"password_hash"_s).toString();
     query.finish();
     return TSecretHash::VerifyPassword(APassword, hash) ? user : TServerUser{};
@@ -147,14 +147,38 @@ TIssuedToken TUserStore::IssueToken(int AUserId, int ATtlSeconds)
 
 TServerUser TUserStore::UserForToken(const QString &AToken)
 {
-    TPreparedStatement statement(
-        FConnection, u"SELECT u.id, u.email, u.display_name, u.is_admin FROM access_tokens t JOIN users u ON "
-                     "u.id = t.user_id WHERE t.token_hash = :hash AND t.expires_at > :now"_s);
+    TPreparedStatement statement(FConnection, u"SELECT "_s + TokenUserColumns() + u" FROM "_s +
+                                                  TokenUserTables() + u" WHERE "_s + TokenUserCondition());
     QSqlQuery &query = statement.Query();
-    query.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
-    query.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
+    BindToken(query, AToken);
     ExecPrepared(query);
-    return query.next() ? ReadUser(query) : TServerUser{};
+    return query.next() ? ReadTokenUser(query.record()) : TServerUser{};
+}
+
+QString TUserStore::TokenUserTables()
+{
+    return u"access_tokens t JOIN users u ON u.id = t.user_id"_s;
+}
+
+QString TUserStore::TokenUserCondition()
+{
+    return u"t.token_hash = :hash AND t.expires_at > :now"_s;
+}
+
+void TUserStore::BindToken(QSqlQuery &AQuery, const QString &AToken)
+{
+    AQuery.bindValue(u":hash"_s, TSecretHash::TokenHash(AToken));
+    AQuery.bindValue(u":now"_s, QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
+}
+
+QString TUserStore::TokenUserColumns()
+{
+    return u"u.id AS user_id, u.email, u.display_name, u.is_admin"_s;
+}
+
+TServerUser TUserStore::ReadTokenUser(const QSqlRecord &ARow)
+{
+    return ReadUser(ARow, u"user_id"_s);
 }
 
 void TUserStore::RevokeToken(const QString &AToken)

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 enum TCreateUserStatus {
     cusOk,
@@ -52,6 +54,14 @@ class TUserStore
     TIssuedToken IssueToken(int AUserId, int ATtlSeconds);
     // Id 0 for an unknown or expired token.
     TServerUser UserForToken(const QString &AToken);
+    // The pieces of a statement that reads the user of a valid token along with other data (one round
+    // trip for both): the tables with the user as "u", the condition, its values, and the user's columns.
+    static QString TokenUserTables();
+    static QString TokenUserCondition();
+    static void BindToken(QSqlQuery &AQuery, const QString &AToken);
+    static QString TokenUserColumns();
+    // From a row with TokenUserColumns.
+    static TServerUser ReadTokenUser(const QSqlRecord &ARow);
     // The token is no longer valid, on any instance.
     void RevokeToken(const QString &AToken);
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -299,6 +300,15 @@ void TServerApiTest::authentication_data()
         << u"GET"_s << u"/api/v1/catalog/2023/requirements"_s << u""_s << 401;
     QTest::newRow("version-requirements-of-unknown-version")
         << u"GET"_s << u"/api/v1/catalog/1999/requirements"_s << u"viewer"_s << 200;
+    // Reads below a project check the token and the access in one statement; the token still comes first.
+    const QString assessment = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(0));
+    QTest::newRow("assessment-with-token") << u"GET"_s << assessment << u"viewer"_s << 200;
+    QTest::newRow("assessment-with-made-up-token") << u"GET"_s << assessment << u"made-up"_s << 401;
+    QTest::newRow("assessment-without-token") << u"GET"_s << assessment << u""_s << 401;
+    QTest::newRow("unknown-project-with-made-up-token")
+        << u"GET"_s << ProjectPath(999999) + u"/members"_s << u"made-up"_s << 401;
+    QTest::newRow("unknown-project-with-token")
+        << u"GET"_s << ProjectPath(999999) + u"/members"_s << u"viewer"_s << 404;
 }
 
 void TServerApiTest::authentication()
@@ -403,9 +413,12 @@ void TServerApiTest::signOutRevokesThatTokenOnly()
 {
     const QString kept = FApi->Login(u"viewer@example.org"_s, UserPassword);
     const QString leaving = FApi->Login(u"viewer@example.org"_s, UserPassword);
+    const QString assessment = AssessmentPath(FMatrix.Id, FMatrix.ProcessId, FRequirementIds.at(0));
     QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, leaving).Status, 200);
+    QCOMPARE(FApi->Get(assessment, leaving).Status, 200);
     QCOMPARE(FApi->Send(u"POST"_s, u"/api/v1/auth/logout"_s, leaving).Status, 204);
     QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, leaving).Status, 401);
+    QCOMPARE(FApi->Get(assessment, leaving).Status, 401);
     QCOMPARE(FApi->Send(u"POST"_s, u"/api/v1/auth/logout"_s, leaving).Status, 401);
     QCOMPARE(FApi->Get(u"/api/v1/auth/me"_s, kept).Status, 200);
 }
@@ -1191,7 +1204,9 @@ void TServerApiTest::concurrentWritersOneWins()
     const QString editor = Token(u"editor"_s);
     std::atomic<int> ok{0};
     std::atomic<int> conflicts{0};
-    std::atomic<int> other{0};
+    // Any other answer, with its body, to tell a time-out from a refusal or a failure in the store.
+    std::mutex otherMutex;
+    QStringList other;
     std::atomic<bool> go{false};
     std::vector<std::thread> writers;
     for (int index = 0; index < 16; ++index) {
@@ -1200,16 +1215,27 @@ void TServerApiTest::concurrentWritersOneWins()
                 std::this_thread::yield();
             QJsonObject body = AssessmentBody(u"Teilweise"_s, version);
             body.insert(u"note"_s, u"Schreiber %1"_s.arg(index));
-            const int status = FApi->SendJson(u"PUT"_s, path, editor, body).Status;
-            (status == 200 ? ok : status == 409 ? conflicts : other) += 1;
+            const THttpResult result = FApi->SendJson(u"PUT"_s, path, editor, body);
+            if (result.Status == 200 || result.Status == 409) {
+                (result.Status == 200 ? ok : conflicts) += 1;
+                return;
+            }
+            const std::lock_guard lock(otherMutex);
+            other.append(u"%1 %2"_s.arg(result.Status).arg(QString::fromUtf8(result.Body.left(200))));
         });
     }
     go = true;
     for (std::thread &writer : writers)
         writer.join();
+    if (!other.isEmpty()) {
+        QFile log(FServer.LogPath());
+        const bool logRead = log.open(QIODevice::ReadOnly);
+        const QStringList serverErrors =
+            logRead ? QString::fromUtf8(log.readAll()).split(u'\n').filter(u"error: "_s) : QStringList();
+        QFAIL(qPrintable(other.join(u"; "_s) + u"\n"_s + serverErrors.join(u'\n')));
+    }
     QCOMPARE(ok.load(), 1);
     QCOMPARE(conflicts.load(), 15);
-    QCOMPARE(other.load(), 0);
     QCOMPARE(CurrentVersion(FMatrix.Id, FMatrix.ProcessId, requirement), version + 1);
 }
 

@@ -166,6 +166,15 @@ void TServerInstancesTest::tokenOfOneIsValidOnTheOther()
         QCOMPARE(me.Object().value(u"email"_s).toString(), u"editor@example.org"_s);
     }
     QCOMPARE(Api(1).Get(u"/api/v1/auth/me"_s, QString(64, u'a')).Status, 401);
+    // Reads below a project check the token in the statement that checks the access; a sign-out on
+    // one instance counts on the other at once.
+    const QString leaving = Api(0).Login(u"editor@example.org"_s, UserPassword);
+    const QString assessment =
+        TargetPath(FScopeId) + u"/requirements/%1/assessment"_s.arg(FRequirementIds.at(0));
+    QCOMPARE(Api(1).Get(assessment, leaving).Status, 200);
+    QCOMPARE(Api(0).Send(u"POST"_s, u"/api/v1/auth/logout"_s, leaving).Status, 204);
+    QCOMPARE(Api(1).Get(assessment, leaving).Status, 401);
+    QCOMPARE(Api(1).Get(u"/api/v1/projects/%1/members"_s.arg(FProjectId), leaving).Status, 401);
 }
 
 // Sixteen clients, split over both instances, read an assessment and write it back based

@@ -1,0 +1,38 @@
+#include "AssessmentRows.h"
+
+#include "StorageSql.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QString AssessmentColumns(const QString &ATable)
+{
+    if (ATable.isEmpty())
+        return u"id, requirement_id, status, note, responsible, due_date, version"_s;
+    return u"%1.id AS %2, %1.requirement_id, %1.status, %1.note, %1.responsible, %1.due_date, %1.version"_s
+        .arg(ATable, QLatin1StringView(AssessmentIdColumn));
+}
+
+TRequirementAssessment ReadAssessmentRow(const QSqlRecord &ARow, int AProjectId, int ATargetObjectId,
+                                         const QString &AIdColumn)
+{
+    TRequirementAssessment assessment;
+    assessment.Id = ARow.value(AIdColumn).toInt();
+    assessment.ProjectId = AProjectId;
+    assessment.TargetObjectId = ATargetObjectId;
+    assessment.RequirementDbId = ARow.value(u"requirement_id"_s).toInt();
+    assessment.Status = TextToAssessmentStatus(ARow.value(u"status"_s).toString());
+    assessment.Note = ARow.value(u"note"_s).toString();
+    assessment.Responsible = ARow.value(u"responsible"_s).toString();
+    assessment.DueDate = DateColumn(ARow.value(u"due_date"_s));
+    assessment.Version = ARow.value(u"version"_s).toInt();
+    return assessment;
+}
+
+TRequirementAssessment UnstoredAssessment(int AProjectId, int ATargetObjectId, int ARequirementId)
+{
+    TRequirementAssessment assessment;
+    assessment.ProjectId = AProjectId;
+    assessment.TargetObjectId = ATargetObjectId;
+    assessment.RequirementDbId = ARequirementId;
+    return assessment;
+}
