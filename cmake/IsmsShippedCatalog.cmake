@@ -2,7 +2,8 @@
 # The BSI's files are not kept in the repository; they are taken unchanged from
 # ISMS_GSPP_CATALOG_DIR (the shared inputs beside the checkout by default) and laid into
 # share/isms/catalogs/gspp beside bin/ in the build tree as in an installation, where the
-# programs look for them relative to themselves.
+# programs look for them relative to themselves. Packages take these copies, so that they hold
+# exactly what the built programs and their tests used.
 include(GNUInstallDirs)
 
 set(ISMS_GSPP_CATALOG_DIR "${ISMS_FIXTURES_DIR}/gspp" CACHE PATH
@@ -28,14 +29,14 @@ foreach(file IN LISTS isms_gspp_files)
                      DEPENDS "${ISMS_GSPP_CATALOG_DIR}/${file}" VERBATIM)
   list(APPEND isms_gspp_copies "${isms_gspp_target}/${file}")
   get_filename_component(folder "${file}" DIRECTORY)
-  install(FILES "${ISMS_GSPP_CATALOG_DIR}/${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/isms/catalogs/gspp/${folder}"
+  install(FILES "${isms_gspp_target}/${file}" DESTINATION "${CMAKE_INSTALL_DATADIR}/isms/catalogs/gspp/${folder}"
           COMPONENT catalogs)
 endforeach()
 add_custom_command(OUTPUT "${isms_gspp_target}/README.md"
                    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/catalogs/gspp/README.md"
                            "${isms_gspp_target}/README.md"
                    DEPENDS "${CMAKE_SOURCE_DIR}/catalogs/gspp/README.md" VERBATIM)
-install(FILES "${CMAKE_SOURCE_DIR}/catalogs/gspp/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/isms/catalogs/gspp"
+install(FILES "${isms_gspp_target}/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/isms/catalogs/gspp"
         COMPONENT catalogs)
 add_custom_target(IsmsShippedCatalog ALL DEPENDS ${isms_gspp_copies} "${isms_gspp_target}/README.md")
 endif()
