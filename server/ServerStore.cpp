@@ -104,7 +104,12 @@ class TThreadConnection
         if (!FConnection.open())
             throw EDatabaseError(u"Die Datenbank kann nicht geöffnet werden: "_s +
                                  DatabaseMessage(FConnection.lastError()));
-        if (!GDatabase.IsPostgres()) {
+        if (GDatabase.IsPostgres()) {
+            // The statements are prepared once per connection and are lookups by key; PostgreSQL would
+            // otherwise keep planning the access check of every request anew (custom plans), which costs
+            // more than executing it.
+            ExecStatement(FConnection, u"SET plan_cache_mode = force_generic_plan"_s);
+        } else {
             ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
             ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
         }
