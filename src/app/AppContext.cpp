@@ -17,6 +17,7 @@
 #include "TokenStore.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -245,21 +246,45 @@ bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemov
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
-    return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
+    return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval)
+                   : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
-bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
+// The server parses the files itself; the client only checks that there is one and sends
+// a profile's catalogs along under the names the profile gives them.
+bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
+                                          const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
-    // The server parses the file itself; the client only checks that there is one.
     if (!QFileInfo(AXmlPath).isFile()) {
         FLastError = u"Datei nicht gefunden: "_s + AXmlPath;
         return false;
     }
+    TUploadForm form{{{u"file"_s, AXmlPath, QString()}}, {}};
+    for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(AXmlPath)) {
+        if (!reference.Path.isEmpty())
+            form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
+    }
     int status = 0;
-    (void)FApiClient->UploadFile(CCatalogUploadPath, u"file"_s, AXmlPath, status);
-    if (status == 200)
+    TJsonAnswer answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
+    const QJsonObject refusal = answer ? answer->toObject() : QJsonObject();
+    if (status == 409 && refusal.value(u"error").toString() == u"catalog_removal"_s) {
+        const int removed = refusal.value(u"removedBausteine").toInt();
+        const int stored = refusal.value(u"storedBausteine").toInt();
+        if (!AConfirmRemoval || !AConfirmRemoval(removed, stored)) {
+            FLastError = CatalogRemovalText(removed, stored) + u" Der Import wurde nicht bestätigt."_s;
+            return false;
+        }
+        form.Fields.append({u"allowRemoval"_s, QString::number(removed)});
+        answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
+    }
+    if (status == 200) {
+        FImportedCatalogVersion = answer ? answer->toObject().value(u"catalogVersion").toString() : QString();
         return true;
-    FLastError = FApiClient->GetLastError();
+    }
+    // The server explains a refused import in "message"; its "error" is only a code.
+    const QJsonObject failure = answer ? answer->toObject() : QJsonObject();
+    FLastError = failure.value(u"message").isString() ? failure.value(u"message").toString()
+                                                      : FApiClient->GetLastError();
     return false;
 }
 
@@ -281,6 +306,7 @@ bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
         return false;
     }
     FCatalogVersion = result.CatalogVersion;
+    FImportedCatalogVersion = result.CatalogVersion;
     return true;
 }
 
