@@ -26,7 +26,7 @@ TRefusal TCatalogUpload::Save(const TMultipartForm &AForm)
 {
     const TFormPart *main = AForm.Find("file");
     if (main == nullptr)
-        return FormRefusal(u"Das Formularfeld „file“ mit der Katalogdatei fehlt."_s);
+        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der Katalogdatei fehlt."_s);
     if (!FFolder.isValid())
         return ErrorAnswer(500, u"internal_error"_s,
                            u"Die hochgeladene Datei kann nicht gespeichert werden."_s);

@@ -18,11 +18,29 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
+
+// The file as "file" and, for a profile, each catalog it imports found beside it as
+// "reference-1", … under the name the profile gives it (once, also when imported twice).
+TUploadForm CatalogUploadForm(const QString &APath)
+{
+    TUploadForm form{{{u"file"_s, APath, QString()}}, {}};
+    QSet<QString> sent;
+    for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(APath)) {
+        if (reference.Path.isEmpty() || sent.contains(reference.Name))
+            continue;
+        sent.insert(reference.Name);
+        form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
+    }
+    return form;
+}
+
 } // namespace
 
 TAppContext::TAppContext() : FCatalogVersion(KompendiumCatalogVersion()) {}
@@ -259,11 +277,7 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
         FLastError = u"Datei nicht gefunden: "_s + AXmlPath;
         return false;
     }
-    TUploadForm form{{{u"file"_s, AXmlPath, QString()}}, {}};
-    for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(AXmlPath)) {
-        if (!reference.Path.isEmpty())
-            form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
-    }
+    TUploadForm form = CatalogUploadForm(AXmlPath);
     int status = 0;
     TJsonAnswer answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
     const QJsonObject refusal = answer ? answer->toObject() : QJsonObject();
@@ -277,14 +291,14 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
         form.Fields.append({u"allowRemoval"_s, QString::number(removed)});
         answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
     }
+    const QJsonObject reply = answer ? answer->toObject() : QJsonObject();
     if (status == 200) {
-        FImportedCatalogVersion = answer ? answer->toObject().value(u"catalogVersion").toString() : QString();
+        FImportedCatalogVersion = reply.value(u"catalogVersion").toString();
         return true;
     }
     // The server explains a refused import in "message"; its "error" is only a code.
-    const QJsonObject failure = answer ? answer->toObject() : QJsonObject();
-    FLastError = failure.value(u"message").isString() ? failure.value(u"message").toString()
-                                                      : FApiClient->GetLastError();
+    FLastError =
+        reply.value(u"message").isString() ? reply.value(u"message").toString() : FApiClient->GetLastError();
     return false;
 }
 
