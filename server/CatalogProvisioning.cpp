@@ -53,6 +53,15 @@ bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportRes
     return AResult.Success;
 }
 
+bool TCatalogProvisioning::ParseUpload(const QString &APath, const TOscalImporter::TReplacements &ASentFiles,
+                                       TGrundschutzImportResult &AResult, QString &AError)
+{
+    AResult = TCatalogImporter::ImportFromFile(APath, ASentFiles, TOscalImporter::rsReplacementsOnly);
+    if (!AResult.Success)
+        AError = AResult.ErrorMessage;
+    return AResult.Success;
+}
+
 bool TCatalogProvisioning::Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
                                  const QString &APath, TCatalogImportSummary &ASummary, QString &AError,
                                  int AConfirmedRemovals)

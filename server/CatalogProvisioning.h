@@ -41,6 +41,11 @@ class TCatalogProvisioning
     [[nodiscard]] static bool ParseFile(const QString &APath, TGrundschutzImportResult &AResult,
                                         QString &AError,
                                         const TOscalImporter::TReplacements &AReplacements = {});
+    // An uploaded file: a profile's references are read only from ASentFiles (referenced
+    // file name -> absolute path of the file sent for it), never from the server's folders.
+    [[nodiscard]] static bool ParseUpload(const QString &APath,
+                                          const TOscalImporter::TReplacements &ASentFiles,
+                                          TGrundschutzImportResult &AResult, QString &AError);
     // AConfirmedRemovals: how many Bausteine the replacement may delete (none unless confirmed).
     [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,
                                     const QString &APath, TCatalogImportSummary &ASummary, QString &AError,

@@ -2,14 +2,13 @@
 #include "CatalogProvisioning.h"
 #include "CatalogRepository.h"
 #include "CatalogRules.h"
+#include "CatalogUpload.h"
 #include "HttpJson.h"
 #include "MultipartForm.h"
 #include "ProjectAccess.h"
 #include "ServerRoutes.h"
 #include "ServerStore.h"
 #include "StorageSql.h"
-
-#include <QTemporaryFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -60,19 +59,6 @@ TApiAnswer Requirements(const TApiRequest &ARequest)
                                           &RequirementToAnswerJson));
 }
 
-// The importer reads files; the upload goes to a private temporary file first.
-TRefusal SaveUploadedFile(const TMultipartForm &AForm, QTemporaryFile &AFile)
-{
-    const TFormPart *part = AForm.Find("file");
-    if (part == nullptr)
-        return ErrorAnswer(400, u"missing_file"_s, u"Das Formularfeld „file“ mit der Katalogdatei fehlt."_s);
-    const auto size = static_cast<qint64>(part->Content.size());
-    if (!AFile.open() || AFile.write(part->Content.data(), size) != size || !AFile.flush())
-        return ErrorAnswer(500, u"internal_error"_s,
-                           u"Die hochgeladene Datei kann nicht gespeichert werden."_s);
-    return std::nullopt;
-}
-
 // The optional field "allowRemoval": how many Bausteine the administrator confirmed the
 // replacement may delete; none without it.
 TRefusal ReadConfirmedRemovals(const TMultipartForm &AForm, int &ACount)
@@ -105,7 +91,8 @@ TApiAnswer RemovalRefusal(const TCatalogReplacementPreview &APreview)
                       409);
 }
 
-// The router lets only administrators' uploads through to here. The file is parsed before
+// The router lets only administrators' uploads through to here. A profile comes with the
+// catalogs it imports (see TCatalogUpload). The file is parsed before
 // the write lock is taken, so that other writers wait only for the store step. A
 // replacement that would delete more Bausteine than confirmed is answered with 409 and
 // the numbers, so that the client can ask and send again.
@@ -117,22 +104,23 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
     std::string formError;
     if (!form.Parse(ARequest.Http.Header("Content-Type"), ARequest.Http.Body, formError))
         return ErrorAnswer(400, u"invalid_form"_s, QString::fromStdString(formError));
-    QTemporaryFile file;
+    TCatalogUpload upload;
     int confirmedRemovals = 0;
-    if (auto refusal = SaveUploadedFile(form, file))
+    if (auto refusal = upload.Save(form))
         return *refusal;
     if (auto refusal = ReadConfirmedRemovals(form, confirmedRemovals))
         return *refusal;
     TGrundschutzImportResult parsed;
     QString error;
-    if (!TCatalogProvisioning::ParseFile(file.fileName(), parsed, error))
-        return ErrorAnswer(400, u"invalid_catalog"_s, error);
+    if (!TCatalogProvisioning::ParseUpload(upload.MainPath(), upload.References(), parsed, error))
+        return ErrorAnswer(400, u"invalid_catalog"_s, upload.InSentNames(error));
     TCatalogImportSummary summary;
     TWriteTransaction transaction(ARequest.Db);
     const TCatalogReplacementPreview preview = TCatalogRepository(ARequest.Db).PreviewReplacement(parsed);
     if (preview.RemovedBausteinIds.size() > confirmedRemovals)
         return RemovalRefusal(preview);
-    if (!TCatalogProvisioning::Store(ARequest.Db, parsed, file.fileName(), summary, error, confirmedRemovals))
+    if (!TCatalogProvisioning::Store(ARequest.Db, parsed, upload.MainPath(), summary, error,
+                                     confirmedRemovals))
         return ErrorAnswer(400, u"invalid_catalog"_s, error);
     transaction.Commit();
     QJsonArray kept;

@@ -17,11 +17,30 @@
 #include "TokenStore.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
+
+// The file as "file" and, for a profile, each catalog it imports found beside it as
+// "reference-1", … under the name the profile gives it (once, also when imported twice).
+TUploadForm CatalogUploadForm(const QString &APath)
+{
+    TUploadForm form{{{u"file"_s, APath, QString()}}, {}};
+    QSet<QString> sent;
+    for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(APath)) {
+        if (reference.Path.isEmpty() || sent.contains(reference.Name))
+            continue;
+        sent.insert(reference.Name);
+        form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
+    }
+    return form;
+}
+
 } // namespace
 
 TAppContext::TAppContext() : FCatalogVersion(KompendiumCatalogVersion()) {}
@@ -245,21 +264,41 @@ bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemov
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
-    return FRemote ? ImportCatalogFileRemote(AXmlPath) : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
+    return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval)
+                   : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
-bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath)
+// The server parses the files itself; the client only checks that there is one and sends
+// a profile's catalogs along under the names the profile gives them.
+bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
+                                          const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
-    // The server parses the file itself; the client only checks that there is one.
     if (!QFileInfo(AXmlPath).isFile()) {
         FLastError = u"Datei nicht gefunden: "_s + AXmlPath;
         return false;
     }
+    TUploadForm form = CatalogUploadForm(AXmlPath);
     int status = 0;
-    (void)FApiClient->UploadFile(CCatalogUploadPath, u"file"_s, AXmlPath, status);
-    if (status == 200)
+    TJsonAnswer answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
+    const QJsonObject refusal = answer ? answer->toObject() : QJsonObject();
+    if (status == 409 && refusal.value(u"error").toString() == u"catalog_removal"_s) {
+        const int removed = refusal.value(u"removedBausteine").toInt();
+        const int stored = refusal.value(u"storedBausteine").toInt();
+        if (!AConfirmRemoval || !AConfirmRemoval(removed, stored)) {
+            FLastError = CatalogRemovalText(removed, stored) + u" Der Import wurde nicht bestätigt."_s;
+            return false;
+        }
+        form.Fields.append({u"allowRemoval"_s, QString::number(removed)});
+        answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
+    }
+    const QJsonObject reply = answer ? answer->toObject() : QJsonObject();
+    if (status == 200) {
+        FImportedCatalogVersion = reply.value(u"catalogVersion").toString();
         return true;
-    FLastError = FApiClient->GetLastError();
+    }
+    // The server explains a refused import in "message"; its "error" is only a code.
+    FLastError =
+        reply.value(u"message").isString() ? reply.value(u"message").toString() : FApiClient->GetLastError();
     return false;
 }
 
@@ -281,6 +320,7 @@ bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
         return false;
     }
     FCatalogVersion = result.CatalogVersion;
+    FImportedCatalogVersion = result.CatalogVersion;
     return true;
 }
 

@@ -48,6 +48,10 @@ class TAppContext
     // refused and left as it is.
     [[nodiscard]] bool InitializeLocalAt(const QString &ADatabasePath, bool AMayCreate = true);
 
+    // Frees the back end: the database is closed and the repositories are gone, so that
+    // a caller may remove a database file it had the context create.
+    void Close() { ReleaseServices(); }
+
     // Switches to server mode with these settings and asks the server for the signed-in
     // user. On failure nothing of server mode is left and LastError says why.
     [[nodiscard]] bool InitializeRemote(const TAppSettings &ASettings);
@@ -75,13 +79,18 @@ class TAppContext
     // the imported version, which new projects then work on. Locally the file is parsed
     // first; an import that would delete stored Bausteine of its version goes on only
     // when AConfirmRemoval agrees, without a confirmer it is refused. In server mode the
-    // file is uploaded. Never throws; LastError says why it failed.
+    // file is uploaded, a profile with the catalogs it imports found beside it; when the
+    // server answers that the replacement would delete Bausteine, AConfirmRemoval is asked
+    // with the server's numbers and the upload is sent again with that many confirmed.
+    // Never throws; LastError says why it failed.
     [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath,
                                          const TCatalogRemovalConfirmer &AConfirmRemoval = {});
     // The Grundschutz++ profile that comes with the program (TShippedCatalog).
     [[nodiscard]] bool ImportShippedCatalog();
 
     QString CatalogVersion() const { return FCatalogVersion; }
+    // The version the latest successful ImportCatalogFile stored, also in server mode.
+    QString ImportedCatalogVersion() const { return FImportedCatalogVersion; }
     bool IsRemote() const { return FRemote; }
     QString LastError() const { return FLastError; }
     TServerUser RemoteUser() const { return FRemoteUser; }
@@ -98,7 +107,7 @@ class TAppContext
     bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
     bool ConfirmedRemovals(const TGrundschutzImportResult &AResult,
                            const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed);
-    bool ImportCatalogFileRemote(const QString &AXmlPath);
+    bool ImportCatalogFileRemote(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
     bool FetchRemoteUser();
     void ApplySessionToClient(const TAppSettings &ASettings);
     bool InitializeInChosenMode(const TAppSettings &ASettings);
@@ -114,6 +123,7 @@ class TAppContext
     std::unique_ptr<TTargetObjectRepositoryBase> FTargetRepo;
     std::unique_ptr<TMeasureRepositoryBase> FMeasureRepo;
     QString FCatalogVersion;
+    QString FImportedCatalogVersion;
     QString FLastError;
     bool FRemote = false;
     TServerUser FRemoteUser;

@@ -6,15 +6,39 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TGrundschutzImportResult TCatalogImporter::ImportFromFile(const QString &AFilePath,
-                                                          const TOscalImporter::TReplacements &AReplacements)
+namespace {
+
+// The given files, and under each published variant's name the file given for the name it stands for.
+TOscalImporter::TReplacements WithPublishedAliases(const TOscalImporter::TReplacements &AGiven)
 {
-    if (IsOscalFile(AFilePath)) {
-        TOscalImporter::TReplacements replacements = PublishedReplacements();
-        replacements.insert(AReplacements);
-        return TOscalImporter::ImportFromFile(AFilePath, replacements);
+    TOscalImporter::TReplacements replacements = AGiven;
+    const TOscalImporter::TReplacements published = TCatalogImporter::PublishedReplacements();
+    for (auto alias = published.cbegin(); alias != published.cend(); ++alias) {
+        if (!replacements.contains(alias.key()) && AGiven.contains(alias.value()))
+            replacements.insert(alias.key(), AGiven.value(alias.value()));
     }
-    return TGrundschutzImporter::ImportFromFile(AFilePath);
+    return replacements;
+}
+
+} // namespace
+
+TGrundschutzImportResult TCatalogImporter::ImportFromFile(const QString &AFilePath,
+                                                          const TOscalImporter::TReplacements &AReplacements,
+                                                          TOscalImporter::TReferenceSource ASource)
+{
+    if (!IsOscalFile(AFilePath))
+        return TGrundschutzImporter::ImportFromFile(AFilePath);
+    if (ASource == TOscalImporter::rsReplacementsOnly)
+        return TOscalImporter::ImportFromFile(AFilePath, WithPublishedAliases(AReplacements), ASource);
+    TOscalImporter::TReplacements replacements = PublishedReplacements();
+    replacements.insert(AReplacements);
+    return TOscalImporter::ImportFromFile(AFilePath, replacements);
+}
+
+QList<TOscalImporter::TReference> TCatalogImporter::ProfileReferences(const QString &AFilePath)
+{
+    return IsOscalFile(AFilePath) ? TOscalImporter::ProfileReferences(AFilePath, PublishedReplacements())
+                                  : QList<TOscalImporter::TReference>();
 }
 
 TOscalImporter::TReplacements TCatalogImporter::PublishedReplacements()

@@ -13,9 +13,14 @@ class TCatalogImporter
     TCatalogImporter() = delete;
 
     // Never throws; failures as the two importers report them. A profile's references
-    // are resolved with PublishedReplacements and, before them, AReplacements.
+    // are resolved with PublishedReplacements and, before them, AReplacements. With
+    // rsReplacementsOnly a published variant's name also finds the file given for the
+    // name it stands for.
     [[nodiscard]] static TGrundschutzImportResult
-    ImportFromFile(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements = {});
+    ImportFromFile(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements = {},
+                   TOscalImporter::TReferenceSource ASource = TOscalImporter::rsBesideProfile);
+    // The files a profile imports, found beside it as ImportFromFile finds them.
+    [[nodiscard]] static QList<TOscalImporter::TReference> ProfileReferences(const QString &AFilePath);
     // The Grundschutz++ profile names the Kernel catalog's "G0" variant, which the BSI
     // does not publish beside it; the published Kernel catalog in the same folder holds
     // the same practices and controls and is read when the variant is missing.

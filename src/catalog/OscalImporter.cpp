@@ -84,8 +84,10 @@ class TProfileResolver
 {
   public:
     TProfileResolver(const QJsonObject &AProfile, const QString &APath,
-                     const TOscalImporter::TReplacements &AReplacements)
-        : FProfile(AProfile), FFolder(QFileInfo(APath).absoluteDir()), FReplacements(AReplacements)
+                     const TOscalImporter::TReplacements &AReplacements,
+                     TOscalImporter::TReferenceSource ASource)
+        : FProfile(AProfile), FFolder(QFileInfo(APath).absoluteDir()), FReplacements(AReplacements),
+          FSource(ASource)
     {
     }
 
@@ -94,7 +96,7 @@ class TProfileResolver
         const QHash<QString, QString> values = ParameterValues();
         for (const QJsonValue &entry : FProfile.value(u"imports").toArray()) {
             const QJsonObject import = entry.toObject();
-            const QString path = ImportedFile(import.value(u"href").toString());
+            const QString path = ImportedFile(ReferencedPath(import.value(u"href").toString()));
             const QJsonObject catalog = ReadDocument(path).value(u"catalog").toObject();
             if (catalog.isEmpty())
                 throw TImportFailure{u"Die vom Profil verwiesene Datei ist kein OSCAL-Katalog: "_s + path};
@@ -107,6 +109,20 @@ class TProfileResolver
                     u"Das Profil verlangt Anforderungen, die der Katalog %1 nicht enthält: %2"_s.arg(
                         QFileInfo(path).fileName(), missing.join(u", "_s))};
         }
+    }
+
+    QList<TOscalImporter::TReference> References() const
+    {
+        QList<TOscalImporter::TReference> references;
+        for (const QJsonValue &entry : FProfile.value(u"imports").toArray()) {
+            try {
+                const QString reference = ReferencedPath(entry.toObject().value(u"href").toString());
+                references.append({QFileInfo(reference).fileName(), FoundFile(reference)});
+            } catch (const TImportFailure &) {
+                // A source without a file names nothing that could be sent along.
+            }
+        }
+        return references;
     }
 
   private:
@@ -144,9 +160,15 @@ class TProfileResolver
         throw TImportFailure{u"Das Profil verweist auf eine Quelle ohne Datei: "_s + AHref};
     }
 
-    QString ImportedFile(const QString &AHref) const
+    // AReference as the profile gives it; empty when no file stands for it.
+    QString FoundFile(const QString &AReference) const
     {
-        const QString path = QDir::cleanPath(FFolder.absoluteFilePath(ReferencedPath(AHref)));
+        if (FSource == TOscalImporter::rsReplacementsOnly) {
+            const QString replacement = FReplacements.value(QFileInfo(AReference).fileName());
+            return QFileInfo(replacement).isAbsolute() && QFileInfo(replacement).isFile() ? replacement
+                                                                                          : QString();
+        }
+        const QString path = QDir::cleanPath(FFolder.absoluteFilePath(AReference));
         const QFileInfo referenced(path);
         if (referenced.isFile())
             return path;
@@ -157,8 +179,20 @@ class TProfileResolver
             if (QFileInfo(replacementPath).isFile())
                 return replacementPath;
         }
+        return {};
+    }
+
+    QString ImportedFile(const QString &AReference) const
+    {
+        const QString found = FoundFile(AReference);
+        if (!found.isEmpty())
+            return found;
+        const QString name = QFileInfo(AReference).fileName();
+        if (FSource == TOscalImporter::rsReplacementsOnly)
+            throw TImportFailure{
+                u"Die vom Profil verwiesene Datei fehlt: %1 (nicht mitgesendet)"_s.arg(name)};
         throw TImportFailure{u"Die vom Profil verwiesene Datei fehlt: %1 (erwartet unter %2)"_s.arg(
-            referenced.fileName(), path)};
+            name, QDir::cleanPath(FFolder.absoluteFilePath(AReference)))};
     }
 
     static TOscalSelection Selection(const QJsonObject &AImport, const QString &APath)
@@ -183,6 +217,7 @@ class TProfileResolver
     QJsonObject FProfile;
     QDir FFolder;
     TOscalImporter::TReplacements FReplacements;
+    TOscalImporter::TReferenceSource FSource;
 };
 
 QString ProfileVersion(const QJsonObject &AProfile, const QString &APath)
@@ -194,7 +229,7 @@ QString ProfileVersion(const QJsonObject &AProfile, const QString &APath)
 }
 
 void ReadOscal(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements,
-               TGrundschutzImportResult &AResult)
+               TOscalImporter::TReferenceSource ASource, TGrundschutzImportResult &AResult)
 {
     const QJsonObject root = ReadDocument(AFilePath);
     if (root.value(u"catalog").isObject()) {
@@ -202,7 +237,7 @@ void ReadOscal(const QString &AFilePath, const TOscalImporter::TReplacements &AR
     } else if (root.value(u"profile").isObject()) {
         const QJsonObject profile = root.value(u"profile").toObject();
         AResult.CatalogVersion = ProfileVersion(profile, AFilePath);
-        TProfileResolver(profile, AFilePath, AReplacements).Import(AResult);
+        TProfileResolver(profile, AFilePath, AReplacements, ASource).Import(AResult);
     } else {
         throw TImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + AFilePath};
     }
@@ -213,11 +248,12 @@ void ReadOscal(const QString &AFilePath, const TOscalImporter::TReplacements &AR
 } // namespace
 
 TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath,
-                                                        const TReplacements &AReplacements)
+                                                        const TReplacements &AReplacements,
+                                                        TReferenceSource ASource)
 {
     TGrundschutzImportResult result;
     try {
-        ReadOscal(AFilePath, AReplacements, result);
+        ReadOscal(AFilePath, AReplacements, ASource, result);
         result.Success = true;
         return result;
     } catch (const TImportFailure &failure) {
@@ -230,4 +266,17 @@ TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath
     result.Bausteine.clear();
     result.Requirements.clear();
     return result;
+}
+
+QList<TOscalImporter::TReference> TOscalImporter::ProfileReferences(const QString &AFilePath,
+                                                                    const TReplacements &AReplacements)
+{
+    try {
+        const QJsonObject profile = ReadDocument(AFilePath).value(u"profile").toObject();
+        return TProfileResolver(profile, AFilePath, AReplacements, rsBesideProfile).References();
+    } catch (const TImportFailure &) {
+        return {};
+    } catch (const std::exception &) {
+        return {};
+    }
 }

@@ -25,9 +25,26 @@ class TOscalImporter
     // Serves references to a variant of a catalog that is not at hand, and uploads whose
     // referenced files arrive under temporary names.
     using TReplacements = QHash<QString, QString>;
+    // Where a profile's referenced files come from: beside the profile, replacements
+    // standing in for missing ones; or from the replacements alone, given as absolute
+    // paths, so that an uploaded profile cannot make a server read its own files.
+    enum TReferenceSource { rsBesideProfile, rsReplacementsOnly };
+
+    // A file a profile imports: the name it refers to and where it was found beside the
+    // profile (empty when it is missing).
+    struct TReference
+    {
+        QString Name;
+        QString Path;
+    };
 
     // Never throws. On failure Success is false, ErrorMessage says why in German (for a
     // missing referenced file it names that file) and both lists are empty.
     [[nodiscard]] static TGrundschutzImportResult ImportFromFile(const QString &AFilePath,
-                                                                 const TReplacements &AReplacements = {});
+                                                                 const TReplacements &AReplacements = {},
+                                                                 TReferenceSource ASource = rsBesideProfile);
+    // The files a profile imports, found as ImportFromFile finds them; empty for a
+    // catalog or a file that is no readable OSCAL profile.
+    [[nodiscard]] static QList<TReference> ProfileReferences(const QString &AFilePath,
+                                                             const TReplacements &AReplacements = {});
 };

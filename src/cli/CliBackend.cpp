@@ -97,6 +97,21 @@ bool OpenServer(TAppContext &AContext, const TCliOptions &AOptions, QString &AEr
 
 } // namespace
 
+QStringList FilesCreatedByOpening(const TCliOptions &AOptions)
+{
+    if (AOptions.IsServerMode() || !MayCreateDatabase(AOptions.Command))
+        return {};
+    const QString path = LocalDatabasePath(AOptions);
+    if (QFileInfo::exists(path))
+        return {};
+    QStringList created;
+    for (const QString &file : {path, path + u"-journal"_s, path + u"-wal"_s, path + u"-shm"_s}) {
+        if (!QFileInfo::exists(file))
+            created << file;
+    }
+    return created;
+}
+
 bool OpenBackend(TAppContext &AContext, const TCliOptions &AOptions, QString &AError)
 {
     return AOptions.IsServerMode() ? OpenServer(AContext, AOptions, AError)

@@ -8,6 +8,7 @@
 #include "ReportService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -110,6 +111,23 @@ TCliCommands::TCliCommands(QTextStream &AOut, QTextStream &AErr) : FOut(AOut), F
 TCliExitCode TCliCommands::Run(const TCliOptions &AOptions)
 {
     try {
+        // A refused import leaves no empty database behind that later commands would take for one.
+        const QStringList created = FilesCreatedByOpening(AOptions);
+        const TCliExitCode code = OpenAndRun(AOptions);
+        if (code != ceOk && !created.isEmpty()) {
+            FContext.Close();
+            for (const QString &file : created)
+                QFile::remove(file);
+        }
+        return code;
+    } catch (const std::exception &aError) {
+        return Fail(QString::fromUtf8(aError.what()));
+    }
+}
+
+TCliExitCode TCliCommands::OpenAndRun(const TCliOptions &AOptions)
+{
+    try {
         QString error;
         if (!OpenBackend(FContext, AOptions, error))
             return Fail(error);
@@ -147,7 +165,7 @@ TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
         return Fail(u"Katalogimport fehlgeschlagen: %1%2"_s.arg(
             FContext.LastError(), removalRefused ? u" Mit --allow-removal wird gelöscht."_s : QString()));
     TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
-    const QString version = FContext.CatalogVersion();
+    const QString version = FContext.ImportedCatalogVersion();
     const TStandardType standard = CatalogVersionStandard(version);
     PrintLine(u"Katalog %1 importiert: %2 Bausteine, %3 Anforderungen"_s.arg(
         version, QString::number(catalog->LoadBausteine(standard, version).size()),

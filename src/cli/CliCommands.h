@@ -19,6 +19,7 @@ class TCliCommands
     TCliExitCode Run(const TCliOptions &AOptions);
 
   private:
+    TCliExitCode OpenAndRun(const TCliOptions &AOptions);
     TCliExitCode RunCommand(const TCliOptions &AOptions);
     TCliExitCode ImportCatalog(const TCliOptions &AOptions);
     TCliExitCode ListCatalogs();

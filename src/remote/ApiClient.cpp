@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -208,7 +211,12 @@ bool TApiClient::Delete(const QString &APath, int &AStatus)
 TJsonAnswer TApiClient::UploadFile(const QString &APath, const QString &AFieldName, const QString &AFilePath,
                                    int &AStatus)
 {
-    return Finish(Upload(AbsolutePath(APath), AFieldName, AFilePath, true), AStatus);
+    return UploadForm(APath, {{{AFieldName, AFilePath, QString()}}, {}}, AStatus);
+}
+
+TJsonAnswer TApiClient::UploadForm(const QString &APath, const TUploadForm &AForm, int &AStatus)
+{
+    return Finish(Upload(AbsolutePath(APath), AForm, true), AStatus);
 }
 
 TJsonAnswer TApiClient::Finish(const TOutcome &AOutcome, int &AStatus)
@@ -255,24 +263,35 @@ TApiClient::TOutcome TApiClient::Request(const TApiRequest &ARequest, bool ARelo
 
 // Unlike the JSON requests there is no token check before sending: the upload goes out
 // and a 401 leads to a new login and one repetition.
-TApiClient::TOutcome TApiClient::Upload(const QString &APath, const QString &AFieldName,
-                                        const QString &AFilePath, bool AReloginAllowed)
+TApiClient::TOutcome TApiClient::Upload(const QString &APath, const TUploadForm &AForm, bool AReloginAllowed)
 {
     TOutcome outcome;
-    QFile file(AFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RecordFailure(outcome, u"Datei konnte nicht geöffnet werden: "_s + AFilePath);
-        return outcome;
+    std::vector<std::unique_ptr<QFile>> files;
+    for (const TUploadFile &upload : AForm.Files) {
+        files.push_back(std::make_unique<QFile>(upload.FilePath));
+        if (!files.back()->open(QIODevice::ReadOnly)) {
+            RecordFailure(outcome, u"Datei konnte nicht geöffnet werden: "_s + upload.FilePath);
+            return outcome;
+        }
     }
     if (!HasBaseUrl(outcome))
         return outcome;
 
     ResolveBaseUrlOnce();
     THttpRequest http = NewHttpRequest("POST", APath, FTimeouts.UploadReadMs);
-    http.FilePart = {AFieldName.toUtf8(), QFileInfo(AFilePath).fileName(), "application/xml", &file};
+    for (qsizetype index = 0; index < AForm.Files.size(); ++index) {
+        const TUploadFile &upload = AForm.Files.at(index);
+        const QString name =
+            upload.FileName.isEmpty() ? QFileInfo(upload.FilePath).fileName() : upload.FileName;
+        const QByteArray type =
+            name.endsWith(u".json"_s, Qt::CaseInsensitive) ? "application/json" : "application/xml";
+        http.FileParts.append({upload.FieldName.toUtf8(), name, type, files.at(size_t(index)).get()});
+    }
+    for (const auto &[name, value] : AForm.Fields)
+        http.FormFields.append({name.toUtf8(), value.toUtf8()});
     outcome = ReadOutcome(RunHttpExchange(http), TBodyRule::brJsonOptional);
     if (AReloginAllowed && outcome.Status == 401 && !IsAuthPath(APath) && AskForRelogin())
-        return Upload(APath, AFieldName, AFilePath, false);
+        return Upload(APath, AForm, false);
     return outcome;
 }
 

@@ -34,6 +34,21 @@ using TReloginHandler = std::function<bool()>;
 // The parsed answer; none when nothing arrived, the body was empty or not JSON.
 using TJsonAnswer = std::optional<QJsonValue>;
 
+// A multipart form of files read from disk and plain fields, for UploadForm.
+struct TUploadFile
+{
+    QString FieldName;
+    QString FilePath;
+    // The name the part carries; empty: the file's own name.
+    QString FileName;
+};
+
+struct TUploadForm
+{
+    QList<TUploadFile> Files;
+    QList<QPair<QString, QString>> Fields;
+};
+
 struct TApiTimeouts
 {
     int ConnectMs = 15000;
@@ -99,6 +114,9 @@ class TApiClient
     // AFieldName. A body that is not JSON gives no value but no error of its own.
     [[nodiscard]] TJsonAnswer UploadFile(const QString &APath, const QString &AFieldName,
                                          const QString &AFilePath, int &AStatus);
+    // The same with several files (content type "application/json" for a ".json" file) and
+    // plain fields; nothing is sent when one of the files cannot be opened.
+    [[nodiscard]] TJsonAnswer UploadForm(const QString &APath, const TUploadForm &AForm, int &AStatus);
 
     QString GetLastError() const { return FLastError; }
     // The failure text of the latest Get, PostJson, PutJson, PatchJson, Delete or
@@ -127,8 +145,7 @@ class TApiClient
     };
 
     TOutcome Request(const TApiRequest &ARequest, bool AReloginAllowed);
-    TOutcome Upload(const QString &APath, const QString &AFieldName, const QString &AFilePath,
-                    bool AReloginAllowed);
+    TOutcome Upload(const QString &APath, const TUploadForm &AForm, bool AReloginAllowed);
     TJsonAnswer Finish(const TOutcome &AOutcome, int &AStatus);
     TOutcome SendJsonBody(const QByteArray &AMethod, const QString &APath, const TJsonObjectWriter &ABody);
     bool TakeToken(const QJsonObject &AAnswer, QString &AError);

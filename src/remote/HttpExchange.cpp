@@ -47,7 +47,7 @@ QNetworkRequest BuildNetworkRequest(const THttpRequest &ARequest)
     request.setTransferTimeout(0);
     for (const auto &[name, value] : ARequest.Headers)
         request.setRawHeader(name, value);
-    if (ARequest.FilePart.Content == nullptr && ARequest.Body.isEmpty())
+    if (ARequest.FileParts.isEmpty() && ARequest.Body.isEmpty())
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     if (ARequest.SkipTlsVerify) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -65,16 +65,24 @@ QByteArray FormDataDisposition(const THttpFilePart &APart)
     return "form-data; name=\"" + APart.FieldName + "\"; filename=\"" + fileName + '"';
 }
 
-std::unique_ptr<QHttpMultiPart> BuildMultipart(const THttpFilePart &APart)
+std::unique_ptr<QHttpMultiPart> BuildMultipart(const THttpRequest &ARequest)
 {
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", FormDataDisposition(APart));
-    part.setRawHeader("Content-Type", APart.ContentType);
-    // A redirected upload sends the file again from its start.
-    APart.Content->seek(0);
-    part.setBodyDevice(APart.Content);
-    multipart->append(part);
+    for (const THttpFilePart &file : ARequest.FileParts) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", FormDataDisposition(file));
+        part.setRawHeader("Content-Type", file.ContentType);
+        // A redirected upload sends the file again from its start.
+        file.Content->seek(0);
+        part.setBodyDevice(file.Content);
+        multipart->append(part);
+    }
+    for (const auto &[name, value] : ARequest.FormFields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + name + '"');
+        part.setBody(value);
+        multipart->append(part);
+    }
     return multipart;
 }
 
@@ -164,8 +172,8 @@ THopAnswer RunSingleHop(const THttpRequest &ARequest)
 {
     QNetworkAccessManager manager;
     std::unique_ptr<QHttpMultiPart> multipart;
-    if (ARequest.FilePart.Content != nullptr)
-        multipart = BuildMultipart(ARequest.FilePart);
+    if (!ARequest.FileParts.isEmpty())
+        multipart = BuildMultipart(ARequest);
     // Declared after the multipart body, so destroyed before it.
     std::unique_ptr<QNetworkReply> reply(
         Send(manager, BuildNetworkRequest(ARequest), ARequest, multipart.get()));
@@ -219,7 +227,8 @@ THttpRequest RedirectedRequest(const THttpRequest &AFrom, const QUrl &ATo, int A
     if (AStatus == 303) {
         next.Method = "GET";
         next.Body.clear();
-        next.FilePart = {};
+        next.FileParts.clear();
+        next.FormFields.clear();
         next.Headers.removeIf([](const QPair<QByteArray, QByteArray> &AHeader) {
             return AHeader.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         });

@@ -30,7 +30,7 @@ struct THttpTimeouts
     int ReadMs = 30000;
 };
 
-// A multipart form body with one file part.
+// A file part of a multipart form body.
 struct THttpFilePart
 {
     QByteArray FieldName;
@@ -46,8 +46,10 @@ struct THttpRequest
     QList<QPair<QByteArray, QByteArray>> Headers;
     // Sent as given. An empty body is sent as Content-Length 0.
     QByteArray Body;
-    // When set, the body is this multipart form instead of Body.
-    THttpFilePart FilePart;
+    // When there are file parts, the body is a multipart form of these files followed by
+    // the plain FormFields (name, value) instead of Body.
+    QList<THttpFilePart> FileParts;
+    QList<QPair<QByteArray, QByteArray>> FormFields;
     bool SkipTlsVerify = false;
     THttpTimeouts Timeouts;
 };

@@ -99,6 +99,8 @@ TBausteinRecommendationService::BuildRecommendations(const QVector<TBaustein> &A
     QVector<TBausteinRecommendation> recommendations;
     QHash<int, qsizetype> indexByBausteinId;
     for (const TBaustein &baustein : ABausteine) {
+        if (!HasRulesForCatalog(baustein.CatalogVersion))
+            continue;
         const TPrefixRule *rule = ruleByPrefix.value(BausteinPrefix(baustein.ExternalId));
         if (!rule)
             continue;
@@ -117,7 +119,8 @@ TBausteinRecommendationService::BuildRecommendations(const QVector<TBaustein> &A
 bool TBausteinRecommendationService::IsRecommended(const TBaustein &ABaustein,
                                                    const TTargetObject &ATargetObject)
 {
-    return FindRule(BuildRules(ATargetObject), BausteinPrefix(ABaustein.ExternalId)) != nullptr;
+    return HasRulesForCatalog(ABaustein.CatalogVersion) &&
+           FindRule(BuildRules(ATargetObject), BausteinPrefix(ABaustein.ExternalId)) != nullptr;
 }
 
 TBausteinRecommendationTier
@@ -143,6 +146,22 @@ QString TBausteinRecommendationService::RecommendationHint(const TTargetObject &
     if (ATargetObject.ProtectionNeed == pnElevated)
         lines << u"Bei erhöhtem Schutzbedarf werden zusätzliche Bausteine (z. B. DER) empfohlen."_s;
     return lines.join(u"\r\n"_s);
+}
+
+QString TBausteinRecommendationService::RecommendationHint(const TTargetObject &ATargetObject,
+                                                           const QString &ACatalogVersion)
+{
+    if (HasRulesForCatalog(ACatalogVersion))
+        return RecommendationHint(ATargetObject);
+    return u"Für den Katalog %1 gibt es keine Baustein-Empfehlungen: Die Empfehlungsregeln gelten für die "
+           u"Bausteine des IT-Grundschutz-Kompendiums 2023, und dieser Katalog ordnet seine Bausteine keinen "
+           u"Zielobjekttypen zu. Bitte wählen Sie die Bausteine in der Bausteinliste selbst aus."_s.arg(
+               CatalogVersionTitle(ACatalogVersion));
+}
+
+bool TBausteinRecommendationService::HasRulesForCatalog(const QString &ACatalogVersion)
+{
+    return ACatalogVersion.isEmpty() || ACatalogVersion == KompendiumCatalogVersion();
 }
 
 QVector<TBausteinRecommendationService::TPrefixRule>

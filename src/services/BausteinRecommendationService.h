@@ -3,6 +3,9 @@
 // Suggests Bausteine for a target object from its type and protection need alone,
 // by the group prefix of the Baustein identifier (SYS for SYS.1.1). Stateless; the
 // rule table is constant and the result ignores existing assignments.
+// The rules are written for the Kompendium's groups. Other catalogs (Grundschutz++, ISO
+// 27001) carry no link between target-object types and their Bausteine, so none of their
+// Bausteine is recommended, even where an identifier happens to share a prefix.
 
 #include "IsmsDomain.h"
 
@@ -24,6 +27,11 @@ class TBausteinRecommendationService
                                                           const TTargetObject &ATargetObject);
     // The rules as CR LF separated lines for the recommendation dialog; empty without rules.
     static QString RecommendationHint(const TTargetObject &ATargetObject);
+    // The same for a project on ACatalogVersion; for a catalog without rules the sentence
+    // that says why nothing is recommended.
+    static QString RecommendationHint(const TTargetObject &ATargetObject, const QString &ACatalogVersion);
+    // The Kompendium (also a Baustein stored without a version).
+    static bool HasRulesForCatalog(const QString &ACatalogVersion);
 
   private:
     struct TPrefixRule

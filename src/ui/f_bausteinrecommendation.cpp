@@ -90,12 +90,12 @@ void TBausteinRecommendationForm::BuildControls()
 
 bool TBausteinRecommendationForm::Execute(const QVector<TBausteinRecommendation> &ARecommendations,
                                           const QHash<int, TApplicabilityStatus> &ACurrentApplicability,
-                                          const TTargetObject &ATargetObject,
+                                          const TTargetObject &ATargetObject, const QString &ACatalogVersion,
                                           QVector<TBausteinRecommendationSelection> &ASelections)
 {
     ASelections.clear();
     TBausteinRecommendationForm form;
-    form.Fill(ARecommendations, ACurrentApplicability, ATargetObject);
+    form.Fill(ARecommendations, ACurrentApplicability, ATargetObject, ACatalogVersion);
     FitDialogToContents(form, leastClientSize);
     if (TModalSeam::ExecDialog(form) != QDialog::Accepted)
         return false;
@@ -105,12 +105,12 @@ bool TBausteinRecommendationForm::Execute(const QVector<TBausteinRecommendation>
 
 void TBausteinRecommendationForm::Fill(const QVector<TBausteinRecommendation> &ARecommendations,
                                        const QHash<int, TApplicabilityStatus> &ACurrentApplicability,
-                                       const TTargetObject &ATargetObject)
+                                       const TTargetObject &ATargetObject, const QString &ACatalogVersion)
 {
     lblHint->setText(u"Zielobjekt \"%1\" (%2, %3)\r\n\r\n%4"_s.arg(
         ATargetObject.Name, TargetObjectTypeToText(ATargetObject.ObjType),
         ProtectionNeedToText(ATargetObject.ProtectionNeed),
-        TBausteinRecommendationService::RecommendationHint(ATargetObject)));
+        TBausteinRecommendationService::RecommendationHint(ATargetObject, ACatalogVersion)));
     for (const TBausteinRecommendation &recommendation : ARecommendations)
         AddRow(recommendation, ACurrentApplicability.value(recommendation.BausteinDbId, apUndefined));
     if (sgRecommendations->rowCount() > 0)

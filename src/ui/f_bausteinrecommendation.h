@@ -22,17 +22,18 @@ class TBausteinRecommendationForm : public QDialog
     explicit TBausteinRecommendationForm(QWidget *AParent = nullptr);
 
     // True when confirmed ("OK" or a double click), with the checked rows' Bausteine and
-    // the chosen status (possibly none); false and no selections when cancelled.
+    // the chosen status (possibly none); false and no selections when cancelled. The hint
+    // is the one for the project's catalog (ACatalogVersion).
     [[nodiscard]] static bool Execute(const QVector<TBausteinRecommendation> &ARecommendations,
                                       const QHash<int, TApplicabilityStatus> &ACurrentApplicability,
-                                      const TTargetObject &ATargetObject,
+                                      const TTargetObject &ATargetObject, const QString &ACatalogVersion,
                                       QVector<TBausteinRecommendationSelection> &ASelections);
 
   private:
     void BuildControls();
     void Fill(const QVector<TBausteinRecommendation> &ARecommendations,
               const QHash<int, TApplicabilityStatus> &ACurrentApplicability,
-              const TTargetObject &ATargetObject);
+              const TTargetObject &ATargetObject, const QString &ACatalogVersion);
     void AddRow(const TBausteinRecommendation &ARecommendation, TApplicabilityStatus ACurrent);
     void ToggleRow(int ARow);
     bool IsChecked(int ARow) const;

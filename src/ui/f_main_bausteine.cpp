@@ -292,9 +292,11 @@ void TMainForm::DoApplyRecommendations()
         return;
     }
     const TTargetObject &target = FState.ActiveTarget;
+    const QString catalogVersion = FState.CatalogVersion();
     const QVector<TBausteinRecommendation> recommendations =
         TBausteinRecommendationService::BuildRecommendations(FState.CatalogBausteine, target);
-    if (recommendations.isEmpty()) {
+    // A catalog without rules gets the window with its hint, which says why the list is empty.
+    if (recommendations.isEmpty() && TBausteinRecommendationService::HasRulesForCatalog(catalogVersion)) {
         TModalSeam::ShowInformation(
             this, u"Für Zielobjekt \"%1\" (%2, %3) sind keine Baustein-Empfehlungen hinterlegt."_s.arg(
                       target.Name, TargetObjectTypeToText(target.ObjType),
@@ -302,7 +304,8 @@ void TMainForm::DoApplyRecommendations()
         return;
     }
     QVector<TBausteinRecommendationSelection> selections;
-    if (!TBausteinRecommendationForm::Execute(recommendations, FState.ApplicabilityMap, target, selections))
+    if (!TBausteinRecommendationForm::Execute(recommendations, FState.ApplicabilityMap, target,
+                                              catalogVersion, selections))
         return;
     if (selections.isEmpty()) {
         ShowTransientStatus(u"Keine Baustein-Empfehlungen übernommen"_s, 5000);

@@ -19,6 +19,12 @@ QString RealKompendium()
 {
     return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
 }
+
+QString GsppProfile()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR
+                          "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json");
+}
 } // namespace
 
 // The server mode of the context against a real ismsd: one server for the whole test,
@@ -34,6 +40,8 @@ class TestAppContextRemote : public QObject
     void missingServerCatalogIsReportedWithoutUpload();
     void importUploadsTheKompendiumAsAdministrator();
     void importOfAMissingFileSendsNothing();
+    void importSendsAProfileWithTheCatalogsBesideIt();
+    void importAsksBeforeTheServerRemovesBausteine();
     void promptReloginAdoptsTheNewSession();
     void promptReloginInLocalModeAsksNobody();
     void switchToLocalModeClearsTheServerSession_data();
@@ -119,6 +127,61 @@ void TestAppContextRemote::importOfAMissingFileSendsNothing()
     const QString path = FDir.filePath(u"fehlt.xml"_s);
     QVERIFY(!context.ImportCatalogFile(path));
     QCOMPARE(context.LastError(), u"Datei nicht gefunden: "_s + path);
+}
+
+// The profile alone would be refused for its missing catalogs: the server reads none of its own.
+void TestAppContextRemote::importSendsAProfileWithTheCatalogsBesideIt()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    QVERIFY2(context.ImportCatalogFile(GsppProfile()), qPrintable(context.LastError()));
+    QCOMPARE(context.ImportedCatalogVersion(), u"GSPP-2026-07-29"_s);
+    QVERIFY(context.CatalogRepository()->LoadCatalogVersions().contains(u"GSPP-2026-07-29"_s));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"GSPP-2026-07-29"_s).size(), 140);
+    QCOMPARE(context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, u"GSPP-2026-07-29"_s).size(),
+             1000);
+
+    // Without the catalogs beside it, the server's message names the first one missing.
+    const QString alone = FDir.filePath(u"Grundschutz++-profile.json"_s);
+    QVERIFY(QFile::copy(GsppProfile(), alone));
+    QVERIFY(!context.ImportCatalogFile(alone));
+    QCOMPARE(context.LastError(), u"Die vom Profil verwiesene Datei fehlt: "
+                                  "BSI-Methodik-Grundschutz++-catalog.json (nicht mitgesendet)"_s);
+}
+
+// The server counts what a replacement would delete; the user is asked with its numbers,
+// and only a confirmation sends the upload again.
+void TestAppContextRemote::importAsksBeforeTheServerRemovesBausteine()
+{
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
+    const QString small = FDir.filePath(u"ein-baustein.xml"_s);
+    QFile file(small);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
+               "</title><para>Text</para></section></section></book>");
+    file.close();
+    QList<std::pair<int, int>> asked;
+    const auto answer = [&asked](bool AAgree) {
+        return [&asked, AAgree](int ARemoved, int AStored) {
+            asked.append({ARemoved, AStored});
+            return AAgree;
+        };
+    };
+
+    QVERIFY(!context.ImportCatalogFile(small, answer(false)));
+    QCOMPARE(asked, (QList<std::pair<int, int>>{{110, 111}}));
+    QCOMPARE(context.LastError(), CatalogRemovalText(110, 111) + u" Der Import wurde nicht bestätigt."_s);
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), 111);
+    QVERIFY(!context.ImportCatalogFile(small));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), 111);
+
+    asked.clear();
+    QVERIFY2(context.ImportCatalogFile(small, answer(true)), qPrintable(context.LastError()));
+    QCOMPARE(asked, (QList<std::pair<int, int>>{{110, 111}}));
+    QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).size(), 1);
+    QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
 }
 
 void TestAppContextRemote::promptReloginAdoptsTheNewSession()

@@ -65,6 +65,8 @@ class TestCli : public QObject
     void helpWinsOverTheRestOfTheLine();
     void importCatalogPrintsTheStoredCounts();
     void importCatalogDeletesBausteineOnlyWhenAllowed();
+    void refusedImportLeavesNoNewDatabase_data();
+    void refusedImportLeavesNoNewDatabase();
     void onlyImportTurnsAnEmptyFileIntoADatabase_data();
     void onlyImportTurnsAnEmptyFileIntoADatabase();
     void projectsListsIdNameAndLastChange();
@@ -224,6 +226,7 @@ void TestCli::importCatalogDeletesBausteineOnlyWhenAllowed()
              u"isms-cli: Katalogimport fehlgeschlagen: Der neue Katalog entfernt 110 von 111 "
              "Bausteinen aus dem gespeicherten Katalog (Bausteine mit Projektdaten bleiben "
              "erhalten). Der Import wurde nicht bestätigt. Mit --allow-removal wird gelöscht.\n"_s);
+    QVERIFY(QFileInfo(db).size() > 0);
     QFile book(FDir.filePath(u"buch.xml"_s));
     QVERIFY(book.open(QIODevice::WriteOnly));
     book.write("<book/>");
@@ -236,6 +239,43 @@ void TestCli::importCatalogDeletesBausteineOnlyWhenAllowed()
     const TCliRun allowed = RunCli({u"--db"_s, db, u"import-catalog"_s, u"--allow-removal"_s, small});
     QVERIFY2(allowed.ExitCode == 0, qPrintable(allowed.Err));
     QCOMPARE(allowed.Out, u"Katalog 2023 importiert: 1 Bausteine, 1 Anforderungen\n"_s);
+}
+
+// A refused import on a new database path leaves nothing there that a later command would
+// take for a database; a file that was there before stays, even an empty one.
+void TestCli::refusedImportLeavesNoNewDatabase_data()
+{
+    QTest::addColumn<QByteArray>("catalog");
+    QTest::addColumn<bool>("fileExisted");
+
+    QTest::newRow("not-a-catalog") << QByteArray("<book/>") << false;
+    QTest::newRow("malformed-xml") << QByteArray("<kein>xml") << false;
+    QTest::newRow("malformed-json") << QByteArray("{\"catalog\": {") << false;
+    QTest::newRow("empty-file-stays") << QByteArray("<book/>") << true;
+}
+
+void TestCli::refusedImportLeavesNoNewDatabase()
+{
+    QFETCH(QByteArray, catalog);
+    QFETCH(bool, fileExisted);
+    const QString folder = FDir.filePath(u"neu-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(QDir().mkpath(folder));
+    const QString db = folder + u"/neu.db"_s;
+    if (fileExisted) {
+        QFile empty(db);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QFile file(FDir.filePath(u"kaputt.dat"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(catalog);
+    file.close();
+
+    const TCliRun run = RunCli({u"--db"_s, db, u"import-catalog"_s, file.fileName()});
+
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.startsWith(u"isms-cli: Katalogimport fehlgeschlagen: "_s), qPrintable(run.Err));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), fileExisted ? QStringList{u"neu.db"_s} : QStringList());
 }
 
 // An empty file (as a mistyped redirection leaves one) stays empty for every command

@@ -29,6 +29,8 @@ class TestCliServer : public QObject
     void referenceDocsComeFromTheServer();
     void wrongPasswordFailsTheLogin();
     void addressWithBlanksAndApiPathSignsIn();
+    // Last: it shrinks the server's Kompendium.
+    void importSendsTheProfileAndDeletesOnlyWhenAllowed();
 
   private:
     QStringList Server(const QStringList &ACommand) const;
@@ -145,6 +147,36 @@ void TestCliServer::addressWithBlanksAndApiPathSignsIn()
         CAdminPassword + '\n');
     QVERIFY(run.Finished);
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+}
+
+void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
+{
+    const TCliRun profile =
+        RunCli(Server({u"import-catalog"_s,
+                       QStringLiteral(
+                           ISMS_FIXTURES_DIR
+                           "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json")}),
+               CAdminPassword + '\n');
+    QVERIFY2(profile.ExitCode == 0, qPrintable(profile.Err));
+    QCOMPARE(profile.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
+
+    const QString small = FDir.filePath(u"ein-baustein.xml"_s);
+    QFile file(small);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
+               "</title><para>Text</para></section></section></book>");
+    file.close();
+    const TCliRun refused = RunCli(Server({u"import-catalog"_s, small}), CAdminPassword + '\n');
+    QCOMPARE(refused.ExitCode, 1);
+    // ISMS.1 has project data from an earlier test and stays.
+    QCOMPARE(refused.Err,
+             u"isms-cli: Katalogimport fehlgeschlagen: Der neue Katalog entfernt 109 von 111 "
+             "Bausteinen aus dem gespeicherten Katalog (Bausteine mit Projektdaten bleiben "
+             "erhalten). Der Import wurde nicht bestätigt. Mit --allow-removal wird gelöscht.\n"_s);
+    const TCliRun allowed =
+        RunCli(Server({u"import-catalog"_s, u"--allow-removal"_s, small}), CAdminPassword + '\n');
+    QVERIFY2(allowed.ExitCode == 0, qPrintable(allowed.Err));
+    QCOMPARE(allowed.Out, u"Katalog 2023 importiert: 2 Bausteine, 1 Anforderungen\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)

@@ -61,6 +61,8 @@ class TestRecommendation : public QObject
     void tierAndRecommended();
     void recommendationHint_data();
     void recommendationHint();
+    void catalogsWithoutRulesRecommendNothing_data();
+    void catalogsWithoutRulesRecommendNothing();
 };
 
 void TestRecommendation::bausteinPrefix_data()
@@ -205,6 +207,43 @@ void TestRecommendation::recommendationHint()
     QCOMPARE(TBausteinRecommendationService::RecommendationHint(
                  MakeTarget(static_cast<TTargetObjectType>(Type), static_cast<TProtectionNeed>(Need))),
              Expected);
+}
+
+// The rules name the Kompendium's groups. Another catalog's Baustein whose identifier
+// happens to share a prefix (a Grundschutz++ practice "SYS" would) is not recommended,
+// and the hint says why the list is empty.
+void TestRecommendation::catalogsWithoutRulesRecommendNothing_data()
+{
+    QTest::addColumn<QString>("Version");
+    QTest::addColumn<bool>("HasRules");
+
+    QTest::newRow("kompendium") << u"2023"_s << true;
+    QTest::newRow("stored-without-version") << QString() << true;
+    QTest::newRow("grundschutz-plus-plus") << u"GSPP-2026-07-29"_s << false;
+    QTest::newRow("iso-27001") << u"ISO-IEC-27001-Annex-A-2022-10-25"_s << false;
+}
+
+void TestRecommendation::catalogsWithoutRulesRecommendNothing()
+{
+    QFETCH(QString, Version);
+    QFETCH(bool, HasRules);
+    QVector<TBaustein> catalog = SampleCatalog();
+    for (TBaustein &baustein : catalog)
+        baustein.CatalogVersion = Version;
+    const TTargetObject system = MakeTarget(totITSystem, pnElevated);
+
+    QCOMPARE(TBausteinRecommendationService::HasRulesForCatalog(Version), HasRules);
+    QCOMPARE(TBausteinRecommendationService::BuildRecommendations(catalog, system).isEmpty(), !HasRules);
+    QCOMPARE(TBausteinRecommendationService::IsRecommended(catalog.first(), system), HasRules);
+    const QString hint = TBausteinRecommendationService::RecommendationHint(system, Version);
+    if (HasRules)
+        QCOMPARE(hint, TBausteinRecommendationService::RecommendationHint(system));
+    else
+        QCOMPARE(hint,
+                 u"Für den Katalog %1 gibt es keine Baustein-Empfehlungen: Die Empfehlungsregeln gelten "
+                 "für die Bausteine des IT-Grundschutz-Kompendiums 2023, und dieser Katalog ordnet seine "
+                 "Bausteine keinen Zielobjekttypen zu. Bitte wählen Sie die Bausteine in der "
+                 "Bausteinliste selbst aus."_s.arg(CatalogVersionTitle(Version)));
 }
 
 QTEST_GUILESS_MAIN(TestRecommendation)

@@ -108,11 +108,19 @@ THttpResult TRawHttpClient::SendWithHeaders(const QString &AMethod, const QStrin
 THttpResult TRawHttpClient::Upload(const QString &APath, const QString &AToken, const QByteArray &AContent,
                                    const QList<std::pair<QByteArray, QByteArray>> &AFields) const
 {
+    return UploadFiles(APath, AToken, {{"file", "XML_Kompendium_2023.xml", AContent}}, AFields);
+}
+
+THttpResult TRawHttpClient::UploadFiles(const QString &APath, const QString &AToken,
+                                        const QList<TFormFile> &AFiles,
+                                        const QList<std::pair<QByteArray, QByteArray>> &AFields) const
+{
     const std::string boundary = "isms-test-grenze-7f3a";
-    std::string body = "--" + boundary +
-                       "\r\nContent-Disposition: form-data; name=\"file\"; "
-                       "filename=\"XML_Kompendium_2023.xml\"\r\nContent-Type: application/xml\r\n\r\n" +
-                       AContent.toStdString() + "\r\n";
+    std::string body;
+    for (const TFormFile &file : AFiles)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + file.Field.toStdString() +
+                "\"; filename=\"" + file.FileName.toStdString() +
+                "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + file.Content.toStdString() + "\r\n";
     for (const auto &[name, value] : AFields)
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toStdString() +
                 "\"\r\n\r\n" + value.toStdString() + "\r\n";

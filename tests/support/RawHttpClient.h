@@ -19,6 +19,14 @@ using namespace Qt::Literals::StringLiterals;
 
 using THttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A file part of a multipart form.
+struct TFormFile
+{
+    QByteArray Field;
+    QByteArray FileName;
+    QByteArray Content;
+};
+
 struct THttpResult
 {
     // 0 when no answer arrived.
@@ -58,6 +66,9 @@ class TRawHttpClient
     // AFields: further plain form fields, name and value.
     THttpResult Upload(const QString &APath, const QString &AToken, const QByteArray &AContent,
                        const QList<std::pair<QByteArray, QByteArray>> &AFields = {}) const;
+    // The files in the given order, then the plain fields.
+    THttpResult UploadFiles(const QString &APath, const QString &AToken, const QList<TFormFile> &AFiles,
+                            const QList<std::pair<QByteArray, QByteArray>> &AFields = {}) const;
     // The token, empty when the sign-in failed.
     QString Login(const QString &AEmail, const QString &APassword) const;
 

@@ -101,6 +101,7 @@ class TestCatalogVersions : public QObject
     TProject CreateInWindow(const TCatalogCase &ACase);
     // Opens the project and checks what the window shows of its catalog.
     void CheckWindowShows(const TCatalogCase &ACase);
+    void CheckRecommendations(const TCatalogCase &ACase);
     void BindWindow();
 
     QTemporaryDir FDir;
@@ -182,6 +183,29 @@ void TestCatalogVersions::CheckWindowShows(const TCatalogCase &ACase)
     // The progress comes from the project's report over its own catalog.
     const QString progress = Find<QLabel>(FWindow.get(), u"lblProjectProgress"_s)->text();
     QVERIFY2(progress.contains(u"(0/%1 Anforderungen)"_s.arg(expected.size())), qPrintable(progress));
+
+    CheckRecommendations(ACase);
+}
+
+// Recommendations come from the project's own catalog only; a catalog without rules gets
+// an empty list and the hint why.
+void TestCatalogVersions::CheckRecommendations(const TCatalogCase &ACase)
+{
+    const bool hasRules = ACase.Version == u"2023"_s;
+    QStringList rows;
+    QString hint;
+    TModalSeam::AnswerNextDialog([&](QDialog &ADialog) {
+        auto *grid = Find<QTableWidget>(&ADialog, u"sgRecommendations"_s);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            rows << grid->item(row, 1)->text().section(u' ', 0, 0);
+        hint = Find<QLabel>(&ADialog, u"lblHint"_s)->text();
+        Click(&ADialog, u"btnCancel"_s);
+    });
+    Trigger(FWindow.get(), u"mnuApplyRecommendations"_s);
+    QCOMPARE(rows.isEmpty(), !hasRules);
+    for (const QString &externalId : rows)
+        QVERIFY2(FindBaustein(*FContext, ACase.Version, externalId).Id > 0, qPrintable(externalId));
+    QCOMPARE(hint.contains(u"keine Baustein-Empfehlungen"_s), !hasRules);
 }
 
 void TestCatalogVersions::localProjectsWorkOnTheirOwnCatalog()
