@@ -36,18 +36,15 @@ bool TCatalogProvisioning::ImportIfMissing(const QSqlDatabase &AConnection, cons
 }
 
 bool TCatalogProvisioning::ImportFile(const QSqlDatabase &AConnection, const QString &APath,
-                                      TCatalogImportSummary &ASummary, QString &AError,
-                                      const TOscalImporter::TReplacements &AReplacements)
+                                      TCatalogImportSummary &ASummary, QString &AError)
 {
     TGrundschutzImportResult result;
-    return ParseFile(APath, result, AError, AReplacements) &&
-           Store(AConnection, result, APath, ASummary, AError);
+    return ParseFile(APath, result, AError) && Store(AConnection, result, APath, ASummary, AError);
 }
 
-bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportResult &AResult, QString &AError,
-                                     const TOscalImporter::TReplacements &AReplacements)
+bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportResult &AResult, QString &AError)
 {
-    AResult = TCatalogImporter::ImportFromFile(APath, AReplacements);
+    AResult = TCatalogImporter::ImportFromFile(APath);
     if (!AResult.Success)
         AError = AResult.ErrorMessage;
     return AResult.Success;

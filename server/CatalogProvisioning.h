@@ -31,16 +31,13 @@ class TCatalogProvisioning
     // nothing had to be done. An empty path asks for nothing.
     [[nodiscard]] static bool ImportIfMissing(const QSqlDatabase &AConnection, const QString &APath,
                                               QString &AError);
-    // A Kompendium XML or an OSCAL document, told apart by content. AReplacements stand
-    // in for files an uploaded profile refers to (see TOscalImporter). False with the
-    // importer's or the database's German message.
+    // A Kompendium XML or an OSCAL document, told apart by content; a profile's references are
+    // read beside it. False with the importer's or the database's German message.
     [[nodiscard]] static bool ImportFile(const QSqlDatabase &AConnection, const QString &APath,
-                                         TCatalogImportSummary &ASummary, QString &AError,
-                                         const TOscalImporter::TReplacements &AReplacements = {});
-    // The two steps of ImportFile, so that a server parses without holding the write lock.
+                                         TCatalogImportSummary &ASummary, QString &AError);
+    // The parsing step of ImportFile.
     [[nodiscard]] static bool ParseFile(const QString &APath, TGrundschutzImportResult &AResult,
-                                        QString &AError,
-                                        const TOscalImporter::TReplacements &AReplacements = {});
+                                        QString &AError);
     // An uploaded file: a profile's references are read only from ASentFiles (referenced
     // file name -> absolute path of the file sent for it), never from the server's folders.
     [[nodiscard]] static bool ParseUpload(const QString &APath,
