@@ -13,6 +13,7 @@
 
 #include "DomainTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 
 class TOscalImporter
@@ -30,4 +31,8 @@ class TOscalImporter
     // missing referenced file it names that file) and both lists are empty.
     [[nodiscard]] static TGrundschutzImportResult ImportFromFile(const QString &AFilePath,
                                                                  const TReplacements &AReplacements = {});
+    // The same for a document already in memory; AFilePath names it in messages and is the
+    // place a profile's references count from.
+    [[nodiscard]] static TGrundschutzImportResult
+    ImportFromBytes(QByteArray AContent, const QString &AFilePath, const TReplacements &AReplacements = {});
 };
