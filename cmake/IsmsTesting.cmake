@@ -1,4 +1,4 @@
-# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [POSTGRES] [TIMEOUT <seconds>])
+# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [POSTGRES] [WEBENGINE] [TIMEOUT <seconds>])
 # One Qt Test executable registered with CTest. Every test gets a private HOME and
 # XDG folders under the build tree so that no run touches a real user's data.
 # POSTGRES registers it a second time as <name>_postgres with ISMS_TEST_STORE=postgresql,
@@ -6,6 +6,16 @@
 # Tests that read the real inputs beside the checkout (the Kompendium XML and the other files
 # in ISMS_FIXTURES_DIR) are recognised by their sources. In a clone without those files they are
 # registered as disabled, and one message at configure time says what is missing and where.
+# WEBENGINE marks a test that runs Qt WebEngine (a PDF is printed): under AddressSanitizer it gets
+# ISMS_WEBENGINE_ASAN_OPTIONS appended to ASAN_OPTIONS.
+
+# Qt WebEngine (Chromium) frees memory of its own with a deallocation that does not match the
+# allocation. GCC 12's AddressSanitizer cannot suppress that report by function name: its
+# suppression file knows interceptor_name, interceptor_via_fun, interceptor_via_lib and
+# odr_violation, none of which reaches the allocator's check, and refuses alloc_dealloc_mismatch
+# entries. The asan preset therefore turns the check off for the WEBENGINE tests alone, through
+# their CTest environment; every other test keeps it.
+set(ISMS_WEBENGINE_ASAN_OPTIONS "" CACHE STRING "Appended to ASAN_OPTIONS for the tests that run Qt WebEngine")
 set(ISMS_KOMPENDIUM_FIXTURE "${ISMS_FIXTURES_DIR}/XML_Kompendium_2023.xml")
 if(NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
   message(WARNING "The real Kompendium ${ISMS_KOMPENDIUM_FIXTURE} is missing: the tests that read the shared "
@@ -45,7 +55,7 @@ function(isms_register_test NAME TARGET TIMEOUT GUI)
 endfunction()
 
 function(isms_add_test)
-  cmake_parse_arguments(ARG "GUI;POSTGRES" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;POSTGRES;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "isms_add_test: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -66,6 +76,10 @@ function(isms_add_test)
   if(ARG_POSTGRES)
     isms_register_test(${ARG_NAME}_postgres ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}" "ISMS_TEST_STORE=postgresql")
     list(APPEND names ${ARG_NAME}_postgres)
+  endif()
+  if(ARG_WEBENGINE AND ISMS_WEBENGINE_ASAN_OPTIONS)
+    set_tests_properties(${names} PROPERTIES ENVIRONMENT_MODIFICATION
+                         "ASAN_OPTIONS=path_list_append:${ISMS_WEBENGINE_ASAN_OPTIONS}")
   endif()
   isms_reads_fixtures(reads ${ARG_SOURCES})
   if(reads AND NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")

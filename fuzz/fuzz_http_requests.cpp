@@ -17,11 +17,11 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 

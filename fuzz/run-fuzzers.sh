@@ -12,14 +12,13 @@ harnesses=("$@")
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+# The server that answers for the JSON seeds, from the same build.
+cmake --build build/fuzz --target ismsd
 
 fixtures=${ISMS_FIXTURES_DIR:-../shared/fixtures}
 seeds=build/fuzz/seeds
-if [ ! -d "$seeds/fuzz_json_readers" ]; then
-  cmake --build build/test --target ismsd >/dev/null 2>&1 ||
-    { cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null && cmake --build build/test --target ismsd; }
-  bash fuzz/collect-json-seeds.sh build/test/bin/ismsd "$fixtures/XML_Kompendium_2023.xml" "$seeds/fuzz_json_readers"
-fi
+[ -d "$seeds/fuzz_json_readers" ] ||
+  bash fuzz/collect-json-seeds.sh build/fuzz/bin/ismsd "$fixtures/XML_Kompendium_2023.xml" "$seeds/fuzz_json_readers"
 [ -d "$seeds/fuzz_catalog_import" ] ||
   python3 fuzz/collect-catalog-seeds.py "$fixtures" "$seeds/fuzz_catalog_import" "$seeds/oscal-references"
 [ -d "$seeds/fuzz_http_requests" ] ||
