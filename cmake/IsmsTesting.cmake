@@ -9,12 +9,13 @@
 # WEBENGINE marks a test that runs Qt WebEngine (a PDF is printed): under AddressSanitizer it gets
 # ISMS_WEBENGINE_ASAN_OPTIONS appended to ASAN_OPTIONS.
 
-# Qt WebEngine (Chromium) frees memory of its own with a deallocation that does not match the
-# allocation. GCC 12's AddressSanitizer cannot suppress that report by function name: its
-# suppression file knows interceptor_name, interceptor_via_fun, interceptor_via_lib and
-# odr_violation, none of which reaches the allocator's check, and refuses alloc_dealloc_mismatch
-# entries. The asan preset therefore turns the check off for the WEBENGINE tests alone, through
-# their CTest environment; every other test keeps it.
+# Qt WebEngine (Chromium) deletes objects of its own through a pointer whose type has another
+# size than the object (ASan: new-delete-type-mismatch, in ~WebContentsAdapter). GCC 12's
+# AddressSanitizer cannot suppress that report by function or library name: its suppression file
+# knows interceptor_name, interceptor_via_fun, interceptor_via_lib and odr_violation, none of which
+# reaches the check in operator delete, and refuses entries of any other kind. The asan preset
+# therefore turns this one check off for the WEBENGINE tests alone, through their CTest
+# environment; every other test keeps it.
 set(ISMS_WEBENGINE_ASAN_OPTIONS "" CACHE STRING "Appended to ASAN_OPTIONS for the tests that run Qt WebEngine")
 set(ISMS_KOMPENDIUM_FIXTURE "${ISMS_FIXTURES_DIR}/XML_Kompendium_2023.xml")
 if(NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
