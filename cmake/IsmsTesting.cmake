@@ -1,4 +1,4 @@
-# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [POSTGRES] [TIMEOUT <seconds>])
+# isms_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [POSTGRES] [WEBENGINE] [TIMEOUT <seconds>])
 # One Qt Test executable registered with CTest. Every test gets a private HOME and
 # XDG folders under the build tree so that no run touches a real user's data.
 # POSTGRES registers it a second time as <name>_postgres with ISMS_TEST_STORE=postgresql,
@@ -8,6 +8,17 @@
 # registered as disabled, and one message at configure time says what is missing and where. Tests
 # that need just some real catalog (they include RealCatalog.h) run on the shipped Grundschutz++
 # files when the Kompendium is missing.
+# WEBENGINE marks a test that runs Qt WebEngine (a PDF is printed): under AddressSanitizer it gets
+# ISMS_WEBENGINE_ASAN_OPTIONS appended to ASAN_OPTIONS.
+
+# Qt WebEngine (Chromium) deletes objects of its own through a pointer whose type has another
+# size than the object (ASan: new-delete-type-mismatch, in ~WebContentsAdapter). GCC 12's
+# AddressSanitizer cannot suppress that report by function or library name: its suppression file
+# knows interceptor_name, interceptor_via_fun, interceptor_via_lib and odr_violation, none of which
+# reaches the check in operator delete, and refuses entries of any other kind. The asan preset
+# therefore turns this one check off for the WEBENGINE tests alone, through their CTest
+# environment; every other test keeps it.
+set(ISMS_WEBENGINE_ASAN_OPTIONS "" CACHE STRING "Appended to ASAN_OPTIONS for the tests that run Qt WebEngine")
 set(ISMS_KOMPENDIUM_FIXTURE "${ISMS_FIXTURES_DIR}/XML_Kompendium_2023.xml")
 if(NOT EXISTS "${ISMS_KOMPENDIUM_FIXTURE}")
   message(WARNING "The real Kompendium ${ISMS_KOMPENDIUM_FIXTURE} is missing: the tests that read it are "
@@ -69,7 +80,7 @@ function(isms_register_test NAME TARGET TIMEOUT GUI)
 endfunction()
 
 function(isms_add_test)
-  cmake_parse_arguments(ARG "GUI;POSTGRES" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;POSTGRES;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "isms_add_test: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -91,6 +102,10 @@ function(isms_add_test)
   if(ARG_POSTGRES)
     isms_register_test(${ARG_NAME}_postgres ${ARG_NAME} ${ARG_TIMEOUT} "${ARG_GUI}" "ISMS_TEST_STORE=postgresql")
     list(APPEND names ${ARG_NAME}_postgres)
+  endif()
+  if(ARG_WEBENGINE AND ISMS_WEBENGINE_ASAN_OPTIONS)
+    set_tests_properties(${names} PROPERTIES ENVIRONMENT_MODIFICATION
+                         "ASAN_OPTIONS=path_list_append:${ISMS_WEBENGINE_ASAN_OPTIONS}")
   endif()
   isms_missing_inputs(missing ${ARG_SOURCES})
   if(missing)

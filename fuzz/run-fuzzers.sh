@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset, collects the seeds from real files and runs every harness for
-# SECONDS (default 600) each, one after the other; crashes land in build/fuzz/findings.
+# SECONDS (default 600) each, one after the other, in one process each; crashes land in
+# build/fuzz/findings, the grown corpora stay in build/fuzz/corpus for the next run.
 # Usage: fuzz/run-fuzzers.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_json_readers)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(fuzz_json_readers fuzz_catalog_import fuzz_http_requests)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-cmake --build build/test --target ismsd >/dev/null 2>&1 ||
-  { cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null && cmake --build build/test --target ismsd; }
+# The server that answers for the JSON seeds, from the same build.
+cmake --build build/fuzz --target ismsd
 
 fixtures=${ISMS_FIXTURES_DIR:-../shared/fixtures}
 seeds=build/fuzz/seeds
-[ -d "$seeds/json" ] ||
-  bash fuzz/collect-json-seeds.sh build/test/bin/ismsd "$fixtures/XML_Kompendium_2023.xml" "$seeds/json"
+[ -d "$seeds/fuzz_json_readers" ] ||
+  bash fuzz/collect-json-seeds.sh build/fuzz/bin/ismsd "$fixtures/XML_Kompendium_2023.xml" "$seeds/fuzz_json_readers"
+[ -d "$seeds/fuzz_catalog_import" ] ||
+  python3 fuzz/collect-catalog-seeds.py "$fixtures" "$seeds/fuzz_catalog_import" "$seeds/oscal-references"
+[ -d "$seeds/fuzz_http_requests" ] ||
+  python3 fuzz/collect-http-seeds.py "$seeds/fuzz_catalog_import/kompendium-00.xml" "$seeds/fuzz_http_requests"
+# A profile given to fuzz_catalog_import refers to the catalogs cut beside the seeds.
+export ISMS_FUZZ_OSCAL_REFERENCES=$PWD/$seeds/oscal-references
 
 mkdir -p build/fuzz/findings build/fuzz/corpus
 for harness in "${harnesses[@]}"; do
   corpus=build/fuzz/corpus/$harness
   mkdir -p "$corpus"
-  case $harness in
-    fuzz_json_readers) seed_dir=$seeds/json ;;
-    *) seed_dir=$seeds/$harness ;;
-  esac
-  echo "== $harness for ${seconds}s"
+  before=$(find "$corpus" -type f | wc -l)
+  echo "== $harness for ${seconds}s ($(find "$seeds/$harness" -type f | wc -l) seeds, corpus $before)"
   build/fuzz/bin/$harness -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-    -artifact_prefix=build/fuzz/findings/$harness- "$corpus" "$seed_dir" 2>&1 | grep -E "^stat::|^Done|ERROR|SUMMARY" || true
+    -artifact_prefix=build/fuzz/findings/$harness- "$corpus" "$seeds/$harness" 2>&1 |
+    grep -E "^stat::|^Done|ERROR|SUMMARY|^INFO: seed corpus" || true
+  echo "corpus $before -> $(find "$corpus" -type f | wc -l)"
 done

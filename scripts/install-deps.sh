@@ -13,6 +13,8 @@ PACKAGES=(
   poppler-utils
   postgresql
   help2man librsvg2-bin dpkg-dev file lintian systemd
+  # The fuzz preset (clang with libFuzzer) and its seed scripts.
+  clang libclang-rt-14-dev python3 curl jq
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "ApiRouter.h"
+#include "HttpRequestHeader.h"
 #include "WorkerPool.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -50,11 +51,6 @@ struct TServerCore
     TWorkerPool Workers{THttpServer::WorkerThreads};
 };
 
-std::string ToStdString(beast::string_view AText)
-{
-    return {AText.data(), AText.size()};
-}
-
 std::string PeerAddress(const tcp::socket &ASocket)
 {
     beast::error_code error;
@@ -64,24 +60,6 @@ std::string PeerAddress(const tcp::socket &ASocket)
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     return address.to_string();
-}
-
-TApiAnswer BadRequest()
-{
-    return ErrorAnswer(400, u"bad_request"_s, u"Ungültige Anfrage."_s);
-}
-
-TApiAnswer UriTooLong()
-{
-    return ErrorAnswer(414, u"uri_too_long"_s, u"Die Adresse der Anfrage ist zu lang."_s);
-}
-
-// Errors of the request's syntax get an answer; a connection that broke, closed or timed
-// out gets none.
-bool IsSyntaxError(const beast::error_code &AError)
-{
-    return AError.category() == http::make_error_code(http::error::bad_field).category() &&
-           AError != http::error::end_of_stream && AError != http::error::partial_message;
 }
 
 // One connection: reads a request, lets the router decide, answers, and starts over while
@@ -128,9 +106,7 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
     void AwaitRequest()
     {
         FParser.emplace();
-        FParser->header_limit(static_cast<std::uint32_t>(THttpServer::MaxHeaderBytes));
-        // The router knows each route's limit; it is set once the header is read.
-        FParser->body_limit(boost::none);
+        PrepareRequestParser(*FParser);
         FRequest = {};
         FAdmission = {};
         FAuthorized = false;
@@ -158,36 +134,16 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
     void OnHeader(const beast::error_code &AError)
     {
         FStart = TClock::now();
-        if (AError == http::error::header_limit)
-            return Send(RequestLineTooLong() ? UriTooLong() : BadRequest(), true);
-        if (IsSyntaxError(AError))
-            return Send(BadRequest(), true);
-        if (AError)
+        if (IsConnectionError(AError))
             return Abort();
-        const auto &message = FParser->get();
-        FRequest.Method = ToStdString(message.method_string());
-        FRequest.Target = ToStdString(message.target());
-        FRequest.ClientAddress = FPeerAddress;
-        for (const auto &field : message)
-            FRequest.Headers.emplace_back(ToStdString(field.name_string()), ToStdString(field.value()));
-        if (FRequest.Target.size() > THttpServer::MaxTargetBytes)
-            return Send(UriTooLong(), true);
-        if (FRequest.Headers.size() > THttpServer::MaxHeaderFields || !FRequest.Target.starts_with('/'))
-            return Send(BadRequest(), true);
+        if (TRefusal refusal = TakeRequestHeader(AError, *FParser, FPeerAddress, FRequest))
+            return Send(*refusal, true);
         FAdmission = FCore.Router.Admit(FRequest);
         if (FAdmission.Refusal)
             return Send(*FAdmission.Refusal, !FParser->is_done());
         if (FParser->is_done() || BodyIsBuffered() || !FAdmission.NeedsToken)
             return ReadBody();
         AuthorizeBeforeBody();
-    }
-
-    // The start line did not end within the header limit, or named a target beyond its
-    // own limit. The parser keeps the target as soon as it has read the start line.
-    bool RequestLineTooLong() const
-    {
-        const size_t length = FParser->get().target().size();
-        return length == 0 || length > THttpServer::MaxTargetBytes;
     }
 
     bool BodyIsBuffered() const
@@ -337,7 +293,7 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
     TServerCore &FCore;
     TStream FStream;
     beast::flat_buffer FBuffer;
-    std::optional<http::request_parser<http::string_body>> FParser;
+    std::optional<TRequestParser> FParser;
     http::response<http::string_body> FResponse;
     TServerRequest FRequest;
     TAdmission FAdmission;

@@ -70,12 +70,15 @@ class THeaderValue
         if (equals == std::string_view::npos)
             return false;
         std::string name(Trimmed(ARest.substr(0, equals)));
-        if (!IsToken(name) || Parameter(name) != nullptr)
+        if (!IsToken(name))
             return false;
+        // Parameter names are case-insensitive, so name="a"; NAME="b" is a duplicate too.
         std::transform(name.begin(), name.end(), name.begin(), [](char ACharacter) {
             return ACharacter >= 'A' && ACharacter <= 'Z' ? static_cast<char>(ACharacter - 'A' + 'a')
                                                           : ACharacter;
         });
+        if (Parameter(name) != nullptr)
+            return false;
         std::string_view text = ARest.substr(equals + 1);
         text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
         std::string value;

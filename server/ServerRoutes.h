@@ -16,3 +16,5 @@ void RegisterTargetRoutes(TApiRouter &ARouter);
 void RegisterAssessmentRoutes(TApiRouter &ARouter);
 // The review workflow, its history and the notifications.
 void RegisterReviewRoutes(TApiRouter &ARouter);
+// All of the above, in the order the router tries them.
+void RegisterAllRoutes(TApiRouter &ARouter);

@@ -157,13 +157,7 @@ int RunServer(const TServerConfig &AConfig)
         return 1;
     }
     TApiRouter router(AConfig);
-    // The router tries the patterns in this order; the busiest routes go first.
-    RegisterAuthRoutes(router);
-    RegisterAssessmentRoutes(router);
-    RegisterTargetRoutes(router);
-    RegisterReviewRoutes(router);
-    RegisterProjectRoutes(router);
-    RegisterCatalogRoutes(router);
+    RegisterAllRoutes(router);
     THttpServer server(router);
     if (!AConfig.TlsCertFile.isEmpty() && !server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, error)) {
         PrintError(error);

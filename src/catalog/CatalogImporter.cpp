@@ -52,7 +52,12 @@ bool TCatalogImporter::IsOscalFile(const QString &AFilePath)
     QFile file(AFilePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.read(4096);
+    return IsOscalContent(file.read(4096));
+}
+
+bool TCatalogImporter::IsOscalContent(const QByteArray &AHead)
+{
+    const QByteArray head = AHead.left(4096);
     qsizetype index = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (index < head.size() && (head.at(index) == ' ' || head.at(index) == '\t' ||
                                    head.at(index) == '\r' || head.at(index) == '\n'))

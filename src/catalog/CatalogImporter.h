@@ -27,4 +27,6 @@ class TCatalogImporter
     [[nodiscard]] static TOscalImporter::TReplacements PublishedReplacements();
     // The file's first character after blanks and a byte-order mark opens a JSON object or array.
     [[nodiscard]] static bool IsOscalFile(const QString &AFilePath);
+    // The same for the first bytes of a file.
+    [[nodiscard]] static bool IsOscalContent(const QByteArray &AHead);
 };

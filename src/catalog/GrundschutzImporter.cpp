@@ -25,15 +25,10 @@ void TakeCatalog(TKompendiumWalker &AWalker, TGrundschutzImportResult &AResult)
     AResult.Success = true;
 }
 
-void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
+void ReadKompendium(QIODevice &ADevice, TGrundschutzImportResult &AResult)
 {
-    QFile file(AFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AResult.ErrorMessage = u"Datei konnte nicht geöffnet werden: "_s + AFilePath;
-        return;
-    }
-    TXmlTokenSource source(&file);
-    TKompendiumWalker walker(source, AResult.CatalogVersion, file.size());
+    TXmlTokenSource source(&ADevice);
+    TKompendiumWalker walker(source, AResult.CatalogVersion, ADevice.size());
     const QString rootName = source.ReadDocumentElement();
     const bool isBook = rootName == u"book"_s;
     if (isBook)
@@ -49,14 +44,32 @@ void ReadKompendium(const QString &AFilePath, TGrundschutzImportResult &AResult)
         TakeCatalog(walker, AResult);
 }
 
+// Every Kompendium is read as the 2023 edition.
+TGrundschutzImportResult KompendiumResult()
+{
+    TGrundschutzImportResult result;
+    result.CatalogVersion = u"2023"_s;
+    return result;
+}
+
 } // namespace
 
 TGrundschutzImportResult TGrundschutzImporter::ImportFromFile(const QString &AFilePath)
 {
-    TGrundschutzImportResult result;
-    result.CatalogVersion = u"2023"_s;
+    QFile file(AFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TGrundschutzImportResult result = KompendiumResult();
+        result.ErrorMessage = u"Datei konnte nicht geöffnet werden: "_s + AFilePath;
+        return result;
+    }
+    return ImportFromDevice(file);
+}
+
+TGrundschutzImportResult TGrundschutzImporter::ImportFromDevice(QIODevice &ADevice)
+{
+    TGrundschutzImportResult result = KompendiumResult();
     try {
-        ReadKompendium(AFilePath, result);
+        ReadKompendium(ADevice, result);
     } catch (const std::exception &e) {
         // Only running out of memory gets here; nothing half-read is handed out.
         result.Bausteine.clear();

@@ -7,6 +7,8 @@
 
 #include "IsmsDomain.h"
 
+class QIODevice;
+
 class TGrundschutzImporter
 {
   public:
@@ -16,4 +18,6 @@ class TGrundschutzImporter
     // and both lists are empty. CatalogVersion is "2023" in every case.
     // Entities declared in a DTD are refused; external entities are never read.
     [[nodiscard]] static TGrundschutzImportResult ImportFromFile(const QString &AFilePath);
+    // The same from an open device, which is read to its end.
+    [[nodiscard]] static TGrundschutzImportResult ImportFromDevice(QIODevice &ADevice);
 };

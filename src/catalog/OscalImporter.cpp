@@ -25,25 +25,35 @@ struct TImportFailure
     QString Message;
 };
 
-QJsonObject ReadDocument(const QString &APath)
+void RefuseOversized(qint64 ASize, const QString &APath)
 {
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TImportFailure{u"Datei konnte nicht geöffnet werden: "_s + APath};
-    if (file.size() > MaxDocumentBytes)
+    if (ASize > MaxDocumentBytes)
         throw TImportFailure{u"Die Datei ist zu groß für einen Katalog: "_s + APath};
-    QByteArray content = file.readAll();
+}
+
+QJsonObject ParseDocument(QByteArray AContent, const QString &APath)
+{
+    RefuseOversized(AContent.size(), APath);
     // Editors on Windows like to start a UTF-8 file with a byte-order mark; JSON has none.
-    if (content.startsWith("\xEF\xBB\xBF"))
-        content.remove(0, 3);
+    if (AContent.startsWith("\xEF\xBB\xBF"))
+        AContent.remove(0, 3);
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(AContent, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw TImportFailure{u"Die Datei %1 ist kein gültiges JSON (%2 bei Zeichen %3)."_s.arg(
             APath, parseError.errorString(), QString::number(parseError.offset))};
     if (!document.isObject())
         throw TImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + APath};
     return document.object();
+}
+
+QJsonObject ReadDocument(const QString &APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TImportFailure{u"Datei konnte nicht geöffnet werden: "_s + APath};
+    RefuseOversized(file.size(), APath);
+    return ParseDocument(file.readAll(), APath);
 }
 
 QJsonObject Metadata(const QJsonObject &ADocument)
@@ -228,14 +238,14 @@ QString ProfileVersion(const QJsonObject &AProfile, const QString &APath)
                                               : OscalDocumentVersion(title, date);
 }
 
-void ReadOscal(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements,
-               TOscalImporter::TReferenceSource ASource, TGrundschutzImportResult &AResult)
+void ImportDocument(const QJsonObject &ARoot, const QString &AFilePath,
+                    const TOscalImporter::TReplacements &AReplacements,
+                    TOscalImporter::TReferenceSource ASource, TGrundschutzImportResult &AResult)
 {
-    const QJsonObject root = ReadDocument(AFilePath);
-    if (root.value(u"catalog").isObject()) {
-        ImportCatalog(root.value(u"catalog").toObject(), AFilePath, AResult);
-    } else if (root.value(u"profile").isObject()) {
-        const QJsonObject profile = root.value(u"profile").toObject();
+    if (ARoot.value(u"catalog").isObject()) {
+        ImportCatalog(ARoot.value(u"catalog").toObject(), AFilePath, AResult);
+    } else if (ARoot.value(u"profile").isObject()) {
+        const QJsonObject profile = ARoot.value(u"profile").toObject();
         AResult.CatalogVersion = ProfileVersion(profile, AFilePath);
         TProfileResolver(profile, AFilePath, AReplacements, ASource).Import(AResult);
     } else {
@@ -245,15 +255,12 @@ void ReadOscal(const QString &AFilePath, const TOscalImporter::TReplacements &AR
         throw TImportFailure{u"Die Datei enthält keine Anforderungen: "_s + AFilePath};
 }
 
-} // namespace
-
-TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath,
-                                                        const TReplacements &AReplacements,
-                                                        TReferenceSource ASource)
+// Runs AImport; on failure the result holds the German reason and no records.
+template <class TImport> TGrundschutzImportResult GuardedImport(TImport AImport)
 {
     TGrundschutzImportResult result;
     try {
-        ReadOscal(AFilePath, AReplacements, ASource, result);
+        AImport(result);
         result.Success = true;
         return result;
     } catch (const TImportFailure &failure) {
@@ -266,6 +273,26 @@ TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath
     result.Bausteine.clear();
     result.Requirements.clear();
     return result;
+}
+
+} // namespace
+
+TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath,
+                                                        const TReplacements &AReplacements,
+                                                        TReferenceSource ASource)
+{
+    return GuardedImport([&](TGrundschutzImportResult &AResult) {
+        ImportDocument(ReadDocument(AFilePath), AFilePath, AReplacements, ASource, AResult);
+    });
+}
+
+TGrundschutzImportResult TOscalImporter::ImportFromBytes(QByteArray AContent, const QString &AFilePath,
+                                                         const TReplacements &AReplacements)
+{
+    return GuardedImport([&](TGrundschutzImportResult &AResult) {
+        ImportDocument(ParseDocument(std::move(AContent), AFilePath), AFilePath, AReplacements,
+                       rsBesideProfile, AResult);
+    });
 }
 
 QList<TOscalImporter::TReference> TOscalImporter::ProfileReferences(const QString &AFilePath,

@@ -13,6 +13,7 @@
 
 #include "DomainTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 
 class TOscalImporter
@@ -43,6 +44,10 @@ class TOscalImporter
     [[nodiscard]] static TGrundschutzImportResult ImportFromFile(const QString &AFilePath,
                                                                  const TReplacements &AReplacements = {},
                                                                  TReferenceSource ASource = rsBesideProfile);
+    // The same for a document already in memory; AFilePath names it in messages and is the
+    // place a profile's references count from.
+    [[nodiscard]] static TGrundschutzImportResult
+    ImportFromBytes(QByteArray AContent, const QString &AFilePath, const TReplacements &AReplacements = {});
     // The files a profile imports, found as ImportFromFile finds them; empty for a
     // catalog or a file that is no readable OSCAL profile.
     [[nodiscard]] static QList<TReference> ProfileReferences(const QString &AFilePath,

@@ -1,5 +1,6 @@
 #include "GrundschutzImporter.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -554,6 +555,21 @@ void TestGrundschutzImporter::realKompendiumTotals()
     QCOMPARE(levels, expectedLevels);
     QCOMPARE(withdrawn, 290);
     QCOMPARE(withRole, 569);
+
+    // The same bytes from memory give the same lists.
+    QFile file(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    QBuffer buffer(&content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const TGrundschutzImportResult fromMemory = TGrundschutzImporter::ImportFromDevice(buffer);
+    QVERIFY2(fromMemory.Success, qPrintable(fromMemory.ErrorMessage));
+    QCOMPARE(fromMemory.Bausteine.size(), FKompendium.Bausteine.size());
+    QCOMPARE(fromMemory.Requirements.size(), FKompendium.Requirements.size());
+    for (qsizetype index = 0; index < fromMemory.Requirements.size(); ++index) {
+        QCOMPARE(fromMemory.Requirements[index].ExternalId, FKompendium.Requirements[index].ExternalId);
+        QCOMPARE(fromMemory.Requirements[index].Text, FKompendium.Requirements[index].Text);
+    }
 }
 
 void TestGrundschutzImporter::realKompendiumGroups()

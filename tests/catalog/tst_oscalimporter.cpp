@@ -254,6 +254,21 @@ void TOscalImporterTest::profileTakesItsImports()
     const TRequirement *governance = FindRequirement(result, u"GC.1.1"_s);
     QVERIFY(governance);
     QVERIFY(governance->Text.contains(u"eines ISMS nach BSI Grundschutz++ verankern."_s));
+
+    // From memory, the references count from the path the document is given under.
+    QFile file(ProfilePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray profile = file.readAll();
+    const TGrundschutzImportResult fromMemory =
+        TOscalImporter::ImportFromBytes(profile, ProfilePath, TCatalogImporter::PublishedReplacements());
+    QVERIFY2(fromMemory.Success, qPrintable(fromMemory.ErrorMessage));
+    QCOMPARE(fromMemory.CatalogVersion, result.CatalogVersion);
+    QCOMPARE(ExternalIds(fromMemory.Requirements, u"RISK"_s), ExternalIds(result.Requirements, u"RISK"_s));
+    QCOMPARE(fromMemory.Requirements.size(), result.Requirements.size());
+    QTemporaryDir elsewhere;
+    const TGrundschutzImportResult alone =
+        TOscalImporter::ImportFromBytes(profile, elsewhere.filePath(u"profil.json"_s));
+    QVERIFY(alone.ErrorMessage.contains(u"BSI-Methodik-Grundschutz++-catalog.json"_s));
 }
 
 void TOscalImporterTest::missingReferencedFileIsNamed()

@@ -276,6 +276,11 @@ void TServerHostileTest::malformedUploads_data()
     QTest::newRow("field-twice") << type
                                  << "--grenze\r\n" + part + "\r\n--grenze\r\n" + part + "\r\n--grenze--"
                                  << u"invalid_form"_s;
+    QTest::newRow("parameter-twice-in-other-case")
+        << type
+        << QByteArray("--grenze\r\nContent-Disposition: form-data; name=\"file\"; NAME=\"x\"; "
+                      "filename=\"k.xml\"\r\n\r\n<book/>\r\n--grenze--")
+        << u"invalid_form"_s;
     QTest::newRow("part-without-name")
         << type << QByteArray("--grenze\r\nContent-Type: application/xml\r\n\r\n<book/>\r\n--grenze--")
         << u"invalid_form"_s;

@@ -6,6 +6,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A value of the type that names no target object type. The enumeration's values reach 7 (its
+// enumerators need three bits); a value beyond that would be undefined behaviour to convert.
+constexpr int UnnamedTargetType = 7;
+
 TTargetObject MakeTarget(TTargetObjectType AType, TProtectionNeed ANeed)
 {
     TTargetObject target;
@@ -111,7 +115,7 @@ void TestRecommendation::buildRecommendations_data()
         << int(totNetwork) << int(pnBasisOnly)
         << QStringList{u"NET.1.1:Kern:Benötigt"_s, u"CON.3:Ergänzend:Möglicherweise"_s,
                        u"INF.2:Ergänzend:Möglicherweise"_s, u"OPS.1.1.2:Ergänzend:Möglicherweise"_s};
-    QTest::newRow("type-outside-enumeration") << 42 << int(pnElevated) << QStringList{};
+    QTest::newRow("type-outside-enumeration") << UnnamedTargetType << int(pnElevated) << QStringList{};
 }
 
 void TestRecommendation::buildRecommendations()
@@ -196,7 +200,7 @@ void TestRecommendation::recommendationHint_data()
     QTest::newRow("process-normal")
         << int(totProcess) << int(pnNormal)
         << u"Kern-Bausteine: OPS,ORP\r\nErgänzende Bausteine: CON\r\nSchutzbedarf: Normal (Basis + Standard)"_s;
-    QTest::newRow("no-rules") << 42 << int(pnElevated) << QString();
+    QTest::newRow("no-rules") << UnnamedTargetType << int(pnElevated) << QString();
 }
 
 void TestRecommendation::recommendationHint()
