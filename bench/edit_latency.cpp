@@ -26,6 +26,7 @@
 #include "AppPaths.h"
 #include "BenchHome.h"
 #include "BenchModel.h"
+#include "BenchSignIn.h"
 #include "CatalogRepository.h"
 #include "IsmsDatabase.h"
 #include "IsmsdProcess.h"
@@ -476,15 +477,6 @@ bool RunLocal(TBenchApplication &AApplication, const QString &AXmlPath, TBenchMo
     return true;
 }
 
-bool SignIn(const TIsmsdProcess &AServer, TAppContext &AContext, QString &AError)
-{
-    if (AContext.InitializeRemote(SignedInSettings(AServer.Url(), TIsmsdProcess::DefaultAdminEmail(),
-                                                   TIsmsdProcess::DefaultAdminPassword())))
-        return true;
-    AError = u"Anmeldung am Server fehlgeschlagen: "_s + AContext.LastError();
-    return false;
-}
-
 bool RunServer(TBenchApplication &AApplication, const QString &AXmlPath, TBenchModel &AModel,
                TModeResult &AResult, QString &AError)
 {
@@ -575,12 +567,9 @@ void PrintMode(const TModeResult &AResult)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fputs("Kein temporärer Ordner.\n", stderr);
+    const std::unique_ptr<QTemporaryDir> home = NewPrivateHome();
+    if (!home)
         return 1;
-    }
-    UsePrivateHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TBenchApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);

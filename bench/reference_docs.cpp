@@ -20,6 +20,7 @@
 #include "AppContext.h"
 #include "BenchHome.h"
 #include "BenchModel.h"
+#include "BenchSignIn.h"
 #include "IsmsdProcess.h"
 #include "ReferenceDocumentExporter.h"
 #include "ReferenceDocumentService.h"
@@ -174,15 +175,6 @@ bool RunLocal(const QString &AXmlPath, const QString &AFolder, TModeFigures &AFi
     return Measure(context, model.ProjectId, nullptr, AFigures);
 }
 
-bool SignIn(const TIsmsdProcess &AServer, TAppContext &AContext, QString &AError)
-{
-    if (AContext.InitializeRemote(SignedInSettings(AServer.Url(), TIsmsdProcess::DefaultAdminEmail(),
-                                                   TIsmsdProcess::DefaultAdminPassword())))
-        return true;
-    AError = u"Anmeldung am Server fehlgeschlagen: "_s + AContext.LastError();
-    return false;
-}
-
 bool RunServer(const QString &AXmlPath, TModeFigures &AFigures)
 {
     AFigures.Name = u"server"_s;
@@ -222,23 +214,17 @@ bool PrintMode(const TModeFigures &AFigures)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fputs("Kein temporärer Ordner.\n", stderr);
+    const std::unique_ptr<QTemporaryDir> home = NewPrivateHome();
+    if (!home)
         return 1;
-    }
-    UsePrivateHome(home.path());
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() > 1) {
-        std::fputs("Aufruf: reference_docs [KOMPENDIUM.xml]\n", stderr);
+    const QString xmlPath =
+        KompendiumArgument(application.arguments().mid(1), "Aufruf: reference_docs [KOMPENDIUM.xml]\n");
+    if (xmlPath.isEmpty())
         return 2;
-    }
-    const QString xmlPath = arguments.isEmpty() ? QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")
-                                                : arguments.first();
     TModeFigures local;
     TModeFigures server;
-    if (!RunLocal(xmlPath, home.path(), local)) {
+    if (!RunLocal(xmlPath, home->path(), local)) {
         std::fprintf(stderr, "local: %s\n", qPrintable(local.Problem));
         return 1;
     }

@@ -25,6 +25,7 @@
 #include "AppContext.h"
 #include "BenchHome.h"
 #include "BenchModel.h"
+#include "BenchSignIn.h"
 #include "CatalogRepository.h"
 #include "InheritanceService.h"
 #include "IsmsDatabase.h"
@@ -251,15 +252,6 @@ bool RunLocal(const QString &AXmlPath, const QString &AFolder, TModeResult &ARes
     return true;
 }
 
-bool SignIn(const TIsmsdProcess &AServer, TAppContext &AContext, QString &AError)
-{
-    if (AContext.InitializeRemote(SignedInSettings(AServer.Url(), TIsmsdProcess::DefaultAdminEmail(),
-                                                   TIsmsdProcess::DefaultAdminPassword())))
-        return true;
-    AError = u"Anmeldung am Server fehlgeschlagen: "_s + AContext.LastError();
-    return false;
-}
-
 bool RunServer(const QString &AXmlPath, TModeResult &AResult, qsizetype &ARows)
 {
     AResult.Name = u"server"_s;
@@ -323,25 +315,19 @@ TStepResult OpenTotal(const TModeResult &AResult, const QString &AChoice = u"tar
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        std::fputs("Kein temporärer Ordner.\n", stderr);
+    const std::unique_ptr<QTemporaryDir> home = NewPrivateHome();
+    if (!home)
         return 1;
-    }
-    UsePrivateHome(home.path());
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments().mid(1);
-    if (arguments.size() > 1) {
-        std::fputs("Aufruf: server_open_project [KOMPENDIUM.xml]\n", stderr);
+    const QString xmlPath =
+        KompendiumArgument(application.arguments().mid(1), "Aufruf: server_open_project [KOMPENDIUM.xml]\n");
+    if (xmlPath.isEmpty())
         return 2;
-    }
-    const QString xmlPath = arguments.isEmpty() ? QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")
-                                                : arguments.first();
     TModeResult local;
     TModeResult server;
     qsizetype localRows = 0;
     qsizetype serverRows = 0;
-    if (!RunLocal(xmlPath, home.path(), local, localRows)) {
+    if (!RunLocal(xmlPath, home->path(), local, localRows)) {
         std::fprintf(stderr, "local: %s\n", qPrintable(local.Problem));
         return 1;
     }

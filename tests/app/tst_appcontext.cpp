@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "AppPaths.h"
 #include "GrundschutzImporter.h"
+#include "OneBausteinKompendium.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -175,8 +176,7 @@ void TestAppContext::catalogImportAsksBeforeRemoving_data()
     QTest::addColumn<int>("bausteine");
 
     // SYS.1.1 stays; the other 110 Bausteine of the Kompendium would be deleted.
-    const QByteArray oneBaustein = "<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>"
-                                   "SYS.1.1.A1 Regel</title><para>Text</para></section></section></book>";
+    const QByteArray oneBaustein = OneBausteinKompendium;
     QTest::newRow("nothing-to-delete") << QByteArray() << -1 << false << true << 111;
     QTest::newRow("no-confirmer") << oneBaustein << -1 << false << false << 111;
     QTest::newRow("declined") << oneBaustein << 0 << true << false << 111;

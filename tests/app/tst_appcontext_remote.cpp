@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "IsmsdProcess.h"
+#include "OneBausteinKompendium.h"
 #include "RemoteSignIn.h"
 
 #include <QFile>
@@ -157,11 +158,7 @@ void TestAppContextRemote::importAsksBeforeTheServerRemovesBausteine()
     QVERIFY(context.InitializeRemote(SignedInSettings()));
     QVERIFY2(context.ImportCatalogFile(RealKompendium()), qPrintable(context.LastError()));
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
-    QFile file(small);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
-               "</title><para>Text</para></section></section></book>");
-    file.close();
+    QVERIFY(WriteOneBausteinKompendium(small));
     QList<std::pair<int, int>> asked;
     const auto answer = [&asked](bool AAgree) {
         return [&asked, AAgree](int ARemoved, int AStored) {

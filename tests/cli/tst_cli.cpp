@@ -12,6 +12,7 @@
 
 #include "AppContext.h"
 #include "CliTestSupport.h"
+#include "OneBausteinKompendium.h"
 
 #include <QDate>
 #include <QDir>
@@ -213,11 +214,7 @@ void TestCli::importCatalogDeletesBausteineOnlyWhenAllowed()
 {
     const QString db = FDir.filePath(u"schrumpft.db"_s);
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
-    QFile file(small);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
-               "</title><para>Text</para></section></section></book>");
-    file.close();
+    QVERIFY(WriteOneBausteinKompendium(small));
     QCOMPARE(RunCli({u"--db"_s, db, u"import-catalog"_s, Kompendium()}).ExitCode, 0);
 
     const TCliRun refused = RunCli({u"--db"_s, db, u"import-catalog"_s, small});

@@ -6,6 +6,7 @@
 #include "AppContext.h"
 #include "CliTestSupport.h"
 #include "IsmsdProcess.h"
+#include "OneBausteinKompendium.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,11 +162,7 @@ void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
     QCOMPARE(profile.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
 
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
-    QFile file(small);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>SYS.1.1.A1 Regel"
-               "</title><para>Text</para></section></section></book>");
-    file.close();
+    QVERIFY(WriteOneBausteinKompendium(small));
     const TCliRun refused = RunCli(Server({u"import-catalog"_s, small}), CAdminPassword + '\n');
     QCOMPARE(refused.ExitCode, 1);
     // ISMS.1 has project data from an earlier test and stays.

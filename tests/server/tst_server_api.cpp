@@ -2,6 +2,7 @@
 // real Kompendium: roles, review workflow, versions, locks, access across projects,
 // malformed input, token expiry, the catalog upload and concurrent writers.
 
+#include "OneBausteinKompendium.h"
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
 
@@ -1126,8 +1127,7 @@ void TServerApiTest::catalogUploadKeepsProjectData()
     QCOMPARE(FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), "<kein>xml").ErrorCode(),
              u"invalid_catalog"_s);
     // A replacement that would delete Bausteine needs their number confirmed; nothing changes before.
-    const QByteArray oneBaustein = "<book><section><title>SYS.1.1 Allgemeiner Server</title><section><title>"
-                                   "SYS.1.1.A1 Regel</title><para>Text</para></section></section></book>";
+    const QByteArray oneBaustein = OneBausteinKompendium;
     const int storedBausteine = FApi->Get(u"/api/v1/catalog/2023/bausteine"_s, editor).Array().size();
     const THttpResult shrinking =
         FApi->Upload(u"/api/v1/admin/catalog/import"_s, Token(u"admin"_s), oneBaustein);

@@ -2,6 +2,7 @@
 #include "AppPaths.h"
 #include "AppSession.h"
 #include "LocalCatalogDatabase.h"
+#include "OneBausteinKompendium.h"
 #include "TargetObjects.h"
 #include "WidgetLookup.h"
 #include "f_main.h"
@@ -316,10 +317,7 @@ void TestMainForm::catalogImportAsksBeforeDeletingBausteine()
 {
     QFETCH(bool, yes);
     QFETCH(QString, requirementsInTitle);
-    TModalSeam::AnswerNextFile(WriteXml(u"ein-baustein.xml"_s,
-                                        "<book><section><title>SYS.1.1 Allgemeiner Server</title><section>"
-                                        "<title>SYS.1.1.A1 Regel</title><para>Text</para></section></section>"
-                                        "</book>"));
+    TModalSeam::AnswerNextFile(WriteXml(u"ein-baustein.xml"_s, OneBausteinKompendium));
     TModalSeam::AnswerNextConfirmation(yes);
 
     Trigger(FWindow.get(), u"mnuImportCatalog"_s);
