@@ -108,7 +108,10 @@ class TThreadConnection
             // The statements are prepared once per connection and are lookups by key; PostgreSQL would
             // otherwise keep planning the access check of every request anew (custom plans), which costs
             // more than executing it.
-            ExecStatement(FConnection, u"SET plan_cache_mode = force_generic_plan"_s);
+            // A SET cannot be prepared, hence run as it is.
+            QSqlQuery setting(FConnection);
+            if (!setting.exec(u"SET plan_cache_mode = force_generic_plan"_s))
+                throw EDatabaseError(DatabaseMessage(setting.lastError()));
         } else {
             ExecStatement(FConnection, u"PRAGMA foreign_keys = ON"_s);
             ExecStatement(FConnection, u"PRAGMA synchronous = NORMAL"_s);
