@@ -178,7 +178,9 @@ void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHan
     for (const std::string_view segment : PathSegments(pattern)) {
         if (segment == NumberGroup || segment == AnySegmentMark)
             ++groups;
-        const std::string_view previous = route.Segments.empty() ? "" : route.Segments.back().Text;
+        // Both branches as views: a "" beside the std::string would make the view point into a temporary.
+        const std::string_view previous =
+            route.Segments.empty() ? std::string_view() : std::string_view(route.Segments.back().Text);
         if (segment == NumberGroup) {
             if (previous == "projects")
                 route.Groups.Project = groups;
