@@ -50,8 +50,8 @@ const QVector<TOptionSpec> &OptionSpecs()
     return specs;
 }
 
-// The spec of AName as ACommand reads it; for a command the option does not serve, its
-// first spec, so that the option is read as its first command reads it before it is refused.
+// The entry of AName as ACommand reads it; for a command the option does not serve, its
+// first entry, so that the option is read as its first command reads it before it is refused.
 const TOptionSpec *FindOption(const QString &AName, TCliCommand ACommand)
 {
     const TOptionSpec *first = nullptr;
