@@ -7,6 +7,7 @@
 // the view's own work. Prints per query the hit count and the fastest and slowest of
 // several runs, then the maximum over all queries; the target is 30 ms.
 
+#include "BenchReport.h"
 #include "CatalogRepository.h"
 #include "CatalogSearchService.h"
 #include "ControlBuilders.h"
@@ -109,12 +110,6 @@ TQueryFigures Measure(const TCatalogSearchService &ASearch, TSearchHitModel &AMo
         figures.WorstMs = std::max(figures.WorstMs, ms);
     }
     return figures;
-}
-
-int Fail(const QString &AMessage)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(AMessage));
-    return 1;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // times, alternately, and the fastest run of each counts. Storing runs once, into
 // the new file; creating the file's schema is not part of the import.
 
+#include "BenchReport.h"
 #include "CatalogRepository.h"
 #include "GrundschutzImporter.h"
 #include "IsmsDatabase.h"
@@ -37,11 +38,6 @@ struct TFigures
     double ParseMs = std::numeric_limits<double>::max();
     double StoreMs = 0;
 };
-
-double Milliseconds(const QElapsedTimer &ATimer)
-{
-    return double(ATimer.nsecsElapsed()) / 1e6;
-}
 
 bool BareParse(const QString &AXmlPath, double &AMilliseconds)
 {
@@ -121,12 +117,6 @@ void PrintFigures(const TFigures &AFigures, const TGrundschutzImportResult &ARes
     std::printf("peak_rss_kb=%ld\n", PeakMemoryKilobytes());
     std::printf("baseline_parse_ms=%.2f\n", AFigures.BaselineMs);
     std::printf("ratio=%.2f\n", totalMs / AFigures.BaselineMs);
-}
-
-int Fail(const QString &AMessage)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(AMessage));
-    return 1;
 }
 
 } // namespace

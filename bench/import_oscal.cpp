@@ -9,6 +9,7 @@
 // The machine may be busy with other work, so bare parse and import run several
 // times, alternately, and the fastest run of each counts.
 
+#include "BenchReport.h"
 #include "CatalogImporter.h"
 
 #include <QCoreApplication>
@@ -32,11 +33,6 @@ const QStringList ProfileFiles = {
     u"control_layer/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json"_s,
     u"control_layer/Grundschutz++/sources/catalogs/Kernel/BSI-Stand-der-Technik-Kernel-catalog.json"_s,
 };
-
-double Milliseconds(const QElapsedTimer &ATimer)
-{
-    return double(ATimer.nsecsElapsed()) / 1e6;
-}
 
 // Reads and parses every file as the importer does; false when one is missing or broken.
 bool BareParse(const QString &AFolder, double &AMilliseconds)

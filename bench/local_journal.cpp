@@ -9,6 +9,7 @@
 // Durability is not measured here: in WAL with NORMAL a commit is not flushed to disk,
 // so a power loss can take the last saves back; a crash of the program cannot.
 
+#include "BenchReport.h"
 #include "CatalogRepository.h"
 #include "GrundschutzImporter.h"
 #include "IsmsDatabase.h"
@@ -43,11 +44,6 @@ struct TFigures
     double SaveMedianMs = 0;
     double SaveP95Ms = 0;
 };
-
-double Milliseconds(const QElapsedTimer &ATimer)
-{
-    return double(ATimer.nsecsElapsed()) / 1e6;
-}
 
 bool Measure(const QString &ADbPath, const TMode &AMode, const TGrundschutzImportResult &AKompendium,
              TFigures &AFigures, QString &AError)
@@ -95,12 +91,6 @@ bool Measure(const QString &ADbPath, const TMode &AMode, const TGrundschutzImpor
     AFigures.SaveMedianMs = saves.at(saves.size() / 2);
     AFigures.SaveP95Ms = saves.at(saves.size() * 95 / 100);
     return true;
-}
-
-int Fail(const QString &AMessage)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(AMessage));
-    return 1;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 // alternately, and the fastest run of each counts.
 
 #include "BenchModel.h"
+#include "BenchReport.h"
 #include "CatalogRepository.h"
 #include "CockpitService.h"
 #include "IsmsDatabase.h"
@@ -334,12 +335,6 @@ void PrintFigures(const TBenchModel &AModel, double ABuildMs, const TFigures &AF
     std::printf("baseline_rows=%lld\n", qlonglong(AFigures.BaselineRows));
     std::printf("baseline_query_ms=%.2f\n", AFigures.BaselineMs);
     std::printf("ratio=%.2f\n", AFigures.ReportMs / AFigures.BaselineMs);
-}
-
-int Fail(const QString &AMessage)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(AMessage));
-    return 1;
 }
 
 } // namespace
