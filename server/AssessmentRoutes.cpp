@@ -53,7 +53,7 @@ TRequirementAssessment CurrentAssessment(const QSqlDatabase &AConnection, int AP
 {
     if (auto stored = FindAssessment(AConnection, AProjectId, ATargetObjectId, ARequirementId))
         return *stored;
-    return UnstoredAssessment(AProjectId, ATargetObjectId, ARequirementId);
+    return UnassessedRecord(AProjectId, ATargetObjectId, ARequirementId);
 }
 
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
@@ -113,7 +113,7 @@ TApiAnswer LoadAssessment(const TApiRequest &ARequest)
     const TPathIds ids{project.Id, ARequest.PathId(2), ARequest.PathId(3)};
     if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
         return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
-            UnstoredAssessment(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
+            UnassessedRecord(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
     return JsonAnswer(AssessmentToAnswerJson(
         CurrentAssessment(ARequest.Db, ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
 }

@@ -27,12 +27,3 @@ TRequirementAssessment ReadAssessmentRow(const QSqlRecord &ARow, int AProjectId,
     assessment.Version = ARow.value(u"version"_s).toInt();
     return assessment;
 }
-
-TRequirementAssessment UnstoredAssessment(int AProjectId, int ATargetObjectId, int ARequirementId)
-{
-    TRequirementAssessment assessment;
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = ARequirementId;
-    return assessment;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
-// Stored assessments as the server reads them: the columns, one row as a record, and the
-// record of an assessment never stored (status open, version 0).
+// Stored assessments as the server reads them: the columns and one row as a record.
 
 #include "IsmsDomain.h"
 
@@ -17,4 +16,3 @@ inline constexpr const char *AssessmentIdColumn = "assessment_id";
 // AIdColumn: the name the row gives the assessment's id.
 TRequirementAssessment ReadAssessmentRow(const QSqlRecord &ARow, int AProjectId, int ATargetObjectId,
                                          const QString &AIdColumn = QStringLiteral("id"));
-TRequirementAssessment UnstoredAssessment(int AProjectId, int ATargetObjectId, int ARequirementId);

@@ -113,6 +113,16 @@ struct TRequirementAssessment
     int Version = 0;
 };
 
+// The record of a requirement never assessed: status open, nothing entered, version 0.
+inline TRequirementAssessment UnassessedRecord(int AProjectId, int ATargetObjectId, int ARequirementDbId)
+{
+    TRequirementAssessment assessment;
+    assessment.ProjectId = AProjectId;
+    assessment.TargetObjectId = ATargetObjectId;
+    assessment.RequirementDbId = ARequirementDbId;
+    return assessment;
+}
+
 // A whole project's stored data at once, keyed by target object id, so that the
 // whole-project report needs one load per kind instead of one per target object.
 // Target object id -> Baustein id -> status.

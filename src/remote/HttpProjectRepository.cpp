@@ -100,11 +100,7 @@ TRequirementAssessment THttpProjectRepository::LoadAssessment(int AProjectId, in
     if (const std::optional<TRequirementAssessment> stored =
             FetchAssessment(AProjectId, ATargetObjectId, ARequirementDbId))
         return *stored;
-    TRequirementAssessment unassessed;
-    unassessed.ProjectId = AProjectId;
-    unassessed.TargetObjectId = ATargetObjectId;
-    unassessed.RequirementDbId = ARequirementDbId;
-    return unassessed;
+    return UnassessedRecord(AProjectId, ATargetObjectId, ARequirementDbId);
 }
 
 TAssessmentSaveResult THttpProjectRepository::SaveAssessment(const TRequirementAssessment &AAssessment)

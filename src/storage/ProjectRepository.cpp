@@ -81,11 +81,7 @@ bool TProjectRepository::DeleteProject(int AProjectId)
 TRequirementAssessment TProjectRepository::LoadAssessment(int AProjectId, int ATargetObjectId,
                                                           int ARequirementDbId)
 {
-    TRequirementAssessment assessment;
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetObjectId;
-    assessment.RequirementDbId = ARequirementDbId;
-    assessment.Status = asOpen;
+    TRequirementAssessment assessment = UnassessedRecord(AProjectId, ATargetObjectId, ARequirementDbId);
     QSqlQuery query = PrepareStatement(
         FConnection, u"SELECT id, status, note, responsible, due_date FROM requirement_assessments WHERE "
                      "project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s);

@@ -21,15 +21,6 @@ void AddSummary(TReportSummary &ATotal, const TReportSummary &APart, int ASign)
     ATotal.MeasureCount += ASign * APart.MeasureCount;
 }
 
-// The record LoadAssessment gives for a requirement never assessed.
-TRequirementAssessment UnassessedRecord(int AProjectId, int ATargetId, int ARequirementId)
-{
-    TRequirementAssessment assessment;
-    assessment.ProjectId = AProjectId;
-    assessment.TargetObjectId = ATargetId;
-    assessment.RequirementDbId = ARequirementId;
-    return assessment;
-}
 } // namespace
 
 bool TMainWindowState::IsAssessmentOverdue(const TRequirementAssessment &AAssessment)
