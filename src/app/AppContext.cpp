@@ -221,8 +221,9 @@ bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
     }
     if (FCatalogRepo->HasGrundschutzCatalog(FCatalogVersion))
         return true;
-    // Without the Kompendium a store may hold another catalog version, such as Grundschutz++.
-    if (!QFileInfo(AXmlPath).isFile() && AdoptStoredCatalogVersion())
+    // A store may hold another catalog version, such as Grundschutz++: a server whatever lies on
+    // this computer, a local store when there is no Kompendium to import.
+    if ((FRemote || !QFileInfo(AXmlPath).isFile()) && AdoptStoredCatalogVersion())
         return true;
     if (FRemote) {
         FLastError = u"Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "

@@ -72,8 +72,8 @@ class TAppContext
     TApiClient *ApiClient() const { return FApiClient.get(); }
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
-    // Without that file a store holding another catalog version (Grundschutz++) makes
-    // that version the context's one.
+    // A server, or locally a store without that file at hand, holding another catalog
+    // version (Grundschutz++) makes that version the context's one.
     [[nodiscard]] bool EnsureGrundschutzCatalog(const QString &AXmlPath);
     // A Kompendium XML or an OSCAL catalog or profile; locally CatalogVersion() becomes
     // the imported version, which new projects then work on. Locally the file is parsed

@@ -39,6 +39,7 @@ class TestAppContextRemote : public QObject
     void initializeRemoteFetchesTheSignedInUser();
     void rejectedSessionLeavesNoBackEnd();
     void missingServerCatalogIsReportedWithoutUpload();
+    void serverWithOnlyGrundschutzPlusPlusServesItThoughAKompendiumIsAtHand();
     void importUploadsTheKompendiumAsAdministrator();
     void importOfAMissingFileSendsNothing();
     void importSendsAProfileWithTheCatalogsBesideIt();
@@ -110,6 +111,21 @@ void TestAppContextRemote::missingServerCatalogIsReportedWithoutUpload()
     QCOMPARE(context.LastError(), u"Kein IT-Grundschutz-Katalog auf dem Server. Starten Sie den Server mit "
                                   "CATALOG_XML_PATH oder importieren Sie die XML-Datei als Admin."_s);
     QVERIFY(!context.CatalogRepository()->HasGrundschutzCatalog(u"2023"_s));
+}
+
+// A Kompendium on this computer says nothing about the server, which is never sent it unasked.
+void TestAppContextRemote::serverWithOnlyGrundschutzPlusPlusServesItThoughAKompendiumIsAtHand()
+{
+    TIsmsdProcess server;
+    QString error;
+    QVERIFY2(server.Start(FDir.filePath(u"gspp.db"_s), CAdminEmail, CAdminPassword,
+                          {u"--catalog-oscal"_s, GsppProfile()}, error),
+             qPrintable(error));
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(::SignedInSettings(server.Url(), CAdminEmail, CAdminPassword)));
+    QVERIFY2(context.EnsureGrundschutzCatalog(RealKompendium()), qPrintable(context.LastError()));
+    QCOMPARE(context.CatalogVersion(), u"GSPP-2026-07-29"_s);
+    QCOMPARE(context.CatalogRepository()->LoadCatalogVersions(), QStringList{u"GSPP-2026-07-29"_s});
 }
 
 void TestAppContextRemote::importUploadsTheKompendiumAsAdministrator()
