@@ -48,6 +48,10 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
     TUserStore users(ARequest.Db);
     const TServerUser user = users.Authenticate(email, body.value(u"password"_s).toString());
     TWriteTransaction transaction(ARequest.Db);
+    // Guesses sent together all passed the check above while the password was hashed; under the
+    // write lock each sees the failures recorded before it, so the throttle holds for them too.
+    if (const int seconds = throttle.SecondsToWait(email, address); seconds > 0)
+        return TooManyFailuresAnswer(seconds);
     if (user.Id <= 0) {
         throttle.RecordFailure(email, address);
         transaction.Commit();

@@ -105,6 +105,7 @@ class TServerApiTest : public QObject
     void bearerSchemeIgnoresCase_data();
     void bearerSchemeIgnoresCase();
     void signInThrottle();
+    void signInThrottleHoldsForGuessesSentTogether();
     void signOutRevokesThatTokenOnly();
     void userAdministration_data();
     void userAdministration();
@@ -408,6 +409,36 @@ void TServerApiTest::signInThrottle()
     QTRY_COMPARE_WITH_TIMEOUT(attempt(known, UserPassword, colleague).Status, 200, 5000);
     QCOMPARE(attempt(known, u"falsch"_s, colleague).Status, 401);
     QCOMPARE(attempt(known, UserPassword, colleague).Status, 200);
+}
+
+// All hashes end at about the same moment; the sign-ins then take the write lock one after the
+// other, and the free failures are all that get a verdict on the password.
+void TServerApiTest::signInThrottleHoldsForGuessesSentTogether()
+{
+    const QString account = u"parallel@example.org"_s;
+    QVERIFY(CreateUser(account, u"Parallel"_s) > 0);
+    const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, account}, {u"password"_s, u"falsch"_s}})
+                                .toJson(QJsonDocument::Compact);
+    constexpr int Guesses = 12;
+    std::vector<int> statuses(Guesses);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> guessers;
+    for (int index = 0; index < Guesses; ++index) {
+        guessers.emplace_back([&, index] {
+            while (!go)
+                std::this_thread::yield();
+            statuses[static_cast<size_t>(index)] =
+                FApi->SendWithHeaders(
+                        u"POST"_s, u"/api/v1/auth/login"_s,
+                        {{"Content-Type", "application/json"}, {"X-Forwarded-For", "198.51.100.20"}}, body)
+                    .Status;
+        });
+    }
+    go = true;
+    for (std::thread &guesser : guessers)
+        guesser.join();
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 401), 5);
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 429), Guesses - 5);
 }
 
 void TServerApiTest::signOutRevokesThatTokenOnly()
