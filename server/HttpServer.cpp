@@ -415,7 +415,8 @@ int THttpServer::Listen(const QString &AHost, int APort, QString &AError)
 
 void THttpServer::Run()
 {
-    asio::signal_set signals(FImpl->FIo, SIGINT, SIGTERM);
+    // On the acceptor's strand: closing it must not race an accept in progress on the other thread.
+    asio::signal_set signals(FImpl->FAcceptor.get_executor(), SIGINT, SIGTERM);
     signals.async_wait([this](beast::error_code, int) {
         beast::error_code ignored;
         FImpl->FAcceptor.close(ignored);
