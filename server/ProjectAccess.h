@@ -49,10 +49,10 @@ std::optional<TProject> LoadVisibleProject(const QSqlDatabase &AConnection, int 
 // Most recently changed first.
 QVector<TProject> LoadVisibleProjects(const QSqlDatabase &AConnection, int AUserId);
 
-// The project without its time stamps, which access checks do not need.
 // The access read with the token, when it covers these ids (0: not needed); null otherwise.
 const TPathAccess *KnownPathAccess(const TApiRequest &ARequest, const TPathIds &AIds);
 
+// The project without its time stamps, which access checks do not need.
 [[nodiscard]] TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject);
 // OpenProject for a nested path, checked in the same statement (one round trip to a
 // database server instead of three): the target object must belong to the project and,
