@@ -9,7 +9,10 @@ ISMS_ADMIN_EMAIL=admin@example.org ISMS_ADMIN_PASSWORD=seed-password-1 \
   "$ismsd" --listen 127.0.0.1:0 --db "$work/seed.db" --catalog-xml "$xml" >"$work/out" 2>/dev/null &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$work"' EXIT
-until grep -q listening "$work/out"; do sleep 0.2; done
+until grep -q listening "$work/out"; do
+  kill -0 $server 2>/dev/null || { echo "ismsd did not start" >&2; exit 1; }
+  sleep 0.2
+done
 base=$(sed -n 's/^listening on //p' "$work/out")
 
 count=0

@@ -1,7 +1,7 @@
 // Feeds any bytes through the catalog import, told apart by content as the program does:
 // a JSON document goes to the OSCAL importer, anything else to the Kompendium importer.
 // Both read from memory. A profile's references are read from the small catalogs that
-// collect-catalog-seeds.sh cuts from the BSI's files, in the folder that
+// collect-catalog-seeds.py cuts from the BSI's files, in the folder that
 // ISMS_FUZZ_OSCAL_REFERENCES names; without it every reference is missing. The importers
 // promise never to throw and to hand out records only on success; anything else aborts.
 

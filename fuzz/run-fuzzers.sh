@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset, collects the seeds from real files and runs every harness for
 # SECONDS (default 600) each, one after the other, in one process each; crashes land in
-# build/fuzz/findings, the grown corpora stay in build/fuzz/corpus for the next run.
+# build/fuzz/findings and make the script fail, the grown corpora stay in build/fuzz/corpus
+# for the next run.
 # Usage: fuzz/run-fuzzers.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,13 +28,23 @@ seeds=build/fuzz/seeds
 export ISMS_FUZZ_OSCAL_REFERENCES=$PWD/$seeds/oscal-references
 
 mkdir -p build/fuzz/findings build/fuzz/corpus
+failed=()
 for harness in "${harnesses[@]}"; do
   corpus=build/fuzz/corpus/$harness
   mkdir -p "$corpus"
   before=$(find "$corpus" -type f | wc -l)
   echo "== $harness for ${seconds}s ($(find "$seeds/$harness" -type f | wc -l) seeds, corpus $before)"
+  # The filter must not hide a harness that found a crash: its own status counts.
+  set +e
   build/fuzz/bin/$harness -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
     -artifact_prefix=build/fuzz/findings/$harness- "$corpus" "$seeds/$harness" 2>&1 |
-    grep -E "^stat::|^Done|ERROR|SUMMARY|^INFO: seed corpus" || true
+    grep -E "^stat::|^Done|ERROR|SUMMARY|^INFO: seed corpus"
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || failed+=("$harness")
   echo "corpus $before -> $(find "$corpus" -type f | wc -l)"
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "findings of ${failed[*]} in build/fuzz/findings" >&2
+  exit 1
+fi
