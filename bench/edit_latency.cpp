@@ -578,12 +578,14 @@ int main(int argc, char *argv[])
         only = arguments.at(1);
         arguments = arguments.mid(2);
     }
-    if (arguments.size() > 1 || (!only.isEmpty() && only != u"local"_s && only != u"server"_s)) {
-        std::fputs("Aufruf: edit_latency [--only local|server] [KOMPENDIUM.xml]\n", stderr);
+    const char *usage = "Aufruf: edit_latency [--only local|server] [KOMPENDIUM.xml]\n";
+    if (!only.isEmpty() && only != u"local"_s && only != u"server"_s) {
+        std::fputs(usage, stderr);
         return 2;
     }
-    const QString xmlPath = arguments.isEmpty() ? QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml")
-                                                : arguments.first();
+    const QString xmlPath = KompendiumArgument(arguments, usage);
+    if (xmlPath.isEmpty())
+        return 2;
 
     QVector<TModeResult> results;
     TBenchModel model;

@@ -69,9 +69,11 @@ bool Measure(const QString &ADbPath, const TMode &AMode, const TGrundschutzImpor
 
     TProjectRepository projects(connection);
     TTargetObjectRepository targets(connection);
-    const TProject project = projects.CreateProject(u"Bench"_s, QString(), u"2023"_s, QString());
+    const TProject project =
+        projects.CreateProject(u"Bench"_s, QString(), AKompendium.CatalogVersion, QString());
     const int scopeId = targets.CreateDefaultScope(project.Id, project.Name).Id;
-    const QVector<TRequirement> requirements = catalog.LoadAllRequirements(stITGrundschutz, u"2023"_s);
+    const QVector<TRequirement> requirements =
+        catalog.LoadAllRequirements(stITGrundschutz, AKompendium.CatalogVersion);
     QVector<double> saves;
     for (int index = 0; index < Saves; ++index) {
         TRequirementAssessment assessment;

@@ -20,6 +20,7 @@
 #include "AppContext.h"
 #include "BenchHome.h"
 #include "BenchModel.h"
+#include "BenchReport.h"
 #include "BenchSignIn.h"
 #include "IsmsdProcess.h"
 #include "ReferenceDocumentExporter.h"
@@ -60,11 +61,6 @@ struct TModeFigures
     QString Problem;
 };
 
-double ElapsedMs(const QElapsedTimer &ATimer)
-{
-    return double(ATimer.nsecsElapsed()) / 1e6;
-}
-
 // A justification on the first assignment of every tenth target object, so that the
 // Modellierung carries some.
 bool AddDeviations(TAppContext &AContext, int AProjectId, QString &AError)
@@ -100,7 +96,7 @@ bool RunReport(TAppContext &AContext, int AProjectId, TModeFigures &AFigures)
     if (!service.BuildSollIstReport(AProjectId, 0, TBenchModelBuilder::CatalogVersion, rows,
                                     AFigures.Problem))
         return false;
-    AFigures.ReportMs = std::min(AFigures.ReportMs, ElapsedMs(timer));
+    AFigures.ReportMs = std::min(AFigures.ReportMs, Milliseconds(timer));
     AFigures.ReportRows = rows.size();
     return true;
 }
@@ -114,13 +110,13 @@ bool RunDocuments(TAppContext &AContext, int AProjectId, const QString &AFolder,
     timer.start();
     if (!service.Build(AProjectId, 0, set, AFigures.Problem))
         return false;
-    const double buildMs = ElapsedMs(timer);
+    const double buildMs = Milliseconds(timer);
     TReferenceFormats formats;
     formats.Csv = true;
     formats.Html = true;
     if (!TReferenceDocumentExporter::ExportSet(set, AFolder, formats, {}, AFigures.Problem))
         return false;
-    const double documentsMs = ElapsedMs(timer);
+    const double documentsMs = Milliseconds(timer);
     if (documentsMs < AFigures.DocumentsMs) {
         AFigures.DocumentsMs = documentsMs;
         AFigures.BuildMs = buildMs;
