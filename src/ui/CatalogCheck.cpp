@@ -6,15 +6,18 @@
 #include "ModalSeam.h"
 #include "ShippedCatalog.h"
 
+#include <QFileInfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // Without the Kompendium a local store can start with the Grundschutz++ catalog that
-// comes with the program; the user decides.
+// comes with the program; the user decides. A Kompendium that is there but cannot be
+// imported is reported with its reason instead.
 bool OfferShippedCatalog(TAppContext &AContext, QWidget *AParent)
 {
-    if (AContext.IsRemote() || !TShippedCatalog::IsAvailable())
+    if (AContext.IsRemote() || QFileInfo::exists(DefaultKompendiumPath()) || !TShippedCatalog::IsAvailable())
         return false;
     if (!TModalSeam::Confirm(AParent, u"Die Datei „XML_Kompendium_2023.xml“ wurde nicht gefunden.\r\n\r\n"
                                       "Mit dem Programm wird der Katalog Grundschutz++ des BSI geliefert "

@@ -30,6 +30,7 @@ class TestStartup : public QObject
     void missingCatalogWarnsAndContinues();
     void shippedCatalogIsOfferedAndLoaded();
     void kompendiumInTheDocumentsFolderIsImported();
+    void damagedKompendiumIsReportedNotReplaced();
 };
 
 void TestStartup::init()
@@ -112,6 +113,27 @@ void TestStartup::kompendiumInTheDocumentsFolderIsImported()
     QVERIFY(context);
     QVERIFY(TModalSeam::TakeMessages().isEmpty());
     QVERIFY(context->CatalogRepository()->HasGrundschutzCatalog(context->CatalogVersion()));
+}
+
+// The file is there, so the offer of the shipped catalog would name the wrong reason.
+void TestStartup::damagedKompendiumIsReportedNotReplaced()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(DefaultKompendiumPath()).absolutePath()));
+    QFile damaged(DefaultKompendiumPath());
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<?xml version=\"1.0\"?><book><chapter>");
+    damaged.close();
+    ChooseLocalMode();
+    const std::unique_ptr<TAppContext> context = TStartupSequence::PrepareContext();
+    QVERIFY(context);
+    const QStringList texts = MessageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(!texts.first().contains(u"nicht gefunden"_s), qPrintable(texts.first()));
+    QVERIFY2(
+        texts.first().endsWith(u"\r\n\r\nSie können den Katalog später über \"Datei → IT-Grundschutz XML "
+                               "importieren\" laden."_s),
+        qPrintable(texts.first()));
+    QVERIFY(context->CatalogRepository()->LoadCatalogVersions().isEmpty());
 }
 
 QTEST_MAIN(TestStartup)
