@@ -2,6 +2,7 @@
 
 #include "CatalogVersions.h"
 #include "DomainTexts.h"
+#include "FailureReasons.h"
 #include "OscalCatalogWalker.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ QJsonObject ParseDocument(QByteArray AContent, const QString &APath)
     const QJsonDocument document = QJsonDocument::fromJson(AContent, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw TImportFailure{u"Die Datei %1 ist kein gültiges JSON (%2 bei Zeichen %3)."_s.arg(
-            APath, parseError.errorString(), QString::number(parseError.offset))};
+            APath, GermanFailureReason(parseError.errorString()), QString::number(parseError.offset))};
     if (!document.isObject())
         throw TImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + APath};
     return document.object();

@@ -69,6 +69,22 @@ const std::vector<TReasonText> &ReasonTexts()
                u"Die Zeichenfolge „]]>“ ist im Inhalt nicht erlaubt."_s),
         Reason(u"Invalid XML version string\\.|Unsupported XML version\\."_s,
                u"Die XML-Version wird nicht unterstützt."_s),
+        // QJsonParseError
+        Reason(u"unterminated object"_s, u"Ein Objekt ist nicht abgeschlossen"_s),
+        Reason(u"missing name separator"_s, u"Nach einem Namen fehlt der Doppelpunkt"_s),
+        Reason(u"unterminated array"_s, u"Eine Liste ist nicht abgeschlossen"_s),
+        Reason(u"missing value separator"_s, u"Zwischen zwei Werten fehlt das Komma"_s),
+        Reason(u"illegal value"_s, u"Ungültiger Wert"_s),
+        Reason(u"invalid termination by number"_s, u"Das Dokument endet mitten in einer Zahl"_s),
+        Reason(u"illegal number"_s, u"Ungültige Zahl"_s),
+        Reason(u"invalid escape sequence"_s, u"Ungültige Escape-Sequenz"_s),
+        Reason(u"invalid UTF8 string"_s, u"Ungültige UTF-8-Zeichenkette"_s),
+        Reason(u"unterminated string"_s, u"Eine Zeichenkette ist nicht abgeschlossen"_s),
+        Reason(u"object is missing after a comma"_s, u"Nach einem Komma fehlt ein Eintrag"_s),
+        Reason(u"too deeply nested document"_s, u"Das Dokument ist zu tief verschachtelt"_s),
+        Reason(u"too large document"_s, u"Das Dokument ist zu groß"_s),
+        Reason(u"garbage at the end of the document"_s,
+               u"Nach dem Ende des Dokuments folgt weiterer Inhalt"_s),
     };
     return texts;
 }

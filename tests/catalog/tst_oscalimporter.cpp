@@ -302,6 +302,8 @@ void TOscalImporterTest::refusesWhatIsNoCatalog_data()
     QTest::newRow("cut-off") << kernelStart << u"ist kein gültiges JSON"_s;
     QTest::newRow("trailing-comma") << QByteArray("{\"catalog\": {\"groups\": [],}}")
                                     << u"ist kein gültiges JSON"_s;
+    QTest::newRow("reason-in-german") << QByteArray("{\"catalog\": {\"groups\": []")
+                                      << u"(Ein Objekt ist nicht abgeschlossen bei Zeichen "_s;
     QTest::newRow("array") << QByteArray("[1, 2]") << u"weder ein OSCAL-Katalog noch ein OSCAL-Profil"_s;
     QTest::newRow("other-document") << QByteArray("{\"component-definition\": {}}")
                                     << u"weder ein OSCAL-Katalog noch ein OSCAL-Profil"_s;

@@ -590,6 +590,8 @@ void TestDomainTexts::failureReasonsInGerman_data()
                                          << u"Erwartet wurde '?', '>' oder '/', gefunden wurde „[“."_s;
     QTest::newRow("xml-entity") << u"Entity 'nbsp' not declared."_s
                                 << u"Die Entität „nbsp“ ist nicht deklariert."_s;
+    QTest::newRow("json-unterminated-object")
+        << u"unterminated object"_s << u"Ein Objekt ist nicht abgeschlossen"_s;
     QTest::newRow("only-the-whole-reason")
         << u"file is not a database, or so"_s << u"file is not a database, or so"_s;
     QTest::newRow("unknown-kept") << u"near \"SELEC\": syntax error"_s << u"near \"SELEC\": syntax error"_s;
