@@ -1,5 +1,6 @@
 #include "GrundschutzImporter.h"
 
+#include "CatalogVersions.h"
 #include "KompendiumWalker.h"
 #include "XmlTokenSource.h"
 
@@ -48,7 +49,7 @@ void ReadKompendium(QIODevice &ADevice, TGrundschutzImportResult &AResult)
 TGrundschutzImportResult KompendiumResult()
 {
     TGrundschutzImportResult result;
-    result.CatalogVersion = u"2023"_s;
+    result.CatalogVersion = KompendiumCatalogVersion();
     return result;
 }
 
