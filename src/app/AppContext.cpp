@@ -236,6 +236,22 @@ bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)
     return false;
 }
 
+TProject TAppContext::CreateProjectWithScope(const TProject &AInput, TTargetObject &AScope)
+{
+    const TProject created = FProjectRepo->CreateProject(AInput.Name, AInput.Description,
+                                                         AInput.CatalogVersion, AInput.Visibility);
+    if (created.Id == 0) {
+        FLastError = u"Projekt konnte nicht erstellt werden: "_s + FProjectRepo->GetLastError();
+        return {};
+    }
+    AScope = FTargetRepo->CreateDefaultScope(created.Id, created.Name);
+    if (AScope.Id == 0) {
+        FLastError = u"Standard-Zielobjekt konnte nicht erstellt werden."_s;
+        return {};
+    }
+    return created;
+}
+
 bool TAppContext::AdoptStoredCatalogVersion()
 {
     const QStringList versions = FCatalogRepo->LoadCatalogVersions();

@@ -88,6 +88,10 @@ class TAppContext
     // The Grundschutz++ profile that comes with the program (TShippedCatalog).
     [[nodiscard]] bool ImportShippedCatalog();
 
+    // A new project with its default scope, as the window and the command line create it;
+    // Id 0 with the German reason in LastError when either cannot be stored.
+    TProject CreateProjectWithScope(const TProject &AInput, TTargetObject &AScope);
+
     QString CatalogVersion() const { return FCatalogVersion; }
     // The version the latest successful ImportCatalogFile stored, also in server mode.
     QString ImportedCatalogVersion() const { return FImportedCatalogVersion; }

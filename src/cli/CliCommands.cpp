@@ -195,13 +195,15 @@ TCliExitCode TCliCommands::CreateProject(const TCliOptions &AOptions)
     if (!versions.contains(version))
         return Fail(u"Katalog „%1“ ist nicht vorhanden. Vorhanden: %2"_s.arg(
             version, versions.isEmpty() ? u"keiner"_s : versions.join(u", "_s)));
-    const TProject created = FContext.ProjectRepository()->CreateProject(
-        AOptions.ProjectName, AOptions.ProjectDescription, version, u"private"_s);
+    TProject input;
+    input.Name = AOptions.ProjectName;
+    input.Description = AOptions.ProjectDescription;
+    input.CatalogVersion = version;
+    input.Visibility = u"private"_s;
+    TTargetObject scope;
+    const TProject created = FContext.CreateProjectWithScope(input, scope);
     if (created.Id == 0)
-        return Fail(u"Projekt konnte nicht erstellt werden: "_s +
-                    FContext.ProjectRepository()->GetLastError());
-    if (FContext.TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name).Id == 0)
-        return Fail(u"Standard-Zielobjekt konnte nicht erstellt werden."_s);
+        return Fail(FContext.LastError());
     PrintLine(u"Projekt %1 angelegt: %2 (%3)"_s.arg(QString::number(created.Id), created.Name,
                                                     CatalogVersionTitle(version)));
     return ceOk;

@@ -20,17 +20,10 @@ void TMainForm::DoCreateProject()
                                      context->CatalogRepository()->LoadCatalogVersions(),
                                      context->CatalogVersion()))
         return;
-    const TProject created = context->ProjectRepository()->CreateProject(
-        input.Name, input.Description, input.CatalogVersion, input.Visibility);
+    TTargetObject scope;
+    const TProject created = context->CreateProjectWithScope(input, scope);
     if (created.Id == 0) {
-        TModalSeam::ShowError(this, u"Projekt konnte nicht erstellt werden: "_s +
-                                        context->ProjectRepository()->GetLastError());
-        return;
-    }
-    const TTargetObject scope =
-        context->TargetObjectRepository()->CreateDefaultScope(created.Id, created.Name);
-    if (scope.Id == 0) {
-        TModalSeam::ShowError(this, u"Standard-Zielobjekt konnte nicht erstellt werden."_s);
+        TModalSeam::ShowError(this, context->LastError());
         return;
     }
     ActivateNewProject(created, scope.Id);
