@@ -12,7 +12,8 @@
 class QIODevice;
 
 // On failure returns false with a German message that names the file and carries the
-// system's error text.
+// system's error text (GermanFailureReason). A symbolic link at AFilePath is refused, never
+// written through, and stays as it is.
 [[nodiscard]] bool WriteExportFile(const QString &AFilePath, const QByteArray &AContent,
                                    QString &AErrorMessage);
 // The same for content that AWrite writes to the file piece by piece, so that a large

@@ -18,17 +18,25 @@ QByteArray Utf8WithByteOrderMark(const QString &AText)
     return Utf8ByteOrderMark() + AText.toUtf8();
 }
 
-bool NeedsCsvQuotes(const QString &AValue)
+namespace {
+
+// The characters with which a spreadsheet starts a formula (or, tab and carriage return,
+// skips to the next one that does).
+bool IsFormulaStart(QChar ACharacter)
 {
-    for (const QChar character : AValue) {
-        const char16_t code = character.unicode();
-        if (code == u'"' || code == u';' || code == u'\n')
-            return true;
-    }
-    return false;
+    const char16_t code = ACharacter.unicode();
+    return code == u'=' || code == u'+' || code == u'-' || code == u'@' || code == u'\t' || code == u'\r';
 }
 
-namespace {
+// Apostrophes before the formula character count too: they may be a guard, so a text of the
+// user's that begins with one gets a guard of its own and reads back unchanged.
+bool NeedsFormulaGuard(QStringView AValue)
+{
+    qsizetype index = 0;
+    while (index < AValue.size() && AValue.at(index) == u'\'')
+        ++index;
+    return index < AValue.size() && IsFormulaStart(AValue.at(index));
+}
 
 bool NeedsHtmlEntities(const QString &AValue)
 {
@@ -42,6 +50,18 @@ bool NeedsHtmlEntities(const QString &AValue)
 
 } // namespace
 
+bool NeedsCsvQuotes(const QString &AValue)
+{
+    if (NeedsFormulaGuard(AValue))
+        return true;
+    for (const QChar character : AValue) {
+        const char16_t code = character.unicode();
+        if (code == u'"' || code == u';' || code == u'\n' || code == u'\r')
+            return true;
+    }
+    return false;
+}
+
 // Most fields need nothing; they are handed back as they are, without a copy.
 QString EscapeCsvField(const QString &AValue)
 {
@@ -49,7 +69,18 @@ QString EscapeCsvField(const QString &AValue)
         return AValue;
     QString field = AValue;
     field.replace(u'"', u"\"\""_s);
-    return u'"' + field + u'"';
+    return (NeedsFormulaGuard(AValue) ? u"\"'"_s : u"\""_s) + field + u'"';
+}
+
+QString CsvFieldValue(QStringView AField)
+{
+    if (AField.size() < 2 || !AField.startsWith(u'"') || !AField.endsWith(u'"'))
+        return AField.toString();
+    QString value = AField.mid(1, AField.size() - 2).toString();
+    value.replace(u"\"\""_s, u"\""_s);
+    if (value.startsWith(u'\'') && NeedsFormulaGuard(QStringView(value).mid(1)))
+        value.remove(0, 1);
+    return value;
 }
 
 QString EscapeHtml(const QString &AValue)

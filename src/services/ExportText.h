@@ -13,11 +13,19 @@ QString JoinLines(const QStringList &ALines);
 QByteArray Utf8WithByteOrderMark(const QString &AText);
 // The three bytes every export file starts with.
 QByteArray Utf8ByteOrderMark();
-// Doubles the quotes; quotes the field when a quote, a semicolon or a line feed would
-// otherwise split it. A lone carriage return splits nothing in the readers we target.
+// Doubles the quotes; quotes the field when a quote, a semicolon, a line feed or a carriage
+// return would otherwise split it. A text that a spreadsheet would take for a formula
+// (beginning with "=", "+", "-", "@", a tab or a carriage return) gets a leading
+// apostrophe inside the quotes, so that it is shown as text and never run:
+// "=HYPERLINK(…)" is written as "'=HYPERLINK(…)" with the quotes. So that reading back
+// stays exact, a text that already begins with apostrophes before such a character gets
+// one more. Numbers the exports write themselves (counts) are no texts and do not pass here.
 QString EscapeCsvField(const QString &AValue);
 // Whether EscapeCsvField changes AValue; most fields are written as they are.
 bool NeedsCsvQuotes(const QString &AValue);
+// The inverse of EscapeCsvField for one field as it stands between the separators: the
+// quotes removed, doubled quotes undone and the formula guard's apostrophe taken off.
+QString CsvFieldValue(QStringView AField);
 // "&", "<", ">" and the double quote as entities; the ampersand first, so that the
 // entities added after it stay intact.
 QString EscapeHtml(const QString &AValue);

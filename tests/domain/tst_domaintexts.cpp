@@ -592,6 +592,19 @@ void TestDomainTexts::failureReasonsInGerman_data()
                                 << u"Die Entität „nbsp“ ist nicht deklariert."_s;
     QTest::newRow("json-unterminated-object")
         << u"unterminated object"_s << u"Ein Objekt ist nicht abgeschlossen"_s;
+    QTest::newRow("sqlite-cannot-open")
+        << u"unable to open database file"_s << u"Die Datenbankdatei kann nicht geöffnet werden."_s;
+    QTest::newRow("sqlite-no-database") << u"file is not a database"_s << u"Die Datei ist keine Datenbank."_s;
+    QTest::newRow("file-missing") << u"No such file or directory"_s
+                                  << u"Die Datei oder der Ordner existiert nicht."_s;
+    QTest::newRow("file-denied") << u"Permission denied"_s << u"Zugriff verweigert."_s;
+    QTest::newRow("file-disk-full") << u"No space left on device"_s
+                                    << u"Auf dem Datenträger ist kein Platz mehr frei."_s;
+    QTest::newRow("savefile-not-writable")
+        << u"Existing file /tmp/a b/bericht.csv is not writable"_s
+        << u"Die vorhandene Datei /tmp/a b/bericht.csv ist schreibgeschützt."_s;
+    QTest::newRow("savefile-directory")
+        << u"Filename refers to a directory"_s << u"Der Dateiname bezeichnet einen Ordner."_s;
     QTest::newRow("only-the-whole-reason")
         << u"file is not a database, or so"_s << u"file is not a database, or so"_s;
     QTest::newRow("unknown-kept") << u"near \"SELEC\": syntax error"_s << u"near \"SELEC\": syntax error"_s;

@@ -105,6 +105,8 @@ class TestReferenceDocs : public QObject
     void filesPerDocumentAndFormat();
     void sameDataGivesSameFilesButTheDate();
     void unwritableFolder();
+    void formulaCellsAreWrittenAsText();
+    void linkInTheFolderIsNotWrittenThrough();
 
   private:
     TTargetObject AddChild(const QString &AName, TTargetObjectType AType, int AParentId,
@@ -416,6 +418,51 @@ void TestReferenceDocs::unwritableFolder()
         set, target, formats, [&](const QString &) { ++written; }, error));
     QCOMPARE(error, u"Der Ordner „%1“ kann nicht angelegt werden."_s.arg(QDir::toNativeSeparators(target)));
     QCOMPARE(written, 0);
+}
+
+// Names and notes are the users' input; a spreadsheet opening the file must show them, not run them.
+void TestReferenceDocs::formulaCellsAreWrittenAsText()
+{
+    TReferenceDocumentSet set;
+    set.ProjectName = u"=HYPERLINK(\"http://x\";\"klick\")"_s;
+    TReferenceDocument document;
+    document.Code = u"A.1"_s;
+    document.Title = u"Strukturanalyse"_s;
+    document.Columns = {u"Name"_s, u"Beschreibung"_s};
+    document.Rows = {{{u"-2+3+cmd|' /C calc'!A0"_s, u"@SUM(A1)"_s}, false},
+                     {{u"\tServer"_s, u"Zeile 1\rZeile 2"_s}, false}};
+    const QString csv = TReferenceDocumentExporter::CsvDocument(set, document);
+    QVERIFY2(csv.contains(u"\r\nProjekt;\"'=HYPERLINK(\"\"http://x\"\";\"\"klick\"\")\"\r\n"_s),
+             qPrintable(csv));
+    QVERIFY2(csv.endsWith(u"\r\nName;Beschreibung\r\n\"'-2+3+cmd|' /C calc'!A0\";\"'@SUM(A1)\"\r\n"
+                          "\"'\tServer\";\"Zeile 1\rZeile 2\"\r\n"_s),
+             qPrintable(csv));
+}
+
+// The folder of an earlier set may hold a link planted under a document's name; the export
+// stops there with its reason, and the file the link points at keeps its content.
+void TestReferenceDocs::linkInTheFolderIsNotWrittenThrough()
+{
+    const TReferenceDocumentSet set = Build();
+    QTemporaryDir folder;
+    const QString victim = folder.filePath(u"notizen.txt"_s);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("meine Notizen");
+    file.close();
+    const QString target = folder.filePath(u"audit"_s);
+    QVERIFY(QDir().mkpath(target));
+    const QString link = QDir(target).filePath(u"A1-Strukturanalyse.csv"_s);
+    QVERIFY(QFile::link(victim, link));
+    TReferenceFormats formats;
+    formats.Csv = true;
+    QString error;
+    QVERIFY(!TReferenceDocumentExporter::ExportSet(set, target, formats, {}, error));
+    QVERIFY2(error.startsWith(u"Datei \"%1\" kann nicht geschrieben werden. Sie ist eine symbolische "
+                              "Verknüpfung"_s.arg(QDir::toNativeSeparators(link))),
+             qPrintable(error));
+    QCOMPARE(FileContent(victim), QByteArray("meine Notizen"));
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestReferenceDocs)

@@ -1,4 +1,5 @@
 #include "DomainTexts.h"
+#include "ExportText.h"
 #include "HtmlToPdfExporter.h"
 #include "ReportExporter.h"
 #include "WebEnginePreparation.h"
@@ -145,9 +146,13 @@ class TestReportExport : public QObject
     void csvOfNoRowsIsHeaderOnly();
     void csvRowFields_data();
     void csvRowFields();
+    void csvFieldReadsBack_data();
+    void csvFieldReadsBack();
     void htmlMatchesGoldenFile();
     void fileErrorsAreReported_data();
     void fileErrorsAreReported();
+    void linkIsNeverWrittenThrough_data();
+    void linkIsNeverWrittenThrough();
     void pdfIsLandscapeWithReportText();
     void pdfOfDocumentBeyondTwoMegabytes();
     void pdfTimesOut();
@@ -205,7 +210,13 @@ void TestReportExport::csvRowFields_data()
     QTest::newRow("crlf-inside-quotes")
         << u"Zeile 1\r\nZeile 2"_s << TDateTime(0) << u"\"Zeile 1\r\nZeile 2\";"_s;
     QTest::newRow("lf-inside-quotes") << u"Zeile 1\nZeile 2"_s << TDateTime(0) << u"\"Zeile 1\nZeile 2\";"_s;
-    QTest::newRow("lone-cr-unquoted") << u"Zeile 1\rZeile 2"_s << TDateTime(0) << u"Zeile 1\rZeile 2;"_s;
+    QTest::newRow("lone-cr-quoted") << u"Zeile 1\rZeile 2"_s << TDateTime(0) << u"\"Zeile 1\rZeile 2\";"_s;
+    // A text a spreadsheet would run as a formula is shown as text.
+    QTest::newRow("formula-hyperlink")
+        << u"=HYPERLINK(\"http://x\")"_s << TDateTime(0) << u"\"'=HYPERLINK(\"\"http://x\"\")\";"_s;
+    QTest::newRow("formula-dde") << u"-2+3+cmd|' /C calc'!A0"_s << TDateTime(0)
+                                 << u"\"'-2+3+cmd|' /C calc'!A0\";"_s;
+    QTest::newRow("formula-at") << u"@SUM(A1)"_s << TDateTime(0) << u"\"'@SUM(A1)\";"_s;
     // The due date: empty only for 0 or less.
     QTest::newRow("negative-date") << QString() << TDateTime(-3) << u";"_s;
     QTest::newRow("first-day-with-time") << QString() << TDateTime(0.5) << u";30.12.1899"_s;
@@ -230,6 +241,40 @@ void TestReportExport::csvRowFields()
     QCOMPARE(ReadFile(path), ByteOrderMark + CsvHeader + line.toUtf8());
 }
 
+// What a reader of the exports gets back from each field, whatever the text began with.
+void TestReportExport::csvFieldReadsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("plain") << u"Server S1"_s << u"Server S1"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("minus-inside") << u"Netzarchitektur und -design"_s << u"Netzarchitektur und -design"_s;
+    QTest::newRow("apostrophe-first") << u"'s Häusle"_s << u"'s Häusle"_s;
+    QTest::newRow("apostrophe-alone") << u"'"_s << u"'"_s;
+    QTest::newRow("equals") << u"=1+2"_s << u"\"'=1+2\""_s;
+    QTest::newRow("plus") << u"+49 30 1234"_s << u"\"'+49 30 1234\""_s;
+    QTest::newRow("minus") << u"-"_s << u"\"'-\""_s;
+    QTest::newRow("at") << u"@Meier"_s << u"\"'@Meier\""_s;
+    QTest::newRow("tab") << u"\t=1"_s << u"\"'\t=1\""_s;
+    QTest::newRow("carriage-return") << u"\r=1"_s << u"\"'\r=1\""_s;
+    QTest::newRow("lone-carriage-return") << u"a\rb"_s << u"\"a\rb\""_s;
+    QTest::newRow("quotes-and-formula") << u"=\"x\";y"_s << u"\"'=\"\"x\"\";y\""_s;
+    // The user's own apostrophes before a formula character are kept apart from the guard.
+    QTest::newRow("apostrophe-then-equals") << u"'=1"_s << u"\"''=1\""_s;
+    QTest::newRow("two-apostrophes-then-minus") << u"''-1;2"_s << u"\"'''-1;2\""_s;
+    QTest::newRow("apostrophe-then-semicolon") << u"';x"_s << u"\"';x\""_s;
+}
+
+void TestReportExport::csvFieldReadsBack()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QCOMPARE(EscapeCsvField(value), written);
+    QCOMPARE(NeedsCsvQuotes(value), written != value);
+    QCOMPARE(CsvFieldValue(written), value);
+}
+
 void TestReportExport::htmlMatchesGoldenFile()
 {
     const QString path = FFolder.filePath(u"report.html"_s);
@@ -252,10 +297,13 @@ void TestReportExport::fileErrorsAreReported_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
 
     for (const QString &kind : {u"csv"_s, u"html"_s, u"pdf"_s}) {
-        QTest::addRow("%s-missing-folder", qPrintable(kind)) << kind << u"fehlt/bericht."_s + kind;
-        QTest::addRow("%s-folder-as-target", qPrintable(kind)) << kind << u"ordner"_s;
+        QTest::addRow("%s-missing-folder", qPrintable(kind))
+            << kind << u"fehlt/bericht."_s + kind << u"Die Datei oder der Ordner existiert nicht."_s;
+        QTest::addRow("%s-folder-as-target", qPrintable(kind))
+            << kind << u"ordner"_s << u"Der Dateiname bezeichnet einen Ordner."_s;
     }
 }
 
@@ -263,6 +311,7 @@ void TestReportExport::fileErrorsAreReported()
 {
     QFETCH(QString, kind);
     QFETCH(QString, target);
+    QFETCH(QString, reason);
 
     QVERIFY(QDir(FFolder.path()).mkpath(u"ordner"_s));
     const QString path = FFolder.filePath(target);
@@ -270,7 +319,48 @@ void TestReportExport::fileErrorsAreReported()
     QVERIFY(!Export(kind, path, errorMessage));
     QVERIFY2(errorMessage.startsWith(u"Datei \""_s + QDir::toNativeSeparators(path) + u"\" kann nicht"_s),
              qPrintable(errorMessage));
+    QVERIFY2(errorMessage.endsWith(reason), qPrintable(errorMessage));
     QVERIFY(!QFileInfo(path).isFile());
+}
+
+// A link planted where the report goes would make the export overwrite the file it points
+// at, or create one where it points; the export refuses and leaves both as they were.
+void TestReportExport::linkIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dangling");
+
+    QTest::newRow("csv-link-to-file") << u"csv"_s << false;
+    QTest::newRow("html-link-to-file") << u"html"_s << false;
+    QTest::newRow("csv-dangling-link") << u"csv"_s << true;
+}
+
+void TestReportExport::linkIsNeverWrittenThrough()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dangling);
+
+    QTemporaryDir folder;
+    const QString victim = folder.filePath(u"eigene-datei.txt"_s);
+    if (!dangling) {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("bleibt");
+    }
+    const QString path = folder.filePath(u"bericht."_s + kind);
+    QVERIFY(QFile::link(victim, path));
+
+    QString errorMessage;
+    QVERIFY(!Export(kind, path, errorMessage));
+    QCOMPARE(errorMessage,
+             u"Datei \"%1\" kann nicht geschrieben werden. Sie ist eine symbolische Verknüpfung; "
+             "ein Export schreibt nie durch eine Verknüpfung. Bitte die Verknüpfung entfernen "
+             "oder ein anderes Ziel wählen."_s.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(ReadFile(victim), dangling ? QByteArray() : QByteArray("bleibt"));
+    QCOMPARE(QFileInfo::exists(victim), !dangling);
+    QCOMPARE(QFileInfo(path).symLinkTarget(), victim);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+             dangling ? 1 : 2);
 }
 
 void TestReportExport::pdfIsLandscapeWithReportText()
