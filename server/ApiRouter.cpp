@@ -1,5 +1,6 @@
 #include "ApiRouter.h"
 
+#include "IpAddress.h"
 #include "ProjectAccess.h"
 #include "ServerConfig.h"
 #include "ServerStore.h"
@@ -20,6 +21,8 @@ namespace {
 const std::string PublicPaths[] = {"/health", "/api/v1/auth/login"};
 
 constexpr size_t MaxTokenLength = 256;
+// The longest text of an IPv6 address, with an IPv4 part and a zone, fits easily.
+constexpr size_t MaxForwardedAddressLength = 64;
 
 // The groups a route pattern may hold.
 constexpr std::string_view NumberGroup = R"((\d+))";
@@ -139,6 +142,11 @@ void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore
     Add("GET", APattern, std::move(AHandler), AUsesStore ? saRead : saNone);
 }
 
+void TApiRouter::Probe(const char *APattern, TApiHandler AHandler)
+{
+    Add("GET", APattern, std::move(AHandler), saProbe);
+}
+
 void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)
 {
     Add("POST", APattern, std::move(AHandler), ALocksItself ? saOwn : saWrite);
@@ -236,22 +244,30 @@ int TApiRouter::FindRoute(const std::string &AMethod, const std::string &APath,
 }
 
 // Behind a reverse proxy every request comes from the proxy; the client is the address the
-// proxy appended last to X-Forwarded-For (earlier entries are the client's own claims).
+// proxy appended last to X-Forwarded-For (earlier entries are the client's own claims). It
+// becomes a throttle key in the store, so only an address is taken, in its canonical form;
+// anything else (a misconfigured proxy, a name, a port, a long text) leaves the proxy's own.
 void TApiRouter::ApplyTrustedProxy(TServerRequest &ARequest) const
 {
     if (std::find(FTrustedProxies.begin(), FTrustedProxies.end(), ARequest.ClientAddress) ==
         FTrustedProxies.end())
         return;
-    std::string forwarded;
+    std::string_view forwarded;
     for (const auto &[Name, Value] : ARequest.Headers) {
         if (EqualsIgnoringCase(Name, "X-Forwarded-For"))
             forwarded = Value;
     }
-    const std::string last =
-        forwarded.substr(forwarded.rfind(',') == std::string::npos ? 0 : forwarded.rfind(',') + 1);
-    const size_t first = last.find_first_not_of(' ');
-    if (first != std::string::npos)
-        ARequest.ClientAddress = last.substr(first, last.find_last_not_of(' ') - first + 1);
+    const size_t comma = forwarded.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+    const size_t first = last.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return;
+    last = last.substr(first, last.find_last_not_of(" \t") - first + 1);
+    if (last.size() > MaxForwardedAddressLength)
+        return;
+    std::string address = CanonicalIpAddress(last);
+    if (!address.empty())
+        ARequest.ClientAddress = std::move(address);
 }
 
 TAdmission TApiRouter::Admit(TServerRequest &ARequest) const
@@ -343,8 +359,9 @@ TApiAnswer TApiRouter::Run(const TServerRequest &ARequest, const TAdmission &AAd
     const TRoute &route = FRoutes[static_cast<size_t>(AAdmission.Route)];
     TApiAnswer answer;
     try {
+        const bool handsInConnection = route.Access != saNone && route.Access != saProbe;
         TApiRequest request{ARequest, AAdmission.User,
-                            route.Access == saNone ? QSqlDatabase() : TServerStore::ThreadConnection()};
+                            handsInConnection ? TServerStore::ThreadConnection() : QSqlDatabase()};
         if (route.Access == saWrite) {
             TWriteTransaction transaction(request.Db);
             answer = route.Handler(request);

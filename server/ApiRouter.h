@@ -11,7 +11,7 @@
 //    checks the token in the statement that reads the access to its path instead (AuthorizeAndHandle).
 // 3. Handle: the route's handler, with this worker's database connection; handlers of
 //    writing methods hold the store's write lock. Handlers that never touch the store
-//    (/health) run on the I/O thread instead and cost no worker.
+//    (the sign-in path's answer to a GET) run on the I/O thread instead and cost no worker.
 //
 // One log line per request goes to standard error: time, method, path, status, duration
 // and user id - never tokens, passwords or bodies.
@@ -74,9 +74,12 @@ class TApiRouter
     // Patterns are paths without the configured prefix whose segments are literal text,
     // "(\d+)" for a decimal id or "([^/]+)" for any one segment, for example
     // R"(/api/v1/projects/(\d+))". Other patterns are programming errors and throw.
-    // AUsesStore false: the handler never touches the store (/health), so it runs on the
-    // I/O thread and costs the database nothing, not even a snapshot.
+    // AUsesStore false: the handler never touches the store, so it runs on the I/O thread
+    // and costs the database nothing, not even a snapshot.
     void Get(const char *APattern, TApiHandler AHandler, bool AUsesStore = true);
+    // A GET whose handler asks the store itself and answers when it cannot be reached (/health):
+    // it runs on a worker, but gets no connection handed in, whose opening would fail the request.
+    void Probe(const char *APattern, TApiHandler AHandler);
     // ALocksItself: the handler takes the write lock only around its writes (the sign-in,
     // whose slow password check must not hold up every other writer, and the catalog upload,
     // which parses the file first).
@@ -107,9 +110,9 @@ class TApiRouter
 
   private:
     // How a handler meets the store: in one read snapshot, in a write transaction, on its
-    // own, or not at all (then the request gets no connection, and a probe of a fresh
-    // instance opens none).
-    enum TStoreAccess { saRead, saWrite, saOwn, saNone };
+    // own, by a probe of its own on a worker, or not at all (then the request runs on the
+    // I/O thread and gets no connection).
+    enum TStoreAccess { saRead, saWrite, saOwn, saProbe, saNone };
     enum TSegmentKind { skLiteral, skNumber, skAny };
     struct TSegment
     {

@@ -9,8 +9,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A load balancer takes an instance whose database is gone out of the rotation by the 503.
 TApiAnswer Health(const TApiRequest &)
 {
+    if (!TServerStore::IsReachable())
+        return JsonAnswer(QJsonObject{{u"status"_s, u"unavailable"_s}, {u"database"_s, u"unreachable"_s}},
+                          503);
     return JsonAnswer(QJsonObject{{u"status"_s, u"ok"_s}});
 }
 
@@ -118,7 +122,7 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
 
 void RegisterAuthRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/health", &Health, false);
+    ARouter.Probe("/health", &Health);
     ARouter.Get("/api/v1/auth/login", &LoginNeedsPost, false);
     ARouter.Post(
         "/api/v1/auth/login",

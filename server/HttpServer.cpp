@@ -2,6 +2,7 @@
 
 #include "ApiRouter.h"
 #include "HttpRequestHeader.h"
+#include "IpAddress.h"
 #include "WorkerPool.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -54,12 +55,8 @@ struct TServerCore
 std::string PeerAddress(const tcp::socket &ASocket)
 {
     beast::error_code error;
-    asio::ip::address address = ASocket.remote_endpoint(error).address();
-    if (error)
-        return {};
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return address.to_string();
+    const asio::ip::address address = ASocket.remote_endpoint(error).address();
+    return error ? std::string() : CanonicalIpAddress(address.to_string());
 }
 
 // One connection: reads a request, lets the router decide, answers, and starts over while

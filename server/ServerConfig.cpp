@@ -1,11 +1,10 @@
 #include "ServerConfig.h"
 
 #include "DatabaseAddress.h"
+#include "IpAddress.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
-
-#include <boost/asio/ip/address.hpp>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -100,16 +99,12 @@ bool IsSafePrefix(const QString &APrefix)
 bool ParseTrustedProxies(const QString &AText, QStringList &AProxies, QString &AError)
 {
     for (const QString &entry : AText.split(u',', Qt::SkipEmptyParts)) {
-        boost::system::error_code error;
-        boost::asio::ip::address address =
-            boost::asio::ip::make_address(entry.trimmed().toStdString(), error);
-        if (error) {
+        const std::string address = CanonicalIpAddress(entry.trimmed().toStdString());
+        if (address.empty()) {
             AError = u"Ungültige Proxy-Adresse für --trusted-proxies: %1"_s.arg(entry.trimmed());
             return false;
         }
-        if (address.is_v6() && address.to_v6().is_v4_mapped())
-            address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
-        AProxies << QString::fromStdString(address.to_string());
+        AProxies << QString::fromStdString(address);
     }
     return true;
 }
@@ -205,6 +200,12 @@ bool ParseMigrateArguments(const QStringList &AArguments, TMigrateArguments &ARe
         AError = u"migrate braucht --from und --to."_s;
         return false;
     }
+    // A target that is no URL would silently become a new SQLite file, also from a mistyped URL.
+    if (!TDatabaseAddress::FromText(AResult.Target).IsPostgres()) {
+        AError = u"migrate kopiert nur in eine PostgreSQL-Datenbank (--to postgresql://…); "
+                 "eine Kopie einer SQLite-Datei schreibt „ismsd backup DATEI --db PFAD“."_s;
+        return false;
+    }
     return IsUsableDatabase(AResult.Source, AError) && IsUsableDatabase(AResult.Target, AError);
 }
 
@@ -240,7 +241,9 @@ QString ServerUsageText()
            "  create-admin           einen Administrator anlegen; das Passwort wird von der\n"
            "                         Standardeingabe gelesen\n"
            "  migrate                eine SQLite-Datenbank vollständig in eine leere\n"
-           "                         PostgreSQL-Datenbank kopieren und die Zahlen prüfen\n"
+           "                         PostgreSQL-Datenbank kopieren und die Zahlen prüfen; --to\n"
+           "                         muss eine postgresql://-URL sein (eine SQLite-Datei kopiert\n"
+           "                         backup)\n"
            "  backup                 konsistente Sicherung einer laufenden SQLite-Datenbank\n"
            "\n"
            "Optionen:\n"

@@ -221,6 +221,20 @@ void TServerStore::ForgetThreadConnection()
         ThreadConnectionSlot().reset();
 }
 
+bool TServerStore::IsReachable()
+{
+    bool answered = false;
+    try {
+        TPreparedStatement statement(ThreadConnection(), u"SELECT 1"_s);
+        answered = statement.Query().exec() && statement.Query().next();
+    } catch (const std::exception &) {
+        answered = false;
+    }
+    if (!answered)
+        ForgetThreadConnection();
+    return answered;
+}
+
 TPreparedStatement::TPreparedStatement(const QSqlDatabase &AConnection, const QString &ASql)
 {
     TThreadConnection &connection = ThisThreadConnection();

@@ -71,6 +71,10 @@ class TServerStore
     // and the next request opens a new one, so that a database server that restarted or
     // failed over is reached again without restarting ismsd. No handle to it may be alive.
     static void ForgetThreadConnection();
+    // Whether the store answers a trivial statement on this thread's connection, opened when
+    // needed. A failure forgets the connection (see ForgetThreadConnection), so that the next
+    // call tries a new one. Never throws.
+    [[nodiscard]] static bool IsReachable();
     // UTC now as "yyyy-MM-ddTHH:mm:ssZ".
     static QString NowIsoUtc();
 };

@@ -1,5 +1,7 @@
 #include "StoreBackup.h"
 
+#include "FailureReasons.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -16,6 +18,11 @@ struct TCloseDatabase
 };
 using TDatabaseHandle = std::unique_ptr<sqlite3, TCloseDatabase>;
 
+QString SqliteReason(const char *AMessage)
+{
+    return GermanFailureReason(QString::fromUtf8(AMessage));
+}
+
 // A busy source (a writer checkpointing) is waited for, as the server's own connections do.
 constexpr int BusyTimeoutMs = 10000;
 
@@ -25,8 +32,8 @@ TDatabaseHandle OpenFile(const QString &APath, int AFlags, QString &AError)
     const int result = sqlite3_open_v2(QFile::encodeName(APath).constData(), &handle, AFlags, nullptr);
     TDatabaseHandle owned(handle);
     if (result != SQLITE_OK) {
-        AError = u"%1: %2"_s.arg(APath,
-                                 QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result)));
+        AError =
+            u"%1: %2"_s.arg(APath, SqliteReason(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result)));
         return nullptr;
     }
     sqlite3_busy_timeout(handle, BusyTimeoutMs);
@@ -39,14 +46,14 @@ bool CopyAllPages(sqlite3 *ASource, sqlite3 *ATarget, int &APages, QString &AErr
 {
     sqlite3_backup *backup = sqlite3_backup_init(ATarget, "main", ASource, "main");
     if (!backup) {
-        AError = QString::fromUtf8(sqlite3_errmsg(ATarget));
+        AError = SqliteReason(sqlite3_errmsg(ATarget));
         return false;
     }
     const int step = sqlite3_backup_step(backup, -1);
     APages = sqlite3_backup_pagecount(backup);
     sqlite3_backup_finish(backup);
     if (step != SQLITE_DONE) {
-        AError = QString::fromUtf8(sqlite3_errstr(step));
+        AError = SqliteReason(sqlite3_errstr(step));
         return false;
     }
     return true;

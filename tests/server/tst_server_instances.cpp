@@ -1,7 +1,7 @@
 // Two ismsd processes on one PostgreSQL database behave as one server: they start
 // together without provisioning twice, a token of one is valid on the other, optimistic
-// versions hold across them, a review decision has exactly one winner, and both find the
-// database again after it restarted.
+// versions hold across them, a review decision has exactly one winner, both tell a load
+// balancer when the database is down, and both find the database again after it restarted.
 
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
@@ -54,6 +54,7 @@ class TServerInstancesTest : public QObject
     void tokenOfOneIsValidOnTheOther();
     void readModifyWriteLosesNoUpdate();
     void reviewDecisionHasOneWinner();
+    void healthTellsAnUnreachableDatabase();
     void recoverAfterDatabaseRestart();
 
   private:
@@ -277,6 +278,31 @@ void TServerInstancesTest::reviewDecisionHasOneWinner()
              Api(round).Get(u"/api/v1/notifications"_s, Token(u"editor"_s)).Array())
             notices += notice[u"targetObjectId"_s].toInt() == target ? 1 : 0;
         QCOMPARE(notices, 1);
+    }
+}
+
+// While the database server is down, /health answers 503 on both instances, so that a load
+// balancer takes them out; once it is back they answer 200 again without a restart of their
+// own (a worker whose connection broke meanwhile may answer 503 once more before it reconnects).
+void TServerInstancesTest::healthTellsAnUnreachableDatabase()
+{
+    const QJsonObject ok{{u"status"_s, u"ok"_s}};
+    const QJsonObject unreachable{{u"status"_s, u"unavailable"_s}, {u"database"_s, u"unreachable"_s}};
+    for (int index = 0; index < 2; ++index)
+        QCOMPARE(Api(index).Get(u"/health"_s, {}).Object(), ok);
+    QString error;
+    QVERIFY2(TPostgresCluster::Shared().Pause(error), qPrintable(error));
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const THttpResult health = Api(attempt).Get(u"/health"_s, {});
+        QCOMPARE(health.Status, 503);
+        QCOMPARE(health.Object(), unreachable);
+    }
+    QVERIFY2(TPostgresCluster::Shared().Resume(error), qPrintable(error));
+    for (int index = 0; index < 2; ++index) {
+        int successes = 0;
+        for (int attempt = 0; attempt < 100 && successes < 10; ++attempt)
+            successes = Api(index).Get(u"/health"_s, {}).Status == 200 ? successes + 1 : 0;
+        QVERIFY2(successes == 10, qPrintable(u"instance %1 did not recover"_s.arg(index)));
     }
 }
 

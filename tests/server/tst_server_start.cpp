@@ -5,6 +5,9 @@
 #include "RawHttpClient.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,7 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Runs ismsd to its end; the exit code, or -1 when it did not end within 60 s.
-int RunToEnd(const QStringList &AArguments, const QByteArray &AInput, QByteArray *AOutput = nullptr)
+int RunToEnd(const QStringList &AArguments, const QByteArray &AInput, QByteArray *AOutput = nullptr,
+             QByteArray *AErrors = nullptr)
 {
     QProcess process;
     process.start(TIsmsdProcess::ProgramPath(), AArguments);
@@ -31,6 +35,8 @@ int RunToEnd(const QStringList &AArguments, const QByteArray &AInput, QByteArray
     }
     if (AOutput)
         *AOutput = process.readAllStandardOutput();
+    if (AErrors)
+        *AErrors = process.readAllStandardError();
     return process.exitCode();
 }
 
@@ -48,6 +54,9 @@ class TServerStartTest : public QObject
     void prefixFromEnvironment();
     void tlsServesHttps();
     void backupWhileServing();
+    void backupFailuresAreGerman_data();
+    void backupFailuresAreGerman();
+    void forwardedClientIsAnAddressOrTheProxy();
 };
 
 void TServerStartTest::refusedArguments_data()
@@ -64,6 +73,9 @@ void TServerStartTest::refusedArguments_data()
     QTest::newRow("certificate-without-key") << QStringList{u"--tls-cert"_s, u"cert.pem"_s};
     QTest::newRow("create-admin-without-name") << QStringList{u"create-admin"_s, u"--email"_s, u"a@b.de"_s};
     QTest::newRow("migrate-without-target") << QStringList{u"migrate"_s, u"--from"_s, u"team.db"_s};
+    // A file as target would be a silent copy, also from a mistyped URL.
+    QTest::newRow("migrate-to-sqlite-file")
+        << QStringList{u"migrate"_s, u"--from"_s, u"team.db"_s, u"--to"_s, u"postgres.example/isms"_s};
     QTest::newRow("backup-without-file") << QStringList{u"backup"_s, u"--db"_s, u"team.db"_s};
     QTest::newRow("backup-of-postgresql")
         << QStringList{u"backup"_s, u"kopie.db"_s, u"--db"_s, u"postgresql://isms@127.0.0.1/team"_s};
@@ -205,6 +217,90 @@ void TServerStartTest::backupWhileServing()
     const int index = name.mid(5).toInt();
     QVERIFY2(index >= before && index <= after,
              qPrintable(u"%1 not within %2..%3"_s.arg(name).arg(before).arg(after)));
+}
+
+void TServerStartTest::backupFailuresAreGerman_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("source-is-no-database")
+        << u"text.db"_s << u"kopie.db"_s << u"Sicherung fehlgeschlagen: Die Datei ist keine Datenbank."_s;
+    QTest::newRow("target-folder-missing")
+        << u"store.db"_s << u"fehlt/kopie.db"_s
+        << u"Sicherung fehlgeschlagen: %1/fehlt/kopie.db.teil: Die Datenbankdatei kann nicht geöffnet werden."_s;
+}
+
+void TServerStartTest::backupFailuresAreGerman()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+
+    QTemporaryDir folder;
+    QFile text(folder.filePath(u"text.db"_s));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    {
+        QSqlDatabase store = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"store"_s);
+        store.setDatabaseName(folder.filePath(u"store.db"_s));
+        QVERIFY(store.open());
+        QVERIFY(QSqlQuery(store).exec(u"CREATE TABLE t (x INTEGER)"_s));
+    }
+    QSqlDatabase::removeDatabase(u"store"_s);
+
+    QByteArray errors;
+    QCOMPARE(RunToEnd({u"backup"_s, folder.filePath(target), u"--db"_s, folder.filePath(source)}, {}, nullptr,
+                      &errors),
+             1);
+    QCOMPARE(QString::fromUtf8(errors), message.arg(folder.path()) + u'\n');
+    QVERIFY(!QFile::exists(folder.filePath(target)));
+}
+
+// A trusted proxy's X-Forwarded-For becomes a throttle key in the store: an address in its
+// canonical form, or the proxy's own address when the last entry is none.
+void TServerStartTest::forwardedClientIsAnAddressOrTheProxy()
+{
+    const std::vector<std::pair<std::string, QString>> forwarded = {
+        {"198.51.100.9", u"198.51.100.9"_s},    {"203.0.113.5, 198.51.100.10", u"198.51.100.10"_s},
+        {"2001:DB8:0:0::1", u"2001:db8::1"_s},  {"::ffff:198.51.100.11", u"198.51.100.11"_s},
+        {"nicht-eine-adresse", u"127.0.0.1"_s}, {"198.51.100.12:4711", u"127.0.0.1"_s},
+        {"' OR 1=1 --", u"127.0.0.1"_s},        {"198.51.100.13, " + std::string(4000, '1'), u"127.0.0.1"_s},
+    };
+    QTemporaryDir folder;
+    TIsmsdProcess server;
+    QString error;
+    QVERIFY2(server.StartInFolder(folder.path(), {u"--trusted-proxies"_s, u"127.0.0.1"_s}, error),
+             qPrintable(error));
+    const TRawHttpClient api(server);
+    QSet<QString> expected;
+    for (size_t index = 0; index < forwarded.size(); ++index) {
+        const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, u"gast%1@example.org"_s.arg(index)},
+                                                          {u"password"_s, u"falsch"_s}})
+                                    .toJson(QJsonDocument::Compact);
+        QCOMPARE(api.SendWithHeaders(
+                        u"POST"_s, u"/api/v1/auth/login"_s,
+                        {{"Content-Type", "application/json"}, {"X-Forwarded-For", forwarded[index].first}},
+                        body)
+                     .Status,
+                 401);
+        expected.insert(u"address:"_s + forwarded[index].second);
+    }
+
+    QSet<QString> stored;
+    {
+        QSqlDatabase store = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"throttle"_s);
+        store.setDatabaseName(server.Database());
+        QVERIFY(store.open());
+        QSqlQuery keys(store);
+        QVERIFY(keys.exec(u"SELECT throttle_key FROM login_failures WHERE throttle_key LIKE 'address:%'"_s));
+        while (keys.next())
+            stored.insert(keys.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(u"throttle"_s);
+    QCOMPARE(stored, expected);
 }
 
 QTEST_GUILESS_MAIN(TServerStartTest)

@@ -127,17 +127,22 @@ bool TPostgresCluster::StartOnFreePort(QString &AError)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         FPort = FreeLoopbackPort();
-        // Two ismsd instances with 32 workers each and the tests' own connections fit.
-        const QString options = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=200 "
-                                "-c fsync=off -c synchronous_commit=off -c full_page_writes=off"_s.arg(FPort)
-                                    .arg(FFolder->path());
-        if (RunTool(u"pg_ctl"_s,
-                    {u"-D"_s, FFolder->filePath(u"data"_s), u"-l"_s, FFolder->filePath(u"server.log"_s),
-                     u"-o"_s, options, u"-w"_s, u"-t"_s, u"60"_s, u"start"_s},
-                    AError))
+        if (StartOnPort(AError))
             return true;
     }
     return false;
+}
+
+bool TPostgresCluster::StartOnPort(QString &AError)
+{
+    // Two ismsd instances with 32 workers each and the tests' own connections fit.
+    const QString options = u"-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=200 "
+                            "-c fsync=off -c synchronous_commit=off -c full_page_writes=off"_s.arg(FPort)
+                                .arg(FFolder->path());
+    return RunTool(u"pg_ctl"_s,
+                   {u"-D"_s, FFolder->filePath(u"data"_s), u"-l"_s, FFolder->filePath(u"server.log"_s),
+                    u"-o"_s, options, u"-w"_s, u"-t"_s, u"60"_s, u"start"_s},
+                   AError);
 }
 
 bool TPostgresCluster::Restart(QString &AError)
@@ -147,6 +152,23 @@ bool TPostgresCluster::Restart(QString &AError)
                    {u"-D"_s, FFolder->filePath(u"data"_s), u"-l"_s, FFolder->filePath(u"server.log"_s),
                     u"-m"_s, u"immediate"_s, u"-w"_s, u"-t"_s, u"60"_s, u"restart"_s},
                    AError);
+}
+
+bool TPostgresCluster::Pause(QString &AError)
+{
+    return Start(AError) &&
+           RunTool(u"pg_ctl"_s,
+                   {u"-D"_s, FFolder->filePath(u"data"_s), u"-m"_s, u"immediate"_s, u"-w"_s, u"stop"_s},
+                   AError);
+}
+
+bool TPostgresCluster::Resume(QString &AError)
+{
+    if (!FFolder) {
+        AError = u"the cluster was never started"_s;
+        return false;
+    }
+    return StartOnPort(AError);
 }
 
 void TPostgresCluster::Stop()

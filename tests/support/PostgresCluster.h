@@ -31,11 +31,16 @@ class TPostgresCluster
     // Stops the server at once and starts it again with the same settings; every
     // connection to it breaks.
     bool Restart(QString &AError);
+    // Stops the server at once, keeping its data, until Resume starts it again on the same
+    // port; meanwhile every connection attempt is refused.
+    bool Pause(QString &AError);
+    bool Resume(QString &AError);
 
   private:
     TPostgresCluster() = default;
     bool Start(QString &AError);
     bool StartOnFreePort(QString &AError);
+    bool StartOnPort(QString &AError);
     void Stop();
     // Runs a PostgreSQL program as the unprivileged user; its output in AError on failure.
     bool RunTool(const QString &AProgram, const QStringList &AArguments, QString &AError) const;
