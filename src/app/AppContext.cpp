@@ -16,7 +16,9 @@
 #include "TargetObjectRepository.h"
 #include "TokenStore.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -25,20 +27,61 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
+// The server takes no larger upload; a file beyond it is not even read.
+constexpr qint64 CMaxUploadBytes = 16 * 1024 * 1024;
+
+bool IsOscalCatalog(const QString &APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QJsonDocument::fromJson(file.readAll()).object().value(u"catalog").isObject();
+}
+
+// Empty when the file a profile refers to may be sent; else why not. A profile comes from
+// anywhere and may name any file of the user, directly or through a link; only a catalog,
+// read and parsed here, leaves the machine.
+QString ReferenceRefusal(const QString &APath)
+{
+    const QFileInfo file(APath);
+    if (file.isSymLink())
+        return u"eine symbolische Verknüpfung"_s;
+    if (file.size() > CMaxUploadBytes)
+        return u"größer als 16 MiB"_s;
+    if (!IsOscalCatalog(APath))
+        return u"kein OSCAL-Katalog"_s;
+    return {};
+}
 
 // The file as "file" and, for a profile, each catalog it imports found beside it as
 // "reference-1", … under the name the profile gives it (once, also when imported twice).
-TUploadForm CatalogUploadForm(const QString &APath)
+// A referenced file that is missing is left to the server, which names it; one that may
+// not be sent refuses the whole form.
+bool CatalogUploadForm(const QString &APath, TUploadForm &AForm, QString &AError)
 {
-    TUploadForm form{{{u"file"_s, APath, QString()}}, {}};
+    AForm = TUploadForm{{{u"file"_s, APath, QString()}}, {}};
     QSet<QString> sent;
     for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(APath)) {
         if (reference.Path.isEmpty() || sent.contains(reference.Name))
             continue;
+        if (const QString refusal = ReferenceRefusal(reference.Path); !refusal.isEmpty()) {
+            AError =
+                u"Die vom Profil verwiesene Datei %1 ist %2 und wird nicht an den Server gesendet."_s.arg(
+                    reference.Path, refusal);
+            return false;
+        }
         sent.insert(reference.Name);
-        form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
+        AForm.Files.append({u"reference-%1"_s.arg(AForm.Files.size()), reference.Path, reference.Name});
     }
-    return form;
+    return true;
+}
+
+QStringList FilePaths(const TUploadForm &AForm)
+{
+    QStringList paths;
+    for (const TUploadFile &file : AForm.Files)
+        paths << file.FilePath;
+    return paths;
 }
 
 } // namespace
@@ -275,26 +318,35 @@ bool TAppContext::ImportShippedCatalog()
     return ImportCatalogFile(TShippedCatalog::ProfilePath());
 }
 
-bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval)
+bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval,
+                                    const TCatalogUploadConfirmer &AConfirmUpload)
 {
     if (!FCatalogRepo) {
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
-    return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval)
+    return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval, AConfirmUpload)
                    : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
-// The server parses the files itself; the client only checks that there is one and sends
-// a profile's catalogs along under the names the profile gives them.
+// The server parses the files itself; the client checks that there is one and sends a
+// profile's catalogs along under the names the profile gives them, once it has seen that
+// they are catalogs.
 bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
-                                          const TCatalogRemovalConfirmer &AConfirmRemoval)
+                                          const TCatalogRemovalConfirmer &AConfirmRemoval,
+                                          const TCatalogUploadConfirmer &AConfirmUpload)
 {
     if (!QFileInfo(AXmlPath).isFile()) {
         FLastError = u"Datei nicht gefunden: "_s + AXmlPath;
         return false;
     }
-    TUploadForm form = CatalogUploadForm(AXmlPath);
+    TUploadForm form;
+    if (!CatalogUploadForm(AXmlPath, form, FLastError))
+        return false;
+    if (AConfirmUpload && !AConfirmUpload(FilePaths(form))) {
+        FLastError = u"Das Senden an den Server wurde nicht bestätigt."_s;
+        return false;
+    }
     int status = 0;
     TJsonAnswer answer = FApiClient->UploadForm(CCatalogUploadPath, form, status);
     const QJsonObject refusal = answer ? answer->toObject() : QJsonObject();

@@ -32,6 +32,9 @@ using TContextReloginHandler = std::function<bool()>;
 // Asked before a catalog import deletes ARemoved of the AStored Bausteine stored now
 // (those missing from the file that no project data refers to); true goes on.
 using TCatalogRemovalConfirmer = std::function<bool(int ARemoved, int AStored)>;
+// Asked before a server-mode catalog import sends anything, with the paths of the files it
+// would send (the chosen file first, then the catalogs a profile imports); true sends them.
+using TCatalogUploadConfirmer = std::function<bool(const QStringList &AFiles)>;
 
 class TAppContext
 {
@@ -82,9 +85,13 @@ class TAppContext
     // file is uploaded, a profile with the catalogs it imports found beside it; when the
     // server answers that the replacement would delete Bausteine, AConfirmRemoval is asked
     // with the server's numbers and the upload is sent again with that many confirmed.
-    // Never throws; LastError says why it failed.
+    // A profile's references leave the machine only as OSCAL catalogs: one that names
+    // another file (say /etc/passwd), a symbolic link or a file larger than the server takes
+    // is refused with its path, and nothing is sent. AConfirmUpload, when given, is asked
+    // with the files before they are sent. Never throws; LastError says why it failed.
     [[nodiscard]] bool ImportCatalogFile(const QString &AXmlPath,
-                                         const TCatalogRemovalConfirmer &AConfirmRemoval = {});
+                                         const TCatalogRemovalConfirmer &AConfirmRemoval = {},
+                                         const TCatalogUploadConfirmer &AConfirmUpload = {});
     // The Grundschutz++ profile that comes with the program (TShippedCatalog).
     [[nodiscard]] bool ImportShippedCatalog();
 
@@ -111,7 +118,8 @@ class TAppContext
     bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
     bool ConfirmedRemovals(const TGrundschutzImportResult &AResult,
                            const TCatalogRemovalConfirmer &AConfirmRemoval, int &AConfirmed);
-    bool ImportCatalogFileRemote(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
+    bool ImportCatalogFileRemote(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval,
+                                 const TCatalogUploadConfirmer &AConfirmUpload);
     bool FetchRemoteUser();
     void ApplySessionToClient(const TAppSettings &ASettings);
     bool InitializeInChosenMode(const TAppSettings &ASettings);

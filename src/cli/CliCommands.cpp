@@ -161,7 +161,13 @@ TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
         removalRefused = !AOptions.AllowRemoval;
         return AOptions.AllowRemoval;
     };
-    if (!FContext.ImportCatalogFile(AOptions.CatalogFile, confirmRemoval))
+    // Every file that leaves the computer is named on the output.
+    const auto listUpload = [this](const QStringList &AFiles) {
+        for (const QString &file : AFiles)
+            PrintLine(u"Wird an den Server gesendet: "_s + file);
+        return true;
+    };
+    if (!FContext.ImportCatalogFile(AOptions.CatalogFile, confirmRemoval, listUpload))
         return Fail(u"Katalogimport fehlgeschlagen: %1%2"_s.arg(
             FContext.LastError(), removalRefused ? u" Mit --allow-removal wird gelöscht."_s : QString()));
     TCatalogRepositoryBase *catalog = FContext.CatalogRepository();

@@ -54,12 +54,19 @@ void TMainForm::DoImportCatalog()
                                                   u"\n\nTrotzdem importieren?"_s);
         return !declined;
     };
+    // In server mode the user sees every file that leaves the computer before it does.
+    const auto confirmUpload = [this, &declined](const QStringList &AFiles) {
+        const TBusyCursorPause asking;
+        declined = !TModalSeam::Confirm(this, u"Diese Dateien werden an den Server gesendet:\r\n\r\n"_s +
+                                                  AFiles.join(u"\r\n"_s) + u"\r\n\r\nSenden?"_s);
+        return !declined;
+    };
     bool imported = false;
     {
         const TBusyCursor busy;
-        imported = FState.Context->ImportCatalogFile(path, confirmRemoval);
+        imported = FState.Context->ImportCatalogFile(path, confirmRemoval, confirmUpload);
     }
-    // The user said no; the catalog is as it was.
+    // The user said no; the catalog is as it was and nothing was sent.
     if (declined)
         return;
     if (!imported) {

@@ -6,6 +6,7 @@
 #include "OneBausteinKompendium.h"
 #include "RemoteSignIn.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +44,8 @@ class TestAppContextRemote : public QObject
     void importUploadsTheKompendiumAsAdministrator();
     void importOfAMissingFileSendsNothing();
     void importSendsAProfileWithTheCatalogsBesideIt();
+    void importSendsOnlyCatalogsAProfileNames_data();
+    void importSendsOnlyCatalogsAProfileNames();
     void importAsksBeforeTheServerRemovesBausteine();
     void promptReloginAdoptsTheNewSession();
     void promptReloginInLocalModeAsksNobody();
@@ -151,7 +154,24 @@ void TestAppContextRemote::importSendsAProfileWithTheCatalogsBesideIt()
 {
     TAppContext context;
     QVERIFY(context.InitializeRemote(SignedInSettings()));
-    QVERIFY2(context.ImportCatalogFile(GsppProfile()), qPrintable(context.LastError()));
+    const auto refuse = [](const QStringList &) { return false; };
+    QVERIFY(!context.ImportCatalogFile(GsppProfile(), {}, refuse));
+    QCOMPARE(context.LastError(), u"Das Senden an den Server wurde nicht bestätigt."_s);
+
+    QStringList sent;
+    const auto agree = [&sent](const QStringList &AFiles) {
+        sent = AFiles;
+        return true;
+    };
+    QVERIFY2(context.ImportCatalogFile(GsppProfile(), {}, agree), qPrintable(context.LastError()));
+    const QString layer = QDir::cleanPath(QStringLiteral(ISMS_FIXTURES_DIR "/gspp/control_layer"));
+    QCOMPARE(sent,
+             (QStringList{GsppProfile(),
+                          layer + u"/Grundschutz++/sources/catalogs/Methodik-Grundschutz++/"
+                                  "BSI-Methodik-Grundschutz++-catalog.json"_s,
+                          layer + u"/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json"_s,
+                          layer + u"/Grundschutz++/sources/catalogs/Kernel/"
+                                  "BSI-Stand-der-Technik-Kernel-catalog.json"_s}));
     QCOMPARE(context.ImportedCatalogVersion(), u"GSPP-2026-07-29"_s);
     QVERIFY(context.CatalogRepository()->LoadCatalogVersions().contains(u"GSPP-2026-07-29"_s));
     QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"GSPP-2026-07-29"_s).size(), 140);
@@ -164,6 +184,67 @@ void TestAppContextRemote::importSendsAProfileWithTheCatalogsBesideIt()
     QVERIFY(!context.ImportCatalogFile(alone));
     QCOMPARE(context.LastError(), u"Die vom Profil verwiesene Datei fehlt: "
                                   "BSI-Methodik-Grundschutz++-catalog.json (nicht mitgesendet)"_s);
+}
+
+// A profile is a document from anywhere and may name any file of the user; only OSCAL
+// catalogs leave the computer, and a refusal names the file before anything is sent.
+void TestAppContextRemote::importSendsOnlyCatalogsAProfileNames_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("system-file") << u"/etc/passwd"_s << u"/etc/passwd"_s << u"kein OSCAL-Katalog"_s;
+    QTest::newRow("json-elsewhere") << u"../elsewhere/x.json"_s << u"elsewhere/x.json"_s
+                                    << u"kein OSCAL-Katalog"_s;
+    QTest::newRow("another-profile") << u"profil2.json"_s << u"profiles/profil2.json"_s
+                                     << u"kein OSCAL-Katalog"_s;
+    QTest::newRow("link-to-a-catalog")
+        << u"link.json"_s << u"profiles/link.json"_s << u"eine symbolische Verknüpfung"_s;
+    QTest::newRow("larger-than-an-upload")
+        << u"gross.json"_s << u"profiles/gross.json"_s << u"größer als 16 MiB"_s;
+}
+
+void TestAppContextRemote::importSendsOnlyCatalogsAProfileNames()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
+
+    QTemporaryDir folder;
+    QDir root(folder.path());
+    QVERIFY(root.mkpath(u"profiles"_s) && root.mkpath(u"elsewhere"_s));
+    const auto write = [&root](const QString &APath, const QByteArray &AContent) {
+        QFile file(root.filePath(APath));
+        return file.open(QIODevice::WriteOnly) && file.write(AContent) == AContent.size();
+    };
+    const QByteArray profile =
+        R"({"profile":{"uuid":"p","imports":[{"href":")" + reference.toUtf8() + R"(","include-all":{}}]}})";
+    QVERIFY(write(u"profiles/profil.json"_s, profile));
+    QVERIFY(write(u"profiles/profil2.json"_s, profile));
+    QVERIFY(write(u"elsewhere/x.json"_s, R"({"zugang":{"passwort":"geheim"}})"));
+    QVERIFY(
+        QFile::link(QDir::cleanPath(QStringLiteral(
+                        ISMS_FIXTURES_DIR "/gspp/control_layer/Grundschutz++/sources/catalogs/"
+                                          "Methodik-Grundschutz++/BSI-Methodik-Grundschutz++-catalog.json")),
+                    root.filePath(u"profiles/link.json"_s)));
+    QFile large(root.filePath(u"profiles/gross.json"_s));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(17 * 1024 * 1024));
+    large.close();
+
+    TAppContext context;
+    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    bool asked = false;
+    QVERIFY(!context.ImportCatalogFile(root.filePath(u"profiles/profil.json"_s), {},
+                                       [&asked](const QStringList &) {
+                                           asked = true;
+                                           return true;
+                                       }));
+    const QString path = refused.startsWith(u'/') ? refused : root.filePath(refused);
+    QCOMPARE(context.LastError(),
+             u"Die vom Profil verwiesene Datei %1 ist %2 und wird nicht an den Server gesendet."_s.arg(
+                 path, reason));
+    QVERIFY(!asked);
 }
 
 // The server counts what a replacement would delete; the user is asked with its numbers,

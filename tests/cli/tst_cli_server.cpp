@@ -150,16 +150,24 @@ void TestCliServer::addressWithBlanksAndApiPathSignsIn()
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
 }
 
+// The output names every file that leaves the computer: the profile and the catalogs it imports.
 void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
 {
-    const TCliRun profile =
-        RunCli(Server({u"import-catalog"_s,
-                       QStringLiteral(
-                           ISMS_FIXTURES_DIR
-                           "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json")}),
-               CAdminPassword + '\n');
+    const QString layer = QDir::cleanPath(QStringLiteral(ISMS_FIXTURES_DIR "/gspp/control_layer"));
+    const QString profilePath = QStringLiteral(
+        ISMS_FIXTURES_DIR "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json");
+    const TCliRun profile = RunCli(Server({u"import-catalog"_s, profilePath}), CAdminPassword + '\n');
     QVERIFY2(profile.ExitCode == 0, qPrintable(profile.Err));
-    QCOMPARE(profile.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
+    QCOMPARE(
+        profile.Out,
+        u"Wird an den Server gesendet: %1\n"
+        "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Methodik-Grundschutz++/"
+        "BSI-Methodik-Grundschutz++-catalog.json\n"
+        "Wird an den Server gesendet: "
+        "%2/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json\n"
+        "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Kernel/"
+        "BSI-Stand-der-Technik-Kernel-catalog.json\n"
+        "Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s.arg(profilePath, layer));
 
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
     QVERIFY(WriteOneBausteinKompendium(small));
@@ -173,7 +181,10 @@ void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
     const TCliRun allowed =
         RunCli(Server({u"import-catalog"_s, u"--allow-removal"_s, small}), CAdminPassword + '\n');
     QVERIFY2(allowed.ExitCode == 0, qPrintable(allowed.Err));
-    QCOMPARE(allowed.Out, u"Katalog 2023 importiert: 2 Bausteine, 1 Anforderungen\n"_s);
+    QCOMPARE(
+        allowed.Out,
+        u"Wird an den Server gesendet: %1\nKatalog 2023 importiert: 2 Bausteine, 1 Anforderungen\n"_s.arg(
+            small));
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)

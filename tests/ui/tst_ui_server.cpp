@@ -15,6 +15,7 @@
 #include "f_login.h"
 #include "f_main.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,7 @@ class TestUiServer : public QObject
     void targetCommandsStoreOnTheServer();
     void modelLockBindsTheOtherMembers();
     void assignmentsAreStoredOnTheServerAndInherited();
+    void catalogImportShowsTheFilesBeforeSending();
 
   private:
     [[nodiscard]] bool OpenWindowAs(const QString &AEmail);
@@ -714,6 +716,30 @@ void TestUiServer::assignmentsAreStoredOnTheServerAndInherited()
     QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
     QVERIFY(!Find<QAction>(FWindow.get(), u"mniBausteinReset"_s)->isVisible());
     Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
+}
+
+// An administrator sees every file that would leave the computer, the profile and the
+// catalogs it imports; saying no sends nothing and shows no error.
+void TestUiServer::catalogImportShowsTheFilesBeforeSending()
+{
+    QVERIFY(OpenWindowAs(CAdminEmail));
+    const QString layer = QDir::cleanPath(QStringLiteral(ISMS_FIXTURES_DIR "/gspp/control_layer"));
+    const QString profile = layer + u"/Grundschutz++/sources/profiles/Grundschutz++-profile.json"_s;
+    TModalSeam::AnswerNextFile(profile);
+    TModalSeam::AnswerNextConfirmation(false);
+    Trigger(FWindow.get(), u"mnuImportCatalog"_s);
+
+    const QVector<TRecordedMessage> messages = TModalSeam::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().Kind, mkConfirmation);
+    QCOMPARE(
+        messages.first().Text,
+        u"Diese Dateien werden an den Server gesendet:\r\n\r\n%1\r\n"
+        "%2/Grundschutz++/sources/catalogs/Methodik-Grundschutz++/BSI-Methodik-Grundschutz++-catalog.json\r\n"
+        "%2/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json\r\n"
+        "%2/Grundschutz++/sources/catalogs/Kernel/BSI-Stand-der-Technik-Kernel-catalog.json\r\n\r\n"
+        "Senden?"_s.arg(profile, layer));
+    QCOMPARE(FAdmin->CatalogRepository()->LoadCatalogVersions(), QStringList{FAdmin->CatalogVersion()});
 }
 
 QTEST_MAIN(TestUiServer)
