@@ -117,7 +117,7 @@ void TRepositoryContractTest::initTestCase()
     OpenStore();
     if (QTest::currentTestFailed())
         return;
-    const QString path = QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+    const QString path = ContractKompendiumPath();
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QVERIFY2(Catalog().ReplaceGrundschutzCatalog(ImportFor(path), path),
              qPrintable(Catalog().GetLastError()));

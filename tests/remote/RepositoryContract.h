@@ -13,6 +13,13 @@
 
 #include <QObject>
 
+// The real Kompendium the contract runs on; named here, in a header of every contract test,
+// so that a clone without it registers those tests as disabled.
+inline QString ContractKompendiumPath()
+{
+    return QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+}
+
 class TRepositoryContractTest : public QObject
 {
     Q_OBJECT

@@ -42,13 +42,18 @@ class TRawConnection
         return ::send(FSocket, AData.constData(), static_cast<size_t>(AData.size()), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(AData.size());
     }
-    // Everything until the server closes or AMilliseconds pass without data.
-    QByteArray ReadAll(int AMilliseconds)
+    // What arrives until the header section of an answer is complete, the server closes or
+    // AMilliseconds pass; the deadline is generous because a busy machine may take seconds.
+    QByteArray ReadHeader(int AMilliseconds)
     {
         QByteArray answer;
         char buffer[4096];
-        pollfd descriptor{FSocket, POLLIN, 0};
-        while (::poll(&descriptor, 1, AMilliseconds) > 0) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!answer.contains("\r\n\r\n") && timer.elapsed() < AMilliseconds) {
+            pollfd descriptor{FSocket, POLLIN, 0};
+            if (::poll(&descriptor, 1, 100) <= 0)
+                continue;
             const ssize_t count = ::recv(FSocket, buffer, sizeof buffer, 0);
             if (count <= 0)
                 break;
@@ -173,7 +178,7 @@ void TServerHostileTest::refusedRequests()
     TRawConnection connection(FServer.Port());
     QVERIFY(connection.Connected());
     connection.Send(request);
-    const QByteArray answer = connection.ReadAll(3000);
+    const QByteArray answer = connection.ReadHeader(30000);
     QVERIFY2(answer.startsWith(statusLine), answer.left(200).constData());
     VerifyStillServing();
 }
@@ -213,8 +218,10 @@ void TServerHostileTest::slowClientIsCutOffWhileOthersAreServed()
 }
 
 // Two hundred clients trickle their headers; each costs the server a buffer and a timer but
-// no thread, so /health keeps answering at once. Measured for three seconds at most, well
-// within the header deadline of the trickling clients.
+// no thread, so /health keeps answering. A server that gave each of them a worker would answer
+// only once their header deadline (ten seconds) had passed; the bound of two seconds tells the
+// two apart with room for a busy machine. Measured for three seconds at most, well within the
+// header deadline of the trickling clients.
 void TServerHostileTest::slowHeadersStallNobody()
 {
     std::vector<std::unique_ptr<TRawConnection>> slow;
@@ -238,7 +245,7 @@ void TServerHostileTest::slowHeadersStallNobody()
     QVERIFY(microseconds.size() >= 20);
     std::sort(microseconds.begin(), microseconds.end());
     const qint64 p95 = microseconds[microseconds.size() * 95 / 100];
-    QVERIFY2(p95 < 50000, qPrintable(u"p95 %1 µs over %2 requests"_s.arg(p95).arg(microseconds.size())));
+    QVERIFY2(p95 < 2000000, qPrintable(u"p95 %1 µs over %2 requests"_s.arg(p95).arg(microseconds.size())));
 }
 
 // A client that announces its body (curl does so from 1 KiB on) waits for "100 Continue";
@@ -250,9 +257,9 @@ void TServerHostileTest::announcedBodyIsAskedFor()
     QVERIFY(connection.Send("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
                             "Content-Type: application/json\r\nContent-Length: " +
                             QByteArray::number(body.size()) + "\r\n\r\n"));
-    QCOMPARE(connection.ReadAll(1000), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    QCOMPARE(connection.ReadHeader(30000), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
     QVERIFY(connection.Send(body));
-    QVERIFY(connection.ReadAll(3000).startsWith("HTTP/1.1 401"));
+    QVERIFY(connection.ReadHeader(30000).startsWith("HTTP/1.1 401"));
 }
 
 void TServerHostileTest::malformedUploads_data()
