@@ -411,15 +411,16 @@ void TServerApiTest::signInThrottle()
     QCOMPARE(attempt(known, UserPassword, colleague).Status, 200);
 }
 
-// All hashes end at about the same moment; the sign-ins then take the write lock one after the
-// other, and the free failures are all that get a verdict on the password.
+// More guesses at once than the four hash slots get through within the first wait: each
+// guess gets its verdict when it arrives, not after its hash, so the free failures are all
+// that reach the password however slowly the hashes run.
 void TServerApiTest::signInThrottleHoldsForGuessesSentTogether()
 {
     const QString account = u"parallel@example.org"_s;
     QVERIFY(CreateUser(account, u"Parallel"_s) > 0);
     const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, account}, {u"password"_s, u"falsch"_s}})
                                 .toJson(QJsonDocument::Compact);
-    constexpr int Guesses = 12;
+    constexpr int Guesses = 40;
     std::vector<int> statuses(Guesses);
     std::atomic<bool> go{false};
     std::vector<std::thread> guessers;
