@@ -112,6 +112,7 @@ class TServerApiTest : public QObject
     void roleMatrix_data();
     void roleMatrix();
     void lastOwnerStays();
+    void memberRoleInAnyLetterCase();
     void reviewTransitions_data();
     void reviewTransitions();
     void reviewLocksFollowTheSlip();
@@ -654,6 +655,19 @@ void TServerApiTest::lastOwnerStays()
     }
     QCOMPARE(publicProject.value(u"role"_s).toString(), u"viewer"_s);
     QCOMPARE(publicProject.value(u"isMember"_s).toBool(), false);
+}
+
+// A role is read in any letter case, stored and answered as its code, and grants its rights.
+void TServerApiTest::memberRoleInAnyLetterCase()
+{
+    const TTeamProject project = CreateTeamProject(u"Rollen"_s, u"private"_s, false);
+    const QString viewerMember = ProjectPath(project.Id) + u"/members/%1"_s.arg(FUserIds[u"viewer"_s]);
+    const THttpResult changed =
+        FApi->SendJson(u"PATCH"_s, viewerMember, Token(u"owner"_s), {{u"role"_s, u" Editor "_s}});
+    QCOMPARE(changed.Status, 200);
+    QCOMPARE(changed.Object().value(u"role"_s).toString(), u"editor"_s);
+    QVERIFY(CreateTarget(Token(u"viewer"_s), project.Id, project.ScopeId, u"Geschäftsprozess"_s, u"Neu"_s) >
+            0);
 }
 
 // Each row starts from a fresh target object with the Baustein assigned, runs the
