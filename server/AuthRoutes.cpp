@@ -47,21 +47,18 @@ TApiAnswer Login(const TApiRequest &ARequest, int ATokenTtlSeconds)
     const QString email = body.value(u"email"_s).toString();
     const QString address = QString::fromStdString(ARequest.Http.ClientAddress);
     TLoginThrottle throttle(ARequest.Db);
-    if (const int seconds = throttle.SecondsToWait(email, address); seconds > 0)
-        return TooManyFailuresAnswer(seconds);
+    const TLoginReservation reservation = throttle.Reserve(email, address);
+    if (reservation.SecondsToWait > 0)
+        return TooManyFailuresAnswer(reservation.SecondsToWait);
     TUserStore users(ARequest.Db);
     const TServerUser user = users.Authenticate(email, body.value(u"password"_s).toString());
     TWriteTransaction transaction(ARequest.Db);
-    // Guesses sent together all passed the check above while the password was hashed; under the
-    // write lock each sees the failures recorded before it, so the throttle holds for them too.
-    if (const int seconds = throttle.SecondsToWait(email, address); seconds > 0)
-        return TooManyFailuresAnswer(seconds);
     if (user.Id <= 0) {
-        throttle.RecordFailure(email, address);
+        throttle.ConfirmFailure(reservation);
         transaction.Commit();
         return ErrorAnswer(401, CWrongCredentials, CWrongCredentials);
     }
-    throttle.RecordSuccess(email);
+    throttle.Release(reservation);
     const TIssuedToken token = users.IssueToken(user.Id, ATokenTtlSeconds);
     transaction.Commit();
     return JsonAnswer(QJsonObject{{u"accessToken"_s, token.Token},

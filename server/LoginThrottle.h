@@ -9,32 +9,66 @@
 // hash is computed. Counts are forgotten ForgetAfterSeconds after the last failure; a
 // successful sign-in forgets its account's count, not its address's.
 //
-// The counts are rows in the store, so every instance on one PostgreSQL database sees the
-// same ones. Queries that fail throw EDatabaseError.
+// An attempt is counted before its password is checked (Reserve): one statement per key
+// raises the count unless the key is closed and returns the new count, so that count and
+// verdict are one step in the database. Until its password is known the attempt counts as
+// a failure, and the one that uses up the free failures keeps the key closed until its
+// check has ended and the wait after it is over. Guesses sent together therefore get
+// their verdicts as they arrive, however long the hashes take, on every instance that
+// shares the PostgreSQL database. A right password gives the attempt back (Release).
+// Queries that fail throw EDatabaseError.
 
 #include <QSqlDatabase>
 #include <QString>
+
+// One throttle key's count as a reservation left it.
+struct TThrottleCount
+{
+    QString Key;
+    int FreeFailures = 0;
+    // Failures including the reserved attempt.
+    int Failures = 0;
+    // The end of the wait the reservation set while the password is checked (ms since
+    // 1970); 0 while the failure is a free one.
+    qint64 BlockedUntil = 0;
+};
+
+// A sign-in attempt counted as a failure of its account and its address until its
+// password proves otherwise.
+struct TLoginReservation
+{
+    // Whole seconds until a sign-in is taken again; 0 when this attempt was counted.
+    int SecondsToWait = 0;
+    TThrottleCount Account;
+    TThrottleCount Address;
+};
 
 class TLoginThrottle
 {
   public:
     explicit TLoginThrottle(const QSqlDatabase &AConnection);
 
-    // Whole seconds until a sign-in for AEmail from AAddress is taken again; 0 when it is now.
-    int SecondsToWait(const QString &AEmail, const QString &AAddress);
-    // Inside a write transaction.
-    void RecordFailure(const QString &AEmail, const QString &AAddress);
-    // Inside a write transaction.
-    void RecordSuccess(const QString &AEmail);
+    // In a write transaction of its own. Counts nothing while the account or the address
+    // is closed, and then says how long.
+    [[nodiscard]] TLoginReservation Reserve(const QString &AEmail, const QString &AAddress);
+    // Inside a write transaction: the password was wrong; the wait starts now.
+    void ConfirmFailure(const TLoginReservation &AReservation);
+    // Inside a write transaction: the password was right; the account's count is
+    // forgotten, and the address gets its reserved failure back.
+    void Release(const TLoginReservation &AReservation);
 
     static constexpr int FreeAccountFailures = 5;
     // Offices share addresses behind their routers; several people may mistype at once.
     static constexpr int FreeAddressFailures = 20;
     static constexpr int MaxDelaySeconds = 60;
     static constexpr int ForgetAfterSeconds = 15 * 60;
+    // How long a password check may keep its key closed before its outcome is known.
+    static constexpr int MaxCheckSeconds = 10;
 
   private:
-    void CountFailure(const QString &AKey, int AFreeFailures, qint64 ANow);
+    bool ReserveKey(TThrottleCount &ACount, qint64 ANow);
+    void CloseUntil(const QString &AKey, qint64 AUntil, qint64 AIfNotAfter);
+    int SecondsToWait(const TLoginReservation &AReservation, qint64 ANow);
 
     QSqlDatabase FConnection;
 };

@@ -42,16 +42,18 @@ TNoticeText NoticeText(const QSqlDatabase &AConnection, const TReviewNotice &ANo
             u"%1 hat den Baustein %2 abgenommen."_s.arg(actor, place)};
 }
 
+// Chosen by the domain's role rule, not by the role's spelling in the store.
 QVector<int> ReviewersAndOwners(const QSqlDatabase &AConnection, int AProjectId)
 {
     QSqlQuery query = PrepareStatement(
-        AConnection,
-        u"SELECT user_id FROM project_members WHERE project_id = :id AND role IN ('reviewer', 'owner') ORDER BY user_id"_s);
+        AConnection, u"SELECT user_id, role FROM project_members WHERE project_id = :id ORDER BY user_id"_s);
     query.bindValue(u":id"_s, AProjectId);
     ExecPrepared(query);
     QVector<int> users;
-    while (query.next())
-        users.append(query.value(0).toInt());
+    while (query.next()) {
+        if (CanReviewRole(query.value(1).toString()))
+            users.append(query.value(0).toInt());
+    }
     return users;
 }
 

@@ -54,7 +54,8 @@ TProject ReadAccess(const QSqlRecord &ARow)
     project.WorkflowEnabled = ARow.value(u"workflow_enabled"_s).toInt() != 0;
     const QString role = ARow.value(u"role"_s).toString();
     project.IsMember = !role.isEmpty();
-    project.Role = project.IsMember ? role : u"viewer"_s;
+    // Answers carry the role's code in its one spelling, whatever letter case it was stored in.
+    project.Role = project.IsMember ? NormalizeProjectRole(role) : ProjectRoleCode(prViewer);
     return project;
 }
 
@@ -224,7 +225,7 @@ TRefusal RequireEditor(const TProject &AProject)
 
 TRefusal RequireOwner(const TProject &AProject)
 {
-    return AProject.IsMember && AProject.Role == u"owner"_s ? TRefusal{} : ForbiddenAnswer();
+    return AProject.IsMember && ParseProjectRole(AProject.Role) == prOwner ? TRefusal{} : ForbiddenAnswer();
 }
 
 int ProjectOfTargetObject(const QSqlDatabase &AConnection, int ATargetObjectId)

@@ -12,8 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString OwnerRole = u"owner"_s;
-
 TApiAnswer LastOwnerAnswer()
 {
     return ErrorAnswer(409, u"last_owner"_s,
@@ -44,13 +42,13 @@ TApiAnswer ListProjects(const TApiRequest &ARequest)
         RecordsToAnswerJson(LoadVisibleProjects(ARequest.Db, ARequest.User.Id), &ProjectToAnswerJson));
 }
 
-void AddMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId, const QString &ARole)
+void AddMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId, TProjectRole ARole)
 {
     QSqlQuery query = PrepareStatement(
         AConnection, u"INSERT INTO project_members (project_id, user_id, role) VALUES (:pid, :uid, :role)"_s);
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":uid"_s, AUserId);
-    query.bindValue(u":role"_s, ARole);
+    query.bindValue(u":role"_s, ProjectRoleCode(ARole));
     ExecPrepared(query);
 }
 
@@ -90,7 +88,7 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
         ExecPrepared(query);
         projectId = query.next() ? query.value(0).toInt() : 0;
         query.finish();
-        AddMember(ARequest.Db, projectId, ARequest.User.Id, OwnerRole);
+        AddMember(ARequest.Db, projectId, ARequest.User.Id, prOwner);
         transaction.Commit();
     }
     return ProjectAnswer(ARequest, projectId, 201);
@@ -158,7 +156,8 @@ const QString MemberSelect =
 TProjectMember ReadMember(const QSqlQuery &AQuery)
 {
     return {AQuery.value(u"id"_s).toInt(), AQuery.value(u"email"_s).toString(),
-            AQuery.value(u"display_name"_s).toString(), AQuery.value(u"role"_s).toString()};
+            AQuery.value(u"display_name"_s).toString(),
+            NormalizeProjectRole(AQuery.value(u"role"_s).toString())};
 }
 
 std::optional<TProjectMember> FindMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
@@ -172,18 +171,17 @@ std::optional<TProjectMember> FindMember(const QSqlDatabase &AConnection, int AP
     return ReadMember(query);
 }
 
+// Counted by the domain's reading of the role, not by its spelling in the store.
 int OwnerCount(const QSqlDatabase &AConnection, int AProjectId)
 {
-    QSqlQuery query = PrepareStatement(
-        AConnection, u"SELECT COUNT(*) FROM project_members WHERE project_id = :pid AND role = 'owner'"_s);
+    QSqlQuery query =
+        PrepareStatement(AConnection, u"SELECT role FROM project_members WHERE project_id = :pid"_s);
     query.bindValue(u":pid"_s, AProjectId);
     ExecPrepared(query);
-    return query.next() ? query.value(0).toInt() : 0;
-}
-
-bool IsKnownRole(const QString &ARole)
-{
-    return ProjectRoles().contains(ARole);
+    int owners = 0;
+    while (query.next())
+        owners += ParseProjectRole(query.value(0).toString()) == prOwner ? 1 : 0;
+    return owners;
 }
 
 TApiAnswer ListMembers(const TApiRequest &ARequest)
@@ -213,8 +211,8 @@ TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
     if (auto refusal =
             ParseJsonBody(ARequest.Http.Body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
         return *refusal;
-    const QString role = body.value(u"role"_s).toString();
-    if (!IsKnownRole(role))
+    const TProjectRole role = ParseProjectRole(body.value(u"role"_s).toString());
+    if (role == prUnknown)
         return InvalidRoleAnswer();
     const TServerUser user = TUserStore(ARequest.Db).FindUserByEmail(body.value(u"email"_s).toString());
     if (user.Id <= 0)
@@ -236,18 +234,19 @@ TApiAnswer UpdateMember(const TApiRequest &ARequest)
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"role", mkText, true}}, body))
         return *refusal;
-    const QString role = body.value(u"role"_s).toString();
-    if (!IsKnownRole(role))
+    const TProjectRole role = ParseProjectRole(body.value(u"role"_s).toString());
+    if (role == prUnknown)
         return InvalidRoleAnswer();
     const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
     if (!member)
         return NotFoundAnswer();
-    if (member->Role == OwnerRole && role != OwnerRole && OwnerCount(ARequest.Db, project.Id) <= 1)
+    if (ParseProjectRole(member->Role) == prOwner && role != prOwner &&
+        OwnerCount(ARequest.Db, project.Id) <= 1)
         return LastOwnerAnswer();
     QSqlQuery query = PrepareStatement(
         ARequest.Db, u"UPDATE project_members SET role = :role WHERE project_id = :pid AND user_id "
                      "= :uid"_s);
-    query.bindValue(u":role"_s, role);
+    query.bindValue(u":role"_s, ProjectRoleCode(role));
     query.bindValue(u":pid"_s, project.Id);
     query.bindValue(u":uid"_s, member->UserId);
     ExecPrepared(query);
@@ -264,7 +263,7 @@ TApiAnswer RemoveMember(const TApiRequest &ARequest)
     const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
     if (!member)
         return NotFoundAnswer();
-    if (member->Role == OwnerRole && OwnerCount(ARequest.Db, project.Id) <= 1)
+    if (ParseProjectRole(member->Role) == prOwner && OwnerCount(ARequest.Db, project.Id) <= 1)
         return LastOwnerAnswer();
     QSqlQuery query = PrepareStatement(
         ARequest.Db, u"DELETE FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);

@@ -181,7 +181,10 @@ TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
 
 TCliExitCode TCliCommands::ListCatalogs()
 {
-    const QStringList versions = FContext.CatalogRepository()->LoadCatalogVersions();
+    TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
+    const QStringList versions = catalog->LoadCatalogVersions();
+    if (LoadFailed(versions.isEmpty(), catalog->GetLastError(), u"Die Katalogliste"_s))
+        return ceFailure;
     if (versions.isEmpty())
         PrintLine(u"Kein Katalog vorhanden."_s);
     for (const QString &version : versions)
@@ -197,7 +200,10 @@ TCliExitCode TCliCommands::CreateProject(const TCliOptions &AOptions)
             return Fail(FContext.LastError());
         version = FContext.CatalogVersion();
     }
-    const QStringList versions = FContext.CatalogRepository()->LoadCatalogVersions();
+    TCatalogRepositoryBase *catalog = FContext.CatalogRepository();
+    const QStringList versions = catalog->LoadCatalogVersions();
+    if (LoadFailed(versions.isEmpty(), catalog->GetLastError(), u"Die Katalogliste"_s))
+        return ceFailure;
     if (!versions.contains(version))
         return Fail(u"Katalog „%1“ ist nicht vorhanden. Vorhanden: %2"_s.arg(
             version, versions.isEmpty() ? u"keiner"_s : versions.join(u", "_s)));
@@ -217,7 +223,10 @@ TCliExitCode TCliCommands::CreateProject(const TCliOptions &AOptions)
 
 TCliExitCode TCliCommands::ListProjects()
 {
-    const QVector<TProject> projects = FContext.ProjectRepository()->LoadProjects();
+    TProjectRepositoryBase *repository = FContext.ProjectRepository();
+    const QVector<TProject> projects = repository->LoadProjects();
+    if (LoadFailed(projects.isEmpty(), repository->GetLastError(), u"Die Projektliste"_s))
+        return ceFailure;
     if (projects.isEmpty())
         PrintLine(u"Keine Projekte vorhanden."_s);
     for (const TProject &project : projects)
@@ -284,7 +293,11 @@ TCliExitCode TCliCommands::ReferenceDocs(const TCliOptions &AOptions)
 
 bool TCliCommands::FindProject(int AProjectId, TProject &AProject)
 {
-    for (const TProject &project : FContext.ProjectRepository()->LoadProjects()) {
+    TProjectRepositoryBase *repository = FContext.ProjectRepository();
+    const QVector<TProject> projects = repository->LoadProjects();
+    if (LoadFailed(projects.isEmpty(), repository->GetLastError(), u"Die Projektliste"_s))
+        return false;
+    for (const TProject &project : projects) {
         if (project.Id == AProjectId) {
             AProject = project;
             return true;
@@ -296,7 +309,11 @@ bool TCliCommands::FindProject(int AProjectId, TProject &AProject)
 
 bool TCliCommands::CheckTargetOfProject(int ATargetId, int AProjectId)
 {
-    for (const TTargetObject &target : FContext.TargetObjectRepository()->LoadTargetObjects(AProjectId)) {
+    TTargetObjectRepositoryBase *repository = FContext.TargetObjectRepository();
+    const QVector<TTargetObject> targets = repository->LoadTargetObjects(AProjectId);
+    if (LoadFailed(targets.isEmpty(), repository->GetLastError(), u"Die Zielobjekte"_s))
+        return false;
+    for (const TTargetObject &target : targets) {
         if (target.Id == ATargetId)
             return true;
     }
@@ -335,6 +352,14 @@ bool TCliCommands::WriteReportFiles(const TCliOptions &AOptions, const TProject 
         }
     }
     return allWritten;
+}
+
+bool TCliCommands::LoadFailed(bool AEmpty, const QString &AError, const QString &AWhat)
+{
+    if (!AEmpty || AError.isEmpty())
+        return false;
+    Fail(u"%1 konnte nicht geladen werden: %2"_s.arg(AWhat, AError));
+    return true;
 }
 
 TCliExitCode TCliCommands::Fail(const QString &AMessage)

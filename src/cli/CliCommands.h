@@ -32,6 +32,9 @@ class TCliCommands
     // False with a message when the project or the target object is not there.
     bool FindProject(int AProjectId, TProject &AProject);
     bool CheckTargetOfProject(int ATargetId, int AProjectId);
+    // True, with the message printed, when a load that gave an empty list failed: remote
+    // loads give an empty list also then, and the error text of the call tells the two apart.
+    bool LoadFailed(bool AEmpty, const QString &AError, const QString &AWhat);
     bool WriteReportFiles(const TCliOptions &AOptions, const TProject &AProject,
                           const TReportSummary &ASummary, const QVector<TReportRow> &ARows);
 

@@ -37,6 +37,7 @@ enum TBausteinRecommendationTier { brtCore, brtSupplementary };
 enum TAssessmentSaveStatus { assOk, assVersionConflict, assForbidden, assReviewLocked, assFailed };
 enum TMeasureSaveStatus { mssOk, mssVersionConflict, mssForbidden, mssReviewLocked, mssFailed };
 enum TReviewSaveStatus { rssOk, rssForbidden, rssNoteRequired, rssInvalid, rssFailed };
+enum TProjectRole { prUnknown, prOwner, prEditor, prReviewer, prViewer };
 
 struct TProject
 {

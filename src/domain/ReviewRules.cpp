@@ -8,11 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr QLatin1String RoleOwner("owner");
-constexpr QLatin1String RoleEditor("editor");
-constexpr QLatin1String RoleReviewer("reviewer");
-constexpr QLatin1String RoleViewer("viewer");
-
 constexpr QLatin1String VisibilityPublic("public");
 constexpr QLatin1String VisibilityPrivate("private");
 
@@ -50,22 +45,50 @@ bool CanActOnReview(bool AWorkflow, bool AInherited)
 
 } // namespace
 
+TProjectRole ParseProjectRole(const QString &ARole)
+{
+    const QString role = TrimControl(ARole);
+    for (const TProjectRole known : {prOwner, prEditor, prReviewer, prViewer}) {
+        if (SameTextAscii(role, ProjectRoleCode(known)))
+            return known;
+    }
+    return prUnknown;
+}
+
+QString ProjectRoleCode(TProjectRole ARole)
+{
+    switch (ARole) {
+    case prOwner: return u"owner"_s;
+    case prEditor: return u"editor"_s;
+    case prReviewer: return u"reviewer"_s;
+    case prViewer: return u"viewer"_s;
+    case prUnknown: break;
+    }
+    return {};
+}
+
+QString NormalizeProjectRole(const QString &ARole)
+{
+    const TProjectRole role = ParseProjectRole(ARole);
+    return role == prUnknown ? ARole : ProjectRoleCode(role);
+}
+
 QString RoleToText(const QString &ARole)
 {
-    if (ARole == RoleOwner)
-        return u"Besitzer"_s;
-    if (ARole == RoleEditor)
-        return u"Bearbeiter"_s;
-    if (ARole == RoleReviewer)
-        return u"Prüfer"_s;
-    if (ARole == RoleViewer)
-        return u"Leser"_s;
+    switch (ParseProjectRole(ARole)) {
+    case prOwner: return u"Besitzer"_s;
+    case prEditor: return u"Bearbeiter"_s;
+    case prReviewer: return u"Prüfer"_s;
+    case prViewer: return u"Leser"_s;
+    case prUnknown: break;
+    }
     return ARole;
 }
 
 QStringList ProjectRoles()
 {
-    return {RoleOwner, RoleReviewer, RoleEditor, RoleViewer};
+    return {ProjectRoleCode(prOwner), ProjectRoleCode(prReviewer), ProjectRoleCode(prEditor),
+            ProjectRoleCode(prViewer)};
 }
 
 QString NormalizeVisibility(const QString &AVisibility)
@@ -138,17 +161,19 @@ QString NotificationKindToText(const QString &AKind)
 
 bool CanEditRole(const QString &ARole)
 {
-    return ARole == RoleOwner || ARole == RoleEditor;
+    const TProjectRole role = ParseProjectRole(ARole);
+    return role == prOwner || role == prEditor;
 }
 
 bool CanReviewRole(const QString &ARole)
 {
-    return ARole == RoleOwner || ARole == RoleReviewer;
+    const TProjectRole role = ParseProjectRole(ARole);
+    return role == prOwner || role == prReviewer;
 }
 
 bool CanToggleModelLock(const QString &ARole, bool AIsServerMode)
 {
-    return !AIsServerMode || ARole == RoleOwner;
+    return !AIsServerMode || ParseProjectRole(ARole) == prOwner;
 }
 
 bool CanChangeTargetModel(bool AModelLocked, const QString &ARole, bool AIsServerMode)
@@ -162,7 +187,8 @@ bool CanChangeTargetModel(bool AModelLocked, const QString &ARole, bool AIsServe
 
 bool IsAssignedReviewerOrOwner(int AAssignedReviewerId, int ACurrentUserId, const QString &ARole)
 {
-    return AAssignedReviewerId <= 0 || ARole == RoleOwner || AAssignedReviewerId == ACurrentUserId;
+    return AAssignedReviewerId <= 0 || ParseProjectRole(ARole) == prOwner ||
+           AAssignedReviewerId == ACurrentUserId;
 }
 
 bool IsReviewStateEditable(bool AWorkflow, const QString &AState)

@@ -2,14 +2,23 @@
 
 // Project roles, visibility, the review workflow ("Laufzettel") and the model
 // lock. Pure functions; codes are compared exactly and case-sensitively unless
-// a function says otherwise. The server enforces the same rules with these
-// functions and is the authority; the client uses them to lock controls and to
-// explain refusals.
+// a function says otherwise. Role codes are the exception: every function here reads
+// them through ParseProjectRole, ignoring case, so that a role stored in another letter
+// case keeps its label and its rights on the client and on the server alike. The server
+// enforces the same rules with these functions and is the authority; the client uses
+// them to lock controls and to explain refusals.
 
 #include "DomainTypes.h"
 
 #include <QStringList>
 
+// The role a code names, ignoring case and surrounding blanks; prUnknown for any other text.
+TProjectRole ParseProjectRole(const QString &ARole);
+// "owner", "editor", "reviewer" or "viewer"; empty for prUnknown.
+QString ProjectRoleCode(TProjectRole ARole);
+// The code of the role a text names; any other text comes back unchanged.
+QString NormalizeProjectRole(const QString &ARole);
+// The label of the role a text names; any other text comes back unchanged.
 QString RoleToText(const QString &ARole);
 QStringList ProjectRoles();
 QString NormalizeVisibility(const QString &AVisibility);

@@ -9,6 +9,7 @@ THttpCatalogRepository::THttpCatalogRepository(TApiClient *AClient) : FClient(AC
 bool THttpCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportResult &,
                                                        const QString &ASourceXmlPath)
 {
+    FLastError.clear();
     if (ASourceXmlPath.isEmpty()) {
         FLastError = u"Kein Importpfad gesetzt."_s;
         return false;
@@ -19,8 +20,8 @@ bool THttpCatalogRepository::ReplaceGrundschutzCatalog(const TGrundschutzImportR
         return true;
     // The server explains a refused import in "message"; its "error" is only a code.
     const std::optional<QJsonObject> refusal = call.Object();
-    FLastError =
-        refusal && refusal->contains(u"message") ? ReadJsonText(*refusal, u"message") : call.FailureText();
+    const QString message = refusal ? ReadJsonText(*refusal, u"message") : QString();
+    FLastError = message.isEmpty() ? call.FailureText() : message;
     return false;
 }
 
@@ -31,6 +32,7 @@ bool THttpCatalogRepository::HasGrundschutzCatalog(const QString &ACatalogVersio
 
 QStringList THttpCatalogRepository::LoadCatalogVersions()
 {
+    FLastError.clear();
     const std::optional<QJsonArray> versions =
         FetchArray(*FClient, u"/api/v1/catalog/versions"_s, FLastError);
     return versions ? CatalogVersionsFromJson(*versions) : QStringList();
@@ -38,6 +40,7 @@ QStringList THttpCatalogRepository::LoadCatalogVersions()
 
 QVector<TBaustein> THttpCatalogRepository::LoadBausteine(TStandardType, const QString &ACatalogVersion)
 {
+    FLastError.clear();
     const std::optional<QJsonArray> bausteine =
         FetchArray(*FClient, u"/api/v1/catalog/%1/bausteine"_s.arg(ACatalogVersion), FLastError);
     return bausteine ? BausteineFromJson(*bausteine) : QVector<TBaustein>();
@@ -45,12 +48,14 @@ QVector<TBaustein> THttpCatalogRepository::LoadBausteine(TStandardType, const QS
 
 QVector<TRequirement> THttpCatalogRepository::LoadRequirements(int ABausteinDbId)
 {
+    FLastError.clear();
     return FetchRequirements(ABausteinDbId).value_or(QVector<TRequirement>());
 }
 
 QVector<TRequirement> THttpCatalogRepository::LoadAllRequirements(TStandardType AStandard,
                                                                   const QString &ACatalogVersion)
 {
+    FLastError.clear();
     if (FVersionRouteMissing)
         return LoadRequirementsPerBaustein(AStandard, ACatalogVersion);
     const TRemoteCall call =
@@ -89,5 +94,5 @@ std::optional<QVector<TRequirement>> THttpCatalogRepository::FetchRequirements(i
 
 QString THttpCatalogRepository::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }

@@ -30,7 +30,8 @@ class THttpCatalogRepository : public TCatalogRepositoryBase
     // other failure, also of a single Baustein, gives an empty list, never a partial one.
     QVector<TRequirement> LoadAllRequirements(TStandardType AStandard,
                                               const QString &ACatalogVersion) override;
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const override;
 
   private:

@@ -38,21 +38,25 @@ THttpMeasureRepository::THttpMeasureRepository(TApiClient *AClient) : FClient(AC
 QVector<TMeasure> THttpMeasureRepository::LoadMeasures(int AProjectId, int ATargetObjectId,
                                                        int ARequirementDbId)
 {
+    FLastError.clear();
     return FetchMeasures(RequirementMeasuresPath(AProjectId, ATargetObjectId, ARequirementDbId));
 }
 
 QVector<TMeasure> THttpMeasureRepository::LoadProjectMeasures(int AProjectId)
 {
+    FLastError.clear();
     return FetchMeasures(u"/api/v1/projects/%1/measures"_s.arg(AProjectId));
 }
 
 QHash<int, int> THttpMeasureRepository::MeasureCounts(int AProjectId, int ATargetObjectId)
 {
+    FLastError.clear();
     return FetchMeasureCounts(AProjectId, ATargetObjectId).value_or(QHash<int, int>());
 }
 
 std::optional<TProjectMeasureCounts> THttpMeasureRepository::ProjectMeasureCounts(int AProjectId)
 {
+    FLastError.clear();
     return FProjectCountsRoute.Load(
         *FClient, u"/api/v1/projects/%1/measure-counts"_s.arg(AProjectId), FLastError,
         [](const TRemoteCall &ACall) -> std::optional<TProjectMeasureCounts> {
@@ -81,6 +85,7 @@ std::optional<QHash<int, int>> THttpMeasureRepository::FetchMeasureCounts(int AP
 
 TMeasure THttpMeasureRepository::CreateMeasure(const TMeasure &AMeasure)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Post(
         *FClient,
         RequirementMeasuresPath(AMeasure.ProjectId, AMeasure.TargetObjectId, AMeasure.RequirementDbId),
@@ -94,6 +99,7 @@ TMeasure THttpMeasureRepository::CreateMeasure(const TMeasure &AMeasure)
 
 TMeasureSaveResult THttpMeasureRepository::UpdateMeasure(const TMeasure &AMeasure)
 {
+    FLastError.clear();
     const TRemoteCall call =
         TRemoteCall::Patch(*FClient, MeasurePath(AMeasure.Id), MeasureToJson(AMeasure, true));
     const TVersionedSaveAnswer answer = ReadVersionedSave(call);
@@ -107,6 +113,7 @@ TMeasureSaveResult THttpMeasureRepository::UpdateMeasure(const TMeasure &AMeasur
 
 bool THttpMeasureRepository::DeleteMeasure(int AMeasureId)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Delete(*FClient, MeasurePath(AMeasureId));
     if (call.HasStatus(204))
         return true;
@@ -118,7 +125,7 @@ bool THttpMeasureRepository::DeleteMeasure(int AMeasureId)
 
 QString THttpMeasureRepository::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }
 
 QVector<TMeasure> THttpMeasureRepository::FetchMeasures(const QString &APath)

@@ -28,7 +28,8 @@ class THttpMeasureRepository : public TMeasureRepositoryBase
     // Sends the Version the measure was loaded with.
     [[nodiscard]] TMeasureSaveResult UpdateMeasure(const TMeasure &AMeasure) override;
     [[nodiscard]] bool DeleteMeasure(int AMeasureId) override;
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const override;
 
   private:

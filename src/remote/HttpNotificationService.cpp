@@ -22,8 +22,10 @@ QVector<TNotification> THttpNotificationService::List()
 
 bool THttpNotificationService::MarkRead(int ANotificationId)
 {
-    if (ANotificationId <= 0)
+    if (ANotificationId <= 0) {
+        FLastError = u"Ungültige Benachrichtigungs-ID: %1"_s.arg(ANotificationId);
         return false;
+    }
     return PostEmptyObject(u"/api/v1/notifications/%1/read"_s.arg(ANotificationId));
 }
 
@@ -34,7 +36,7 @@ bool THttpNotificationService::MarkAllRead()
 
 QString THttpNotificationService::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }
 
 // Any success status counts here: marking as read has nothing to return.

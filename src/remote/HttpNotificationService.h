@@ -19,10 +19,11 @@ class THttpNotificationService
 
     // Kind and link path as the server sent them; Unread while ReadAt is 0.
     QVector<TNotification> List();
-    // An id of 0 or less sends nothing and leaves the error text as it was.
+    // An id of 0 or less sends nothing and fails.
     [[nodiscard]] bool MarkRead(int ANotificationId);
     [[nodiscard]] bool MarkAllRead();
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const;
 
   private:

@@ -42,6 +42,7 @@ THttpProjectRepository::THttpProjectRepository(TApiClient *AClient) : FClient(AC
 
 QVector<TProject> THttpProjectRepository::LoadProjects()
 {
+    FLastError.clear();
     const std::optional<QJsonArray> projects = FetchArray(*FClient, u"/api/v1/projects"_s, FLastError);
     if (!projects)
         return {};
@@ -54,6 +55,7 @@ QVector<TProject> THttpProjectRepository::LoadProjects()
 TProject THttpProjectRepository::CreateProject(const QString &AName, const QString &ADescription,
                                                const QString &ACatalogVersion, const QString &AVisibility)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"name", AName)
         .AddText(u"description", ADescription)
@@ -73,6 +75,7 @@ TProject THttpProjectRepository::CreateProject(const QString &AName, const QStri
 
 bool THttpProjectRepository::UpdateProject(const TProject &AProject)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"name", AProject.Name)
         .AddText(u"description", AProject.Description)
@@ -87,6 +90,7 @@ bool THttpProjectRepository::UpdateProject(const TProject &AProject)
 
 bool THttpProjectRepository::DeleteProject(int AProjectId)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Delete(*FClient, ProjectPath(AProjectId));
     if (call.HasStatus(204))
         return true;
@@ -97,6 +101,7 @@ bool THttpProjectRepository::DeleteProject(int AProjectId)
 TRequirementAssessment THttpProjectRepository::LoadAssessment(int AProjectId, int ATargetObjectId,
                                                               int ARequirementDbId)
 {
+    FLastError.clear();
     if (const std::optional<TRequirementAssessment> stored =
             FetchAssessment(AProjectId, ATargetObjectId, ARequirementDbId))
         return *stored;
@@ -105,6 +110,7 @@ TRequirementAssessment THttpProjectRepository::LoadAssessment(int AProjectId, in
 
 TAssessmentSaveResult THttpProjectRepository::SaveAssessment(const TRequirementAssessment &AAssessment)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Put(
         *FClient,
         AssessmentPath(AAssessment.ProjectId, AAssessment.TargetObjectId, AAssessment.RequirementDbId),
@@ -122,6 +128,7 @@ std::optional<QHash<int, TRequirementAssessment>>
 THttpProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId,
                                         const QVector<int> &ARequirementDbIds)
 {
+    FLastError.clear();
     return FTargetAssessmentsRoute.Load(
         *FClient, TargetAssessmentsPath(AProjectId, ATargetObjectId), FLastError,
         [this](const TRemoteCall &ACall) -> std::optional<QHash<int, TRequirementAssessment>> {
@@ -139,6 +146,7 @@ std::optional<TProjectAssessments>
 THttpProjectRepository::LoadProjectAssessments(int AProjectId,
                                                const QHash<int, QVector<int>> &ARequirementDbIdsByTarget)
 {
+    FLastError.clear();
     return FProjectAssessmentsRoute.Load(
         *FClient, ProjectPath(AProjectId) + u"/assessments"_s, FLastError,
         [this](const TRemoteCall &ACall) -> std::optional<TProjectAssessments> {
@@ -168,7 +176,7 @@ THttpProjectRepository::LoadProjectAssessments(int AProjectId,
 
 QString THttpProjectRepository::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }
 
 // The single route answers a requirement never assessed with an open default record.

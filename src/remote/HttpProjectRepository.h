@@ -38,7 +38,8 @@ class THttpProjectRepository : public TProjectRepositoryBase
     std::optional<TProjectAssessments>
     LoadProjectAssessments(int AProjectId,
                            const QHash<int, QVector<int>> &ARequirementDbIdsByTarget) override;
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const override;
 
   private:

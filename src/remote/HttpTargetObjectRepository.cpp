@@ -56,6 +56,7 @@ THttpTargetObjectRepository::THttpTargetObjectRepository(TApiClient *AClient) : 
 
 QVector<TTargetObject> THttpTargetObjectRepository::LoadTargetObjects(int AProjectId)
 {
+    FLastError.clear();
     const std::optional<QJsonArray> targets =
         FetchArray(*FClient, u"/api/v1/projects/%1/target-objects"_s.arg(AProjectId), FLastError);
     return targets ? TargetObjectsFromJson(*targets) : QVector<TTargetObject>();
@@ -63,6 +64,7 @@ QVector<TTargetObject> THttpTargetObjectRepository::LoadTargetObjects(int AProje
 
 TTargetObject THttpTargetObjectRepository::CreateTargetObject(const TTargetObject &ATargetObject)
 {
+    FLastError.clear();
     const TRemoteCall call =
         TRemoteCall::Post(*FClient, u"/api/v1/projects/%1/target-objects"_s.arg(ATargetObject.ProjectId),
                           TargetObjectToJson(ATargetObject, false));
@@ -74,6 +76,7 @@ TTargetObject THttpTargetObjectRepository::CreateTargetObject(const TTargetObjec
 
 bool THttpTargetObjectRepository::UpdateTargetObject(const TTargetObject &ATargetObject)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Patch(*FClient, TargetObjectPath(ATargetObject.Id),
                                                 TargetObjectToJson(ATargetObject, true));
     if (call.HasStatus(200))
@@ -84,6 +87,7 @@ bool THttpTargetObjectRepository::UpdateTargetObject(const TTargetObject &ATarge
 
 bool THttpTargetObjectRepository::DeleteTargetObject(int ATargetObjectId)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Delete(*FClient, TargetObjectPath(ATargetObjectId));
     if (call.HasStatus(204))
         return true;
@@ -103,11 +107,13 @@ TTargetObject THttpTargetObjectRepository::CreateDefaultScope(int AProjectId, co
 QHash<int, TApplicabilityStatus> THttpTargetObjectRepository::LoadApplicabilityMap(int AProjectId,
                                                                                    int ATargetObjectId)
 {
+    FLastError.clear();
     return FetchApplicabilityMap(AProjectId, ATargetObjectId).value_or(QHash<int, TApplicabilityStatus>());
 }
 
 std::optional<TProjectApplicability> THttpTargetObjectRepository::LoadProjectApplicability(int AProjectId)
 {
+    FLastError.clear();
     return FProjectApplicabilityRoute.Load(
         *FClient, u"/api/v1/projects/%1/applicability"_s.arg(AProjectId), FLastError,
         [](const TRemoteCall &ACall) -> std::optional<TProjectApplicability> {
@@ -131,6 +137,7 @@ TApplicabilityStatus THttpTargetObjectRepository::Applicability(int AProjectId, 
 
 bool THttpTargetObjectRepository::SaveApplicability(const TBausteinApplicability &AApplicability)
 {
+    FLastError.clear();
     const QString path =
         BausteinPath(AApplicability.ProjectId, AApplicability.TargetObjectId, AApplicability.BausteinDbId) +
         u"/applicability"_s;
@@ -152,6 +159,7 @@ bool THttpTargetObjectRepository::SaveApplicability(const TBausteinApplicability
 
 QString THttpTargetObjectRepository::LoadDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId)
 {
+    FLastError.clear();
     const std::optional<QJsonObject> deviation = FetchObject(
         *FClient, BausteinPath(AProjectId, ATargetObjectId, ABausteinDbId) + u"/deviation"_s, FLastError);
     return deviation ? DeviationFromJson(*deviation) : QString();
@@ -160,6 +168,7 @@ QString THttpTargetObjectRepository::LoadDeviation(int AProjectId, int ATargetOb
 bool THttpTargetObjectRepository::SaveDeviation(int AProjectId, int ATargetObjectId, int ABausteinDbId,
                                                 const QString &ANote)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"note", ANote);
     const TRemoteCall call = TRemoteCall::Put(
@@ -174,6 +183,7 @@ std::optional<TProjectDeviations>
 THttpTargetObjectRepository::LoadProjectDeviations(int AProjectId,
                                                    const QHash<int, QVector<int>> &ABausteinIdsByTarget)
 {
+    FLastError.clear();
     return FProjectDeviationsRoute.Load(
         *FClient, u"/api/v1/projects/%1/deviations"_s.arg(AProjectId), FLastError,
         [](const TRemoteCall &ACall) -> std::optional<TProjectDeviations> {
@@ -205,6 +215,7 @@ THttpTargetObjectRepository::LoadProjectDeviations(int AProjectId,
 
 QHash<int, TBausteinReview> THttpTargetObjectRepository::LoadReviews(int AProjectId, int ATargetObjectId)
 {
+    FLastError.clear();
     QHash<int, TBausteinReview> reviews;
     for (const TBausteinReview &review :
          FetchReviews(TargetPath(AProjectId, ATargetObjectId) + u"/reviews"_s))
@@ -214,6 +225,7 @@ QHash<int, TBausteinReview> THttpTargetObjectRepository::LoadReviews(int AProjec
 
 QVector<TBausteinReview> THttpTargetObjectRepository::LoadProjectReviews(int AProjectId)
 {
+    FLastError.clear();
     return FetchReviews(u"/api/v1/projects/%1/reviews"_s.arg(AProjectId));
 }
 
@@ -222,6 +234,7 @@ TReviewSaveResult THttpTargetObjectRepository::ApplyReview(int AProjectId, int A
                                                            const QString &ANote,
                                                            const QVector<int> &ARequirementIds)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"action", AAction).AddText(u"note", ANote);
     if (!ARequirementIds.isEmpty())
@@ -238,6 +251,7 @@ TReviewSaveResult THttpTargetObjectRepository::ApplyReview(int AProjectId, int A
 TReviewSaveResult THttpTargetObjectRepository::AssignReviewer(int AProjectId, int ATargetObjectId,
                                                               int ABausteinId, int AAssignedReviewerId)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddInteger(u"assignedReviewerId", AAssignedReviewerId);
     const TRemoteCall call = TRemoteCall::Put(
@@ -265,7 +279,7 @@ THttpTargetObjectRepository::LoadReviewHistory(int AProjectId, int ATargetObject
 
 QString THttpTargetObjectRepository::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }
 
 // A refused write names the lock in its 409 body. Creating an object cannot hit a review

@@ -55,7 +55,8 @@ class THttpTargetObjectRepository : public TTargetObjectRepositoryBase
     // Clears the own error text first, so after success GetLastError is the client's.
     QVector<TBausteinReviewEvent> LoadReviewHistory(int AProjectId, int ATargetObjectId,
                                                     int ABausteinId) override;
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const override;
 
   private:

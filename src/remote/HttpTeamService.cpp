@@ -23,6 +23,7 @@ THttpTeamService::THttpTeamService(TApiClient *AClient) : FClient(AClient) {}
 
 bool THttpTeamService::FetchCurrentUser(TServerUser &AUser)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Get(*FClient, u"/api/v1/auth/me"_s);
     const std::optional<QJsonObject> user = call.ObjectOn(200);
     if (!user) {
@@ -36,12 +37,14 @@ bool THttpTeamService::FetchCurrentUser(TServerUser &AUser)
 
 QVector<TServerUser> THttpTeamService::ListUsers()
 {
+    FLastError.clear();
     const std::optional<QJsonArray> users = FetchServiceArray(*FClient, u"/api/v1/admin/users"_s, FLastError);
     return users ? ServerUsersFromJson(*users) : QVector<TServerUser>();
 }
 
 QVector<TProjectMember> THttpTeamService::ListMembers(int AProjectId)
 {
+    FLastError.clear();
     const std::optional<QJsonArray> members =
         FetchServiceArray(*FClient, MembersPath(AProjectId), FLastError);
     return members ? ProjectMembersFromJson(*members) : QVector<TProjectMember>();
@@ -49,6 +52,7 @@ QVector<TProjectMember> THttpTeamService::ListMembers(int AProjectId)
 
 TProjectMember THttpTeamService::AddMember(int AProjectId, const QString &AEmail, const QString &ARole)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"email", AEmail.trimmed()).AddText(u"role", ARole);
     const TRemoteCall call = TRemoteCall::Post(*FClient, MembersPath(AProjectId), body);
@@ -60,6 +64,7 @@ TProjectMember THttpTeamService::AddMember(int AProjectId, const QString &AEmail
 
 TProjectMember THttpTeamService::UpdateMemberRole(int AProjectId, int AUserId, const QString &ARole)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"role", ARole);
     const TRemoteCall call = TRemoteCall::Patch(*FClient, MemberPath(AProjectId, AUserId), body);
@@ -71,6 +76,7 @@ TProjectMember THttpTeamService::UpdateMemberRole(int AProjectId, int AUserId, c
 
 bool THttpTeamService::RemoveMember(int AProjectId, int AUserId)
 {
+    FLastError.clear();
     const TRemoteCall call = TRemoteCall::Delete(*FClient, MemberPath(AProjectId, AUserId));
     if (call.HasStatus(204))
         return true;
@@ -81,6 +87,7 @@ bool THttpTeamService::RemoveMember(int AProjectId, int AUserId)
 TServerUser THttpTeamService::CreateUser(const QString &AEmail, const QString &ADisplayName,
                                          const QString &APassword, bool AIsAdmin)
 {
+    FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"email", AEmail.trimmed())
         .AddText(u"displayName", ADisplayName.trimmed())
@@ -95,5 +102,5 @@ TServerUser THttpTeamService::CreateUser(const QString &AEmail, const QString &A
 
 QString THttpTeamService::GetLastError() const
 {
-    return OwnOrClientError(FLastError, FClient);
+    return FLastError;
 }

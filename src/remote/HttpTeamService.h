@@ -5,7 +5,8 @@
 // dialog or one refresh over the shared client, which it does not own. Roles and error
 // codes reach the caller as the server sends them (RoleToText gives the labels). Nothing
 // throws; a failure gives the empty result and its reason in GetLastError, usually the
-// server's "error" code (for example "forbidden").
+// server's "error" code (for example "forbidden"). Every call starts with a clear error
+// text, so an empty list with a text is a failed call, and one without is an empty list.
 
 #include "DomainTypes.h"
 
@@ -31,7 +32,8 @@ class THttpTeamService
     // E-mail and name are sent trimmed, the password exactly as typed. A failure gives Id 0.
     [[nodiscard]] TServerUser CreateUser(const QString &AEmail, const QString &ADisplayName,
                                          const QString &APassword, bool AIsAdmin);
-    // The own text of the last failure, else the client's.
+    // Why the latest call failed; empty after a call that succeeded (or, after a load, the
+    // notes about values it could not read).
     QString GetLastError() const;
 
   private:

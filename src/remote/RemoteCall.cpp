@@ -92,20 +92,22 @@ std::optional<QJsonObject> TRemoteCall::ConflictObject() const
 
 QString TRemoteCall::FailureText() const
 {
-    // An error answer keeps its own text, even the empty one of an "error": null.
-    if (!FExchangeError.isEmpty() || FStatus <= 0 || FStatus >= 400)
+    if (!FExchangeError.isEmpty())
         return FExchangeError;
+    if (FStatus >= 400)
+        return u"HTTP %1"_s.arg(FStatus);
     return u"Unerwartete Antwort vom Server (HTTP %1)."_s.arg(FStatus);
 }
 
 QString TRemoteCall::ServerErrorText() const
 {
     const std::optional<QJsonObject> body = Object();
+    QString text;
     if (body && body->contains(u"error"))
-        return UnrepairedText(body->value(u"error"));
-    if (body && body->contains(u"message"))
-        return UnrepairedText(body->value(u"message"));
-    return FailureText();
+        text = UnrepairedText(body->value(u"error"));
+    else if (body && body->contains(u"message"))
+        text = UnrepairedText(body->value(u"message"));
+    return text.isEmpty() ? FailureText() : text;
 }
 
 TVersionedSaveAnswer ReadVersionedSave(const TRemoteCall &ACall)
@@ -156,9 +158,4 @@ void KeepReadProblems(const QStringList &AProblems, QString &ALastError)
 {
     if (!AProblems.isEmpty())
         ALastError = AProblems.join(u'\n');
-}
-
-QString OwnOrClientError(const QString &AOwnError, const TApiClient *AClient)
-{
-    return AOwnError.isEmpty() ? AClient->GetLastError() : AOwnError;
 }

@@ -37,15 +37,16 @@ class TRemoteCall
     // A 409 whose body is an object, the form of version conflicts and locks.
     std::optional<QJsonObject> ConflictObject() const;
 
-    // Why the call failed: the client's text of this exchange (the server's "error" or
-    // "message", "HTTP %d", "Ungültige JSON-Antwort vom Server.", a transport message).
-    // A well-formed answer with a success status other than the expected one, or of the
-    // wrong JSON kind, leaves no text there, so the call names the status itself instead
-    // of showing an older, unrelated failure.
+    // Why the call failed, never empty: the client's text of this exchange (the server's
+    // "error" or "message", "HTTP %d", "Ungültige JSON-Antwort vom Server.", a transport
+    // message). A well-formed answer with a success status other than the expected one, or
+    // of the wrong JSON kind, leaves no text there, and neither does an error answer whose
+    // "error" is empty, so the call names the status itself instead of showing an older,
+    // unrelated failure.
     QString FailureText() const;
     // The team services' reading of a failure: the answer's "error" member, else its
-    // "message", each as the server wrote it (no repair of double encoding), else
-    // FailureText. An empty "error" gives the empty text.
+    // "message", each as the server wrote it (no repair of double encoding), else (also
+    // when that text is empty) FailureText.
     QString ServerErrorText() const;
 
   private:
@@ -66,7 +67,7 @@ struct TVersionedSaveAnswer
     TVersionedSaveOutcome Outcome = vsoFailed;
     // The stored record (ok) or the server's current record (conflict).
     QJsonObject Record;
-    // The repository's new error text; empty for ok and conflict, which leave it unchanged.
+    // The repository's error text for this call; empty for ok and conflict.
     QString Error;
 };
 
@@ -82,6 +83,3 @@ std::optional<QJsonArray> FetchServiceArray(TApiClient &AClient, const QString &
 // The readers' notes about dates that were not ISO 8601 (they read as no date) are kept
 // as the repository's error text, so that the loss is not silent.
 void KeepReadProblems(const QStringList &AProblems, QString &ALastError);
-
-// The repositories' and services' GetLastError: their own text, else the client's.
-QString OwnOrClientError(const QString &AOwnError, const TApiClient *AClient);

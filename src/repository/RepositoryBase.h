@@ -8,10 +8,14 @@
 // - Ids are the store's row ids; a record passed in for creation has Id 0 and the
 //   returned record carries the new Id. A failed create returns an all-zero record.
 // - Write operations never throw: they report failure through their result (false,
-//   Id 0, a non-ok save status) and keep the reason in GetLastError. A later success
-//   does not clear that text.
+//   Id 0, a non-ok save status) and keep the reason in GetLastError.
 // - Load operations return empty results when there is nothing to return. Local
-//   load operations throw EDatabaseError when a query fails; remote ones never throw.
+//   load operations throw EDatabaseError when a query fails; remote ones never throw:
+//   a failed remote load gives the empty result with its reason in GetLastError.
+// - Remote implementations start every operation with a clear text, so GetLastError
+//   speaks of the latest call only: after a remote load, an empty result with a text is
+//   a failure and one without is an empty list. A local text stays until the next
+//   failure (local loads throw instead of leaving one).
 // - An implementation uses the connection or client it was built with but does not
 //   own it; the owner keeps it alive longer than the repository.
 

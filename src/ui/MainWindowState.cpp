@@ -13,8 +13,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString ownerRole = u"owner"_s;
-const QString editorRole = u"editor"_s;
 constexpr int layerDataBase = -1000;
 
 bool IsAssignedStatus(TApplicabilityStatus AStatus)
@@ -55,23 +53,22 @@ bool TMainWindowState::IsRemote() const
 
 bool TMainWindowState::CanEditProject() const
 {
-    return !IsRemote() || !HasProject() || ActiveProject.Role == ownerRole ||
-           ActiveProject.Role == editorRole;
+    return !IsRemote() || !HasProject() || CanEditRole(ActiveProject.Role);
 }
 
 QString TMainWindowState::EffectiveRole() const
 {
-    return IsRemote() ? ActiveProject.Role : ownerRole;
+    return IsRemote() ? ActiveProject.Role : ProjectRoleCode(prOwner);
 }
 
 bool TMainWindowState::IsProjectOwner() const
 {
-    return HasProject() && (!IsRemote() || ActiveProject.Role == ownerRole);
+    return HasProject() && (!IsRemote() || ParseProjectRole(ActiveProject.Role) == prOwner);
 }
 
 bool TMainWindowState::CanManageMembers() const
 {
-    return IsRemote() && HasProject() && ActiveProject.Role == ownerRole;
+    return IsRemote() && HasProject() && ParseProjectRole(ActiveProject.Role) == prOwner;
 }
 
 bool TMainWindowState::CanLockModel() const
@@ -91,7 +88,7 @@ bool TMainWindowState::CanMoveOrDeleteTarget() const
 
 bool TMainWindowState::IsViewer() const
 {
-    return IsRemote() && ActiveProject.Role.compare(u"viewer"_s, Qt::CaseInsensitive) == 0;
+    return IsRemote() && ParseProjectRole(ActiveProject.Role) == prViewer;
 }
 
 bool TMainWindowState::IsAssignedBaustein(int ABausteinId) const

@@ -54,11 +54,7 @@ void FillRoles(QComboBox *AList)
 
 int RoleIndex(const QComboBox *AList, const QString &ARole)
 {
-    for (int index = 0; index < AList->count(); ++index) {
-        if (SameTextAscii(AList->itemData(index).toString(), ARole))
-            return index;
-    }
-    return 0;
+    return std::max(0, AList->findData(NormalizeProjectRole(ARole)));
 }
 
 // The small dialog of "Rolle ändern…"; true with the chosen code in ARole.

@@ -29,6 +29,7 @@ class TestCliServer : public QObject
     void projectsReportAndCockpitComeFromTheServer();
     void referenceDocsComeFromTheServer();
     void wrongPasswordFailsTheLogin();
+    void failedListsAreNoEmptyLists();
     void addressWithBlanksAndApiPathSignsIn();
     // Last: it shrinks the server's Kompendium.
     void importSendsTheProfileAndDeletesOnlyWhenAllowed();
@@ -139,6 +140,30 @@ void TestCliServer::wrongPasswordFailsTheLogin()
     QVERIFY(run.Finished);
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.startsWith(u"isms-cli: Anmeldung fehlgeschlagen: "_s), qPrintable(run.Err));
+}
+
+// The sign-in succeeds, then the server's store fails under the lists: a correct server
+// answers 500, and the command line says so instead of reporting nothing stored.
+void TestCliServer::failedListsAreNoEmptyLists()
+{
+    TIsmsdProcess server;
+    QString error;
+    QVERIFY2(server.Start(FDir.filePath(u"kaputt.db"_s), CAdminEmail, QString::fromUtf8(CAdminPassword), {},
+                          error),
+             qPrintable(error));
+    for (const QString &table : {u"projects"_s, u"bausteine"_s})
+        QVERIFY2(server.ExecuteInStore(u"ALTER TABLE %1 RENAME TO %1_weg"_s.arg(table), error),
+                 qPrintable(error));
+    const QStringList signIn{u"--server"_s, server.Url(), u"--email"_s, CAdminEmail};
+    const QList<std::pair<QString, QString>> lists{{u"projects"_s, u"Die Projektliste"_s},
+                                                   {u"catalogs"_s, u"Die Katalogliste"_s}};
+    for (const auto &[command, what] : lists) {
+        const TCliRun run = RunCli(signIn + QStringList{command}, CAdminPassword + '\n');
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, 1);
+        QCOMPARE(run.Out, QString());
+        QCOMPARE(run.Err, u"isms-cli: %1 konnte nicht geladen werden: internal_error\n"_s.arg(what));
+    }
 }
 
 void TestCliServer::addressWithBlanksAndApiPathSignsIn()

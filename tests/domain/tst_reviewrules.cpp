@@ -17,10 +17,14 @@ const QString Accepted = u"accepted"_s;
 
 } // namespace
 
+Q_DECLARE_METATYPE(TProjectRole)
+
 class TestReviewRules : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
+    void roleCodes_data();
+    void roleCodes();
     void rolePredicates_data();
     void rolePredicates();
     void reviewActions_data();
@@ -42,6 +46,40 @@ class TestReviewRules : public QObject
     void saveResults();
 };
 
+// Roles are read ignoring case and surrounding blanks, wherever they came from.
+void TestReviewRules::roleCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TProjectRole>("role");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("owner") << u"owner"_s << prOwner << u"owner"_s << u"Besitzer"_s;
+    QTest::newRow("editor") << u"editor"_s << prEditor << u"editor"_s << u"Bearbeiter"_s;
+    QTest::newRow("reviewer") << u"reviewer"_s << prReviewer << u"reviewer"_s << u"Prüfer"_s;
+    QTest::newRow("viewer") << u"viewer"_s << prViewer << u"viewer"_s << u"Leser"_s;
+    QTest::newRow("capital-letter") << u"Owner"_s << prOwner << u"owner"_s << u"Besitzer"_s;
+    QTest::newRow("upper-case-with-blanks") << u" REVIEWER\t"_s << prReviewer << u"reviewer"_s << u"Prüfer"_s;
+    QTest::newRow("mixed-case") << u"eDiToR"_s << prEditor << u"editor"_s << u"Bearbeiter"_s;
+    QTest::newRow("unknown-passes-through") << u"Admin"_s << prUnknown << u"Admin"_s << u"Admin"_s;
+    QTest::newRow("blank-inside") << u"own er"_s << prUnknown << u"own er"_s << u"own er"_s;
+    QTest::newRow("empty") << QString() << prUnknown << QString() << QString();
+}
+
+void TestReviewRules::roleCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(TProjectRole, role);
+    QFETCH(QString, code);
+    QFETCH(QString, label);
+
+    QCOMPARE(ParseProjectRole(text), role);
+    QCOMPARE(NormalizeProjectRole(text), code);
+    QCOMPARE(RoleToText(text), label);
+    if (role != prUnknown)
+        QCOMPARE(ProjectRoleCode(role), code);
+}
+
 void TestReviewRules::rolePredicates_data()
 {
     QTest::addColumn<QString>("role");
@@ -56,8 +94,12 @@ void TestReviewRules::rolePredicates_data()
     QTest::newRow("server-editor") << u"editor"_s << true << true << false << false << true << false;
     QTest::newRow("server-reviewer") << u"reviewer"_s << true << false << true << false << false << false;
     QTest::newRow("server-viewer") << u"viewer"_s << true << false << false << false << false << false;
-    QTest::newRow("server-codes-are-case-sensitive")
-        << u"Owner"_s << true << false << false << false << false << false;
+    QTest::newRow("server-owner-in-other-case") << u"Owner"_s << true << true << true << true << true << true;
+    QTest::newRow("server-editor-in-other-case")
+        << u" EDITOR "_s << true << true << false << false << true << false;
+    QTest::newRow("server-reviewer-in-other-case")
+        << u"Reviewer"_s << true << false << true << false << false << false;
+    QTest::newRow("server-unknown-role") << u"admin"_s << true << false << false << false << false << false;
     // In local mode the model lock restricts nobody, whatever the role text says.
     QTest::newRow("local-owner") << u"owner"_s << false << true << true << true << true << true;
     QTest::newRow("local-viewer") << u"viewer"_s << false << false << false << true << true << true;
@@ -114,6 +156,8 @@ void TestReviewRules::reviewActions_data()
         << true << false << Submitted << reviewer << OtherReviewerId << false << false << false;
     QTest::newRow("submitted-owner-overrides-assignment")
         << true << false << Submitted << owner << OtherReviewerId << false << true << true;
+    QTest::newRow("submitted-owner-in-other-case-overrides-assignment")
+        << true << false << Submitted << u"OWNER"_s << OtherReviewerId << false << true << true;
     QTest::newRow("submitted-viewer") << true << false << Submitted << viewer << 0 << false << false << false;
 
     QTest::newRow("returned-editor") << true << false << Returned << editor << 0 << true << false << false;
@@ -211,7 +255,7 @@ void TestReviewRules::roleAndActionLabels_data()
     QTest::newRow("reviewer") << u"reviewer"_s << u"Prüfer"_s << u"reviewer"_s << u"reviewer"_s;
     QTest::newRow("viewer") << u"viewer"_s << u"Leser"_s << u"viewer"_s << u"viewer"_s;
     QTest::newRow("unknown-passes-through") << u"admin"_s << u"admin"_s << u"admin"_s << u"admin"_s;
-    QTest::newRow("case-sensitive") << u"Owner"_s << u"Owner"_s << u"Owner"_s << u"Owner"_s;
+    QTest::newRow("role-in-other-case") << u"Owner"_s << u"Besitzer"_s << u"Owner"_s << u"Owner"_s;
     QTest::newRow("submit") << u"submit"_s << u"submit"_s << u"Eingereicht"_s << u"submit"_s;
     QTest::newRow("return") << u"return"_s << u"return"_s << u"Zurückgegeben"_s << u"return"_s;
     QTest::newRow("accept") << u"accept"_s << u"accept"_s << u"Abgenommen"_s << u"accept"_s;

@@ -59,6 +59,7 @@ class TRemoteContractTest : public TRepositoryContractTest
     void reviewWorkflow();
     void notifications();
     void teamService();
+    void errorTextBelongsToTheLatestCall();
     void relogin_data();
     void relogin();
 
@@ -417,6 +418,23 @@ void TRemoteContractTest::teamService()
     QVERIFY2(FAdmin->Team.RemoveMember(FProject.Id, created.Id), qPrintable(FAdmin->Team.GetLastError()));
     QCOMPARE(FAdmin->Team.ListMembers(FProject.Id).size(), 1);
     QVERIFY(!FAdmin->Team.RemoveMember(FProject.Id, created.Id));
+}
+
+// The error text speaks of the latest call on the shared client: a refused list gives its
+// reason, and a success after it, also of another object, leaves no text, so that an empty
+// list reads as empty and not as failed.
+void TRemoteContractTest::errorTextBelongsToTheLatestCall()
+{
+    TRemoteSession &outsider = As(u"outsider"_s);
+    QVERIFY(outsider.Team.ListUsers().isEmpty());
+    QCOMPARE(outsider.Team.GetLastError(), u"forbidden"_s);
+    TServerUser user;
+    QVERIFY(outsider.Team.FetchCurrentUser(user));
+    QCOMPARE(outsider.Team.GetLastError(), QString());
+    (void)outsider.Projects.LoadProjects();
+    QCOMPARE(outsider.Projects.GetLastError(), QString());
+    (void)outsider.Notifications.List();
+    QCOMPARE(outsider.Notifications.GetLastError(), QString());
 }
 
 // A token that runs out is renewed through the relogin handler, once, and the request is

@@ -37,9 +37,10 @@ Q_DECLARE_METATYPE(TOperation)
 
 namespace {
 
-// The client's failure that every scenario starts from. A success must not clear it, so
-// rows that succeed expect it in GetLastError.
+// The client's failure that every scenario starts from. It belongs to an earlier call, so
+// rows that succeed expect no text in GetLastError.
 const QString EarlierFailure = u"token_expired"_s;
+const QString NoError;
 const QString InvalidJson = u"Ungültige JSON-Antwort vom Server."_s;
 const QString ReviewLocked =
     u"Dieser Baustein ist zur Prüfung oder abgenommen und kann nicht geändert werden."_s;
@@ -379,7 +380,7 @@ class TRemoteRepositoriesTest : public QObject
 
     void requestBodies_data();
     void requestBodies();
-    void ownErrorSurvivesLaterSuccess();
+    void errorTextBelongsToTheLatestCall();
 
   private:
     static void AddScenarioColumns();
@@ -440,10 +441,9 @@ void TRemoteRepositoriesTest::catalog_data()
             return ARepo.HasGrundschutzCatalog(AVersion);
         });
     };
-    AddRow("has-version", versions, Json(200, R"(["2023","2022"])"), has(u"2023"_s), u"true"_s,
-           EarlierFailure);
+    AddRow("has-version", versions, Json(200, R"(["2023","2022"])"), has(u"2023"_s), u"true"_s, NoError);
     AddRow("has-version-exactly-only", versions, Json(200, R"(["2023","2022"])"), has(u" 2023 "_s),
-           u"false"_s, EarlierFailure);
+           u"false"_s, NoError);
     AddRow("versions-500-empty", versions, Empty(500), has(u"2023"_s), u"false"_s, u"HTTP 500"_s);
     AddRow("versions-object", versions, Json(200, R"({"versions":["2023"]})"), has(u"2023"_s), u"false"_s,
            Unexpected(200));
@@ -453,7 +453,7 @@ void TRemoteRepositoriesTest::catalog_data()
     });
     AddRow("bausteine", "GET /api/v1/catalog/2023/bausteine",
            Json(200, R"([{"id":3,"externalId":"ISMS.1","title":"Sicherheitsmanagement"},"x"])"), bausteine,
-           u"#3 ISMS.1 | #0"_s, EarlierFailure);
+           u"#3 ISMS.1 | #0"_s, NoError);
     AddRow("bausteine-html", "GET /api/v1/catalog/2023/bausteine", Html(502), bausteine, QString(),
            InvalidJson);
 
@@ -470,7 +470,7 @@ void TRemoteRepositoriesTest::catalog_data()
     AddRow("all-requirements-in-one-request", versionRoute,
            Json(200, R"([{"id":31,"bausteinId":3,"externalId":"ORP.1.A1"},)"
                      R"({"id":41,"bausteinId":4,"externalId":"ISMS.1.A1"}])"),
-           all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, EarlierFailure);
+           all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, NoError);
     // A server from before the route: ismsd says "not_found", a proxy may say 405.
     const QStringList perBaustein{QString::fromStdString(versionRoute),
                                   QString::fromStdString(bausteineRoute), QString::fromStdString(ofBaustein3),
@@ -480,13 +480,13 @@ void TRemoteRepositoriesTest::catalog_data()
                  {bausteineRoute, {twoBausteine}},
                  {ofBaustein3, {requirementOf3}},
                  {ofBaustein4, {requirementOf4}}},
-                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, u"not_found"_s, perBaustein);
+                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, NoError, perBaustein);
     AddScenario("all-requirements-405-per-baustein",
                 {{versionRoute, {Empty(405)}},
                  {bausteineRoute, {twoBausteine}},
                  {ofBaustein3, {requirementOf3}},
                  {ofBaustein4, {requirementOf4}}},
-                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, u"HTTP 405"_s, perBaustein);
+                all, u"#31 B3 ORP.1.A1 | #41 B4 ISMS.1.A1"_s, NoError, perBaustein);
     const auto allTwice = On(&TRemoteSession::Catalog, [](THttpCatalogRepository &ARepo) {
         (void)ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
         return ARepo.LoadAllRequirements(stITGrundschutz, u"2023"_s);
@@ -495,7 +495,7 @@ void TRemoteRepositoriesTest::catalog_data()
                 {{versionRoute, {Error(404, "not_found")}},
                  {bausteineRoute, {Json(200, R"([{"id":4}])")}},
                  {ofBaustein4, {requirementOf4}}},
-                allTwice, u"#41 B4 ISMS.1.A1"_s, u"not_found"_s,
+                allTwice, u"#41 B4 ISMS.1.A1"_s, NoError,
                 {QString::fromStdString(versionRoute), QString::fromStdString(bausteineRoute),
                  QString::fromStdString(ofBaustein4), QString::fromStdString(bausteineRoute),
                  QString::fromStdString(ofBaustein4)});
@@ -515,7 +515,7 @@ void TRemoteRepositoriesTest::catalog_data()
             return ARepo.ReplaceGrundschutzCatalog({}, APath);
         });
     };
-    AddRow("upload", upload, Json(200, R"({"bausteine":111})"), replace(file), u"true"_s, EarlierFailure);
+    AddRow("upload", upload, Json(200, R"({"bausteine":111})"), replace(file), u"true"_s, NoError);
     AddRow("upload-refused-with-message", upload,
            Json(403, R"({"error":"forbidden","message":"Nur für Administratoren."})"), replace(file),
            u"false"_s, u"Nur für Administratoren."_s);
@@ -534,7 +534,7 @@ void TRemoteRepositoriesTest::projects_data()
         On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.LoadProjects(); });
     AddRow("load", "GET /api/v1/projects",
            Json(200, R"([{"id":1,"name":"Müller GmbH","visibility":" Public ","role":"owner"},{"id":2}])"),
-           load, u"#1 Müller GmbH public owner | #2 private"_s, EarlierFailure);
+           load, u"#1 Müller GmbH public owner | #2 private"_s, NoError);
     AddRow("load-html-500", "GET /api/v1/projects", Html(500), load, QString(), InvalidJson);
     AddRow("load-malformed-json", "GET /api/v1/projects", Json(200, R"([{"id":1)"), load, QString(),
            InvalidJson);
@@ -547,7 +547,7 @@ void TRemoteRepositoriesTest::projects_data()
     });
     AddRow("create-201", "POST /api/v1/projects",
            Json(201, R"({"id":7,"name":"Müller GmbH","visibility":"public"})"), create,
-           u"#7 Müller GmbH public"_s, EarlierFailure);
+           u"#7 Müller GmbH public"_s, NoError);
     AddRow("create-200-instead-of-201", "POST /api/v1/projects", Json(200, R"({"id":7})"), create, u"#0"_s,
            Unexpected(200));
     AddRow("create-403", "POST /api/v1/projects", Error(403, "forbidden"), create, u"#0"_s, u"forbidden"_s);
@@ -557,15 +557,14 @@ void TRemoteRepositoriesTest::projects_data()
         project.Id = 1;
         return ARepo.UpdateProject(project);
     });
-    AddRow("update-200-body-not-read", "PATCH /api/v1/projects/1", Empty(200), update, u"true"_s,
-           EarlierFailure);
+    AddRow("update-200-body-not-read", "PATCH /api/v1/projects/1", Empty(200), update, u"true"_s, NoError);
     AddRow("update-204", "PATCH /api/v1/projects/1", Empty(204), update, u"false"_s, Unexpected(204));
     AddRow("update-409", "PATCH /api/v1/projects/1", Error(409, "name_taken"), update, u"false"_s,
            u"name_taken"_s);
 
     const auto remove =
         On(&TRemoteSession::Projects, [](THttpProjectRepository &ARepo) { return ARepo.DeleteProject(1); });
-    AddRow("delete-204", "DELETE /api/v1/projects/1", Empty(204), remove, u"true"_s, EarlierFailure);
+    AddRow("delete-204", "DELETE /api/v1/projects/1", Empty(204), remove, u"true"_s, NoError);
     AddRow("delete-200-instead-of-204", "DELETE /api/v1/projects/1", Json(200, "{}"), remove, u"false"_s,
            Unexpected(200));
     AddRow("delete-404-empty", "DELETE /api/v1/projects/1", Empty(404), remove, u"false"_s, u"HTTP 404"_s);
@@ -574,7 +573,7 @@ void TRemoteRepositoriesTest::projects_data()
     const auto assessment = On(&TRemoteSession::Projects,
                                [](THttpProjectRepository &ARepo) { return ARepo.LoadAssessment(1, 2, 4); });
     AddRow("load-assessment", loadAssessment, Json(200, AssessmentJson(4)), assessment, AssessmentText(4),
-           EarlierFailure);
+           NoError);
     AddRow("load-assessment-unknown-404", loadAssessment, Error(404, "not_found"), assessment,
            u"#0 1/2/4 Offen v0"_s, u"not_found"_s);
     AddRow("load-assessment-array", loadAssessment, Json(200, "[]"), assessment, u"#0 1/2/4 Offen v0"_s,
@@ -586,7 +585,7 @@ void TRemoteRepositoriesTest::projects_data()
     });
     AddRow("load-assessments-keyed-by-requirement", loadAll,
            Json(200, "[" + AssessmentJson(4) + R"(,{"id":3,"requirementId":0},7])"), assessments,
-           u"4="_s + AssessmentText(4), EarlierFailure);
+           u"4="_s + AssessmentText(4), NoError);
     AddRow("load-assessments-500", loadAll, Error(500, "db_down"), assessments, u"none"_s, u"db_down"_s);
     AddRow("load-assessments-html-502", loadAll, Html(502), assessments, u"none"_s, InvalidJson);
 
@@ -603,12 +602,12 @@ void TRemoteRepositoriesTest::projects_data()
                 {{loadAll, {Error(404, "not_found")}},
                  {loadFour, {Json(200, AssessmentJson(4))}},
                  {loadFive, {neverAssessedFive}}},
-                assessments, fourAndFive, u"not_found"_s, oneByOne);
+                assessments, fourAndFive, NoError, oneByOne);
     AddScenario("load-assessments-405-one-by-one",
                 {{loadAll, {Empty(405)}},
                  {loadFour, {Json(200, AssessmentJson(4))}},
                  {loadFive, {neverAssessedFive}}},
-                assessments, fourAndFive, u"HTTP 405"_s, oneByOne);
+                assessments, fourAndFive, NoError, oneByOne);
     AddScenario("load-assessments-one-by-one-fails-with-any-single-load",
                 {{loadAll, {Error(404, "not_found")}},
                  {loadFour, {Json(200, AssessmentJson(4))}},
@@ -623,7 +622,7 @@ void TRemoteRepositoriesTest::projects_data()
     const QString four = QString::fromStdString(loadFour);
     AddScenario("load-assessments-remembers-the-missing-route",
                 {{loadAll, {Error(404, "not_found")}}, {loadFour, {Json(200, AssessmentJson(4))}}}, twice,
-                u"4="_s + AssessmentText(4), u"not_found"_s, {all, four, four});
+                u"4="_s + AssessmentText(4), NoError, {all, four, four});
     // The same 404 comes for a target object the server does not know.
     AddScenario("load-assessments-unknown-target-is-not-taken-for-a-missing-route",
                 {{loadAll, {Error(404, "not_found")}}, {loadFour, {Error(404, "not_found")}}}, twice,
@@ -669,13 +668,13 @@ void TRemoteRepositoriesTest::versionedSaves_data()
             AddRow(kind.Name + '-' + ACase, kind.Route, AAnswer, kind.Save,
                    kind.Statuses.at(AStatus) + u' ' + ARecord, AError);
         };
-        row("200-stored", Json(200, kind.Record(4)), 0, kind.RecordText(4), EarlierFailure);
+        row("200-stored", Json(200, kind.Record(4)), 0, kind.RecordText(4), NoError);
         row("409-current-is-a-conflict",
             Json(409, R"({"error":"version_conflict","current":)" + kind.Record(7) + "}"), 1,
-            kind.RecordText(7), u"version_conflict"_s);
+            kind.RecordText(7), NoError);
         row("409-current-wins-over-lock",
             Json(409, R"({"error":"review_locked","current":)" + kind.Record(7) + "}"), 1, kind.RecordText(7),
-            u"review_locked"_s);
+            NoError);
         row("403-forbidden", Error(403, "forbidden"), 2, kind.Empty, u"Keine Berechtigung zum Speichern."_s);
         row("403-without-body", Empty(403), 2, kind.Empty, u"Keine Berechtigung zum Speichern."_s);
         row("409-review-locked", Error(409, "review_locked"), 3, kind.Empty, ReviewLocked);
@@ -700,7 +699,7 @@ void TRemoteRepositoriesTest::targetObjects_data()
     const auto load = On(&TRemoteSession::Targets,
                          [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadTargetObjects(1); });
     AddRow("load", list, Json(200, R"([{"id":2,"projectId":1,"type":"IT-System","name":"Server Süd"},5])"),
-           load, u"#2 IT-System Server Süd | #0 Informationsverbund"_s, EarlierFailure);
+           load, u"#2 IT-System Server Süd | #0 Informationsverbund"_s, NoError);
     AddRow("load-403", list, Error(403, "forbidden"), load, QString(), u"forbidden"_s);
 
     const std::string post = "POST /api/v1/projects/1/target-objects";
@@ -710,7 +709,7 @@ void TRemoteRepositoriesTest::targetObjects_data()
         return ARepo.CreateTargetObject(target);
     });
     AddRow("create-201", post, Json(201, R"({"id":8,"type":"IT-System","name":"Server Süd"})"), create,
-           u"#8 IT-System Server Süd"_s, EarlierFailure);
+           u"#8 IT-System Server Süd"_s, NoError);
     AddRow("create-200-instead-of-201", post, Json(200, R"({"id":8})"), create, u"#0 Informationsverbund"_s,
            Unexpected(200));
     AddRow("create-model-locked", post, Error(409, "model_locked"), create, u"#0 Informationsverbund"_s,
@@ -722,7 +721,7 @@ void TRemoteRepositoriesTest::targetObjects_data()
     const auto update = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.UpdateTargetObject(ServerSued());
     });
-    AddRow("update-200", patch, Empty(200), update, u"true"_s, EarlierFailure);
+    AddRow("update-200", patch, Empty(200), update, u"true"_s, NoError);
     AddRow("update-model-locked", patch, Error(409, "model_locked"), update, u"false"_s, ModelLocked);
     AddRow("update-review-locked", patch, Error(409, "review_locked"), update, u"false"_s, ReviewLocked);
     AddRow("update-model-locked-needs-409", patch, Error(400, "model_locked"), update, u"false"_s,
@@ -733,7 +732,7 @@ void TRemoteRepositoriesTest::targetObjects_data()
     const auto removeTarget = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.DeleteTargetObject(2);
     });
-    AddRow("delete-204", remove, Empty(204), removeTarget, u"true"_s, EarlierFailure);
+    AddRow("delete-204", remove, Empty(204), removeTarget, u"true"_s, NoError);
     AddRow("delete-200-instead-of-204", remove, Empty(200), removeTarget, u"false"_s, Unexpected(200));
     AddRow("delete-model-locked", remove, Error(409, "model_locked"), removeTarget, u"false"_s, ModelLocked);
     AddRow("delete-review-locked-is-not-mapped", remove, Error(409, "review_locked"), removeTarget,
@@ -747,10 +746,10 @@ void TRemoteRepositoriesTest::targetObjects_data()
                   {Json(200, R"([{"id":2,"type":"Anwendung","name":"CRM"},)"
                              R"({"id":3,"type":"Informationsverbund","name":"Verbund"},)"
                              R"({"id":4,"type":"Informationsverbund","name":"Zweiter"}])")}}},
-                scope, u"#3 Informationsverbund Verbund"_s, EarlierFailure, {QString::fromStdString(list)});
+                scope, u"#3 Informationsverbund Verbund"_s, NoError, {QString::fromStdString(list)});
     AddScenario("default-scope-created",
                 {{list, {Json(200, "[]")}}, {post, {Json(201, R"({"id":9,"name":"Müller GmbH"})")}}}, scope,
-                u"#9 Informationsverbund Müller GmbH"_s, EarlierFailure,
+                u"#9 Informationsverbund Müller GmbH"_s, NoError,
                 {QString::fromStdString(list), QString::fromStdString(post)});
 }
 
@@ -761,10 +760,9 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
     const auto map = On(&TRemoteSession::Targets,
                         [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadApplicabilityMap(1, 2); });
     const TCannedAnswer twoMembers = Json(200, R"({"12":"Möglicherweise","abc":"Benötigt","-3":"Benötigt"})");
-    AddRow("map-skips-names-that-are-no-id", mapRoute, twoMembers, map, u"12=Möglicherweise"_s,
-           EarlierFailure);
-    AddRow("map-empty-body", mapRoute, Empty(200), map, QString(), EarlierFailure);
-    AddRow("map-null", mapRoute, Json(200, "null"), map, QString(), EarlierFailure);
+    AddRow("map-skips-names-that-are-no-id", mapRoute, twoMembers, map, u"12=Möglicherweise"_s, NoError);
+    AddRow("map-empty-body", mapRoute, Empty(200), map, QString(), NoError);
+    AddRow("map-null", mapRoute, Json(200, "null"), map, QString(), NoError);
     AddRow("map-array", mapRoute, Json(200, "[]"), map, QString(),
            u"Ungültige Applicability-Antwort vom Server."_s);
     AddRow("map-404", mapRoute, Error(404, "not_found"), map, QString(), u"not_found"_s);
@@ -773,8 +771,8 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
             return ARepo.Applicability(1, 2, ABausteinId);
         });
     };
-    AddRow("lookup-assigned", mapRoute, twoMembers, lookup(12), u"Möglicherweise"_s, EarlierFailure);
-    AddRow("lookup-unassigned", mapRoute, twoMembers, lookup(13), u"Undefiniert"_s, EarlierFailure);
+    AddRow("lookup-assigned", mapRoute, twoMembers, lookup(12), u"Möglicherweise"_s, NoError);
+    AddRow("lookup-unassigned", mapRoute, twoMembers, lookup(13), u"Undefiniert"_s, NoError);
 
     const std::string put = "PUT " + BausteinRoute + "/applicability";
     const std::string remove = "DELETE " + BausteinRoute + "/applicability";
@@ -783,12 +781,12 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
             return ARepo.SaveApplicability(Assignment(AStatus));
         });
     };
-    AddRow("assign-200", put, Json(200, "{}"), save(apRequired), u"true"_s, EarlierFailure);
+    AddRow("assign-200", put, Json(200, "{}"), save(apRequired), u"true"_s, NoError);
     AddRow("assign-201", put, Json(201, "{}"), save(apRequired), u"false"_s, Unexpected(201));
     AddRow("assign-model-locked", put, Error(409, "model_locked"), save(apPossible), u"false"_s, ModelLocked);
     AddRow("assign-review-locked", put, Error(409, "review_locked"), save(apPossible), u"false"_s,
            ReviewLocked);
-    AddRow("unassign-204", remove, Empty(204), save(apUndefined), u"true"_s, EarlierFailure);
+    AddRow("unassign-204", remove, Empty(204), save(apUndefined), u"true"_s, NoError);
     AddRow("unassign-200-instead-of-204", remove, Empty(200), save(apUndefined), u"false"_s, Unexpected(200));
     AddRow("unassign-model-locked", remove, Error(409, "model_locked"), save(apUndefined), u"false"_s,
            ModelLocked);
@@ -801,15 +799,14 @@ void TRemoteRepositoriesTest::applicabilityAndDeviation_data()
         return ARepo.LoadDeviation(1, 2, 3);
     });
     AddRow("deviation", deviationGet, Json(200, R"({"note":"Abweichung – „begründet“"})"), loadDeviation,
-           u"Abweichung – „begründet“"_s, EarlierFailure);
+           u"Abweichung – „begründet“"_s, NoError);
     AddRow("deviation-null-note", deviationGet, Json(200, R"({"note":null})"), loadDeviation, QString(),
-           EarlierFailure);
+           NoError);
     AddRow("deviation-404", deviationGet, Error(404, "not_found"), loadDeviation, QString(), u"not_found"_s);
     const auto saveDeviation = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.SaveDeviation(1, 2, 3, QString());
     });
-    AddRow("save-deviation", deviationPut, Json(200, R"({"note":""})"), saveDeviation, u"true"_s,
-           EarlierFailure);
+    AddRow("save-deviation", deviationPut, Json(200, R"({"note":""})"), saveDeviation, u"true"_s, NoError);
     AddRow("save-deviation-review-locked", deviationPut, Error(409, "review_locked"), saveDeviation,
            u"false"_s, ReviewLocked);
     AddRow("save-deviation-model-locked", deviationPut, Error(409, "model_locked"), saveDeviation, u"false"_s,
@@ -828,7 +825,7 @@ void TRemoteRepositoriesTest::reviews_data()
     AddRow("target-reviews-later-one-wins", targetReviews, Json(200, reviewList),
            On(&TRemoteSession::Targets,
               [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
-           u"3=B3 returned [4,9,0], 8=B8 in_progress"_s, EarlierFailure);
+           u"3=B3 returned [4,9,0], 8=B8 in_progress"_s, NoError);
     AddRow("target-reviews-html", targetReviews, Html(500),
            On(&TRemoteSession::Targets,
               [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadReviews(1, 2); }),
@@ -836,14 +833,13 @@ void TRemoteRepositoriesTest::reviews_data()
     AddRow("project-reviews-in-answer-order", "GET /api/v1/projects/1/reviews", Json(200, reviewList),
            On(&TRemoteSession::Targets,
               [](THttpTargetObjectRepository &ARepo) { return ARepo.LoadProjectReviews(1); }),
-           u"B3 submitted | B3 returned [4,9,0] | B8 in_progress"_s, EarlierFailure);
+           u"B3 submitted | B3 returned [4,9,0] | B8 in_progress"_s, NoError);
 
     const std::string apply = "POST " + BausteinRoute + "/review";
     const auto returnReview = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.ApplyReview(1, 2, 3, u"return"_s, QString(), {});
     });
-    AddRow("apply-200", apply, Json(200, ReviewJson), returnReview, u"rssOk B3 submitted r6 Jörg"_s,
-           EarlierFailure);
+    AddRow("apply-200", apply, Json(200, ReviewJson), returnReview, u"rssOk B3 submitted r6 Jörg"_s, NoError);
     const struct
     {
         const char *Name;
@@ -881,8 +877,7 @@ void TRemoteRepositoriesTest::reviews_data()
     const auto assign = On(&TRemoteSession::Targets, [](THttpTargetObjectRepository &ARepo) {
         return ARepo.AssignReviewer(1, 2, 3, 6);
     });
-    AddRow("assign-200", reviewer, Json(200, ReviewJson), assign, u"rssOk B3 submitted r6 Jörg"_s,
-           EarlierFailure);
+    AddRow("assign-200", reviewer, Json(200, ReviewJson), assign, u"rssOk B3 submitted r6 Jörg"_s, NoError);
     AddRow("assign-invalid-reviewer", reviewer, Error(400, "invalid_reviewer"), assign, u"rssInvalid B0"_s,
            u"Bitte einen Prüfer oder Besitzer des Projekts zuweisen."_s);
     AddRow("assign-not-applicable", reviewer, Error(409, "baustein_not_applicable"), assign,
@@ -899,7 +894,7 @@ void TRemoteRepositoriesTest::reviews_data()
     AddRow("history-skips-non-objects", history,
            Json(200, R"([{"id":1,"action":"submit","fromState":"in_progress","toState":"submitted",)"
                      R"("actorName":"Jörg","createdAt":"2024-03-01T10:00:00.250Z"},"x"])"),
-           loadHistory, u"#1 submit in_progress>submitted Jörg 2024-03-01T10:00:00Z"_s, EarlierFailure);
+           loadHistory, u"#1 submit in_progress>submitted Jörg 2024-03-01T10:00:00Z"_s, NoError);
     AddRow("history-bad-time-stamp", history,
            Json(200, R"([{"id":2,"action":"return","createdAt":"gestern"}])"), loadHistory, u"#2 return >"_s,
            u"Ungültiges ISO-8601-Datum: 'gestern' (Feld \"createdAt\")"_s);
@@ -913,7 +908,7 @@ void TRemoteRepositoriesTest::reviews_data()
                     (void)ASet.Targets.LoadReviewHistory(1, 2, 3);
                     return TOutcome{Text(deleted) + u' ' + before, ASet.Targets.GetLastError()};
                 },
-                u"false "_s + Unexpected(200), EarlierFailure,
+                u"false "_s + Unexpected(200), NoError,
                 {u"DELETE /api/v1/target-objects/2"_s, QString::fromStdString(history)});
 }
 
@@ -926,20 +921,20 @@ void TRemoteRepositoriesTest::measures_data()
     const auto load = On(&TRemoteSession::Measures,
                          [](THttpMeasureRepository &ARepo) { return ARepo.LoadMeasures(1, 2, 4); });
     AddRow("load", list, Json(200, "[" + MeasureJson(2) + R"(,"x"])"), load,
-           MeasureText(2) + u" | #0 0/0/0 Offen v0"_s, EarlierFailure);
+           MeasureText(2) + u" | #0 0/0/0 Offen v0"_s, NoError);
     AddRow("load-bad-due-date-keeps-the-measure", list,
            Json(200, R"([{"id":5,"title":"Härtung","dueDate":"01.03.2024"}])"), load,
            u"#5 0/0/0 Härtung Offen v0"_s, u"Ungültiges ISO-8601-Datum: '01.03.2024' (Feld \"dueDate\")"_s);
     AddRow("load-project-measures", "GET /api/v1/projects/1/measures", Json(200, "[" + MeasureJson(2) + "]"),
            On(&TRemoteSession::Measures,
               [](THttpMeasureRepository &ARepo) { return ARepo.LoadProjectMeasures(1); }),
-           MeasureText(2), EarlierFailure);
+           MeasureText(2), NoError);
 
     const std::string countsRoute = "GET /api/v1/projects/1/target-objects/2/measure-counts";
     const auto counts = On(&TRemoteSession::Measures,
                            [](THttpMeasureRepository &ARepo) { return ARepo.MeasureCounts(1, 2); });
     AddRow("counts-name-not-an-id-gives-key-0", countsRoute, Json(200, R"({"17":2,"x":5,"18":"3"})"), counts,
-           u"0=5, 17=2, 18=3"_s, EarlierFailure);
+           u"0=5, 17=2, 18=3"_s, NoError);
     AddRow("counts-array", countsRoute, Json(200, "[2]"), counts, QString(), Unexpected(200));
     AddRow("counts-401", countsRoute, Error(401, "invalid_token"), counts, QString(), u"invalid_token"_s);
 
@@ -949,7 +944,7 @@ void TRemoteRepositoriesTest::measures_data()
         measure.Id = 0;
         return ARepo.CreateMeasure(measure);
     });
-    AddRow("create-201", post, Json(201, MeasureJson(1)), create, MeasureText(1), EarlierFailure);
+    AddRow("create-201", post, Json(201, MeasureJson(1)), create, MeasureText(1), NoError);
     AddRow("create-200-instead-of-201", post, Json(200, MeasureJson(1)), create, u"#0 0/0/0 Offen v0"_s,
            Unexpected(200));
     AddRow("create-review-locked", post, Error(409, "review_locked"), create, u"#0 0/0/0 Offen v0"_s,
@@ -960,7 +955,7 @@ void TRemoteRepositoriesTest::measures_data()
     const std::string remove = "DELETE /api/v1/measures/5";
     const auto removeMeasure =
         On(&TRemoteSession::Measures, [](THttpMeasureRepository &ARepo) { return ARepo.DeleteMeasure(5); });
-    AddRow("delete-204", remove, Empty(204), removeMeasure, u"true"_s, EarlierFailure);
+    AddRow("delete-204", remove, Empty(204), removeMeasure, u"true"_s, NoError);
     AddRow("delete-200-instead-of-204", remove, Empty(200), removeMeasure, u"false"_s, Unexpected(200));
     AddRow("delete-review-locked", remove, Error(409, "review_locked"), removeMeasure, u"false"_s,
            ReviewLocked);
@@ -980,7 +975,7 @@ void TRemoteRepositoriesTest::teamService_data()
     });
     AddRow("me", "GET /api/v1/auth/me",
            Json(200, R"({"id":1,"email":"admin@example.de","displayName":"Jörg Ärger","isAdmin":true})"), me,
-           u"true #1 admin@example.de Jörg Ärger admin"_s, EarlierFailure);
+           u"true #1 admin@example.de Jörg Ärger admin"_s, NoError);
     AddRow("me-401", "GET /api/v1/auth/me", Error(401, "invalid_token"), me, u"false #0"_s,
            u"invalid_token"_s);
     AddRow("me-200-malformed", "GET /api/v1/auth/me", Json(200, R"({"id":)"), me, u"false #0"_s, InvalidJson);
@@ -989,7 +984,7 @@ void TRemoteRepositoriesTest::teamService_data()
     const auto users =
         On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListUsers(); });
     AddRow("users", "GET /api/v1/admin/users", Json(200, R"([{"id":1,"email":"a@b.de"},3])"), users,
-           u"#1 a@b.de | #0"_s, EarlierFailure);
+           u"#1 a@b.de | #0"_s, NoError);
     AddRow("users-of-non-admin", "GET /api/v1/admin/users", Error(403, "forbidden"), users, QString(),
            u"forbidden"_s);
     AddRow("users-message-only", "GET /api/v1/admin/users", Json(403, R"({"message":"Nur für Admins"})"),
@@ -999,12 +994,12 @@ void TRemoteRepositoriesTest::teamService_data()
     const std::string members = "/api/v1/projects/1/members";
     AddRow("members", "GET " + members, Json(200, R"([{"userId":6,"email":"j@b.de","role":"reviewer"}])"),
            On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.ListMembers(1); }),
-           u"#6 j@b.de reviewer"_s, EarlierFailure);
+           u"#6 j@b.de reviewer"_s, NoError);
     const auto add = On(&TRemoteSession::Team, [](THttpTeamService &AService) {
         return AService.AddMember(1, u" j@b.de "_s, u"reviewer"_s);
     });
     AddRow("add-201", "POST " + members, Json(201, R"({"userId":6,"email":"j@b.de","role":"reviewer"})"), add,
-           u"#6 j@b.de reviewer"_s, EarlierFailure);
+           u"#6 j@b.de reviewer"_s, NoError);
     AddRow("add-200-instead-of-201", "POST " + members, Json(200, R"({"userId":6})"), add, u"#0"_s,
            Unexpected(200));
     AddRow("add-error-before-message", "POST " + members,
@@ -1018,13 +1013,13 @@ void TRemoteRepositoriesTest::teamService_data()
         return AService.UpdateMemberRole(1, 6, u"editor"_s);
     });
     AddRow("role-200", "PATCH " + members + "/6", Json(200, R"({"userId":6,"role":"editor"})"), role,
-           u"#6 editor"_s, EarlierFailure);
+           u"#6 editor"_s, NoError);
     AddRow("role-last-owner", "PATCH " + members + "/6", Error(409, "last_owner"), role, u"#0"_s,
            u"last_owner"_s);
 
     const auto remove =
         On(&TRemoteSession::Team, [](THttpTeamService &AService) { return AService.RemoveMember(1, 6); });
-    AddRow("remove-204", "DELETE " + members + "/6", Empty(204), remove, u"true"_s, EarlierFailure);
+    AddRow("remove-204", "DELETE " + members + "/6", Empty(204), remove, u"true"_s, NoError);
     AddRow("remove-200-instead-of-204", "DELETE " + members + "/6", Empty(200), remove, u"false"_s,
            Unexpected(200));
     AddRow("remove-404", "DELETE " + members + "/6", Error(404, "not_found"), remove, u"false"_s,
@@ -1034,7 +1029,7 @@ void TRemoteRepositoriesTest::teamService_data()
         return AService.CreateUser(u"neu@b.de"_s, u"Neu"_s, u"geheim123"_s, false);
     });
     AddRow("create-user-201", "POST /api/v1/admin/users", Json(201, R"({"id":12,"email":"neu@b.de"})"),
-           createUser, u"#12 neu@b.de"_s, EarlierFailure);
+           createUser, u"#12 neu@b.de"_s, NoError);
     AddRow("create-user-duplicate", "POST /api/v1/admin/users", Error(409, "duplicate_email"), createUser,
            u"#0"_s, u"duplicate_email"_s);
 }
@@ -1047,25 +1042,22 @@ void TRemoteRepositoriesTest::notificationService_data()
     AddRow("list", "GET /api/v1/notifications",
            Json(200, R"([{"id":7,"kind":"review_submitted","title":"Zur Prüfung: ISMS.1","readAt":null},)"
                      R"({"id":8,"kind":"custom","readAt":"2024-03-01T10:00:00Z"},{"id":9,"readAt":""}])"),
-           list, u"#7 review_submitted Zur Prüfung: ISMS.1 unread | #8 custom read | #9 unread"_s,
-           EarlierFailure);
+           list, u"#7 review_submitted Zur Prüfung: ISMS.1 unread | #8 custom read | #9 unread"_s, NoError);
     AddRow("list-500-empty", "GET /api/v1/notifications", Empty(500), list, QString(), u"HTTP 500"_s);
 
     const auto markRead = [](int AId) {
         return On(&TRemoteSession::Notifications,
                   [AId](THttpNotificationService &AService) { return AService.MarkRead(AId); });
     };
-    AddRow("read-204", "POST /api/v1/notifications/7/read", Empty(204), markRead(7), u"true"_s,
-           EarlierFailure);
-    AddRow("read-200", "POST /api/v1/notifications/7/read", Json(200, "{}"), markRead(7), u"true"_s,
-           EarlierFailure);
+    AddRow("read-204", "POST /api/v1/notifications/7/read", Empty(204), markRead(7), u"true"_s, NoError);
+    AddRow("read-200", "POST /api/v1/notifications/7/read", Json(200, "{}"), markRead(7), u"true"_s, NoError);
     AddRow("read-404", "POST /api/v1/notifications/7/read", Error(404, "not_found"), markRead(7), u"false"_s,
            u"not_found"_s);
-    AddScenario("read-id-0-sends-nothing", {}, markRead(0), u"false"_s, EarlierFailure, {});
+    AddScenario("read-id-0-sends-nothing", {}, markRead(0), u"false"_s,
+                u"Ungültige Benachrichtigungs-ID: 0"_s, {});
     const auto markAll = On(&TRemoteSession::Notifications,
                             [](THttpNotificationService &AService) { return AService.MarkAllRead(); });
-    AddRow("read-all-200", "POST /api/v1/notifications/read-all", Empty(200), markAll, u"true"_s,
-           EarlierFailure);
+    AddRow("read-all-200", "POST /api/v1/notifications/read-all", Empty(200), markAll, u"true"_s, NoError);
     AddRow("read-all-html", "POST /api/v1/notifications/read-all", Html(502), markAll, u"false"_s,
            InvalidJson);
 }
@@ -1210,7 +1202,9 @@ void TRemoteRepositoriesTest::requestBodies()
 
 // A repository's own failure text stays until the next failure; the client's later
 // successes and failures of other objects do not touch it.
-void TRemoteRepositoriesTest::ownErrorSurvivesLaterSuccess()
+// The error text speaks of the latest call of that object: a success after a failure leaves
+// none, and an object without a failure shows no other object's.
+void TRemoteRepositoriesTest::errorTextBelongsToTheLatestCall()
 {
     TScriptedPeer peer(TScriptedPeer::WithHealth({{"PUT " + AssessmentRoute, {Error(403, "forbidden")}},
                                                   {"GET /api/v1/projects", {Json(200, "[]")}},
@@ -1218,11 +1212,12 @@ void TRemoteRepositoriesTest::ownErrorSurvivesLaterSuccess()
     TRemoteSession set(peer.Url());
     PrepareClient(set.Client);
     QCOMPARE(set.Projects.SaveAssessment(StoredAssessment()).Status, assForbidden);
-    QVERIFY(set.Projects.LoadProjects().isEmpty());
-    QVERIFY(!set.Measures.DeleteMeasure(5));
     QCOMPARE(set.Projects.GetLastError(), u"Keine Berechtigung zum Speichern."_s);
+    QVERIFY(set.Projects.LoadProjects().isEmpty());
+    QCOMPARE(set.Projects.GetLastError(), NoError);
+    QVERIFY(!set.Measures.DeleteMeasure(5));
     QCOMPARE(set.Measures.GetLastError(), u"not_found"_s);
-    QCOMPARE(set.Targets.GetLastError(), u"not_found"_s);
+    QCOMPARE(set.Targets.GetLastError(), NoError);
 }
 
 QTEST_GUILESS_MAIN(TRemoteRepositoriesTest)

@@ -112,6 +112,7 @@ class TServerApiTest : public QObject
     void roleMatrix_data();
     void roleMatrix();
     void lastOwnerStays();
+    void memberRoleInAnyLetterCase();
     void reviewTransitions_data();
     void reviewTransitions();
     void reviewLocksFollowTheSlip();
@@ -411,15 +412,16 @@ void TServerApiTest::signInThrottle()
     QCOMPARE(attempt(known, UserPassword, colleague).Status, 200);
 }
 
-// All hashes end at about the same moment; the sign-ins then take the write lock one after the
-// other, and the free failures are all that get a verdict on the password.
+// More guesses at once than the four hash slots get through within the first wait: each
+// guess gets its verdict when it arrives, not after its hash, so the free failures are all
+// that reach the password however slowly the hashes run.
 void TServerApiTest::signInThrottleHoldsForGuessesSentTogether()
 {
     const QString account = u"parallel@example.org"_s;
     QVERIFY(CreateUser(account, u"Parallel"_s) > 0);
     const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, account}, {u"password"_s, u"falsch"_s}})
                                 .toJson(QJsonDocument::Compact);
-    constexpr int Guesses = 12;
+    constexpr int Guesses = 40;
     std::vector<int> statuses(Guesses);
     std::atomic<bool> go{false};
     std::vector<std::thread> guessers;
@@ -653,6 +655,19 @@ void TServerApiTest::lastOwnerStays()
     }
     QCOMPARE(publicProject.value(u"role"_s).toString(), u"viewer"_s);
     QCOMPARE(publicProject.value(u"isMember"_s).toBool(), false);
+}
+
+// A role is read in any letter case, stored and answered as its code, and grants its rights.
+void TServerApiTest::memberRoleInAnyLetterCase()
+{
+    const TTeamProject project = CreateTeamProject(u"Rollen"_s, u"private"_s, false);
+    const QString viewerMember = ProjectPath(project.Id) + u"/members/%1"_s.arg(FUserIds[u"viewer"_s]);
+    const THttpResult changed =
+        FApi->SendJson(u"PATCH"_s, viewerMember, Token(u"owner"_s), {{u"role"_s, u" Editor "_s}});
+    QCOMPARE(changed.Status, 200);
+    QCOMPARE(changed.Object().value(u"role"_s).toString(), u"editor"_s);
+    QVERIFY(CreateTarget(Token(u"viewer"_s), project.Id, project.ScopeId, u"Geschäftsprozess"_s, u"Neu"_s) >
+            0);
 }
 
 // Each row starts from a fresh target object with the Baustein assigned, runs the

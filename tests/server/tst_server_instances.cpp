@@ -1,7 +1,8 @@
 // Two ismsd processes on one PostgreSQL database behave as one server: they start
 // together without provisioning twice, a token of one is valid on the other, optimistic
-// versions hold across them, a review decision has exactly one winner, both tell a load
-// balancer when the database is down, and both find the database again after it restarted.
+// versions hold across them, a review decision has exactly one winner, guesses at a
+// password are throttled as by one server, both tell a load balancer when the database is
+// down, and both find the database again after it restarted.
 
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
@@ -55,6 +56,7 @@ class TServerInstancesTest : public QObject
     void readModifyWriteLosesNoUpdate();
     void reviewDecisionHasOneWinner();
     void healthTellsAnUnreachableDatabase();
+    void signInThrottleHoldsAcrossInstances();
     void recoverAfterDatabaseRestart();
 
   private:
@@ -304,6 +306,31 @@ void TServerInstancesTest::healthTellsAnUnreachableDatabase()
             successes = Api(index).Get(u"/health"_s, {}).Status == 200 ? successes + 1 : 0;
         QVERIFY2(successes == 10, qPrintable(u"instance %1 did not recover"_s.arg(index)));
     }
+}
+
+// Guesses at one account sent together, half of them to each instance: both count in the
+// same rows, so the free failures are all that reach the password, and the other guesses
+// are refused before their hashes, however long those take.
+void TServerInstancesTest::signInThrottleHoldsAcrossInstances()
+{
+    const QString account = u"geraten@example.org"_s;
+    QCOMPARE(Api(0)
+                 .SendJson(
+                     u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
+                     {{u"email"_s, account}, {u"displayName"_s, u"Geraten"_s}, {u"password"_s, UserPassword}})
+                 .Status,
+             201);
+    constexpr int Guesses = 40;
+    std::vector<int> statuses(Guesses);
+    RunTogether(Guesses, [&](int AIndex) {
+        statuses[static_cast<size_t>(AIndex)] =
+            Api(AIndex)
+                .SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
+                          {{u"email"_s, account}, {u"password"_s, u"falsch"_s}})
+                .Status;
+    });
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 401), 5);
+    QCOMPARE(std::count(statuses.begin(), statuses.end(), 429), Guesses - 5);
 }
 
 // A restart breaks every connection of both instances; requests that meet a broken one

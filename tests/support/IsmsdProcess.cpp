@@ -158,7 +158,12 @@ QString TIsmsdProcess::Prefix() const
 
 bool TIsmsdProcess::ExpireAllTokens(QString &AError) const
 {
-    const QString connectionName = u"expire-"_s + QUuid::createUuid().toString();
+    return ExecuteInStore(u"UPDATE access_tokens SET expires_at = 1"_s, AError);
+}
+
+bool TIsmsdProcess::ExecuteInStore(const QString &AStatement, QString &AError) const
+{
+    const QString connectionName = u"store-"_s + QUuid::createUuid().toString();
     bool done = false;
     {
         const TDatabaseAddress address = TDatabaseAddress::FromText(FDatabase);
@@ -167,7 +172,7 @@ bool TIsmsdProcess::ExpireAllTokens(QString &AError) const
             database.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
         if (database.open()) {
             QSqlQuery query(database);
-            done = query.exec(u"UPDATE access_tokens SET expires_at = 1"_s);
+            done = query.exec(AStatement);
             if (!done)
                 AError = query.lastError().text();
         } else {

@@ -63,6 +63,8 @@ class TIsmsdProcess
     // Moves the expiry of every issued token into the past, directly in the server's
     // store, so a test sees the server reject a token without waiting for it to age.
     bool ExpireAllTokens(QString &AError) const;
+    // Runs one statement directly in the server's store, behind the running server's back.
+    bool ExecuteInStore(const QString &AStatement, QString &AError) const;
 
   private:
     void Begin(const QString &ADatabase, const QString &ALogPath, const QString &AAdminEmail,

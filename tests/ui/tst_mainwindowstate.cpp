@@ -105,8 +105,10 @@ void TestMainWindowState::predicates_data()
     QTest::newRow("reviewer") << true << u"reviewer"_s << false << false << false << false << false << false;
     QTest::newRow("viewer-any-case") << true << u"Viewer"_s << false << false << false << false << false
                                      << true;
-    QTest::newRow("owner-case-sensitive")
-        << true << u"Owner"_s << false << false << false << false << false << false;
+    // The domain's one role rule: any letter case, as on the server.
+    QTest::newRow("owner-any-case") << true << u"Owner"_s << true << true << true << true << true << false;
+    QTest::newRow("editor-any-case") << true << u"EDITOR"_s << false << true << true << false << false
+                                     << false;
 }
 
 void TestMainWindowState::predicates()
