@@ -17,6 +17,7 @@
 #include "DomainTypes.h"
 #include "HttpExchange.h"
 #include "JsonObjectWriter.h"
+#include "TokenExpiry.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -69,7 +70,7 @@ class TApiClient
     void SetAccessToken(const QString &AValue) { FAccessToken = AValue; }
     QString GetAccessToken() const { return FAccessToken; }
     // Local time; 0 or less: no expiry known, the token never counts as expired.
-    void SetTokenExpiresAt(TDateTime AValue) { FTokenExpiresAt = AValue; }
+    void SetTokenExpiresAt(TDateTime AValue);
     TDateTime GetTokenExpiresAt() const { return FTokenExpiresAt; }
     // https without certificate verification. Off, https verifies against the system's
     // certificate store.
@@ -80,8 +81,8 @@ class TApiClient
     void SetTimeouts(const TApiTimeouts &AValue) { FTimeouts = AValue; }
     TApiTimeouts GetTimeouts() const { return FTimeouts; }
 
-    // No token, or the expiry is less than a minute ahead.
-    [[nodiscard]] bool IsTokenExpired() const;
+    // No token, or the expiry is less than a minute ahead (TTokenExpiry).
+    [[nodiscard]] bool IsTokenExpired() const { return FAccessToken.isEmpty() || FTokenExpiry.HasRunOut(); }
 
     // Takes over a stored session and checks it with the server (ValidateSession).
     [[nodiscard]] bool ApplyFromSettings(const QString &ABaseUrl, const QString &AAccessToken,
@@ -162,6 +163,8 @@ class TApiClient
     QString FBaseUrl;
     QString FAccessToken;
     TDateTime FTokenExpiresAt = 0;
+    // FTokenExpiresAt as the moment the token runs out, worked out once when it is set.
+    TTokenExpiry FTokenExpiry;
     bool FInsecureSkipTls = false;
     TReloginHandler FReloginHandler;
     QString FLastError;
