@@ -165,18 +165,15 @@ bool TApiClient::ValidateSession(QString &AError)
     return false;
 }
 
-bool TApiClient::Logout()
+void TApiClient::Logout()
 {
     if (FAccessToken.isEmpty())
-        return true;
-    const TOutcome outcome = Request({"POST", LogoutPath, std::nullopt}, false);
+        return;
+    // At the address the session used: discovering it anew would wait on the network.
+    if (!TrimControl(FBaseUrl).isEmpty())
+        StartHttpExchange(NewHttpRequest("POST", LogoutPath, FTimeouts.ReadMs));
     FAccessToken.clear();
     SetTokenExpiresAt(0);
-    if (outcome.Status == 204)
-        return true;
-    if (outcome.Error.isEmpty())
-        FLastError = ErrorTextOf(outcome.Value, HttpStatusText(outcome.Status));
-    return false;
 }
 
 TJsonAnswer TApiClient::Get(const QString &APath, int &AStatus)

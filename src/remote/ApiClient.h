@@ -97,10 +97,12 @@ class TApiClient
     // GET "/api/v1/auth/me" with the token held; nothing is sent for a missing or
     // expired token.
     [[nodiscard]] bool ValidateSession(QString &AError);
-    // POST "/api/v1/auth/logout", so that the server revokes the token held, then forgets
-    // token and expiry whatever the answer: signing out works also when the server is gone.
-    // False with LastError when the server did not confirm; nothing is sent without a token.
-    bool Logout();
+    // Forgets token and expiry at once and sends POST "/api/v1/auth/logout" with the token
+    // held, so that the server revokes it, without waiting for the answer: signing out never
+    // waits on the network, and a server that is gone or drops packets keeps nobody in the
+    // session (the token then simply runs out). The one call that does not wait; nothing is
+    // sent without a token.
+    void Logout();
 
     // Paths are absolute server paths such as "/api/v1/projects". An error status with a
     // JSON body still returns the body, so that callers can read error codes and the
