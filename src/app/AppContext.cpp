@@ -212,24 +212,26 @@ bool TAppContext::PromptRelogin()
     return UpdateRemoteSession(*chosen);
 }
 
-bool TAppContext::PromptSwitchUser()
+TSwitchOutcome TAppContext::PromptSwitchUser()
 {
     if (!FLoginPrompter)
-        return false;
+        return soCancelled;
     TAppSettings initial = TTokenStore::LoadSettings();
-    // The dialog must not slip back into the session being left.
+    // Forgotten before the dialog opens: whatever the user does there, neither the dialog nor
+    // the next start slips back into the session being left.
     initial.AccessToken.clear();
     initial.TokenExpiresAt = 0;
+    TTokenStore::SaveSettings(initial);
     const std::optional<TAppSettings> chosen = FLoginPrompter(lpmSwitchUser, initial);
     if (!chosen)
-        return false;
+        return soCancelled;
     if (FRemote && FApiClient)
-        (void)FApiClient->Logout();
+        FApiClient->Logout();
     TTokenStore::SaveSettings(*chosen);
     if (InitializeInChosenMode(*chosen))
-        return true;
+        return soSwitched;
     RestoreFromSettings();
-    return false;
+    return soFailed;
 }
 
 bool TAppContext::InitializeInChosenMode(const TAppSettings &ASettings)

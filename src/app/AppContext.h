@@ -21,6 +21,8 @@ class TIsmsDatabase;
 
 // Why the context asks for a login while the program runs.
 enum TLoginPromptMode { lpmRelogin, lpmSwitchUser };
+// What became of a switch of user or mode: done, cancelled in the dialog, or failed (LastError).
+enum TSwitchOutcome { soSwitched, soCancelled, soFailed };
 
 // Shows the login dialog (the GUI) or asks otherwise (the command line) and returns the
 // settings of the new session, or nothing when the user cancelled. AInitial are the
@@ -63,11 +65,13 @@ class TAppContext
     [[nodiscard]] bool UpdateRemoteSession(const TAppSettings &ASettings);
     // Asks the login prompter for a new login of the same session (server mode only).
     [[nodiscard]] bool PromptRelogin();
-    // Asks the login prompter for another user or mode and initialises in that mode; when
-    // that fails, restores a usable mode from the stored settings. Once the user has chosen,
-    // the server session being left is signed out (best effort: an unreachable server does
-    // not keep the user in it).
-    [[nodiscard]] bool PromptSwitchUser();
+    // Signs out: the stored session is forgotten at once, whatever the user chooses next, so
+    // that the next start does not sign in silently as the user who left. Then asks the login
+    // prompter for another user or mode and initialises in that mode; when that fails,
+    // restores a usable mode from the stored settings. Cancelled, the session of this run
+    // stays until the program ends. Once the user has chosen, the server is asked to revoke
+    // the session being left, without waiting for it (TApiClient::Logout).
+    [[nodiscard]] TSwitchOutcome PromptSwitchUser();
     void SetLoginPrompter(TLoginPrompter APrompter) { FLoginPrompter = std::move(APrompter); }
     // Handed to the current client; must be set again after every InitializeRemote.
     void SetReloginHandler(TContextReloginHandler AHandler);

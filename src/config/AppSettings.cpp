@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "TokenExpiry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,8 +15,6 @@ const QString KeyAccessToken = u"AccessToken"_s;
 const QString KeyTokenExpiresAt = u"TokenExpiresAt"_s;
 const QString KeyUserEmail = u"UserEmail"_s;
 const QString KeyInsecureSkipTlsVerify = u"InsecureSkipTlsVerify"_s;
-
-constexpr TDateTime ExpiryMargin = 60.0 / 86400.0; // one minute in days
 
 // An unknown expiry stays empty instead of becoming a time stamp from 1899.
 QString ExpiryToText(TDateTime AValue)
@@ -53,11 +52,7 @@ void TAppSettings::Save() const
 
 bool TAppSettings::IsTokenExpired() const
 {
-    if (AccessToken.isEmpty())
-        return true;
-    if (TokenExpiresAt <= 0)
-        return false;
-    return Now() >= TokenExpiresAt - ExpiryMargin;
+    return AccessToken.isEmpty() || TTokenExpiry(TokenExpiresAt).HasRunOut();
 }
 
 bool TAppSettings::HasStoredRemoteSession() const

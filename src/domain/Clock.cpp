@@ -19,6 +19,11 @@ QDate TClock::CurrentDate()
     return CurrentDateTime().date();
 }
 
+qint64 TClock::CurrentMSecsSinceEpoch()
+{
+    return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs.load();
+}
+
 void TClock::SetOffsetForTesting(qint64 AOffsetMs)
 {
     clockOffsetMs.store(AOffsetMs);

@@ -15,6 +15,8 @@ class TClock
     // Local time, shifted by the offset a test set.
     static QDateTime CurrentDateTime();
     static QDate CurrentDate();
+    // The same moment as milliseconds since the epoch, without the local time zone.
+    static qint64 CurrentMSecsSinceEpoch();
     // Test seam: every later reading is AOffsetMs ahead of the real clock (behind for a
     // negative value); 0 restores the real clock. Not for production code.
     static void SetOffsetForTesting(qint64 AOffsetMs);

@@ -71,13 +71,10 @@ void TApiClient::SetBaseUrl(const QString &AValue)
     FBaseUrlResolved = false;
 }
 
-bool TApiClient::IsTokenExpired() const
+void TApiClient::SetTokenExpiresAt(TDateTime AValue)
 {
-    // The stored session and the client follow the same lifetime rule.
-    TAppSettings session;
-    session.AccessToken = FAccessToken;
-    session.TokenExpiresAt = FTokenExpiresAt;
-    return session.IsTokenExpired();
+    FTokenExpiresAt = AValue;
+    FTokenExpiry = TTokenExpiry(AValue);
 }
 
 bool TApiClient::ApplyFromSettings(const QString &ABaseUrl, const QString &AAccessToken,
@@ -85,7 +82,7 @@ bool TApiClient::ApplyFromSettings(const QString &ABaseUrl, const QString &AAcce
 {
     SetBaseUrl(ABaseUrl);
     FAccessToken = AAccessToken;
-    FTokenExpiresAt = ATokenExpiresAt;
+    SetTokenExpiresAt(ATokenExpiresAt);
     // Fails without sending anything for a missing or expired token.
     QString error;
     return ValidateSession(error);
@@ -139,7 +136,7 @@ bool TApiClient::TakeToken(const QJsonObject &AAnswer, QString &AError)
     FAccessToken = token;
     // A missing or unreadable expiry reads as 0: the server alone then decides when the
     // token ends, and its 401 leads to a new login.
-    FTokenExpiresAt = ReadJsonTimestamp(AAnswer, u"expiresAt");
+    SetTokenExpiresAt(ReadJsonTimestamp(AAnswer, u"expiresAt"));
     FLastAuthFailure = false;
     return true;
 }
@@ -168,18 +165,15 @@ bool TApiClient::ValidateSession(QString &AError)
     return false;
 }
 
-bool TApiClient::Logout()
+void TApiClient::Logout()
 {
     if (FAccessToken.isEmpty())
-        return true;
-    const TOutcome outcome = Request({"POST", LogoutPath, std::nullopt}, false);
+        return;
+    // At the address the session used: discovering it anew would wait on the network.
+    if (!TrimControl(FBaseUrl).isEmpty())
+        StartHttpExchange(NewHttpRequest("POST", LogoutPath, FTimeouts.ReadMs));
     FAccessToken.clear();
-    FTokenExpiresAt = 0;
-    if (outcome.Status == 204)
-        return true;
-    if (outcome.Error.isEmpty())
-        FLastError = ErrorTextOf(outcome.Value, HttpStatusText(outcome.Status));
-    return false;
+    SetTokenExpiresAt(0);
 }
 
 TJsonAnswer TApiClient::Get(const QString &APath, int &AStatus)

@@ -17,6 +17,7 @@
 #include "DomainTypes.h"
 #include "HttpExchange.h"
 #include "JsonObjectWriter.h"
+#include "TokenExpiry.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -69,7 +70,7 @@ class TApiClient
     void SetAccessToken(const QString &AValue) { FAccessToken = AValue; }
     QString GetAccessToken() const { return FAccessToken; }
     // Local time; 0 or less: no expiry known, the token never counts as expired.
-    void SetTokenExpiresAt(TDateTime AValue) { FTokenExpiresAt = AValue; }
+    void SetTokenExpiresAt(TDateTime AValue);
     TDateTime GetTokenExpiresAt() const { return FTokenExpiresAt; }
     // https without certificate verification. Off, https verifies against the system's
     // certificate store.
@@ -80,8 +81,8 @@ class TApiClient
     void SetTimeouts(const TApiTimeouts &AValue) { FTimeouts = AValue; }
     TApiTimeouts GetTimeouts() const { return FTimeouts; }
 
-    // No token, or the expiry is less than a minute ahead.
-    [[nodiscard]] bool IsTokenExpired() const;
+    // No token, or the expiry is less than a minute ahead (TTokenExpiry).
+    [[nodiscard]] bool IsTokenExpired() const { return FAccessToken.isEmpty() || FTokenExpiry.HasRunOut(); }
 
     // Takes over a stored session and checks it with the server (ValidateSession).
     [[nodiscard]] bool ApplyFromSettings(const QString &ABaseUrl, const QString &AAccessToken,
@@ -96,10 +97,12 @@ class TApiClient
     // GET "/api/v1/auth/me" with the token held; nothing is sent for a missing or
     // expired token.
     [[nodiscard]] bool ValidateSession(QString &AError);
-    // POST "/api/v1/auth/logout", so that the server revokes the token held, then forgets
-    // token and expiry whatever the answer: signing out works also when the server is gone.
-    // False with LastError when the server did not confirm; nothing is sent without a token.
-    bool Logout();
+    // Forgets token and expiry at once and sends POST "/api/v1/auth/logout" with the token
+    // held, so that the server revokes it, without waiting for the answer: signing out never
+    // waits on the network, and a server that is gone or drops packets keeps nobody in the
+    // session (the token then simply runs out). The one call that does not wait; nothing is
+    // sent without a token.
+    void Logout();
 
     // Paths are absolute server paths such as "/api/v1/projects". An error status with a
     // JSON body still returns the body, so that callers can read error codes and the
@@ -162,6 +165,8 @@ class TApiClient
     QString FBaseUrl;
     QString FAccessToken;
     TDateTime FTokenExpiresAt = 0;
+    // FTokenExpiresAt as the moment the token runs out, worked out once when it is set.
+    TTokenExpiry FTokenExpiry;
     bool FInsecureSkipTls = false;
     TReloginHandler FReloginHandler;
     QString FLastError;

@@ -1,5 +1,6 @@
 #include "HttpExchange.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -262,4 +263,13 @@ THttpAnswer RunHttpExchange(const THttpRequest &ARequest)
             return Failure(request.Url, refusal);
         request = RedirectedRequest(request, target, hop.Answer.Status);
     }
+}
+
+void StartHttpExchange(const THttpRequest &ARequest)
+{
+    // Owned by the application until the answer arrives, so that the caller may be gone by then.
+    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkReply *reply = Send(*manager, BuildNetworkRequest(ARequest), ARequest, nullptr);
+    QObject::connect(reply, &QNetworkReply::finished, manager, &QObject::deleteLater);
+    QTimer::singleShot(ARequest.Timeouts.ConnectMs + ARequest.Timeouts.ReadMs, reply, &QNetworkReply::abort);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// One HTTP exchange on Qt Network, run to its end before the call returns. The caller's
-// thread keeps processing events in a local loop that leaves out user input, so windows
-// repaint while a request runs but take no clicks.
+// One HTTP exchange on Qt Network, run to its end before the call returns (StartHttpExchange
+// excepted). The caller's thread keeps processing events in a local loop that leaves out
+// user input, so windows repaint while a request runs but take no clicks.
 //
 // Every exchange gets a network access manager of its own, and with it its own
 // connection cache, which is destroyed when the exchange ends: no connection is ever
@@ -69,3 +69,9 @@ struct THttpAnswer
 
 // Needs a QCoreApplication on the calling thread.
 THttpAnswer RunHttpExchange(const THttpRequest &ARequest);
+
+// For a request whose answer nobody waits for, such as revoking a token on sign-out:
+// sends ARequest (without file parts) and returns at once. The exchange owns what it
+// needs, drops the answer, follows no redirect, and ends by itself after the answer or
+// after both time-outs together, or with the application. Needs a QCoreApplication.
+void StartHttpExchange(const THttpRequest &ARequest);

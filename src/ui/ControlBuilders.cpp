@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,6 +64,18 @@ QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *ACont
     label->setBuddy(AControl);
     // Said explicitly as well, so the control keeps its name wherever the label is laid out.
     AControl->setAccessibleName(QString(AText).remove(u'&'));
+    return label;
+}
+
+QLabel *AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText, QWidget *AControl,
+                    int AStretch)
+{
+    QLabel *label = NewBuddyLabel(AName, AText, AControl, AControl->parentWidget());
+    auto *pair = new QVBoxLayout;
+    pair->setSpacing(3);
+    pair->addWidget(label);
+    pair->addWidget(AControl);
+    ALayout->addLayout(pair, AStretch);
     return label;
 }
 

@@ -24,6 +24,7 @@ class QTableView;
 class QTableWidget;
 class QTextEdit;
 class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 
 template <typename TControl> TControl *Named(TControl *AControl, const QString &AName)
@@ -43,6 +44,10 @@ QLineEdit *NewSearchEdit(const QString &AName, const QString &APlaceholder, cons
 // A label that names AControl for screen readers (as buddy and as accessible name); its
 // mnemonic moves the focus there.
 QLabel *NewBuddyLabel(const QString &AName, const QString &AText, QWidget *AControl, QWidget *AParent);
+// The buddy label above AControl, both in a pair of their own at the end of ALayout; AStretch
+// is the pair's share of spare height. The label gets AControl's parent.
+QLabel *AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText, QWidget *AControl,
+                    int AStretch = 0);
 QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *AParent);
 QPushButton *NewButton(const QString &AName, const QString &AText, QWidget *AParent);
 // Range 0–100, hidden at first.

@@ -151,13 +151,25 @@ TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
     TDetailEnabling enabling;
     enabling.Fields = fields;
     enabling.DueDate = fields && ADueDateTicked;
-    // An inherited Baustein's deviation text belongs to the active target and stays editable;
-    // without a requirement nothing typed could be stored.
-    enabling.NoteReadOnly = locked || !editable || !requirementActive;
+    // An inherited Baustein's deviation text belongs to the active target: editable where it
+    // can be stored there. Without a requirement nothing typed could be stored.
+    enabling.NoteReadOnly =
+        locked || !editable || !requirementActive || (inherited && !DeviationTextRefusal().isEmpty());
     enabling.NoteCaption = inherited ? u"Abweichungstext"_s : u"Umsetzung"_s;
     enabling.ExpandNote = requirementActive;
     enabling.AddOrDeleteMeasure = fields;
     enabling.EditMeasure = targetActive && requirementActive;
     enabling.EditMeasureCaption = fields ? u"Bearbeiten"_s : u"Anzeigen"_s;
     return enabling;
+}
+
+QString TMainWindowState::DeviationTextRefusal() const
+{
+    if (!CanEditProject())
+        return ReviewErrorMessage(u"forbidden"_s);
+    if (IsBausteinLocked(ActiveBausteinId))
+        return ReviewLockMessage(CurrentReview().State);
+    if (!CanEditStructure())
+        return ModelLockedMessage();
+    return QString();
 }

@@ -196,6 +196,9 @@ class TMainWindowState
     void ApplyMeasureCountChange(int ARequirementId, int ADelta);
     // Which detail controls are enabled, given whether the due-date box is ticked.
     TDetailEnabling DetailEnabling(bool ADueDateTicked) const;
+    // Why the active target's deviation text for the active Baustein cannot be stored now
+    // (the role, the routing slip, the model lock); empty when it can.
+    QString DeviationTextRefusal() const;
     // Recomputes one target's summary (after its assignments changed) and the project's with it.
     bool RefreshTargetSummary(int ATargetId);
 

@@ -17,7 +17,7 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
     lblReview = NewLabel(u"lblReview"_s, u"Laufzettel: In Bearbeitung"_s, this);
     cboReviewer = Named(new QComboBox(this), u"cboReviewer"_s);
     cboReviewer->setMinimumWidth(180);
-    cboReviewer->setAccessibleName(u"Prüfer"_s);
+    lblReviewer = NewBuddyLabel(u"lblReviewer"_s, u"Prüfer"_s, cboReviewer, this);
     cboReviewer->setToolTip(
         u"Weist den Baustein einem Prüfer oder Besitzer zu. Ohne Zuweisung darf jeder Prüfer abnehmen."_s);
     btnReviewHistory = NewButton(u"btnReviewHistory"_s, u"Historie"_s, this);
@@ -35,6 +35,7 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(lblReview);
+    layout->addWidget(lblReviewer);
     layout->addWidget(cboReviewer);
     layout->addStretch(1);
     // The described widths are the least ones; longer translations widen the buttons.
@@ -63,6 +64,7 @@ void TReviewPanel::ShowView(const TReviewPanelView &AView)
     btnReviewAccept->setVisible(AView.Accept);
     btnReviewHistory->setVisible(AView.History);
     btnReviewHistory->setEnabled(AView.History);
+    lblReviewer->setVisible(AView.ReviewerList);
     cboReviewer->setVisible(AView.ReviewerList);
     cboReviewer->setEnabled(AView.ReviewerList);
     if (!AView.ReviewerList)

@@ -24,6 +24,7 @@ class TReviewPanel : public QWidget
     void ShowView(const TReviewPanelView &AView);
 
     QLabel *lblReview = nullptr;
+    QLabel *lblReviewer = nullptr;
     QComboBox *cboReviewer = nullptr;
     QPushButton *btnReviewHistory = nullptr;
     QPushButton *btnReviewSubmit = nullptr;

@@ -1,6 +1,7 @@
 #include "f_login.h"
 
 #include "ApiClient.h"
+#include "ControlBuilders.h"
 #include "ModalSeam.h"
 #include "TokenStore.h"
 #include "UiFonts.h"
@@ -9,30 +10,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString CReloginIntro = u"Ihre Sitzung ist abgelaufen. Bitte melden Sie sich erneut an."_s;
 
-template <typename TControl>
-TControl *Place(QWidget *AParent, const QString &AName, int ALeft, int ATop, int AWidth)
-{
-    auto *control = new TControl(AParent);
-    control->setObjectName(AName);
-    control->move(ALeft, ATop);
-    if (AWidth > 0)
-        control->resize(AWidth, control->sizeHint().height());
-    return control;
-}
-
-QLabel *PlaceLabel(QWidget *AParent, const QString &AName, const QString &AText, int ALeft, int ATop)
-{
-    auto *label = Place<QLabel>(AParent, AName, ALeft, ATop, 0);
-    label->setText(AText);
-    label->adjustSize();
-    return label;
-}
+// The described client width; the height follows what the dialog shows.
+constexpr int ControlWidth = 388;
+constexpr int IntroHeight = 30;
 
 // A damaged expiry in the settings file must not keep the user from signing in.
 TAppSettings LoadSettingsOrDefaults()
@@ -52,50 +39,44 @@ TLoginForm::TLoginForm(QWidget *AParent) : QDialog(AParent)
     FormCreate();
 }
 
+// Controls are created in reading order, which is also their tab order. The dialog is
+// exactly as large as what it shows: hidden server fields give their space back.
 void TLoginForm::BuildControls()
 {
     setWindowTitle(u"ISMS Anmeldung"_s);
-    setFixedSize(420, 320);
     setFont(DefaultUiFont());
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"pnlMain"_s);
-    panel->setGeometry(0, 0, 420, 320);
-
-    lblIntro = Place<QLabel>(panel, u"lblIntro"_s, 16, 16, 0);
-    lblIntro->setWordWrap(true);
-    lblIntro->setFixedSize(388, 30);
-    lblIntro->setText(u"Lokaler Modus"_s);
-    chkRemote = Place<QCheckBox>(panel, u"chkRemote"_s, 16, 56, 200);
-    chkRemote->setText(u"Server-Modus (Team)"_s);
-    lblServer = PlaceLabel(panel, u"lblServer"_s, u"Server-URL"_s, 16, 88);
-    edtServer = Place<QLineEdit>(panel, u"edtServer"_s, 16, 106, 388);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lblIntro = NewWrappedLabel(u"lblIntro"_s, u"Lokaler Modus"_s, IntroHeight, this);
+    lblIntro->setMinimumWidth(ControlWidth);
+    layout->addWidget(lblIntro);
+    chkRemote = NewCheckBox(u"chkRemote"_s, u"Server-Modus (Team)"_s, this);
+    layout->addWidget(chkRemote);
+    edtServer = NewServerField(u"edtServer"_s);
     edtServer->setText(u"http://localhost:8080"_s);
-    lblEmail = PlaceLabel(panel, u"lblEmail"_s, u"E-Mail"_s, 16, 136);
-    edtEmail = Place<QLineEdit>(panel, u"edtEmail"_s, 16, 154, 388);
-    lblPassword = PlaceLabel(panel, u"lblPassword"_s, u"Passwort"_s, 16, 184);
-    edtPassword = Place<QLineEdit>(panel, u"edtPassword"_s, 16, 202, 388);
+    lblServer = AddLabelled(layout, u"lblServer"_s, u"Server-URL"_s, edtServer);
+    edtEmail = NewServerField(u"edtEmail"_s);
+    lblEmail = AddLabelled(layout, u"lblEmail"_s, u"E-Mail"_s, edtEmail);
+    edtPassword = NewServerField(u"edtPassword"_s);
     edtPassword->setEchoMode(QLineEdit::Password);
-    chkInsecureTls = Place<QCheckBox>(panel, u"chkInsecureTls"_s, 16, 232, 250);
-    chkInsecureTls->setText(u"TLS-Zertifikat nicht prüfen (Entwicklung)"_s);
-    btnOk = Place<QPushButton>(panel, u"btnOk"_s, 228, 272, 0);
-    btnOk->setText(u"OK"_s);
-    btnOk->resize(85, 30);
-    btnOk->setDefault(true);
-    btnCancel = Place<QPushButton>(panel, u"btnCancel"_s, 319, 272, 0);
-    btnCancel->setText(u"Abbrechen"_s);
-    btnCancel->resize(85, 30);
+    lblPassword = AddLabelled(layout, u"lblPassword"_s, u"Passwort"_s, edtPassword);
+    chkInsecureTls = NewCheckBox(u"chkInsecureTls"_s, u"TLS-Zertifikat nicht prüfen (Entwicklung)"_s, this);
+    layout->addWidget(chkInsecureTls);
+    layout->addSpacing(8);
+    layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel, 30));
 
-    setTabOrder(chkRemote, edtServer);
-    setTabOrder(edtServer, edtEmail);
-    setTabOrder(edtEmail, edtPassword);
-    setTabOrder(edtPassword, chkInsecureTls);
-    setTabOrder(chkInsecureTls, btnOk);
-    setTabOrder(btnOk, btnCancel);
-
-    connect(chkRemote, &QCheckBox::clicked, this, &TLoginForm::chkRemoteClick);
+    // Toggled, not clicked: assistive technology and the program change the box without a click.
+    connect(chkRemote, &QCheckBox::toggled, this, &TLoginForm::chkRemoteToggled);
     connect(edtServer, &QLineEdit::textChanged, this, &TLoginForm::edtServerChange);
     connect(btnOk, &QPushButton::clicked, this, &TLoginForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLineEdit *TLoginForm::NewServerField(const QString &AName)
+{
+    auto *edit = Named(new QLineEdit(this), AName);
+    edit->setMinimumWidth(ControlWidth);
+    return edit;
 }
 
 void TLoginForm::FormCreate()
@@ -162,7 +143,7 @@ void TLoginForm::UpdateTlsOption()
     chkInsecureTls->setVisible(https && ServerFieldsShown());
 }
 
-void TLoginForm::chkRemoteClick()
+void TLoginForm::chkRemoteToggled()
 {
     UpdateMode();
 }

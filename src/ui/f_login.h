@@ -46,9 +46,10 @@ class TLoginForm : public QDialog
 
   private:
     void BuildControls();
+    QLineEdit *NewServerField(const QString &AName);
     void FormCreate();
     void FormShow();
-    void chkRemoteClick();
+    void chkRemoteToggled();
     void edtServerChange();
     void btnOkClick();
     void UpdateMode();

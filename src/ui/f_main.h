@@ -167,7 +167,10 @@ class TMainForm : public QMainWindow
     void RefreshRequirementRow(const TRequirementAssessment &AAssessment);
     void HandleAssessmentConflict(const TRequirementAssessment &AStored, int ARequirementId,
                                   bool AWithDialogs);
+    // False, with the reason in FDeviationSaveError, also when the state forbids storing it.
     bool SaveDeviationText();
+    // Why the latest save of the fields failed: the deviation's reason or the project store's.
+    QString SaveFailureReason() const;
     void AutoSaveAssessment();
     // What the detail fields hold differs from what was last shown or stored.
     bool HasUnsavedInput() const;
@@ -272,6 +275,8 @@ class TMainForm : public QMainWindow
     // What the detail fields showed or stored last, to tell typed input from it.
     TRequirementAssessment FShownAssessment;
     QString FShownDeviation;
+    // Why the latest deviation text could not be stored.
+    QString FDeviationSaveError;
     // Typing in the note stores at most once per interval; every way out stores at once.
     QTimer *FNoteSaveTimer = nullptr;
     // Input the window had to replace (a newer version, a failed save), until restored or discarded.

@@ -157,22 +157,33 @@ void TMainForm::HandleAssessmentConflict(const TRequirementAssessment &AStored, 
     }
 }
 
+// A text the state does not let the user store is not stored and not reported as stored,
+// so that the caller keeps it instead of letting it vanish at the next row.
 bool TMainForm::SaveDeviationText()
 {
-    if (!FState.HasProject() || !FState.HasTarget() || FState.ActiveBausteinId <= 0 ||
-        !FState.CanEditProject() || FState.IsBausteinLocked(FState.ActiveBausteinId) ||
-        !FState.CanEditStructure())
+    if (!FState.HasProject() || !FState.HasTarget() || FState.ActiveBausteinId <= 0)
         return true;
     FNoteSaveTimer->stop();
+    FDeviationSaveError = FState.DeviationTextRefusal();
+    if (!FDeviationSaveError.isEmpty())
+        return false;
     const QString text = FRequirementPanel->memAssessmentNote->toPlainText();
     TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
     if (!targets->SaveDeviation(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId,
                                 text)) {
-        SetStatusMessage(targets->GetLastError());
+        FDeviationSaveError = targets->GetLastError();
+        SetStatusMessage(FDeviationSaveError);
         return false;
     }
     FShownDeviation = text;
     return true;
+}
+
+QString TMainForm::SaveFailureReason() const
+{
+    return FState.IsInheritedBaustein(FState.ActiveBausteinId)
+               ? FDeviationSaveError
+               : FState.Context->ProjectRepository()->GetLastError();
 }
 
 void TMainForm::AutoSaveAssessment()
@@ -180,13 +191,8 @@ void TMainForm::AutoSaveAssessment()
     if (FSuppressAssessmentSave || !FState.CanEditProject() || FState.IsRequirementLocked() ||
         !HasUnsavedInput())
         return;
-    if (SaveCurrentAssessment(false))
-        return;
-    // A failed deviation save is the target-object store's error, an assessment's the project store's.
-    const QString error = FState.IsInheritedBaustein(FState.ActiveBausteinId)
-                              ? FState.Context->TargetObjectRepository()->GetLastError()
-                              : FState.Context->ProjectRepository()->GetLastError();
-    ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + error, 5000);
+    if (!SaveCurrentAssessment(false))
+        ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + SaveFailureReason(), 5000);
 }
 
 bool TMainForm::HasUnsavedInput() const
@@ -204,8 +210,7 @@ void TMainForm::StoreTypedInput()
     if (!HasUnsavedInput() || SaveCurrentAssessment(false) || !HasUnsavedInput())
         return;
     const TKeptInput typed = TypedInput();
-    const QString error = typed.IsDeviation ? FState.Context->TargetObjectRepository()->GetLastError()
-                                            : FState.Context->ProjectRepository()->GetLastError();
+    const QString error = SaveFailureReason();
     KeepInput(typed, u"Nicht gespeichert"_s, u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
     ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + error, 5000);
 }

@@ -69,10 +69,12 @@ void TMainForm::DoSwitchUser()
     if (FState.HasProject())
         TModalSeam::ShowInformation(this, u"Das aktuell geöffnete Projekt wird geschlossen."_s);
     ResetProjectState();
-    const bool switched = FState.Context->PromptSwitchUser();
-    if (!switched && !FState.Context->LastError().isEmpty())
+    const TSwitchOutcome outcome = FState.Context->PromptSwitchUser();
+    // Only a failed switch explains itself: after a cancel, LastError is an older failure.
+    if (outcome == soFailed)
         TModalSeam::ShowError(this, u"Verbindung konnte nicht hergestellt werden:\r\n"_s +
                                         FState.Context->LastError());
+    const bool switched = outcome == soSwitched;
     if (switched)
         (void)EnsureCatalogOrWarn(*FState.Context, this);
     // In the mode the context has now: the new one, or the one it could restore.

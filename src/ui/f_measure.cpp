@@ -66,19 +66,6 @@ void TMeasureForm::BuildControls()
     AddButtons(layout);
 }
 
-// The label above its control, and its buddy, which gives the control its accessible name.
-QLabel *TMeasureForm::AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText,
-                                  QWidget *AControl, int AStretch)
-{
-    QLabel *label = NewBuddyLabel(AName, AText, AControl, this);
-    auto *pair = new QVBoxLayout;
-    pair->setSpacing(3);
-    pair->addWidget(label);
-    pair->addWidget(AControl);
-    ALayout->addLayout(pair, AStretch);
-    return label;
-}
-
 // The box says whether there is a due date at all; the picker keeps today's date until
 // one is chosen, so ticking the box alone sets today.
 void TMeasureForm::BuildDueDate(QVBoxLayout *ALayout)

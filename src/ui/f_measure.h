@@ -35,8 +35,6 @@ class TMeasureForm : public QDialog
     [[nodiscard]] static bool Run(const QString &ACaption, bool AEditMode, bool AReadOnly,
                                   TMeasure &AMeasure);
     void BuildControls();
-    QLabel *AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText, QWidget *AControl,
-                        int AStretch = 0);
     void BuildDueDate(QVBoxLayout *ALayout);
     void AddButtons(QVBoxLayout *ALayout);
     void LoadControls();

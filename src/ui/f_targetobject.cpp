@@ -125,19 +125,6 @@ void TTargetObjectForm::BuildProtectionNeed(QVBoxLayout *ALayout)
     lblProtectionNote = AddLabelled(ALayout, u"lblProtectionNote"_s, u"Begründung"_s, memProtectionNote, 1);
 }
 
-// The label above its control, and its buddy, which gives the control its accessible name.
-QLabel *TTargetObjectForm::AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText,
-                                       QWidget *AControl, int AStretch)
-{
-    QLabel *label = NewBuddyLabel(AName, AText, AControl, this);
-    auto *pair = new QVBoxLayout;
-    pair->setSpacing(3);
-    pair->addWidget(label);
-    pair->addWidget(AControl);
-    ALayout->addLayout(pair, AStretch);
-    return label;
-}
-
 QComboBox *TTargetObjectForm::NewLevelList(const QString &AName)
 {
     auto *list = Named(new QComboBox(this), AName);

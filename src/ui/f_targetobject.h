@@ -34,8 +34,6 @@ class TTargetObjectForm : public QDialog
     void BuildControls();
     void BuildIdentity(QVBoxLayout *ALayout);
     void BuildProtectionNeed(QVBoxLayout *ALayout);
-    QLabel *AddLabelled(QVBoxLayout *ALayout, const QString &AName, const QString &AText, QWidget *AControl,
-                        int AStretch = 0);
     QComboBox *NewLevelList(const QString &AName);
     void AddButtons(QVBoxLayout *ALayout);
     void ConfigureForParent();

@@ -5,6 +5,7 @@
 #include "IsmsdProcess.h"
 #include "OneBausteinKompendium.h"
 #include "RemoteSignIn.h"
+#include "TokenStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ class TestAppContextRemote : public QObject
     void promptReloginInLocalModeAsksNobody();
     void switchToLocalModeClearsTheServerSession_data();
     void switchToLocalModeClearsTheServerSession();
-    void cancelledSwitchChangesNothing();
+    void cancelledSwitchForgetsOnlyTheStoredSession();
 
   private:
     TAppSettings SignedInSettings() const;
@@ -335,7 +336,7 @@ void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
         local.UseRemote = false;
         return AMode == lpmSwitchUser ? std::optional<TAppSettings>(local) : std::nullopt;
     });
-    QVERIFY2(context.PromptSwitchUser(), qPrintable(context.LastError()));
+    QCOMPARE(context.PromptSwitchUser(), soSwitched);
     QVERIFY(offered.AccessToken.isEmpty());
     QCOMPARE(offered.TokenExpiresAt, 0.0);
     QVERIFY(!context.IsRemote());
@@ -345,22 +346,42 @@ void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
     const TAppSettings stored = TAppSettings::Load();
     QVERIFY(!stored.UseRemote);
     QVERIFY(stored.AccessToken.isEmpty());
+    // The server hears of it after the switch, which does not wait for its answer.
     TApiClient probe(FServer.Url());
     probe.SetAccessToken(signedIn.AccessToken);
     QString error;
-    QCOMPARE(probe.ValidateSession(error), !serverReachable);
+    if (serverReachable)
+        QTRY_VERIFY(!probe.ValidateSession(error));
+    else
+        QVERIFY2(probe.ValidateSession(error), qPrintable(error));
 }
 
-void TestAppContextRemote::cancelledSwitchChangesNothing()
+// Whoever chose to sign out is not signed in silently at the next start, even after
+// cancelling the dialog; this run goes on with its session.
+void TestAppContextRemote::cancelledSwitchForgetsOnlyTheStoredSession()
 {
+    const TAppSettings signedIn = SignedInSettings();
+    TTokenStore::SaveSettings(signedIn);
     TAppContext context;
-    QVERIFY(context.InitializeRemote(SignedInSettings()));
+    QVERIFY(context.InitializeRemote(signedIn));
     context.SetLoginPrompter(
         [](TLoginPromptMode, const TAppSettings &) { return std::optional<TAppSettings>(); });
     const QString before = context.LastError();
-    QVERIFY(!context.PromptSwitchUser());
-    QVERIFY(context.IsRemote());
+    QCOMPARE(context.PromptSwitchUser(), soCancelled);
     QCOMPARE(context.LastError(), before);
+    const TAppSettings stored = TTokenStore::LoadSettings();
+    QVERIFY(!stored.HasStoredRemoteSession());
+    QVERIFY(stored.AccessToken.isEmpty());
+    QCOMPARE(stored.TokenExpiresAt, 0.0);
+    QVERIFY2(stored.UseRemote, "the next start offers the same server");
+    QCOMPARE(stored.ServerUrl, signedIn.ServerUrl);
+    QCOMPARE(stored.UserEmail, signedIn.UserEmail);
+    QVERIFY(context.IsRemote());
+    QCOMPARE(context.RemoteUser().Email, CAdminEmail);
+    TApiClient probe(FServer.Url());
+    probe.SetAccessToken(signedIn.AccessToken);
+    QString error;
+    QVERIFY2(probe.ValidateSession(error), "this run's session is not revoked");
 }
 
 QTEST_GUILESS_MAIN(TestAppContextRemote)

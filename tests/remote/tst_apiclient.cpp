@@ -234,6 +234,7 @@ class TApiClientTest : public QObject
     void validateSession_data();
     void validateSession();
     void applyFromSettings();
+    void logoutForgetsTheTokenWithoutWaiting();
 
     void upload_data();
     void upload();
@@ -965,6 +966,33 @@ void TApiClientTest::validateSession()
     QCOMPARE(AuthorizationsOn(peer, "GET /api/v1/auth/me"),
              expectedSent ? QStringList{u"Bearer "_s + token} : QStringList());
     QCOMPARE(peer.Requests().empty(), !expectedSent);
+}
+
+void TApiClientTest::logoutForgetsTheTokenWithoutWaiting()
+{
+    // A server that drops packets: only the connect time-out would end a wait for it.
+    TStalledListener stalled;
+    if (!stalled.IsStalled())
+        QSKIP("the kernel accepted every connection attempt");
+    TApiClient client(stalled.Url());
+    client.SetAccessToken(u"token-1"_s);
+    client.SetTokenExpiresAt(Now() + 1);
+    // Any wait on the network turns the event loop, which runs this timer.
+    bool waited = false;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&waited] { waited = true; });
+    client.Logout();
+    QVERIFY2(!waited, "signing out waited on the network");
+    QVERIFY(client.GetAccessToken().isEmpty());
+    QCOMPARE(client.GetTokenExpiresAt(), 0.0);
+    QVERIFY(client.IsTokenExpired());
+
+    // A server that answers hears of it, with the token it is to revoke.
+    TScriptedPeer peer({{"POST /api/v1/auth/logout", {Empty(204)}}});
+    TApiClient signedIn(peer.Url());
+    signedIn.SetAccessToken(u"token-2"_s);
+    signedIn.Logout();
+    QTRY_COMPARE(AuthorizationsOn(peer, "POST /api/v1/auth/logout"), QStringList(u"Bearer token-2"_s));
 }
 
 void TApiClientTest::applyFromSettings()

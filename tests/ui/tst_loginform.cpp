@@ -2,13 +2,17 @@
 #include "AppSettings.h"
 #include "TokenStore.h"
 #include "WidgetLookup.h"
+#include "WindowChecks.h"
 #include "f_login.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,6 +51,22 @@ void Type(const TLoginForm &AForm, const QString &AName, const QString &AText)
     edit->clear();
     QTest::keyClicks(edit, AText);
 }
+
+enum TLoginMode { lmStartup, lmRelogin, lmSwitchUser };
+
+void ShowAndWait(TLoginForm &AForm)
+{
+    AForm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&AForm));
+}
+
+// As a screen reader's user ticks it: through the accessibility interface, without a click.
+void ToggleAccessibly(QCheckBox *ABox)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(ABox);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
 } // namespace
 
 class TestLoginForm : public QObject
@@ -67,7 +87,12 @@ class TestLoginForm : public QObject
     void silentLoginNeedsAStoredUnexpiredSession();
     void tokenFallsBackToTheSettingsFileWithoutKeychain();
     void contextPrompterReturnsTheChosenSessionOrNothing();
+    void everyModeNamesItsFieldsForScreenReaders_data();
+    void everyModeNamesItsFieldsForScreenReaders();
+    void serverModeFollowsTheBoxWhenAssistiveTechnologyTicksIt();
 };
+
+Q_DECLARE_METATYPE(TLoginMode)
 
 void TestLoginForm::init()
 {
@@ -293,6 +318,68 @@ void TestLoginForm::contextPrompterReturnsTheChosenSessionOrNothing()
     QVERIFY(!chosen->UseRemote);
     QCOMPARE(chosen->UserEmail, initial.UserEmail);
     QVERIFY(!TAppSettings::Load().UseRemote);
+}
+
+void TestLoginForm::everyModeNamesItsFieldsForScreenReaders_data()
+{
+    QTest::addColumn<TLoginMode>("mode");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("startup-local") << lmStartup << false;
+    QTest::newRow("startup-server") << lmStartup << true;
+    QTest::newRow("relogin") << lmRelogin << true;
+    QTest::newRow("switch-user-local") << lmSwitchUser << false;
+    QTest::newRow("switch-user-server") << lmSwitchUser << true;
+}
+
+void TestLoginForm::everyModeNamesItsFieldsForScreenReaders()
+{
+    QFETCH(TLoginMode, mode);
+    QFETCH(bool, remote);
+    TAppSettings stored = StoredServerSession();
+    stored.UseRemote = remote;
+    TTokenStore::SaveSettings(stored);
+    TLoginForm form;
+    if (mode == lmRelogin)
+        form.SetReloginMode();
+    if (mode == lmSwitchUser)
+        form.SetSwitchUserMode();
+    ShowAndWait(form);
+    QCOMPARE(ServerFieldsShown(form), remote);
+    QCOMPARE(UnnamedControls(form), QStringList());
+    QCOMPARE(ClippedControls(form), QStringList());
+    // Each label is tied to its field, so its text is what a screen reader announces there.
+    for (const auto &[label, field, name] : {std::tuple{u"lblServer"_s, u"edtServer"_s, u"Server-URL"_s},
+                                             std::tuple{u"lblEmail"_s, u"edtEmail"_s, u"E-Mail"_s},
+                                             std::tuple{u"lblPassword"_s, u"edtPassword"_s, u"Passwort"_s}}) {
+        auto *edit = Find<QLineEdit>(&form, field);
+        QCOMPARE(Find<QLabel>(&form, label)->buddy(), edit);
+        QCOMPARE(QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name), name);
+    }
+    QCOMPARE(TabOrder(form, {u"btnCancel"_s, u"btnOk"_s, u"chkInsecureTls"_s, u"edtPassword"_s, u"edtEmail"_s,
+                             u"edtServer"_s, u"chkRemote"_s}),
+             (QStringList{u"chkRemote"_s, u"edtServer"_s, u"edtEmail"_s, u"edtPassword"_s,
+                          u"chkInsecureTls"_s, u"btnOk"_s, u"btnCancel"_s}));
+}
+
+// The local mode shows no server fields and leaves no room for them: the dialog grows for
+// them and shrinks back.
+void TestLoginForm::serverModeFollowsTheBoxWhenAssistiveTechnologyTicksIt()
+{
+    TLoginForm form;
+    ShowAndWait(form);
+    const QSize local = form.size();
+    QVERIFY2(local.width() >= 420, "the described width is the least one");
+
+    ToggleAccessibly(Find<QCheckBox>(&form, u"chkRemote"_s));
+    QVERIFY(Find<QCheckBox>(&form, u"chkRemote"_s)->isChecked());
+    QVERIFY(ServerFieldsShown(form));
+    QCOMPARE(Intro(form), CServerIntro);
+    QTRY_VERIFY(form.height() > local.height());
+    QCOMPARE(ClippedControls(form), QStringList());
+
+    ToggleAccessibly(Find<QCheckBox>(&form, u"chkRemote"_s));
+    QVERIFY(!ServerFieldsShown(form));
+    QTRY_COMPARE(form.size(), local);
 }
 
 QTEST_MAIN(TestLoginForm)

@@ -32,6 +32,8 @@ class TestMainWindowState : public QObject
     void layerNodeData();
     void reviewPanelFollowsRoleStateAndInheritance_data();
     void reviewPanelFollowsRoleStateAndInheritance();
+    void deviationTextIsEditableOnlyWhereItCanBeStored_data();
+    void deviationTextIsEditableOnlyWhereItCanBeStored();
     void validateDrop_data();
     void validateDrop();
     void defaultParentForNewTarget_data();
@@ -194,6 +196,58 @@ void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance()
     QCOMPARE(view.Reviewers, reviewers);
     FState.Remote = false;
     QVERIFY2(!FState.ReviewPanelView().Visible, "local mode has no routing slip");
+}
+
+void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored_data()
+{
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("modelLocked");
+    QTest::addColumn<QString>("reviewState"); // empty: no workflow
+    QTest::addColumn<QList<int>>("returnedIds");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("local-locked-model")
+        << false << QString() << true << QString() << QList<int>() << QString();
+    QTest::newRow("owner-locked-model")
+        << true << u"owner"_s << true << QString() << QList<int>() << QString();
+    QTest::newRow("editor-open-model")
+        << true << u"editor"_s << false << QString() << QList<int>() << QString();
+    QTest::newRow("editor-locked-model")
+        << true << u"editor"_s << true << QString() << QList<int>() << ModelLockedMessage();
+    QTest::newRow("reviewer") << true << u"reviewer"_s << false << QString() << QList<int>()
+                              << ReviewErrorMessage(u"forbidden"_s);
+    QTest::newRow("editor-submitted") << true << u"editor"_s << false << u"submitted"_s << QList<int>()
+                                      << ReviewLockMessage(u"submitted"_s);
+    // The active requirement may change, but the deviation belongs to the whole Baustein.
+    QTest::newRow("editor-requirement-returned")
+        << true << u"editor"_s << false << u"returned"_s << QList<int>{5} << ReviewLockMessage(u"returned"_s);
+}
+
+// The active requirement 5 of the inherited Baustein 40 on the application 3.
+void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored()
+{
+    QFETCH(bool, remote);
+    QFETCH(QString, role);
+    QFETCH(bool, modelLocked);
+    QFETCH(QString, reviewState);
+    QFETCH(QList<int>, returnedIds);
+    QFETCH(QString, refusal);
+    FState.Remote = remote;
+    FState.ActiveProject.Id = 7;
+    FState.ActiveProject.Role = role;
+    FState.ActiveProject.WorkflowEnabled = !reviewState.isEmpty();
+    FState.ActiveTarget = MakeTargetObject(3, 2, totApplication);
+    FState.ActiveTarget.ModelLocked = modelLocked;
+    FState.ActiveBausteinId = 40;
+    FState.ActiveRequirementId = 5;
+    FState.InheritedBausteine.insert(40, {40, apRequired, 2, u"Prozess"_s});
+    TBausteinReview review = DefaultBausteinReview(7, 3, 40);
+    review.State = reviewState;
+    review.ReturnedRequirementIds = returnedIds;
+    FState.Reviews.insert(40, review);
+    QCOMPARE(FState.DeviationTextRefusal(), refusal);
+    QCOMPARE(FState.DetailEnabling(false).NoteReadOnly, !refusal.isEmpty());
+    QCOMPARE(FState.DetailEnabling(false).NoteCaption, u"Abweichungstext"_s);
 }
 
 void TestMainWindowState::layerNodeData()

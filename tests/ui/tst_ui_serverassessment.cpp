@@ -1,9 +1,11 @@
 // The assessment detail of the main window in server mode against a real ismsd: a
 // second client of the same server changes what the window shows, so saves meet newer
 // versions; the review workflow locks a submitted Baustein; measures are stored on the
-// server; and typed input that cannot be stored is kept instead of vanishing.
+// server; typed input that cannot be stored is kept instead of vanishing; and an editor
+// cannot type a deviation text that the locked model would not let them store.
 
 #include "AppContext.h"
+#include "HttpTeamService.h"
 #include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
@@ -29,6 +31,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString CAdminEmail = u"admin@example.org"_s;
+const QString CEditorEmail = u"emil@example.org"_s;
 const QString CPassword = u"geheim-und-lang"_s;
 const QString CConflictText =
     u"Konflikt: Bewertung wurde von einem anderen Benutzer geändert und neu geladen."_s;
@@ -47,10 +50,15 @@ class TestUiServerAssessment : public QObject
     void reviewLockFromTheServerDisablesTheFields();
     void measuresAreStoredOnTheServer();
     void inputThatCannotBeStoredIsKept();
+    void deviationOnALockedModelIsReadOnlyAndNeverDropped();
 
   private:
-    // A project of the other client with a process that needs ISMS.1, shown in the window.
+    // A project of the other client with a process that needs ISMS.1.
+    void CreateProcessWithIsms(bool AWorkflow);
+    // The same, shown in the administrator's window.
     void OpenProcessWithIsms(bool AWorkflow);
+    // The window of AEmail with the project open.
+    void OpenWindowAs(const QString &AEmail);
     int RequirementId(const QString &AExternalId) const;
     TRequirementAssessment Stored(const QString &AExternalId) const;
     // The other client stores a note on the requirement, making the window's version stale.
@@ -79,6 +87,9 @@ void TestUiServerAssessment::initTestCase()
     QVERIFY(FOther);
     FIsms = BausteinIdOf(*FOther, u"ISMS.1"_s);
     QVERIFY(FIsms > 0);
+    THttpTeamService team(FOther->ApiClient());
+    QVERIFY2(team.CreateUser(CEditorEmail, u"Emil"_s, CPassword, false).Id > 0,
+             qPrintable(team.GetLastError()));
 }
 
 void TestUiServerAssessment::init()
@@ -94,7 +105,7 @@ void TestUiServerAssessment::cleanup()
     TModalSeam::StopScript();
 }
 
-void TestUiServerAssessment::OpenProcessWithIsms(bool AWorkflow)
+void TestUiServerAssessment::CreateProcessWithIsms(bool AWorkflow)
 {
     FProject = FOther->ProjectRepository()->CreateProject(QString::fromLatin1(QTest::currentTestFunction()),
                                                           QString(), u"2023"_s, u"private"_s);
@@ -108,8 +119,20 @@ void TestUiServerAssessment::OpenProcessWithIsms(bool AWorkflow)
     FProcess =
         targets->CreateTargetObject(MakeTargetObject(0, scope.Id, totProcess, u"Einkauf"_s, FProject.Id));
     QVERIFY(targets->SaveApplicability({FProject.Id, FProcess.Id, FIsms, apRequired}));
+}
 
-    const TAppSettings settings = SignedInSettings(FServer.Url(), CAdminEmail, CPassword);
+void TestUiServerAssessment::OpenProcessWithIsms(bool AWorkflow)
+{
+    CreateProcessWithIsms(AWorkflow);
+    OpenWindowAs(CAdminEmail);
+    QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s), FIsms);
+    QCOMPARE(FWindow->State().ActiveRequirementId, RequirementId(u"ISMS.1.A1"_s));
+}
+
+void TestUiServerAssessment::OpenWindowAs(const QString &AEmail)
+{
+    const TAppSettings settings = SignedInSettings(FServer.Url(), AEmail, CPassword);
     TTokenStore::SaveSettings(settings);
     FContext = std::make_unique<TAppContext>();
     QVERIFY2(FContext->InitializeRemote(settings), qPrintable(FContext->LastError()));
@@ -118,9 +141,6 @@ void TestUiServerAssessment::OpenProcessWithIsms(bool AWorkflow)
     FWindow->show();
     AnswerOpenDialogWith(FProject.Id);
     Trigger(FWindow.get(), u"mnuOpenProject"_s);
-    QCOMPARE(FWindow->ActiveTarget().Id, FProcess.Id);
-    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s), FIsms);
-    QCOMPARE(FWindow->State().ActiveRequirementId, RequirementId(u"ISMS.1.A1"_s));
 }
 
 int TestUiServerAssessment::RequirementId(const QString &AExternalId) const
@@ -301,6 +321,41 @@ void TestUiServerAssessment::inputThatCannotBeStoredIsKept()
     Click(FWindow.get(), u"btnCopyInput"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"Wichtige Begruendung"_s);
     MessageTexts();
+}
+
+// The owner locked the model of the application, which inherits ISMS.1 from the process.
+void TestUiServerAssessment::deviationOnALockedModelIsReadOnlyAndNeverDropped()
+{
+    CreateProcessWithIsms(false);
+    THttpTeamService team(FOther->ApiClient());
+    QVERIFY2(team.AddMember(FProject.Id, CEditorEmail, u"editor"_s).UserId > 0,
+             qPrintable(team.GetLastError()));
+    TTargetObjectRepositoryBase *targets = FOther->TargetObjectRepository();
+    TTargetObject application = targets->CreateTargetObject(
+        MakeTargetObject(0, FProcess.Id, totApplication, u"Bestellwesen"_s, FProject.Id));
+    application.ModelLocked = true;
+    QVERIFY(targets->UpdateTargetObject(application));
+    OpenWindowAs(CEditorEmail);
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), application.Id);
+    SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s), FIsms);
+    QCOMPARE(FWindow->State().ActiveRequirementId, RequirementId(u"ISMS.1.A1"_s));
+    QCOMPARE(Find<QLabel>(FWindow.get(), u"lblAssessmentNote"_s)->text(), u"Abweichungstext"_s);
+    QVERIFY2(Note()->isReadOnly(), "only the owner may change what the locked model says");
+
+    // Text that reaches the field all the same (a script, a tool that ignores the read-only
+    // state) is not reported as stored: it is kept, not dropped at the next row.
+    Note()->setPlainText(u"Gilt hier nicht"_s);
+    Find<QTableWidget>(FWindow.get(), u"sgRequirements"_s)->setCurrentCell(1, 0);
+    QVERIFY(Find<QWidget>(FWindow.get(), u"pnlReplacedInput"_s)->isVisible());
+    auto *notice = Find<QLabel>(FWindow.get(), u"lblReplacedInput"_s);
+    QCOMPARE(notice->text(),
+             u"Nicht gespeichert – Ihre Eingabe zum Abweichungstext von ISMS.1 ist aufbewahrt."_s);
+    QCOMPARE(notice->toolTip(), u"Ihre Eingabe konnte nicht gespeichert werden: "_s + ModelLockedMessage());
+    QCOMPARE(StatusMessage(), u"Speichern fehlgeschlagen: "_s + ModelLockedMessage());
+    QCOMPARE(targets->LoadDeviation(FProject.Id, application.Id, FIsms), QString());
+    Click(FWindow.get(), u"btnCopyInput"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"Gilt hier nicht"_s);
+    QVERIFY(MessageTexts().isEmpty());
 }
 
 QTEST_MAIN(TestUiServerAssessment)

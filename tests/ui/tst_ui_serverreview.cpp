@@ -2,7 +2,8 @@
 // a real ismsd: an editor and a reviewer walk a Baustein through submit, return with
 // two requirements, resubmit and accept, each in a window of their own; a role change
 // shows after a refresh; an expired session is renewed without losing the open
-// project; switching the user leads back to local mode.
+// project; switching the user leads back to local mode, and a cancelled switch leaves no
+// stored session behind.
 
 #include "AppContext.h"
 #include "AppPaths.h"
@@ -50,6 +51,7 @@ class TestUiServerReview : public QObject
     void roleChangeShowsAfterRefresh();
     void expiredSessionIsRenewedByTheMinuteCheck();
     void switchingTheUserLeadsBackToLocalMode();
+    void cancelledSwitchForgetsTheStoredSessionQuietly();
 
   private:
     void CreateProject();
@@ -323,11 +325,27 @@ void TestUiServerReview::switchingTheUserLeadsBackToLocalMode()
     QCOMPARE(Text(u"pnlStatusMessage"_s), u"Lokal-Modus aktiv"_s);
     QVERIFY(!IsShown(u"FReviewPanel"_s));
     QVERIFY(!TTokenStore::LoadSettings().UseRemote);
-    // Signed out on the server too: the token left behind opens nothing.
+    // Signed out on the server too, which the switch did not wait for: the token left behind
+    // opens nothing.
     TApiClient probe(FServer.Url());
     probe.SetAccessToken(leftToken);
     QString error;
-    QVERIFY(!probe.ValidateSession(error));
+    QTRY_VERIFY(!probe.ValidateSession(error));
+}
+
+// An earlier failure stays the context's last error; a cancel is no failure to report.
+void TestUiServerReview::cancelledSwitchForgetsTheStoredSessionQuietly()
+{
+    OpenWindowAs(CEditorEmail);
+    QVERIFY(!FContext->ImportCatalogFile(FDir.filePath(u"fehlt.xml"_s)));
+    TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnCancel"_s); });
+    Trigger(FWindow.get(), u"mnuSwitchUser"_s);
+    QCOMPARE(MessageTexts(), QStringList(u"Das aktuell geöffnete Projekt wird geschlossen."_s));
+    QVERIFY(FContext->IsRemote());
+    QCOMPARE(FWindow->ActiveProject().Id, 0);
+    QVERIFY(TTokenStore::LoadSettings().AccessToken.isEmpty());
+    TLoginForm nextStart;
+    QVERIFY2(!nextStart.TrySilentLogin(), "the next start asks who signs in");
 }
 
 QTEST_MAIN(TestUiServerReview)
