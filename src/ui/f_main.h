@@ -263,6 +263,8 @@ class TMainForm : public QMainWindow
     bool FSuppressAssignedBausteinChange = false;
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;
+    // The message panel's text when the drag started, shown again off refused drop positions.
+    QString FStatusBeforeDrag;
     bool FDestroying = false;
     // Commands and field events running now; timers start nothing beside them.
     int FCommandDepth = 0;
