@@ -4,7 +4,6 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
-#include "BusyCursor.h"
 #include "ModalSeam.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,16 +48,11 @@ void TMainForm::DoImportCatalog()
         return;
     bool declined = false;
     const auto confirmRemoval = [this, &declined](int ARemoved, int AStored) {
-        const TBusyCursorPause asking;
         declined = !TModalSeam::Confirm(this, CatalogRemovalText(ARemoved, AStored) +
                                                   u"\n\nTrotzdem importieren?"_s);
         return !declined;
     };
-    bool imported = false;
-    {
-        const TBusyCursor busy;
-        imported = FState.Context->ImportCatalogFile(path, confirmRemoval);
-    }
+    const bool imported = FState.Context->ImportCatalogFile(path, confirmRemoval);
     // The user said no; the catalog is as it was.
     if (declined)
         return;
