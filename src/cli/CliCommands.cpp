@@ -9,42 +9,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
-#include <cstdio>
 #include <functional>
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Qt WebEngine reports its start-up (sandbox off, no GPU back end) through Qt's message
-// handler in the default category, which the logging rules cannot switch off without our
-// own warnings. While the engine prints, only critical messages and our own categories
-// ("isms.*") get through; the previous handler is back afterwards.
-class TEngineMessageFilter
-{
-  public:
-    TEngineMessageFilter() { FPrevious = qInstallMessageHandler(&Filter); }
-    ~TEngineMessageFilter() { qInstallMessageHandler(FPrevious); }
-    TEngineMessageFilter(const TEngineMessageFilter &) = delete;
-    TEngineMessageFilter &operator=(const TEngineMessageFilter &) = delete;
-
-  private:
-    static void Filter(QtMsgType AType, const QMessageLogContext &AContext, const QString &AMessage)
-    {
-        const bool ours = AContext.category && QByteArray(AContext.category).startsWith("isms.");
-        if (!ours && AType != QtCriticalMsg && AType != QtFatalMsg)
-            return;
-        if (FPrevious)
-            FPrevious(AType, AContext, AMessage);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(AType, AContext, AMessage)));
-    }
-
-    static inline QtMessageHandler FPrevious = nullptr;
-};
 
 // One record per output line: line breaks and tabs inside a text would split it.
 QString SingleLine(const QString &AText)
@@ -280,9 +250,6 @@ TCliExitCode TCliCommands::ReferenceDocs(const TCliOptions &AOptions)
         return Fail(error);
     for (const TReferenceDocument &document : set.Documents)
         PrintLine(TReferenceDocumentService::DocumentSummary(document));
-    std::optional<TEngineMessageFilter> quietEngine;
-    if (AOptions.Formats.Pdf)
-        quietEngine.emplace();
     int written = 0;
     if (!TReferenceDocumentExporter::ExportSet(
             set, AOptions.OutFolder, AOptions.Formats, [&written](const QString &) { ++written; }, error))
@@ -335,7 +302,6 @@ bool TCliCommands::WriteReportFiles(const TCliOptions &AOptions, const TProject 
          }},
         {AOptions.PdfPath, u"PDF"_s,
          [&](QString &AError) {
-             const TEngineMessageFilter quietEngine;
              return TReportExporter::ExportPdf(AOptions.PdfPath, AProject, ASummary, ARows, AError);
          }},
     };

@@ -33,7 +33,6 @@ std::unique_ptr<QCoreApplication> CreateApplication(int &argc, char *argv[], boo
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareWebEngineForProcess();
-    SilenceWebEngineLogging();
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

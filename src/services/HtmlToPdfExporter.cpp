@@ -12,6 +12,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+#include <cstdio>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -40,6 +42,33 @@ QString TimeoutMessage()
 {
     return u"PDF-Export: Zeitüberschreitung."_s;
 }
+
+// Qt WebEngine reports its start-up (sandbox off, no GPU back end) through Qt's message
+// handler in the default category, which the logging rules cannot switch off without our
+// own warnings. While the engine prints, only critical messages and our own categories
+// ("isms.*") get through; the previous handler is back afterwards.
+class TEngineMessageFilter
+{
+  public:
+    TEngineMessageFilter() { FPrevious = qInstallMessageHandler(&Filter); }
+    ~TEngineMessageFilter() { qInstallMessageHandler(FPrevious); }
+    TEngineMessageFilter(const TEngineMessageFilter &) = delete;
+    TEngineMessageFilter &operator=(const TEngineMessageFilter &) = delete;
+
+  private:
+    static void Filter(QtMsgType AType, const QMessageLogContext &AContext, const QString &AMessage)
+    {
+        const bool ours = AContext.category && QByteArray(AContext.category).startsWith("isms.");
+        if (!ours && AType != QtCriticalMsg && AType != QtFatalMsg)
+            return;
+        if (FPrevious)
+            FPrevious(AType, AContext, AMessage);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(AType, AContext, AMessage)));
+    }
+
+    static inline QtMessageHandler FPrevious = nullptr;
+};
 
 // The engine needs a GUI application object; without one it would abort the process.
 bool HasGuiApplication()
@@ -70,7 +99,10 @@ bool THtmlToPdfExporter::Export(const QString &AHtmlContent, const QString &APdf
     FErrorMessage.clear();
     FCompleted = false;
     FSuccess = false;
-    Convert();
+    {
+        const TEngineMessageFilter quietEngine;
+        Convert();
+    }
     if (!FSuccess)
         AErrorMessage = FErrorMessage;
     return FSuccess;

@@ -8,7 +8,8 @@
 // meanwhile; a second conversion must not be started from one of them. Needs a
 // QGuiApplication created after PrepareWebEngineForProcess (WebEnginePreparation.h).
 // Everything the engine was given is destroyed before Export returns, also after a
-// time-out, so nothing arrives later.
+// time-out, so nothing arrives later. While Export runs, only critical messages and the
+// "isms.*" categories reach Qt's message handler: the engine reports its start-up there.
 
 #include <QString>
 

@@ -30,6 +30,13 @@ void AddChromiumFlag(const QByteArray &AFlag)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + AFlag);
 }
 
+void SilenceWebEngineLogging()
+{
+    AddChromiumFlag("--disable-logging");
+    AddChromiumFlag("--log-level=3");
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webengine*=false"));
+}
+
 } // namespace
 
 void PrepareWebEngineForProcess()
@@ -38,11 +45,5 @@ void PrepareWebEngineForProcess()
     AddChromiumFlag("--disable-gpu");
     if (RunsAsRoot())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-void SilenceWebEngineLogging()
-{
-    AddChromiumFlag("--disable-logging");
-    AddChromiumFlag("--log-level=3");
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webengine*=false"));
+    SilenceWebEngineLogging();
 }

@@ -30,7 +30,8 @@ TBausteinPanel::TBausteinPanel(QWidget *AParent) : QGroupBox(u"IT-Grundschutz Ba
     setObjectName(u"grpBausteine"_s);
     BuildSearch();
     BuildFilters();
-    tvBausteine = NewTree(u"tvBausteine"_s, u"IT-Grundschutz Bausteine"_s, this);
+    tvBausteine = Named(new TBausteinTreeView(this), u"tvBausteine"_s);
+    tvBausteine->setAccessibleName(u"IT-Grundschutz Bausteine"_s);
     static_cast<QVBoxLayout *>(layout())->addWidget(tvBausteine, 1);
     BuildMenu();
     ConnectSignals();
@@ -94,7 +95,12 @@ void TBausteinPanel::ConnectSignals()
     });
     connect(tvBausteine, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *AItem) { Q_EMIT BausteinClicked(NodeData(AItem)); });
-    connect(tvBausteine, &QTreeWidget::itemDoubleClicked, this, [this] { Q_EMIT BausteinDoubleClicked(); });
+    connect(tvBausteine, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *AItem) { Q_EMIT BausteinDoubleClicked(NodeData(AItem)); });
+    connect(tvBausteine, &TBausteinTreeView::MenuRequested, this,
+            [this](QTreeWidgetItem *ANode, const QPoint &AGlobalPosition) {
+                Q_EMIT MenuRequested(NodeData(ANode), AGlobalPosition);
+            });
     FClearBausteinSearch->SetOnSearchChange([this] { Q_EMIT SearchChanged(); });
     for (QWidget *control : FilterControls()) {
         connect(static_cast<QCheckBox *>(control), &QCheckBox::toggled, this, [this] {
@@ -160,16 +166,6 @@ void TBausteinPanel::SelectNode(int AId, bool AQuiet)
 int TBausteinPanel::SelectedData() const
 {
     return NodeData(tvBausteine->currentItem());
-}
-
-bool TBausteinPanel::SelectNodeAt(const QPoint &APosition)
-{
-    QTreeWidgetItem *item = tvBausteine->itemAt(APosition);
-    if (!item)
-        return false;
-    tvBausteine->setCurrentItem(item);
-    tvBausteine->setFocus();
-    return true;
 }
 
 QString TBausteinPanel::SearchText() const

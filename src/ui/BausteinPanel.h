@@ -6,6 +6,7 @@
 // widgets, builds the nodes and reports what the user does; what a Baustein shows and
 // what a choice means is decided by the window.
 
+#include "BausteinTreeView.h"
 #include "IsmsDomain.h"
 #include "MainWindowState.h"
 
@@ -18,8 +19,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TSearchClearButton;
 
 class TBausteinPanel : public QGroupBox
@@ -37,7 +36,6 @@ class TBausteinPanel : public QGroupBox
     // Selects the first node carrying AId; AQuiet suppresses the change report.
     void SelectNode(int AId, bool AQuiet);
     int SelectedData() const;
-    bool SelectNodeAt(const QPoint &APosition);
     QString SearchText() const;
     void ClearSearch();
     bool HighlightRecommendations() const;
@@ -56,7 +54,7 @@ class TBausteinPanel : public QGroupBox
     QCheckBox *chkFilterNotApplicable = nullptr;
     QCheckBox *chkFilterUndefined = nullptr;
     QCheckBox *chkHighlightRecommendations = nullptr;
-    QTreeWidget *tvBausteine = nullptr;
+    TBausteinTreeView *tvBausteine = nullptr;
     QMenu *mnuBaustein = nullptr;
     QAction *mniBausteinView = nullptr;
     QAction *mniBausteinSep1 = nullptr;
@@ -69,7 +67,9 @@ class TBausteinPanel : public QGroupBox
   Q_SIGNALS:
     void BausteinChosen(int AData);
     void BausteinClicked(int AData);
-    void BausteinDoubleClicked();
+    void BausteinDoubleClicked(int AData);
+    // The list's menu is asked for: AData of the node it is for (0 for a group or no node).
+    void MenuRequested(int AData, const QPoint &AGlobalPosition);
     void SearchChanged();
     // A filter box or the highlight switch was clicked by the user.
     void ListOptionsChanged();

@@ -15,13 +15,24 @@ class TBusyCursor
     TBusyCursor &operator=(const TBusyCursor &) = delete;
 };
 
-// Shows the normal pointer again for its lifetime, inside a TBusyCursor, while a busy
-// command asks the user something.
+// Shows the normal pointer for its lifetime while a busy command asks the user something
+// (the modal seam opens one around every prompt); without a busy pointer it changes nothing.
 class TBusyCursorPause
 {
   public:
-    TBusyCursorPause() { QGuiApplication::restoreOverrideCursor(); }
-    ~TBusyCursorPause() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    TBusyCursorPause() : FPaused(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (FPaused)
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TBusyCursorPause()
+    {
+        if (FPaused)
+            QGuiApplication::restoreOverrideCursor();
+    }
     TBusyCursorPause(const TBusyCursorPause &) = delete;
     TBusyCursorPause &operator=(const TBusyCursorPause &) = delete;
+
+  private:
+    const bool FPaused;
 };

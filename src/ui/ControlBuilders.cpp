@@ -98,17 +98,6 @@ QProgressBar *NewProgressBar(const QString &AName, const QString &AAccessibleNam
     return bar;
 }
 
-QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidget *AParent)
-{
-    auto *tree = Named(new QTreeWidget(AParent), AName);
-    tree->setHeaderHidden(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    tree->setAccessibleName(AAccessibleName);
-    ShowWholeCaptions(tree);
-    return tree;
-}
-
 QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
                       const QVector<int> &AWidths, QWidget *AParent)
 {

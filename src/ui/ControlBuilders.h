@@ -52,8 +52,6 @@ QCheckBox *NewCheckBox(const QString &AName, const QString &AText, QWidget *APar
 QPushButton *NewButton(const QString &AName, const QString &AText, QWidget *AParent);
 // Range 0–100, hidden at first.
 QProgressBar *NewProgressBar(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
-// Read-only, without a header, with a context menu requested from the owner.
-QTreeWidget *NewTree(const QString &AName, const QString &AAccessibleName, QWidget *AParent);
 // A read-only grid set up as every grid of the program (see GridHelper.h).
 QTableWidget *NewGrid(const QString &AName, const QString &AAccessibleName, const QStringList &AHeaders,
                       const QVector<int> &AWidths, QWidget *AParent);

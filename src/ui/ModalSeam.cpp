@@ -1,5 +1,7 @@
 #include "ModalSeam.h"
 
+#include "BusyCursor.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -50,6 +52,7 @@ QString TitleOf(TMessageKind AKind)
 
 void TModalSeam::ShowMessage(QWidget *AParent, TMessageKind AKind, const QString &AText)
 {
+    const TBusyCursorPause asking;
     if (Script().Active) {
         Script().Messages.append({AKind, AText});
         return;
@@ -75,6 +78,7 @@ void TModalSeam::ShowInformation(QWidget *AParent, const QString &AText)
 
 bool TModalSeam::Confirm(QWidget *AParent, const QString &AText)
 {
+    const TBusyCursorPause asking;
     if (Script().Active) {
         Script().Messages.append({mkConfirmation, AText});
         if (Script().Confirmations.isEmpty()) {
@@ -105,6 +109,7 @@ QString NextScriptedFile()
 
 QString TModalSeam::GetOpenFileName(QWidget *AParent, const QString &AFilter, const QString &APresetPath)
 {
+    const TBusyCursorPause asking;
     if (Script().Active)
         return NextScriptedFile();
     return QFileDialog::getOpenFileName(AParent, QString(), APresetPath, AFilter);
@@ -112,6 +117,7 @@ QString TModalSeam::GetOpenFileName(QWidget *AParent, const QString &AFilter, co
 
 QString TModalSeam::GetSaveFileName(QWidget *AParent, const QString &AFilter, const QString &AProposedName)
 {
+    const TBusyCursorPause asking;
     if (Script().Active)
         return NextScriptedFile();
     return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, AFilter);
@@ -119,6 +125,7 @@ QString TModalSeam::GetSaveFileName(QWidget *AParent, const QString &AFilter, co
 
 QString TModalSeam::GetExistingDirectory(QWidget *AParent, const QString &APresetPath)
 {
+    const TBusyCursorPause asking;
     if (Script().Active)
         return NextScriptedFile();
     return QFileDialog::getExistingDirectory(AParent, QString(), APresetPath);
@@ -126,6 +133,7 @@ QString TModalSeam::GetExistingDirectory(QWidget *AParent, const QString &APrese
 
 int TModalSeam::ExecDialog(QDialog &ADialog)
 {
+    const TBusyCursorPause asking;
     if (!Script().Active)
         return ADialog.exec();
     if (Script().Dialogs.isEmpty()) {

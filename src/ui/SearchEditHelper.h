@@ -1,9 +1,9 @@
 #pragma once
 
 // The search-field clear button: a flat button inside the right end of a search field
-// that empties it, shown while the field holds text. Escape in the field empties it
-// too, so the button's work is also reachable from the keyboard. The owner is told
-// after every change of the field.
+// that empties it and puts the focus back into the field, shown while the field holds
+// more than blanks. Escape in the field empties it too, so the button's work is also
+// reachable from the keyboard. The owner is told after every change of the field.
 
 #include <QObject>
 
@@ -24,6 +24,8 @@ class TSearchClearButton : public QObject
     QAction *Button() const { return FButton; }
 
   private:
+    static bool HasSearchText(const QString &AText);
+    void ButtonClicked();
     void EditChanged(const QString &AText);
 
     QLineEdit *FEdit = nullptr;

@@ -2,9 +2,18 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUuid>
 
-TTargetTreeView::TTargetTreeView(QWidget *AParent) : QTreeWidget(AParent)
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString CDragTokenFormat = u"application/x-isms-target-tree"_s;
+} // namespace
+
+TTargetTreeView::TTargetTreeView(QWidget *AParent)
+    : QTreeWidget(AParent), FDragToken(QUuid::createUuid().toByteArray())
 {
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -26,6 +35,14 @@ void TTargetTreeView::SetDragHandlers(TDragStart AOnStartDrag, TDropCheck AOnDra
 int TTargetTreeView::NodeData(const QTreeWidgetItem *AItem)
 {
     return AItem ? AItem->data(0, Qt::UserRole).toInt() : 0;
+}
+
+QMimeData *TTargetTreeView::mimeData(const QList<QTreeWidgetItem *> &AItems) const
+{
+    QMimeData *data = QTreeWidget::mimeData(AItems);
+    if (data)
+        data->setData(CDragTokenFormat, FDragToken);
+    return data;
 }
 
 void TTargetTreeView::mousePressEvent(QMouseEvent *AEvent)
@@ -86,5 +103,5 @@ TTargetTreeView::TDropTarget TTargetTreeView::DropTargetAt(const QPoint &APositi
 
 bool TTargetTreeView::IsOwnDrag(const QDropEvent *AEvent) const
 {
-    return AEvent->source() == this;
+    return AEvent->mimeData() && AEvent->mimeData()->data(CDragTokenFormat) == FDragToken;
 }

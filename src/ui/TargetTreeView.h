@@ -4,7 +4,8 @@
 // already selected (which reloads that target) and leaves every drag-and-drop decision
 // to its owner: a drag starts only when the owner allows it, a drop position is
 // accepted only when the owner accepts it, and a drop never moves a node by itself —
-// the owner stores the move and rebuilds the tree.
+// the owner stores the move and rebuilds the tree. Only its own drags count: their data
+// carry a token of this tree, which no drag from another window or program has.
 
 #include <QTreeWidget>
 
@@ -34,6 +35,7 @@ class TTargetTreeView : public QTreeWidget
     void DropRequested(const TTargetTreeView::TDropTarget &ATarget);
 
   protected:
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &AItems) const override;
     void mousePressEvent(QMouseEvent *AEvent) override;
     void startDrag(Qt::DropActions ASupportedActions) override;
     void dragEnterEvent(QDragEnterEvent *AEvent) override;
@@ -46,4 +48,5 @@ class TTargetTreeView : public QTreeWidget
 
     TDragStart FOnStartDrag;
     TDropCheck FOnDragOver;
+    const QByteArray FDragToken;
 };

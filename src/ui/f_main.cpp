@@ -1,6 +1,7 @@
 #include "f_main.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "ModalSeam.h"
 #include "StatusPanel.h"
 
@@ -65,6 +66,8 @@ void TMainForm::RunCommand(const std::function<void()> &ACommand)
 
 void TMainForm::RunFieldEvent(const std::function<void()> &AEvent)
 {
+    // Every command may wait on the database or the server; its prompts show the normal pointer.
+    const TBusyCursor busy;
     ++FCommandDepth;
     try {
         AEvent();

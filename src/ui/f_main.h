@@ -99,8 +99,6 @@ class TMainForm : public QMainWindow
     void tvTargetsDragDrop(const TTargetTreeView::TDropTarget &ATarget);
     // Right click at a position of the tree's viewport; the menu opens without blocking.
     void tvTargetsContextPopup(const QPoint &APosition);
-    // Right click at a position of the Baustein list's viewport; the menu opens without blocking.
-    void ShowBausteinContextMenu(const QPoint &APosition) { tvBausteineContextPopup(APosition); }
 
   protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -229,7 +227,10 @@ class TMainForm : public QMainWindow
     void ShowUnassignedHint(TApplicabilityStatus AStatus);
     void tvBausteineChange(int AData);
     void tvBausteineClick(int AData);
-    void tvBausteineContextPopup(const QPoint &APosition);
+    // The menu for the node carrying ANodeData opens at AGlobalPosition without blocking.
+    void tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition);
+    // Opens the Baustein view for the node carrying ANodeData; a group node gets a hint.
+    void ViewBaustein(int ANodeData);
     void SetApplicability(TApplicabilityStatus AStatus, int ABausteinId);
     bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
     void FillAssignedBausteine();
@@ -265,6 +266,8 @@ class TMainForm : public QMainWindow
     bool FSuppressAssignedBausteinChange = false;
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;
+    // The message panel's text when the drag started, shown again off refused drop positions.
+    QString FStatusBeforeDrag;
     bool FDestroying = false;
     // Commands and field events running now; timers start nothing beside them.
     int FCommandDepth = 0;

@@ -34,14 +34,14 @@ void TMainForm::ConnectBausteinPanel()
     };
     connect(panel, &TBausteinPanel::BausteinChosen, this, run(&TMainForm::tvBausteineChange));
     connect(panel, &TBausteinPanel::BausteinClicked, this, run(&TMainForm::tvBausteineClick));
-    connect(panel, &TBausteinPanel::BausteinDoubleClicked, this, run(&TMainForm::DoViewBaustein));
+    connect(panel, &TBausteinPanel::BausteinDoubleClicked, this, run(&TMainForm::ViewBaustein));
     connect(panel, &TBausteinPanel::SearchChanged, this, run(&TMainForm::LoadBausteinTree));
     connect(panel, &TBausteinPanel::ListOptionsChanged, this, run(&TMainForm::LoadBausteinTree));
-    connect(panel->tvBausteine, &QWidget::customContextMenuRequested, this,
-            run(&TMainForm::tvBausteineContextPopup));
+    connect(panel, &TBausteinPanel::MenuRequested, this, run(&TMainForm::tvBausteineContextPopup));
     connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
             run(&TMainForm::cboAssignedBausteineChange));
-    BindCommand(panel->mniBausteinView, &TMainForm::DoViewBaustein);
+    connect(panel->mniBausteinView, &QAction::triggered, this,
+            [this] { RunCommand([this] { ViewBaustein(FContextMenuBausteinId); }); });
     for (const auto &[item, status] : {std::pair{panel->mniBausteinRequired, apRequired},
                                        std::pair{panel->mniBausteinPossible, apPossible},
                                        std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
@@ -94,15 +94,15 @@ void TMainForm::tvBausteineClick(int AData)
 }
 
 // The requirements of the active Baustein fill the requirements grid; choosing another
-// Baustein starts at its first requirement.
+// Baustein starts at its first requirement. An unassigned Baustein only gets the hint:
+// the list stays on it, so that the keyboard moves on and its menu can assign it, while
+// the active Baustein keeps its requirements.
 void TMainForm::SelectBaustein(int ABausteinId)
 {
     if (ABausteinId > 0 && !FState.ShowsTargetAssignments())
         return;
     if (ABausteinId > 0 && !FState.IsAssignedBaustein(ABausteinId)) {
         ShowUnassignedHint(FState.StatusOf(ABausteinId));
-        if (FState.ActiveBausteinId > 0)
-            FBausteinPanel->SelectNode(FState.ActiveBausteinId, true);
         return;
     }
     if (ABausteinId > 0 && ABausteinId == FState.ActiveBausteinId) {
@@ -127,7 +127,6 @@ void TMainForm::SelectBaustein(int ABausteinId)
 
 void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
 {
-    ClearRequirementView();
     const QString type = TargetObjectTypeToText(FState.ActiveTarget.ObjType);
     const QString name = FState.ActiveTarget.Name;
     const QString hint =
@@ -140,23 +139,24 @@ void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
     FRequirementPanel->reRequirementText->setPlainText(hint);
 }
 
-void TMainForm::tvBausteineContextPopup(const QPoint &APosition)
+// Only a Baustein node gets a menu. Its items act on that node, whatever the selection
+// reaction makes of the list.
+void TMainForm::tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition)
 {
     FContextMenuBausteinId = 0;
-    if (!FState.ShowsTargetAssignments() || !FBausteinPanel->SelectNodeAt(APosition))
+    if (!FState.ShowsTargetAssignments() || ANodeData <= 0)
         return;
-    const int id = FBausteinPanel->SelectedData();
-    if (id == 0)
-        return;
-    FContextMenuBausteinId = id;
-    const bool structure = FState.CanEditStructure();
+    FContextMenuBausteinId = ANodeData;
     TBausteinPanel &panel = *FBausteinPanel;
+    panel.SelectNode(ANodeData, false);
+    panel.tvBausteine->setFocus();
+    const bool structure = FState.CanEditStructure();
     for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible,
                           panel.mniBausteinNotApplicable, panel.mniBausteinSep1})
         item->setVisible(structure);
     for (QAction *item : {panel.mniBausteinReset, panel.mniBausteinSep2})
-        item->setVisible(structure && !FState.IsInheritedBaustein(id));
-    panel.mnuBaustein->popup(panel.tvBausteine->viewport()->mapToGlobal(APosition));
+        item->setVisible(structure && !FState.IsInheritedBaustein(ANodeData));
+    panel.mnuBaustein->popup(AGlobalPosition);
 }
 
 // The checks before an assignment is stored, each with its message; the reset also asks.
@@ -337,7 +337,12 @@ int TMainForm::StoreRecommendations(const QVector<TBausteinRecommendationSelecti
 
 void TMainForm::DoViewBaustein()
 {
-    const TBaustein baustein = FState.FindCatalogBaustein(qMax(0, FBausteinPanel->SelectedData()));
+    ViewBaustein(FBausteinPanel->SelectedData());
+}
+
+void TMainForm::ViewBaustein(int ANodeData)
+{
+    const TBaustein baustein = FState.FindCatalogBaustein(qMax(0, ANodeData));
     if (baustein.Id == 0) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s);
         return;

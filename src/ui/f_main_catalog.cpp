@@ -4,7 +4,6 @@
 
 #include "AppContext.h"
 #include "AppPaths.h"
-#include "BusyCursor.h"
 #include "ModalSeam.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,23 +48,17 @@ void TMainForm::DoImportCatalog()
         return;
     bool declined = false;
     const auto confirmRemoval = [this, &declined](int ARemoved, int AStored) {
-        const TBusyCursorPause asking;
         declined = !TModalSeam::Confirm(this, CatalogRemovalText(ARemoved, AStored) +
                                                   u"\n\nTrotzdem importieren?"_s);
         return !declined;
     };
     // In server mode the user sees every file that leaves the computer before it does.
     const auto confirmUpload = [this, &declined](const QStringList &AFiles) {
-        const TBusyCursorPause asking;
         declined = !TModalSeam::Confirm(this, u"Diese Dateien werden an den Server gesendet:\r\n\r\n"_s +
                                                   AFiles.join(u"\r\n"_s) + u"\r\n\r\nSenden?"_s);
         return !declined;
     };
-    bool imported = false;
-    {
-        const TBusyCursor busy;
-        imported = FState.Context->ImportCatalogFile(path, confirmRemoval, confirmUpload);
-    }
+    const bool imported = FState.Context->ImportCatalogFile(path, confirmRemoval, confirmUpload);
     // The user said no; the catalog is as it was and nothing was sent.
     if (declined)
         return;

@@ -6,12 +6,14 @@
 #include "AppContext.h"
 #include "Mnemonics.h"
 #include "ModalSeam.h"
+#include "StatusPanel.h"
 #include "TargetTreePanel.h"
 #include "f_movetarget.h"
 #include "f_targetobject.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -248,6 +250,10 @@ void TMainForm::tvTargetsStartDrag()
 {
     FDragSourceId = 0;
     FDragObjects.clear();
+    // A refused drop position puts its reason into the message panel while the drag lasts.
+    if (FStatusTimer->isActive())
+        StatusTimerFired();
+    FStatusBeforeDrag = FStatusMessage->text();
     const int selected = FTargetPanel->SelectedData();
     if (!FState.CanEditProject() || selected == 0 || IsLayerNodeData(selected))
         return;
@@ -265,6 +271,10 @@ bool TMainForm::tvTargetsDragOver(const TTargetTreeView::TDropTarget &ATarget)
         return false;
     const TDropDecision decision =
         TMainWindowState::ValidateDrop(ATarget.NodeData, ATarget.HasNode, FDragObjects, moving);
+    // Qt delivers no drop where the drag was refused, so the reason shows while the pointer
+    // is there and stays when the object is let go there. Over its own node nothing needs saying.
+    const bool explained = !decision.Accepted && ATarget.NodeData != moving.Id;
+    SetStatusMessage(explained ? decision.Message : FStatusBeforeDrag);
     return decision.Accepted && decision.NewParentId != moving.ParentId;
 }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -142,6 +143,8 @@ class TestReportExport : public QObject
 
   private Q_SLOTS:
     void initTestCase();
+    // First of all: the engine starts in it.
+    void pdfEngineStartsQuietly();
     void csvMatchesGoldenFile();
     void csvOfNoRowsIsHeaderOnly();
     void csvRowFields_data();
@@ -361,6 +364,37 @@ void TestReportExport::linkIsNeverWrittenThrough()
     QCOMPARE(QFileInfo(path).symLinkTarget(), victim);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
              dangling ? 1 : 2);
+}
+
+namespace {
+std::mutex shownMessagesLock;
+QStringList shownMessages;
+QtMessageHandler testMessageHandler = nullptr;
+
+void RecordShownMessage(QtMsgType AType, const QMessageLogContext &AContext, const QString &AMessage)
+{
+    {
+        const std::lock_guard lock(shownMessagesLock);
+        shownMessages.append(AMessage);
+    }
+    testMessageHandler(AType, AContext, AMessage);
+}
+} // namespace
+
+// The desktop client and the command line print as this; the engine's start-up report
+// (sandbox, graphics set-up, versions) would end up in the user's terminal. Chromium's
+// own lines are switched off by PrepareWebEngineForProcess, as in this test's main().
+void TestReportExport::pdfEngineStartsQuietly()
+{
+    testMessageHandler = qInstallMessageHandler(RecordShownMessage);
+    const QString path = FFolder.filePath(u"quiet.pdf"_s);
+    QString errorMessage;
+    const bool exported =
+        THtmlToPdfExporter().Export(u"<html><body><p>Still</p></body></html>"_s, path, errorMessage);
+    qInstallMessageHandler(testMessageHandler);
+    QVERIFY2(exported, qPrintable(errorMessage));
+    const std::lock_guard lock(shownMessagesLock);
+    QVERIFY2(shownMessages.isEmpty(), qPrintable(shownMessages.join(u'\n')));
 }
 
 void TestReportExport::pdfIsLandscapeWithReportText()

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QStringList>
@@ -96,6 +98,42 @@ inline void SelectNodeWithData(QTreeWidget *ATree, int AData,
         return;
     }
     ATree->setCurrentItem(node);
+}
+
+// The middle of the visible part of the node carrying AData (a long caption runs beyond
+// the viewport), in the coordinates of the tree's window, scrolled into view first; for
+// mouse events given to the window as the platform gives them.
+inline QPoint NodeCentreInWindow(QTreeWidget *ATree, int AData,
+                                 std::source_location ALocation = std::source_location::current())
+{
+    QTreeWidgetItem *node = NodeWithData(ATree, AData);
+    if (!node) {
+        FailAt(QStringLiteral("no node with data %1").arg(AData), ALocation);
+        return QPoint();
+    }
+    ATree->scrollToItem(node);
+    const QRect visible = ATree->visualItemRect(node) & ATree->viewport()->rect();
+    return ATree->viewport()->mapTo(ATree->window(), visible.center());
+}
+
+// A right click on the node carrying AData through the tree's window: Qt delivers the
+// press and then asks for the context menu, as with a real mouse.
+inline void RightClickNodeWithData(QTreeWidget *ATree, int AData,
+                                   std::source_location ALocation = std::source_location::current())
+{
+    const QPoint position = NodeCentreInWindow(ATree, AData, ALocation);
+    if (!position.isNull())
+        QTest::mouseClick(ATree->window()->windowHandle(), Qt::RightButton, {}, position);
+}
+
+// The Menu key on the focused control. The platform turns the key into a keyboard request
+// for a context menu, which the window hands to its focus widget at the text cursor; the
+// offscreen platform has no keyboard, so the request is made here as the window makes it.
+inline void PressMenuKey(QWidget *AFocused)
+{
+    const QPoint position = AFocused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, position, AFocused->mapToGlobal(position));
+    QApplication::sendEvent(AFocused, &request);
 }
 
 // The texts of the recorded messages, in order.

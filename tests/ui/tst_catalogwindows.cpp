@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,6 +91,16 @@ QString DescribedRow(const QTableView *AGrid, int ARow)
     const QString requirement = Cell(AGrid, ARow, 2);
     const QString id = requirement == u"—"_s ? Cell(AGrid, ARow, 1) : requirement;
     return id.section(u' ', 0, 0) + u" @ "_s + Cell(AGrid, ARow, 3);
+}
+
+// The tool button the field shows for one of its actions.
+QToolButton *ButtonOf(const QLineEdit *AEdit, const QAction *AAction)
+{
+    for (QToolButton *button : AEdit->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == AAction)
+            return button;
+    }
+    return nullptr;
 }
 
 QTableView *Results(const QDialog &ADialog)
@@ -502,18 +513,30 @@ void TestCatalogWindows::searchRunsOnceTypingPausesOrAtEnter()
     });
 }
 
+// The button as the user meets it: a tool button inside the field, hinted and named
+// "Löschen"; clicking it takes the focus out of the list back into the field.
 void TestCatalogWindows::clearButtonEmptiesTheList()
 {
     RunSearch(u"usv"_s, [](QDialog &ADialog) {
+        QVERIFY(QTest::qWaitForWindowActive(&ADialog));
         auto *search = Find<QLineEdit>(&ADialog, u"edtSearch"_s);
-        search->setFocus();
         auto *clear = Find<QAction>(&ADialog, u"edtSearchClearButton"_s);
+        QToolButton *button = ButtonOf(search, clear);
+        QVERIFY(button);
         QVERIFY(clear->isVisible());
-        clear->trigger();
+        QCOMPARE(button->toolTip(), u"Löschen"_s);
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), u"Löschen"_s);
+        Results(ADialog)->setFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!clear->isVisible());
         QTRY_COMPARE(Results(ADialog)->model()->rowCount(), 0);
         QCOMPARE(Find<QTextEdit>(&ADialog, u"rePreview"_s)->toPlainText(), QString());
         QVERIFY(search->hasFocus());
+        // Blanks search for nothing, so there is nothing to clear either.
+        search->setText(u"  "_s);
+        QVERIFY(!clear->isVisible());
+        search->setText(u" x"_s);
+        QVERIFY(clear->isVisible());
     });
 }
 

@@ -34,7 +34,10 @@ class TestMainBausteine : public QObject
     void searchFoldsOnlyAsciiLetters();
     void statusFilterNarrowsAndClearsItselfForAnEmptyTarget();
     void contextMenuAssignsAndResetsAfterConfirmation();
+    void contextMenuActsOnTheNodeUnderThePointer();
+    void rightClickOnAGroupKeepsTheActiveBaustein();
     void unassignedBausteinShowsTheHintAndKeepsTheActiveOne();
+    void keyboardReachesAnUnassignedBausteinAndItsMenu();
     void assignedListSortsByIdAndChoosesTheActiveBaustein();
     void recommendationsAreTakenOverWithTheChosenStatus();
     void recommendationDialogCanConfirmNothingOrCancel();
@@ -46,7 +49,14 @@ class TestMainBausteine : public QObject
     void Assign(int ATargetId, const QString &AExternalId, TApplicabilityStatus AStatus);
     void SelectTarget(int ATargetId);
     void ContextMenuOn(int ABausteinId);
+    TApplicabilityStatus StoredStatus(int ABausteinId) const;
     QTreeWidget *List() const { return Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s); }
+    QMenu *Menu() const { return Find<QMenu>(FWindow.get(), u"mnuBaustein"_s); }
+    int RequirementRows() const { return Find<QTableWidget>(FWindow.get(), u"sgRequirements"_s)->rowCount(); }
+    QString RequirementText() const
+    {
+        return Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)->toPlainText();
+    }
     QString StatusMessage() const { return Find<QLabel>(FWindow.get(), u"pnlStatusMessage"_s)->text(); }
     QStringList Visible() const;
 
@@ -119,9 +129,14 @@ void TestMainBausteine::SelectTarget(int ATargetId)
 
 void TestMainBausteine::ContextMenuOn(int ABausteinId)
 {
-    FWindow->ShowBausteinContextMenu(List()->visualItemRect(NodeWithData(List(), ABausteinId)).center());
-    QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
-    Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
+    RightClickNodeWithData(List(), ABausteinId);
+    QTRY_VERIFY(Menu()->isVisible());
+    Menu()->hide();
+}
+
+TApplicabilityStatus TestMainBausteine::StoredStatus(int ABausteinId) const
+{
+    return FContext->TargetObjectRepository()->Applicability(FProject.Id, FProcess.Id, ABausteinId);
 }
 
 QStringList TestMainBausteine::Visible() const
@@ -248,24 +263,122 @@ void TestMainBausteine::contextMenuAssignsAndResetsAfterConfirmation()
     QCOMPARE(FWindow->ActiveBausteinId(), bausteinId);
 }
 
+// Assigning makes a Baustein active, so every second assignment in a row starts with an
+// active Baustein: the menu must act on the node under the pointer all the same.
+void TestMainBausteine::contextMenuActsOnTheNodeUnderThePointer()
+{
+    OpenProject();
+    const int isms = BausteinId(u"ISMS.1"_s);
+    SelectNodeWithData(List(), isms);
+    QCOMPARE(FWindow->ActiveBausteinId(), isms);
+    for (const QString &externalId : {u"CON.1"_s, u"CON.2"_s}) {
+        const int clicked = BausteinId(externalId);
+        ContextMenuOn(clicked);
+        Trigger(FWindow.get(), u"mniBausteinRequired"_s);
+        QCOMPARE(StoredStatus(clicked), apRequired);
+        QCOMPARE(FWindow->ActiveBausteinId(), clicked);
+    }
+    QCOMPARE(StoredStatus(isms), apRequired);
+    QVERIFY(MessageTexts().isEmpty());
+
+    ContextMenuOn(BausteinId(u"CON.1"_s));
+    TModalSeam::AnswerNextConfirmation(false);
+    Trigger(FWindow.get(), u"mniBausteinReset"_s);
+    const QStringList asked = MessageTexts();
+    QVERIFY2(asked.size() == 1 && asked.first().startsWith(u"Die Zuweisung von \"CON.1 "_s),
+             qPrintable(asked.join(u'|')));
+
+    // Viewing from the menu and the double click open the unassigned node, not the active one.
+    QStringList opened;
+    const auto noteNextView = [&opened] {
+        TModalSeam::AnswerNextDialog([&opened](QDialog &ADialog) {
+            opened << ADialog.windowTitle().section(u' ', 0, 0);
+            ADialog.reject();
+        });
+    };
+    noteNextView();
+    ContextMenuOn(BausteinId(u"CON.3"_s));
+    Trigger(FWindow.get(), u"mniBausteinView"_s);
+    noteNextView();
+    QTest::mouseDClick(FWindow->windowHandle(), Qt::LeftButton, {},
+                       NodeCentreInWindow(List(), BausteinId(u"CON.6"_s)));
+    QCOMPARE(opened, (QStringList{u"CON.3"_s, u"CON.6"_s}));
+    // The right click on the assigned CON.1 made it active; viewing others leaves it so.
+    QCOMPARE(FWindow->ActiveBausteinId(), BausteinId(u"CON.1"_s));
+}
+
+// Qt makes the node under the pointer current on the press, before the menu is asked for;
+// a chapter node gets neither the selection nor a menu.
+void TestMainBausteine::rightClickOnAGroupKeepsTheActiveBaustein()
+{
+    OpenProject();
+    const int isms = BausteinId(u"ISMS.1"_s);
+    SelectNodeWithData(List(), isms);
+    const int rows = RequirementRows();
+    QVERIFY(rows > 0);
+    RightClickNodeWithData(List(), 0);
+    QVERIFY(!Menu()->isVisible());
+    QCOMPARE(FWindow->ActiveBausteinId(), isms);
+    QCOMPARE(List()->currentItem(), NodeWithData(List(), isms));
+    QCOMPARE(RequirementRows(), rows);
+}
+
 void TestMainBausteine::unassignedBausteinShowsTheHintAndKeepsTheActiveOne()
 {
     OpenProject();
     const int isms = BausteinId(u"ISMS.1"_s);
     SelectNodeWithData(List(), isms);
     QCOMPARE(FWindow->ActiveBausteinId(), isms);
-    SelectNodeWithData(List(), BausteinId(u"ORP.1"_s));
+    const int rows = RequirementRows();
+    const int notRelevant = BausteinId(u"ORP.1"_s);
+    SelectNodeWithData(List(), notRelevant);
     QCOMPARE(FWindow->ActiveBausteinId(), isms);
     QCOMPARE(
-        Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)->toPlainText(),
+        RequirementText(),
         u"Dieser Baustein ist für das Zielobjekt \"Geschäftsprozess – Personal\" als \"Nicht relevant\" markiert."_s);
-    QCOMPARE(List()->currentItem(), NodeWithData(List(), isms));
+    QCOMPARE(List()->currentItem(), NodeWithData(List(), notRelevant));
+    QCOMPARE(Find<QComboBox>(FWindow.get(), u"cboAssignedBausteine"_s)->currentData().toInt(), isms);
+    QCOMPARE(RequirementRows(), rows);
     SelectNodeWithData(List(), BausteinId(u"CON.1"_s));
-    QVERIFY(
-        Find<QTextEdit>(FWindow.get(), u"reRequirementText"_s)
-            ->toPlainText()
-            .startsWith(
-                u"Der Baustein ist für \"Geschäftsprozess – Personal\" noch nicht als anwendbar markiert."_s));
+    QVERIFY(RequirementText().startsWith(
+        u"Der Baustein ist für \"Geschäftsprozess – Personal\" noch nicht als anwendbar markiert."_s));
+    // Back on the active Baustein its requirement text returns.
+    SelectNodeWithData(List(), isms);
+    QVERIFY(!RequirementText().startsWith(u"Der Baustein ist für"_s));
+    QCOMPARE(RequirementRows(), rows);
+}
+
+// With a Baustein active the arrow keys move on over an unassigned one, which shows the
+// hint while the active Baustein keeps its requirements; the Menu key then assigns it.
+void TestMainBausteine::keyboardReachesAnUnassignedBausteinAndItsMenu()
+{
+    OpenProject();
+    const int active = BausteinId(u"CON.1"_s);
+    Assign(FProcess.Id, u"CON.1"_s, apRequired);
+    Trigger(FWindow.get(), u"mnuRefreshProject"_s);
+    SelectNodeWithData(List(), active);
+    QCOMPARE(FWindow->ActiveBausteinId(), active);
+    const int rows = RequirementRows();
+    QVERIFY(rows > 0);
+    QTreeWidgetItem *below = List()->itemBelow(NodeWithData(List(), active));
+    QVERIFY(below);
+    const int next = below->data(0, Qt::UserRole).toInt();
+    QVERIFY2(next > 0 && StoredStatus(next) == apUndefined, "an unassigned Baustein follows CON.1");
+
+    List()->setFocus();
+    QTest::keyClick(List(), Qt::Key_Down);
+    QCOMPARE(List()->currentItem(), below);
+    QVERIFY(RequirementText().startsWith(u"Der Baustein ist für \"Geschäftsprozess – Personal\""_s));
+    QCOMPARE(FWindow->ActiveBausteinId(), active);
+    QCOMPARE(RequirementRows(), rows);
+
+    PressMenuKey(List());
+    QTRY_VERIFY(Menu()->isVisible());
+    Menu()->hide();
+    Trigger(FWindow.get(), u"mniBausteinRequired"_s);
+    QCOMPARE(StoredStatus(next), apRequired);
+    QCOMPARE(StoredStatus(active), apRequired);
+    QCOMPARE(FWindow->ActiveBausteinId(), next);
 }
 
 void TestMainBausteine::assignedListSortsByIdAndChoosesTheActiveBaustein()

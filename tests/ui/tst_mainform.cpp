@@ -29,6 +29,33 @@ void AnswerOpenDialogWithFirstProject()
 {
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) { Click(&ADialog, u"btnOk"_s); });
 }
+
+int PointerShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : -1;
+}
+
+// The pointer's shape each time AModel changes while ACommand runs; -1 for no override.
+// A command changes the trees while it works on the database, so this looks inside it.
+QList<int> PointersWhileChanging(QAbstractItemModel *AModel, const std::function<void()> &ACommand)
+{
+    QList<int> shapes;
+    const auto note = [&shapes] { shapes.append(PointerShape()); };
+    const QList<QMetaObject::Connection> watches{
+        QObject::connect(AModel, &QAbstractItemModel::rowsInserted, note),
+        QObject::connect(AModel, &QAbstractItemModel::rowsRemoved, note),
+        QObject::connect(AModel, &QAbstractItemModel::modelReset, note)};
+    ACommand();
+    for (const QMetaObject::Connection &watch : watches)
+        QObject::disconnect(watch);
+    return shapes;
+}
+
+bool AllBusy(const QList<int> &AShapes)
+{
+    return !AShapes.isEmpty() && AShapes.count(Qt::WaitCursor) == AShapes.size();
+}
 } // namespace
 
 class TestMainForm : public QObject
@@ -48,6 +75,7 @@ class TestMainForm : public QObject
     void refreshAndCloseKeepTheSessionSelection();
     void closingTheWindowSavesTheSelection();
     void secondTransientMessageRestoresTheFirst();
+    void commandsShowTheBusyPointerWhileTheyWork();
     void catalogImportReportsItsOutcome_data();
     void catalogImportReportsItsOutcome();
     void catalogImportAsksBeforeDeletingBausteine_data();
@@ -273,6 +301,40 @@ void TestMainForm::secondTransientMessageRestoresTheFirst()
     QVERIFY(!Find<QTimer>(FWindow.get(), u"FStatusTimer"_s)->isActive());
     FWindow->ShowTransientStatus(QString(), 60);
     QCOMPARE(StatusText(u"pnlStatusMessage"_s), u"Erste"_s);
+}
+
+// Opening, switching the target, refreshing and closing each show the busy pointer while
+// they work, the normal one while a dialog asks, and nothing once they are done.
+void TestMainForm::commandsShowTheBusyPointerWhileTheyWork()
+{
+    int scopeId = 0;
+    const TProject project = CreateStoredProject(u"Verbund"_s, scopeId);
+    const TTargetObject application = FContext->TargetObjectRepository()->CreateTargetObject(
+        MakeTargetObject(0, scopeId, totApplication, u"Mail"_s, project.Id));
+    auto *targets = Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s);
+    QAbstractItemModel *bausteine = Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s)->model();
+    int pointerWhileAsking = -1;
+    TModalSeam::AnswerNextDialog([&pointerWhileAsking](QDialog &ADialog) {
+        pointerWhileAsking = PointerShape();
+        Click(&ADialog, u"btnOk"_s);
+    });
+
+    QVERIFY(AllBusy(
+        PointersWhileChanging(targets->model(), [this] { Trigger(FWindow.get(), u"mnuOpenProject"_s); })));
+    QCOMPARE(FWindow->ActiveProject().Id, project.Id);
+    QVERIFY(pointerWhileAsking != Qt::WaitCursor);
+    QCOMPARE(PointerShape(), -1);
+    QVERIFY(AllBusy(PointersWhileChanging(
+        bausteine, [targets, &application] { SelectNodeWithData(targets, application.Id); })));
+    QCOMPARE(FWindow->ActiveTarget().Id, application.Id);
+    QCOMPARE(PointerShape(), -1);
+    QVERIFY(AllBusy(
+        PointersWhileChanging(targets->model(), [this] { Trigger(FWindow.get(), u"mnuRefreshProject"_s); })));
+    QCOMPARE(PointerShape(), -1);
+    QVERIFY(AllBusy(
+        PointersWhileChanging(targets->model(), [this] { Trigger(FWindow.get(), u"mnuCloseProject"_s); })));
+    QCOMPARE(FWindow->ActiveProject().Id, 0);
+    QCOMPARE(PointerShape(), -1);
 }
 
 void TestMainForm::catalogImportReportsItsOutcome_data()

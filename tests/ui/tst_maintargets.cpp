@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -56,6 +57,7 @@ class TestMainTargets : public QObject
     void lockShowsInCaptionMenuAndStatus();
     void lockedModelRefusesNewChildren();
     void dropOnAnotherLayerIsRefusedWithTheLayerName();
+    void refusedDropExplainsItselfDuringADrag();
     void dropOnAProcessMovesAndReportsIt();
     void moveDialogMovesToTheChosenParent();
     void dropOnTheCurrentParentStoresNothing();
@@ -74,6 +76,9 @@ class TestMainTargets : public QObject
     QTreeWidget *Tree() const { return Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s); }
     QString StatusMessage() const { return Find<QLabel>(FWindow.get(), u"pnlStatusMessage"_s)->text(); }
     TTargetObject Stored(int AId) const;
+    // The tree's drag with AData enters and moves over the node carrying ANodeData; whether it is accepted
+    // there.
+    bool DragOver(const QMimeData *AData, int ANodeData) const;
 
     std::unique_ptr<TAppContext> FContext;
     std::unique_ptr<TMainForm> FWindow;
@@ -343,6 +348,45 @@ void TestMainTargets::dropOnAnotherLayerIsRefusedWithTheLayerName()
     FWindow->tvTargetsDragDrop(applications);
     QCOMPARE(MessageTexts(), QStringList{u"Dieses Zielobjekt gehört in die Schicht „IT-Systeme“."_s});
     QCOMPARE(Stored(FServer.Id).ParentId, FScope.Id);
+}
+
+// Qt delivers no drop where the tree refused the drag, so the reason must show while the
+// pointer is there and stay once the object is let go there. The mouse starts the drag in
+// the tree; the offscreen platform runs no drag loop (QDrag::exec returns at once), so
+// the drag's events then come as the platform delivers them, with the tree's own data.
+void TestMainTargets::refusedDropExplainsItselfDuringADrag()
+{
+    OpenModelledProject();
+    QWindow *window = FWindow->windowHandle();
+    const QPoint from = NodeCentreInWindow(Tree(), FServer.Id);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(1, 0));
+    QTest::mouseMove(window, from + QPoint(2 * QApplication::startDragDistance(), 0));
+    const std::unique_ptr<QMimeData> dragged(
+        Tree()->model()->mimeData(Tree()->selectionModel()->selectedIndexes()));
+    const QString before = StatusMessage();
+    const QString layerMessage = u"Dieses Zielobjekt gehört in die Schicht „IT-Systeme“."_s;
+
+    QVERIFY(!DragOver(dragged.get(), LayerData(totApplication)));
+    QCOMPARE(StatusMessage(), layerMessage);
+    QVERIFY2(DragOver(dragged.get(), FRoom.Id), "a room takes an IT system");
+    QCOMPARE(StatusMessage(), before);
+    QVERIFY(!DragOver(dragged.get(), LayerData(totApplication)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, NodeCentreInWindow(Tree(), LayerData(totApplication)));
+    QCOMPARE(StatusMessage(), layerMessage);
+    QVERIFY(MessageTexts().isEmpty());
+    QCOMPARE(Stored(FServer.Id).ParentId, FScope.Id);
+}
+
+bool TestMainTargets::DragOver(const QMimeData *AData, int ANodeData) const
+{
+    QWidget *viewport = Tree()->viewport();
+    const QPoint position = viewport->mapFrom(FWindow.get(), NodeCentreInWindow(Tree(), ANodeData));
+    QDragEnterEvent enter(position, Qt::MoveAction, AData, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(position, Qt::MoveAction, AData, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    return enter.isAccepted() && move.isAccepted();
 }
 
 void TestMainTargets::dropOnAProcessMovesAndReportsIt()

@@ -701,7 +701,7 @@ void TestUiServer::assignmentsAreStoredOnTheServerAndInherited()
 
     const TBaustein baustein = FAdmin->CatalogRepository()->LoadBausteine(stITGrundschutz, u"2023"_s).first();
     auto *list = Find<QTreeWidget>(FWindow.get(), u"tvBausteine"_s);
-    FWindow->ShowBausteinContextMenu(list->visualItemRect(NodeWithData(list, baustein.Id)).center());
+    RightClickNodeWithData(list, baustein.Id);
     QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
     Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
     Trigger(FWindow.get(), u"mniBausteinRequired"_s);
@@ -712,7 +712,7 @@ void TestUiServer::assignmentsAreStoredOnTheServerAndInherited()
 
     SelectNodeWithData(Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s), application.Id);
     QVERIFY(NodeWithData(list, baustein.Id)->text(0).startsWith(u"↓ ✓ "_s));
-    FWindow->ShowBausteinContextMenu(list->visualItemRect(NodeWithData(list, baustein.Id)).center());
+    RightClickNodeWithData(list, baustein.Id);
     QTRY_VERIFY(Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->isVisible());
     QVERIFY(!Find<QAction>(FWindow.get(), u"mniBausteinReset"_s)->isVisible());
     Find<QMenu>(FWindow.get(), u"mnuBaustein"_s)->hide();
