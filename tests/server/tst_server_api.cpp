@@ -387,11 +387,13 @@ void TServerApiTest::signInThrottle()
     const QString unknown = u"unbekannt@example.org"_s;
     const std::string guesser = "198.51.100.7";
     const std::string colleague = "198.51.100.8";
-    for (int failure = 0; failure < 5; ++failure) {
+    // Each account is asked again right after its fifth failure, while the first wait of one
+    // second runs; a password check in between could outlast it on a busy machine.
+    for (int failure = 0; failure < 5; ++failure)
         QCOMPARE(attempt(known, u"falsch"_s, guesser).Status, 401);
-        QCOMPARE(attempt(unknown, u"falsch"_s, guesser).Status, 401);
-    }
     const THttpResult knownWaits = attempt(known, UserPassword, colleague);
+    for (int failure = 0; failure < 5; ++failure)
+        QCOMPARE(attempt(unknown, u"falsch"_s, guesser).Status, 401);
     const THttpResult unknownWaits = attempt(unknown, UserPassword, colleague);
     QCOMPARE(knownWaits.Status, 429);
     QCOMPARE(knownWaits.Header("Retry-After"), std::string("1"));
