@@ -17,6 +17,7 @@
 #include "TokenStore.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 
@@ -27,18 +28,28 @@ namespace {
 const QString CCatalogUploadPath = u"/api/v1/admin/catalog/import"_s;
 
 // The file as "file" and, for a profile, each catalog it imports found beside it as
-// "reference-1", … under the name the profile gives it (once, also when imported twice).
+// "reference-1", … under its own name (once, also when imported twice): a stand-in for a
+// missing file goes under its name, so that the server reads it as the stand-in and says so.
 TUploadForm CatalogUploadForm(const QString &APath)
 {
     TUploadForm form{{{u"file"_s, APath, QString()}}, {}};
     QSet<QString> sent;
     for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(APath)) {
-        if (reference.Path.isEmpty() || sent.contains(reference.Name))
+        const QString name = QFileInfo(reference.Path).fileName();
+        if (reference.Path.isEmpty() || sent.contains(name))
             continue;
-        sent.insert(reference.Name);
-        form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, reference.Name});
+        sent.insert(name);
+        form.Files.append({u"reference-%1"_s.arg(form.Files.size()), reference.Path, name});
     }
     return form;
+}
+
+QStringList JsonStrings(const QJsonValue &AValue)
+{
+    QStringList texts;
+    for (const QJsonValue &text : AValue.toArray())
+        texts.append(text.toString());
+    return texts;
 }
 
 } // namespace
@@ -281,12 +292,13 @@ bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemov
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
+    FImportNotes.clear();
     return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval)
                    : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
 // The server parses the files itself; the client only checks that there is one and sends
-// a profile's catalogs along under the names the profile gives them.
+// a profile's catalogs along.
 bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
                                           const TCatalogRemovalConfirmer &AConfirmRemoval)
 {
@@ -311,6 +323,7 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
     const QJsonObject reply = answer ? answer->toObject() : QJsonObject();
     if (status == 200) {
         FImportedCatalogVersion = reply.value(u"catalogVersion").toString();
+        FImportNotes = JsonStrings(reply.value(u"notes"));
         return true;
     }
     // The server explains a refused import in "message"; its "error" is only a code.
@@ -338,6 +351,7 @@ bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
     }
     FCatalogVersion = result.CatalogVersion;
     FImportedCatalogVersion = result.CatalogVersion;
+    FImportNotes = result.Notes;
     return true;
 }
 

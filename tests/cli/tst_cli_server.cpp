@@ -159,7 +159,11 @@ void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
                            "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json")}),
                CAdminPassword + '\n');
     QVERIFY2(profile.ExitCode == 0, qPrintable(profile.Err));
-    QCOMPARE(profile.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
+    // The client sends the published Kernel under its own name; the server says what it stood in for.
+    QCOMPARE(profile.Out,
+             u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"
+             "Hinweis: Die vom Profil verwiesene Datei BSI-Stand-der-Technik-Kernel-G0-catalog.json "
+             "fehlt; an ihrer Stelle wurde BSI-Stand-der-Technik-Kernel-catalog.json gelesen.\n"_s);
 
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
     QVERIFY(WriteOneBausteinKompendium(small));
