@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     QByteArray bytes(reinterpret_cast<const char *>(AData), static_cast<qsizetype>(ASize));
     if (TCatalogImporter::IsOscalContent(bytes)) {
         CheckResult(TOscalImporter::ImportFromBytes(std::move(bytes), ProfilePath(),
-                                                    TCatalogImporter::PublishedReplacements()));
+                                                    TCatalogImporter::ReferencesBesideProfile()));
         return 0;
     }
     QBuffer buffer(&bytes);

@@ -50,10 +50,11 @@ bool TCatalogProvisioning::ParseFile(const QString &APath, TGrundschutzImportRes
     return AResult.Success;
 }
 
-bool TCatalogProvisioning::ParseUpload(const QString &APath, const TOscalImporter::TReplacements &ASentFiles,
+bool TCatalogProvisioning::ParseUpload(const QString &APath, const QHash<QString, QString> &ASentFiles,
+                                       const TImportBudget::TCancelCheck &AStopping,
                                        TGrundschutzImportResult &AResult, QString &AError)
 {
-    AResult = TCatalogImporter::ImportFromFile(APath, ASentFiles, TOscalImporter::rsReplacementsOnly);
+    AResult = TCatalogImporter::ImportUpload(APath, ASentFiles, AStopping);
     if (!AResult.Success)
         AError = AResult.ErrorMessage;
     return AResult.Success;

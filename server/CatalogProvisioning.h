@@ -6,10 +6,11 @@
 // versions live side by side: the Kompendium (XML) and the BSI's OSCAL documents
 // (Grundschutz++ profile, catalogs) each under their own version.
 
-#include "OscalImporter.h"
+#include "ImportBudget.h"
 
 #include "IsmsDomain.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -40,8 +41,9 @@ class TCatalogProvisioning
                                         QString &AError);
     // An uploaded file: a profile's references are read only from ASentFiles (referenced
     // file name -> absolute path of the file sent for it), never from the server's folders.
-    [[nodiscard]] static bool ParseUpload(const QString &APath,
-                                          const TOscalImporter::TReplacements &ASentFiles,
+    // AStopping stops the parse when the server shuts down.
+    [[nodiscard]] static bool ParseUpload(const QString &APath, const QHash<QString, QString> &ASentFiles,
+                                          const TImportBudget::TCancelCheck &AStopping,
                                           TGrundschutzImportResult &AResult, QString &AError);
     // AConfirmedRemovals: how many Bausteine the replacement may delete (none unless confirmed).
     [[nodiscard]] static bool Store(const QSqlDatabase &AConnection, const TGrundschutzImportResult &AResult,

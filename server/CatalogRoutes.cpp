@@ -91,11 +91,27 @@ TApiAnswer RemovalRefusal(const TCatalogReplacementPreview &APreview)
                       409);
 }
 
+// A shutdown during an upload leaves the store as it was; the client may send again.
+TApiAnswer StoppingAnswer()
+{
+    return ErrorAnswer(503, u"server_stopping"_s,
+                       u"Der Server wird beendet; der Katalog wurde nicht gespeichert."_s);
+}
+
+QJsonArray JsonStrings(const QStringList &ATexts)
+{
+    QJsonArray array;
+    for (const QString &text : ATexts)
+        array.append(text);
+    return array;
+}
+
 // The router lets only administrators' uploads through to here. A profile comes with the
 // catalogs it imports (see TCatalogUpload). The file is parsed before
 // the write lock is taken, so that other writers wait only for the store step. A
 // replacement that would delete more Bausteine than confirmed is answered with 409 and
-// the numbers, so that the client can ask and send again.
+// the numbers, so that the client can ask and send again. A shutdown stops the parse and
+// keeps the store step from committing.
 TApiAnswer ImportCatalog(const TApiRequest &ARequest)
 {
     if (!ARequest.User.IsAdmin)
@@ -112,8 +128,10 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
         return *refusal;
     TGrundschutzImportResult parsed;
     QString error;
-    if (!TCatalogProvisioning::ParseUpload(upload.MainPath(), upload.References(), parsed, error))
-        return ErrorAnswer(400, u"invalid_catalog"_s, upload.InSentNames(error));
+    const auto stopping = [&ARequest] { return ARequest.Http.IsServerStopping(); };
+    if (!TCatalogProvisioning::ParseUpload(upload.MainPath(), upload.References(), stopping, parsed, error))
+        return stopping() ? StoppingAnswer()
+                          : ErrorAnswer(400, u"invalid_catalog"_s, upload.InSentNames(error));
     TCatalogImportSummary summary;
     TWriteTransaction transaction(ARequest.Db);
     const TCatalogReplacementPreview preview = TCatalogRepository(ARequest.Db).PreviewReplacement(parsed);
@@ -122,14 +140,14 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
     if (!TCatalogProvisioning::Store(ARequest.Db, parsed, upload.MainPath(), summary, error,
                                      confirmedRemovals))
         return ErrorAnswer(400, u"invalid_catalog"_s, error);
+    if (stopping())
+        return StoppingAnswer();
     transaction.Commit();
-    QJsonArray kept;
-    for (const QString &id : summary.KeptObsoleteIds)
-        kept.append(id);
     return JsonAnswer(QJsonObject{{u"catalogVersion"_s, summary.CatalogVersion},
                                   {u"bausteine"_s, summary.BausteinCount},
                                   {u"requirements"_s, summary.RequirementCount},
-                                  {u"keptObsoleteIds"_s, kept}});
+                                  {u"keptObsoleteIds"_s, JsonStrings(summary.KeptObsoleteIds)},
+                                  {u"notes"_s, JsonStrings(parsed.Notes)}});
 }
 
 } // namespace

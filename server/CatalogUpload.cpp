@@ -2,13 +2,36 @@
 
 #include "MultipartForm.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr std::string_view ReferencePrefix = "reference-";
+// Followed by the process id, "-" and QTemporaryDir's random part.
+const QString FolderPrefix = u"ismsd-upload-"_s;
+
+// A process that exists but belongs to another user still runs.
+bool ProcessRuns(qint64 AProcessId)
+{
+    return ::kill(static_cast<pid_t>(AProcessId), 0) == 0 || errno == EPERM;
+}
+
+qint64 ProcessIdOfFolder(const QString &AName)
+{
+    bool ok = false;
+    const qint64 id = AName.mid(FolderPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+    return ok && id > 0 ? id : 0;
+}
 
 QString FromUtf8(const std::string &AText)
 {
@@ -21,6 +44,25 @@ TApiAnswer FormRefusal(const QString &AMessage)
 }
 
 } // namespace
+
+TCatalogUpload::TCatalogUpload()
+    : FFolder(
+          QDir(QDir::tempPath())
+              .filePath(FolderPrefix + QString::number(QCoreApplication::applicationPid()) + u"-XXXXXX"_s))
+{
+}
+
+void TCatalogUpload::RemoveLeftovers()
+{
+    const QFileInfoList folders =
+        QDir(QDir::tempPath())
+            .entryInfoList({FolderPrefix + u'*'}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        const qint64 processId = ProcessIdOfFolder(folder.fileName());
+        if (processId > 0 && !ProcessRuns(processId) && folder.ownerId() == ::geteuid())
+            QDir(folder.filePath()).removeRecursively();
+    }
+}
 
 TRefusal TCatalogUpload::Save(const TMultipartForm &AForm)
 {

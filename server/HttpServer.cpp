@@ -20,6 +20,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -50,6 +51,8 @@ struct TServerCore
 {
     const TApiRouter &Router;
     TWorkerPool Workers{THttpServer::WorkerThreads};
+    // Set on SIGINT or SIGTERM, before the I/O stops; the workers finish their jobs.
+    std::atomic<bool> Stopping = false;
 };
 
 std::string PeerAddress(const tcp::socket &ASocket)
@@ -203,6 +206,7 @@ template <class TStream> class TConnection : public std::enable_shared_from_this
     {
         FBodyRead = true;
         FRequest.Body = std::move(FParser->get().body());
+        FRequest.Stopping = &FCore.Stopping;
         if (FAdmission.RunsInline)
             return Send(FCore.Router.Handle(FRequest, FAdmission), false);
         FCore.Workers.Enqueue([self = this->shared_from_this()] {
@@ -415,6 +419,7 @@ void THttpServer::Run()
     // On the acceptor's strand: closing it must not race an accept in progress on the other thread.
     asio::signal_set signals(FImpl->FAcceptor.get_executor(), SIGINT, SIGTERM);
     signals.async_wait([this](beast::error_code, int) {
+        FImpl->FCore.Stopping = true;
         beast::error_code ignored;
         FImpl->FAcceptor.close(ignored);
         FImpl->FIo.stop();

@@ -34,7 +34,8 @@ class THttpServer
     // The port it listens on (the one the system chose when APort is 0); 0 with a German
     // reason in AError when it cannot listen there.
     int Listen(const QString &AHost, int APort, QString &AError);
-    // Serves until SIGINT or SIGTERM arrives.
+    // Serves until SIGINT or SIGTERM arrives. Then it stops reading and writing at once;
+    // handlers still running see TServerRequest::IsServerStopping and give up long work.
     void Run();
 
     static constexpr int IoThreads = 2;

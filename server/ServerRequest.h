@@ -5,6 +5,7 @@
 // the header fields in arrival order, the body and the client's address. Plain values,
 // filled by the HTTP layer and read by one handler at a time.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,11 +24,14 @@ struct TServerRequest
     std::string Body;
     // The peer, or the address a trusted proxy forwarded.
     std::string ClientAddress;
+    // The server's shutdown flag, set by the HTTP layer; long work asks it and gives up.
+    const std::atomic<bool> *Stopping = nullptr;
 
     // The first value of the field AName (compared ignoring case); empty when it is missing.
     std::string Header(std::string_view AName) const;
     size_t HeaderCount(std::string_view AName) const;
     bool HasHeader(std::string_view AName) const { return HeaderCount(AName) > 0; }
+    bool IsServerStopping() const { return Stopping != nullptr && Stopping->load(); }
 };
 
 // Percent-decodes the path of a request target and drops its query; "+" stays a plus.

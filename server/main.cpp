@@ -3,6 +3,7 @@
 
 #include "ApiRouter.h"
 #include "CatalogProvisioning.h"
+#include "CatalogUpload.h"
 #include "HttpServer.h"
 #include "SecretHash.h"
 #include "ServerConfig.h"
@@ -152,6 +153,7 @@ int RunServer(const TServerConfig &AConfig)
                TCatalogProvisioning::ImportIfMissing(TServerStore::ThreadConnection(),
                                                      AConfig.CatalogOscalPath, AError);
     };
+    TCatalogUpload::RemoveLeftovers();
     if (!TServerStore::Configure(AConfig.Database, error) || !TServerStore::RunAlone(prepareStore, error)) {
         PrintError(error);
         return 1;

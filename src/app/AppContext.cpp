@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -54,15 +55,17 @@ QString ReferenceRefusal(const QString &APath)
 }
 
 // The file as "file" and, for a profile, each catalog it imports found beside it as
-// "reference-1", … under the name the profile gives it (once, also when imported twice).
-// A referenced file that is missing is left to the server, which names it; one that may
-// not be sent refuses the whole form.
+// "reference-1", … under its own name (once, also when imported twice): a stand-in for a
+// missing file goes under its name, so that the server reads it as the stand-in and says so.
+// A referenced file that is missing is left to the server, which names it; one that may not
+// be sent refuses the whole form.
 bool CatalogUploadForm(const QString &APath, TUploadForm &AForm, QString &AError)
 {
     AForm = TUploadForm{{{u"file"_s, APath, QString()}}, {}};
     QSet<QString> sent;
     for (const TOscalImporter::TReference &reference : TCatalogImporter::ProfileReferences(APath)) {
-        if (reference.Path.isEmpty() || sent.contains(reference.Name))
+        const QString name = QFileInfo(reference.Path).fileName();
+        if (reference.Path.isEmpty() || sent.contains(name))
             continue;
         if (const QString refusal = ReferenceRefusal(reference.Path); !refusal.isEmpty()) {
             AError =
@@ -70,8 +73,8 @@ bool CatalogUploadForm(const QString &APath, TUploadForm &AForm, QString &AError
                     reference.Path, refusal);
             return false;
         }
-        sent.insert(reference.Name);
-        AForm.Files.append({u"reference-%1"_s.arg(AForm.Files.size()), reference.Path, reference.Name});
+        sent.insert(name);
+        AForm.Files.append({u"reference-%1"_s.arg(AForm.Files.size()), reference.Path, name});
     }
     return true;
 }
@@ -82,6 +85,14 @@ QStringList FilePaths(const TUploadForm &AForm)
     for (const TUploadFile &file : AForm.Files)
         paths << file.FilePath;
     return paths;
+}
+
+QStringList JsonStrings(const QJsonValue &AValue)
+{
+    QStringList texts;
+    for (const QJsonValue &text : AValue.toArray())
+        texts.append(text.toString());
+    return texts;
 }
 
 } // namespace
@@ -327,13 +338,13 @@ bool TAppContext::ImportCatalogFile(const QString &AXmlPath, const TCatalogRemov
         FLastError = u"Kein Datenspeicher geöffnet."_s;
         return false;
     }
+    FImportNotes.clear();
     return FRemote ? ImportCatalogFileRemote(AXmlPath, AConfirmRemoval, AConfirmUpload)
                    : ImportCatalogFileLocal(AXmlPath, AConfirmRemoval);
 }
 
 // The server parses the files itself; the client checks that there is one and sends a
-// profile's catalogs along under the names the profile gives them, once it has seen that
-// they are catalogs.
+// profile's catalogs along under their own names, once it has seen that they are catalogs.
 bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
                                           const TCatalogRemovalConfirmer &AConfirmRemoval,
                                           const TCatalogUploadConfirmer &AConfirmUpload)
@@ -365,6 +376,7 @@ bool TAppContext::ImportCatalogFileRemote(const QString &AXmlPath,
     const QJsonObject reply = answer ? answer->toObject() : QJsonObject();
     if (status == 200) {
         FImportedCatalogVersion = reply.value(u"catalogVersion").toString();
+        FImportNotes = JsonStrings(reply.value(u"notes"));
         return true;
     }
     // The server explains a refused import in "message"; its "error" is only a code.
@@ -392,6 +404,7 @@ bool TAppContext::ImportCatalogFileLocal(const QString &AXmlPath,
     }
     FCatalogVersion = result.CatalogVersion;
     FImportedCatalogVersion = result.CatalogVersion;
+    FImportNotes = result.Notes;
     return true;
 }
 

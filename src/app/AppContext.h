@@ -106,6 +106,9 @@ class TAppContext
     QString CatalogVersion() const { return FCatalogVersion; }
     // The version the latest successful ImportCatalogFile stored, also in server mode.
     QString ImportedCatalogVersion() const { return FImportedCatalogVersion; }
+    // What the importer said about the latest successful ImportCatalogFile (e.g. which file
+    // it read in place of a missing one), also in server mode; to be shown with the success.
+    QStringList ImportNotes() const { return FImportNotes; }
     bool IsRemote() const { return FRemote; }
     QString LastError() const { return FLastError; }
     TServerUser RemoteUser() const { return FRemoteUser; }
@@ -140,6 +143,7 @@ class TAppContext
     std::unique_ptr<TMeasureRepositoryBase> FMeasureRepo;
     QString FCatalogVersion;
     QString FImportedCatalogVersion;
+    QStringList FImportNotes;
     QString FLastError;
     bool FRemote = false;
     TServerUser FRemoteUser;

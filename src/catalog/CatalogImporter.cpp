@@ -6,42 +6,35 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The given files, and under each published variant's name the file given for the name it stands for.
-TOscalImporter::TReplacements WithPublishedAliases(const TOscalImporter::TReplacements &AGiven)
-{
-    TOscalImporter::TReplacements replacements = AGiven;
-    const TOscalImporter::TReplacements published = TCatalogImporter::PublishedReplacements();
-    for (auto alias = published.cbegin(); alias != published.cend(); ++alias) {
-        if (!replacements.contains(alias.key()) && AGiven.contains(alias.value()))
-            replacements.insert(alias.key(), AGiven.value(alias.value()));
-    }
-    return replacements;
-}
-
-} // namespace
-
 TGrundschutzImportResult TCatalogImporter::ImportFromFile(const QString &AFilePath,
-                                                          const TOscalImporter::TReplacements &AReplacements,
-                                                          TOscalImporter::TReferenceSource ASource)
+                                                          const TImportBudget::TCancelCheck &ACancelCheck)
 {
     if (!IsOscalFile(AFilePath))
-        return TGrundschutzImporter::ImportFromFile(AFilePath);
-    if (ASource == TOscalImporter::rsReplacementsOnly)
-        return TOscalImporter::ImportFromFile(AFilePath, WithPublishedAliases(AReplacements), ASource);
-    TOscalImporter::TReplacements replacements = PublishedReplacements();
-    replacements.insert(AReplacements);
-    return TOscalImporter::ImportFromFile(AFilePath, replacements);
+        return TGrundschutzImporter::ImportFromFile(AFilePath, ACancelCheck);
+    return TOscalImporter::ImportFromFile(AFilePath, ReferencesBesideProfile(), ACancelCheck);
+}
+
+TGrundschutzImportResult TCatalogImporter::ImportUpload(const QString &AFilePath,
+                                                        const QHash<QString, QString> &ASentFiles,
+                                                        const TImportBudget::TCancelCheck &ACancelCheck)
+{
+    if (!IsOscalFile(AFilePath))
+        return TGrundschutzImporter::ImportFromFile(AFilePath, ACancelCheck);
+    return TOscalImporter::ImportFromFile(AFilePath, {false, ASentFiles, PublishedStandIns()}, ACancelCheck);
 }
 
 QList<TOscalImporter::TReference> TCatalogImporter::ProfileReferences(const QString &AFilePath)
 {
-    return IsOscalFile(AFilePath) ? TOscalImporter::ProfileReferences(AFilePath, PublishedReplacements())
+    return IsOscalFile(AFilePath) ? TOscalImporter::ProfileReferences(AFilePath, ReferencesBesideProfile())
                                   : QList<TOscalImporter::TReference>();
 }
 
-TOscalImporter::TReplacements TCatalogImporter::PublishedReplacements()
+TOscalReferenceFiles TCatalogImporter::ReferencesBesideProfile()
+{
+    return {true, {}, PublishedStandIns()};
+}
+
+QHash<QString, QString> TCatalogImporter::PublishedStandIns()
 {
     return {
         {u"BSI-Stand-der-Technik-Kernel-G0-catalog.json"_s, u"BSI-Stand-der-Technik-Kernel-catalog.json"_s}};

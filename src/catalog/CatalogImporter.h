@@ -12,19 +12,24 @@ class TCatalogImporter
   public:
     TCatalogImporter() = delete;
 
-    // Never throws; failures as the two importers report them. A profile's references
-    // are resolved with PublishedReplacements and, before them, AReplacements. With
-    // rsReplacementsOnly a published variant's name also finds the file given for the
-    // name it stands for.
+    // Never throws; failures as the two importers report them. A profile's references are
+    // read beside it, with the published stand-ins for files the BSI does not publish.
     [[nodiscard]] static TGrundschutzImportResult
-    ImportFromFile(const QString &AFilePath, const TOscalImporter::TReplacements &AReplacements = {},
-                   TOscalImporter::TReferenceSource ASource = TOscalImporter::rsBesideProfile);
+    ImportFromFile(const QString &AFilePath, const TImportBudget::TCancelCheck &ACancelCheck = {});
+    // An uploaded file: a profile's references are read only from ASentFiles (referenced
+    // file name -> absolute path of the file sent for it), never from this machine's folders;
+    // the published stand-ins count among the sent names.
+    [[nodiscard]] static TGrundschutzImportResult
+    ImportUpload(const QString &AFilePath, const QHash<QString, QString> &ASentFiles,
+                 const TImportBudget::TCancelCheck &ACancelCheck);
     // The files a profile imports, found beside it as ImportFromFile finds them.
     [[nodiscard]] static QList<TOscalImporter::TReference> ProfileReferences(const QString &AFilePath);
+    // Where ImportFromFile finds a profile's files.
+    [[nodiscard]] static TOscalReferenceFiles ReferencesBesideProfile();
     // The Grundschutz++ profile names the Kernel catalog's "G0" variant, which the BSI
     // does not publish beside it; the published Kernel catalog in the same folder holds
     // the same practices and controls and is read when the variant is missing.
-    [[nodiscard]] static TOscalImporter::TReplacements PublishedReplacements();
+    [[nodiscard]] static QHash<QString, QString> PublishedStandIns();
     // The file's first character after blanks and a byte-order mark opens a JSON object or array.
     [[nodiscard]] static bool IsOscalFile(const QString &AFilePath);
     // The same for the first bytes of a file.

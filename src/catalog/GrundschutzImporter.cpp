@@ -26,10 +26,12 @@ void TakeCatalog(TKompendiumWalker &AWalker, TGrundschutzImportResult &AResult)
     AResult.Success = true;
 }
 
-void ReadKompendium(QIODevice &ADevice, TGrundschutzImportResult &AResult)
+void ReadKompendium(QIODevice &ADevice, const TImportBudget::TCancelCheck &ACancelCheck,
+                    TGrundschutzImportResult &AResult)
 {
     TXmlTokenSource source(&ADevice);
-    TKompendiumWalker walker(source, AResult.CatalogVersion, ADevice.size());
+    TImportBudget budget(ADevice.size(), u"die Datei"_s, ACancelCheck);
+    TKompendiumWalker walker(source, AResult.CatalogVersion, budget);
     const QString rootName = source.ReadDocumentElement();
     const bool isBook = rootName == u"book"_s;
     if (isBook)
@@ -37,7 +39,9 @@ void ReadKompendium(QIODevice &ADevice, TGrundschutzImportResult &AResult)
     // The whole document must be well-formed, also after the walk or behind a wrong root.
     source.ReadToEnd();
 
-    if (source.HasError())
+    if (budget.IsCancelled())
+        AResult.ErrorMessage = TImportBudget::CancelledText();
+    else if (source.HasError())
         AResult.ErrorMessage = source.ErrorMessage();
     else if (!isBook)
         AResult.ErrorMessage = u"Unerwartete Wurzel: "_s + rootName;
@@ -55,7 +59,8 @@ TGrundschutzImportResult KompendiumResult()
 
 } // namespace
 
-TGrundschutzImportResult TGrundschutzImporter::ImportFromFile(const QString &AFilePath)
+TGrundschutzImportResult TGrundschutzImporter::ImportFromFile(const QString &AFilePath,
+                                                              const TImportBudget::TCancelCheck &ACancelCheck)
 {
     QFile file(AFilePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -63,14 +68,15 @@ TGrundschutzImportResult TGrundschutzImporter::ImportFromFile(const QString &AFi
         result.ErrorMessage = u"Datei konnte nicht geöffnet werden: "_s + AFilePath;
         return result;
     }
-    return ImportFromDevice(file);
+    return ImportFromDevice(file, ACancelCheck);
 }
 
-TGrundschutzImportResult TGrundschutzImporter::ImportFromDevice(QIODevice &ADevice)
+TGrundschutzImportResult
+TGrundschutzImporter::ImportFromDevice(QIODevice &ADevice, const TImportBudget::TCancelCheck &ACancelCheck)
 {
     TGrundschutzImportResult result = KompendiumResult();
     try {
-        ReadKompendium(ADevice, result);
+        ReadKompendium(ADevice, ACancelCheck, result);
     } catch (const std::exception &e) {
         // Only running out of memory gets here; nothing half-read is handed out.
         result.Bausteine.clear();

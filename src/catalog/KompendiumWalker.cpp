@@ -102,8 +102,8 @@ void AppendTextPiece(QString &AText, const QString &APiece)
 } // namespace
 
 TKompendiumWalker::TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion,
-                                     qint64 AInputBytes)
-    : FSource(ASource), FCatalogVersion(ACatalogVersion), FTextBudget(AInputBytes * TextCharsPerInputByte)
+                                     TImportBudget &ABudget)
+    : FSource(ASource), FCatalogVersion(ACatalogVersion), FBudget(ABudget)
 {
 }
 
@@ -130,6 +130,10 @@ void TKompendiumWalker::WalkChildren(const TContext &AContext)
 
 void TKompendiumWalker::WalkElement(TXmlNodeName AName, TContext AContext)
 {
+    if (FBudget.IsCancelled()) {
+        FSource.Refuse(TImportBudget::CancelledText());
+        return;
+    }
     bool beganRequirement = false;
     if (AName == xnChapter)
         TakeChapterTitle(PeekTitle(), AContext.GroupName);
@@ -177,6 +181,8 @@ void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TCo
     baustein.Title = TrimControl(AMatch.captured(u"title"));
     baustein.GroupName = AContext.GroupName;
     baustein.CatalogVersion = FCatalogVersion;
+    if (!Accept(FBudget.Take(baustein)))
+        return;
     FBausteine.append(baustein);
 
     AContext.BausteinIndex = FBausteine.size() - 1;
@@ -186,9 +192,8 @@ void TKompendiumWalker::BeginBaustein(const QRegularExpressionMatch &AMatch, TCo
 bool TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
                                          const TContext &AContext)
 {
-    if (FCollectors.size() >= size_t(MaxNestedRequirements)) {
-        FSource.Refuse(u"Anforderungen sind tiefer als %1 Ebenen ineinander verschachtelt."_s.arg(
-            MaxNestedRequirements));
+    if (FCollectors.size() >= size_t(TImportBudget::MaxNestingLevels)) {
+        FSource.Refuse(TImportBudget::NestingRefusal(u"Anforderungen"_s));
         return false;
     }
     TRequirement requirement;
@@ -199,6 +204,8 @@ bool TKompendiumWalker::BeginRequirement(const QString &ATitle, const QRegularEx
     requirement.Withdrawn = AsciiUpperCase(requirement.Title).startsWith(u"ENTFALLEN"_s);
     requirement.Level = LevelOfMark(ATitle, AContext.Level);
     requirement.ResponsibleRole = ResponsibleRoleOf(ATitle);
+    if (!Accept(FBudget.Take(requirement)))
+        return false;
     FRequirements.append(requirement);
 
     TParagraphCollector collector;
@@ -219,14 +226,20 @@ void TKompendiumWalker::CollectParagraph()
     if (text.isEmpty())
         return;
     for (auto it = FCollectors.rbegin(); it != FCollectors.rend() && it->ParaDepth == FParaDepth; ++it) {
-        FTextChars += text.size();
-        if (FTextChars > FTextBudget) {
-            FSource.Refuse(u"Die Anforderungstexte wären mehr als %1-mal so lang wie die Datei."_s.arg(
-                TextCharsPerInputByte));
+        if (!Accept(FBudget.TakeText(text.size(),
+                                     u"Anforderung "_s + FRequirements.at(it->RequirementIndex).ExternalId)))
             return;
-        }
         it->Paragraphs.append(text);
     }
+}
+
+// False, with the document refused, when the budget gave a refusal.
+bool TKompendiumWalker::Accept(const QString &ABudgetRefusal)
+{
+    if (ABudgetRefusal.isEmpty())
+        return true;
+    FSource.Refuse(ABudgetRefusal);
+    return false;
 }
 
 void TKompendiumWalker::FinishRequirement()

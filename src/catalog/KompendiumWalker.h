@@ -11,12 +11,11 @@
 // arrives. The result is the one a walk over the whole document tree would give.
 //
 // A paragraph belongs to every requirement section around it, so nested requirement
-// sections multiply the text. The walk refuses the document (through the source) when
-// requirement sections nest deeper than MaxNestedRequirements or the requirement texts
-// grow beyond TextCharsPerInputByte characters per byte of the file; unnested texts
-// stay below one character per byte.
+// sections multiply the text. The walk keeps the bounds of TImportBudget and refuses the
+// document through the source when it would exceed them or when the caller cancels.
 
 #include "DomainTypes.h"
+#include "ImportBudget.h"
 #include "XmlTokenSource.h"
 
 #include <QRegularExpressionMatch>
@@ -26,11 +25,8 @@
 class TKompendiumWalker
 {
   public:
-    static constexpr int MaxNestedRequirements = 8;
-    static constexpr int TextCharsPerInputByte = 2;
-
-    // The source must outlive the walker. AInputBytes is the size of the file.
-    TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion, qint64 AInputBytes);
+    // Source and budget must outlive the walker.
+    TKompendiumWalker(TXmlTokenSource &ASource, const QString &ACatalogVersion, TImportBudget &ABudget);
 
     // Walks the children of the document element, whose start tag has been read,
     // up to its end tag (or the first error of the source).
@@ -60,6 +56,7 @@ class TKompendiumWalker
     void WalkElement(TXmlNodeName AName, TContext AContext);
     [[nodiscard]] bool TakeSection(const QString &ATitle, TContext &AContext);
     void BeginBaustein(const QRegularExpressionMatch &AMatch, TContext &AContext);
+    [[nodiscard]] bool Accept(const QString &ABudgetRefusal);
     [[nodiscard]] bool BeginRequirement(const QString &ATitle, const QRegularExpressionMatch &AMatch,
                                         const TContext &AContext);
     void CollectParagraph();
@@ -76,6 +73,5 @@ class TKompendiumWalker
     QVector<TRequirement> FRequirements;
     std::vector<TParagraphCollector> FCollectors;
     int FParaDepth = 0;
-    qint64 FTextBudget;
-    qint64 FTextChars = 0;
+    TImportBudget &FBudget;
 };

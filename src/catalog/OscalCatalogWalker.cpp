@@ -42,14 +42,27 @@ QJsonObject FirstPart(const QJsonObject &AControl, QStringView AName)
     return {};
 }
 
-// The prose of a part and of the parts nested in it, one paragraph each.
-void CollectProse(const QJsonObject &APart, QStringList &AParagraphs)
+void Accept(const QString &ABudgetRefusal)
 {
+    if (!ABudgetRefusal.isEmpty())
+        throw TOscalImportFailure{ABudgetRefusal};
+}
+
+void RefuseDeeperThanAllowed(int ALevel, const QString &AWhat)
+{
+    if (ALevel > TImportBudget::MaxNestingLevels)
+        throw TOscalImportFailure{TImportBudget::NestingRefusal(AWhat)};
+}
+
+// The prose of a part and of the parts nested in it, one paragraph each.
+void CollectProse(const QJsonObject &APart, QStringList &AParagraphs, int ALevel = 1)
+{
+    RefuseDeeperThanAllowed(ALevel, u"Textteile"_s);
     const QString prose = TrimControl(Text(APart, u"prose"));
     if (!prose.isEmpty())
         AParagraphs.append(prose);
     for (const QJsonValue &part : Array(APart, u"parts"))
-        CollectProse(part.toObject(), AParagraphs);
+        CollectProse(part.toObject(), AParagraphs, ALevel + 1);
 }
 
 TRequirementLevel SecLevelToRequirementLevel(const QString &ASecLevel)
@@ -68,9 +81,23 @@ QString GroupCaption(const QJsonObject &AGroup)
 
 } // namespace
 
+void RefuseWhenCancelled(const TImportBudget &ABudget)
+{
+    if (ABudget.IsCancelled())
+        throw TOscalImportFailure{TImportBudget::CancelledText()};
+}
+
+void TOscalSelection::Add(const TOscalSelection &AOther)
+{
+    All = All || AOther.All;
+    Ids.unite(AOther.Ids);
+    WithChildControls.unite(AOther.WithChildControls);
+}
+
 TOscalCatalogWalker::TOscalCatalogWalker(const QJsonObject &ACatalog, TStandardType AStandard,
-                                         const QHash<QString, QString> &AParameterValues)
-    : FCatalog(ACatalog), FStandard(AStandard), FParameterValues(AParameterValues)
+                                         const QHash<QString, QString> &AParameterValues,
+                                         TImportBudget &ABudget)
+    : FCatalog(ACatalog), FStandard(AStandard), FParameterValues(AParameterValues), FBudget(ABudget)
 {
 }
 
@@ -78,10 +105,11 @@ void TOscalCatalogWalker::Walk(const TOscalSelection &ASelection, TGrundschutzIm
 {
     FSelection = ASelection;
     FFoundIds.clear();
+    FParameterScopes.clear();
     FResult = &AResult;
     const QString catalogTitle = TrimControl(Text(FCatalog.value(u"metadata").toObject(), u"title"));
     for (const QJsonValue &group : Array(FCatalog, u"groups"))
-        WalkGroup(group.toObject(), catalogTitle);
+        WalkGroup(group.toObject(), catalogTitle, 1);
     FResult = nullptr;
 }
 
@@ -95,15 +123,17 @@ QStringList TOscalCatalogWalker::MissingIds(const TOscalSelection &ASelection) c
     return missing;
 }
 
-void TOscalCatalogWalker::WalkGroup(const QJsonObject &AGroup, const QString &AGroupName)
+void TOscalCatalogWalker::WalkGroup(const QJsonObject &AGroup, const QString &AGroupName, int ALevel)
 {
+    RefuseDeeperThanAllowed(ALevel, u"Gruppen"_s);
+    RefuseWhenCancelled(FBudget);
     const QString bausteinId = Text(AGroup, u"id");
     const QJsonArray controls = Array(AGroup, u"controls");
     if (!controls.isEmpty()) {
         const qsizetype bausteinIndex = FResult->Bausteine.size();
         const qsizetype requirementCount = FResult->Requirements.size();
         for (const QJsonValue &control : controls)
-            WalkControl(control.toObject(), bausteinId, false, {});
+            WalkControl(control.toObject(), bausteinId, false, 1);
         if (FResult->Requirements.size() > requirementCount) {
             TBaustein baustein;
             baustein.Standard = FStandard;
@@ -111,38 +141,40 @@ void TOscalCatalogWalker::WalkGroup(const QJsonObject &AGroup, const QString &AG
             baustein.Title = TrimControl(Text(AGroup, u"title"));
             baustein.GroupName = AGroupName;
             baustein.CatalogVersion = FResult->CatalogVersion;
+            Accept(FBudget.Take(baustein));
             FResult->Bausteine.insert(bausteinIndex, baustein);
         }
     }
     const QString caption = GroupCaption(AGroup);
     for (const QJsonValue &group : Array(AGroup, u"groups"))
-        WalkGroup(group.toObject(), caption);
+        WalkGroup(group.toObject(), caption, ALevel + 1);
 }
 
 void TOscalCatalogWalker::WalkControl(const QJsonObject &AControl, const QString &ABausteinId,
-                                      bool AParentSelected, const TParameterLabels &ALabels)
+                                      bool AParentTaken, int ALevel)
 {
+    RefuseDeeperThanAllowed(ALevel, u"Anforderungen"_s);
+    RefuseWhenCancelled(FBudget);
     const QString id = Text(AControl, u"id");
     const bool listed = FSelection.Ids.contains(id);
     if (listed)
         FFoundIds.insert(id);
-    const bool selected = FSelection.All || listed || (AParentSelected && FSelection.WithChildControls);
+    const bool selected = FSelection.All || listed || AParentTaken;
 
-    // A control's parameters are in scope for the controls nested below it as well.
-    const QJsonArray params = Array(AControl, u"params");
-    TParameterLabels labels = ALabels;
-    for (const QJsonValue &param : params) {
+    TParameterScope &scope = FParameterScopes.emplace_back();
+    for (const QJsonValue &param : Array(AControl, u"params")) {
         const QJsonObject object = param.toObject();
-        labels.insert(Text(object, u"id"), Text(object, u"label"));
+        scope.insert(Text(object, u"id"), Text(object, u"label"));
     }
     if (selected)
-        FResult->Requirements.append(MakeRequirement(AControl, ABausteinId, labels));
+        FResult->Requirements.append(MakeRequirement(AControl, ABausteinId));
+    const bool childrenTaken = AParentTaken || FSelection.WithChildControls.contains(id);
     for (const QJsonValue &child : Array(AControl, u"controls"))
-        WalkControl(child.toObject(), ABausteinId, selected, labels);
+        WalkControl(child.toObject(), ABausteinId, childrenTaken, ALevel + 1);
+    FParameterScopes.pop_back();
 }
 
-TRequirement TOscalCatalogWalker::MakeRequirement(const QJsonObject &AControl, const QString &ABausteinId,
-                                                  const TParameterLabels &ALabels) const
+TRequirement TOscalCatalogWalker::MakeRequirement(const QJsonObject &AControl, const QString &ABausteinId)
 {
     const QJsonObject statement = FirstPart(AControl, u"statement");
     TRequirement requirement;
@@ -165,15 +197,22 @@ TRequirement TOscalCatalogWalker::MakeRequirement(const QJsonObject &AControl, c
     QStringList paragraphs;
     CollectProse(statement, paragraphs);
     CollectProse(FirstPart(AControl, u"guidance"), paragraphs);
-    requirement.Text = ResolveParameters(paragraphs.join(u"\r\n\r\n"_s), ALabels);
+    const qint64 textLimit = FBudget.Remaining() - TImportBudget::StoredChars(requirement);
+    requirement.Text = ResolveParameters(paragraphs.join(u"\r\n\r\n"_s), textLimit, requirement.ExternalId);
     requirement.Level = SecLevelToRequirementLevel(PropValue(AControl, u"sec_level"));
     requirement.Withdrawn = PropValue(AControl, u"status") == u"withdrawn";
+    Accept(FBudget.Take(requirement));
     return requirement;
 }
 
-QString TOscalCatalogWalker::ResolveParameters(const QString &AProse, const TParameterLabels &ALabels) const
+// Stops before the text would outgrow ALimit, so that a parameter inserted many times
+// never builds the text it would give.
+QString TOscalCatalogWalker::ResolveParameters(const QString &AProse, qint64 ALimit,
+                                               const QString &AControlId) const
 {
-    static const QRegularExpression insert(u"\\{\\{\\s*insert:\\s*param,\\s*([^\\s}]+)\\s*\\}\\}"_s);
+    // An id holds no brace: a run of "{{insert:param,…" without a closing "}}" would otherwise
+    // be scanned again from each of its openings, quadratic in the length of the text.
+    static const QRegularExpression insert(u"\\{\\{\\s*insert:\\s*param,\\s*([^\\s{}]+)\\s*\\}\\}"_s);
     if (!AProse.contains(u"{{"))
         return AProse;
     QString result;
@@ -182,9 +221,29 @@ QString TOscalCatalogWalker::ResolveParameters(const QString &AProse, const TPar
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const QString id = match.captured(1);
-        result += AProse.mid(done, match.capturedStart() - done);
-        result += FParameterValues.value(id, ALabels.value(id, id));
+        const QString value = ParameterText(id);
+        const qsizetype before = match.capturedStart() - done;
+        if (result.size() + before + value.size() > ALimit)
+            throw TOscalImportFailure{
+                FBudget.TextRefusal(u"Anforderung %1, Parameter „%2“"_s.arg(AControlId, id))};
+        result += QStringView(AProse).mid(done, before);
+        result += value;
         done = match.capturedEnd();
     }
-    return result + AProse.mid(done);
+    result += QStringView(AProse).mid(done);
+    return result;
+}
+
+// The value the profile sets, else the label of the innermost scope that has one, else the id.
+QString TOscalCatalogWalker::ParameterText(const QString &AId) const
+{
+    const auto value = FParameterValues.constFind(AId);
+    if (value != FParameterValues.cend())
+        return value.value();
+    for (auto scope = FParameterScopes.rbegin(); scope != FParameterScopes.rend(); ++scope) {
+        const auto label = scope->constFind(AId);
+        if (label != scope->cend())
+            return label.value();
+    }
+    return AId;
 }

@@ -10,51 +10,89 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <exception>
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The largest of the BSI's files has 4 MB; a document far beyond that is no catalog.
+// The largest of the BSI's files has 4 MB; a document far beyond that is no catalog. The
+// same holds for a profile and the files it imports together.
 constexpr qint64 MaxDocumentBytes = 64LL * 1024 * 1024;
+// Enough to tell which identifiers a refusal means, short enough for a message box.
+constexpr int NamedIdsInRefusal = 10;
+constexpr int TitleCharsInRefusal = 80;
 
-struct TImportFailure
-{
-    QString Message;
-};
+// QJsonDocument keeps every value as an entry of its own and every object and array as a
+// container of a few hundred bytes, and takes seconds for a few million of them. The BSI's
+// Kernel catalog has 15,000 containers (TImportBudget::MaxElements) among 48,000 values; a
+// file with many more is refused before it is parsed.
+constexpr qint64 MaxJsonValues = 1000000;
 
 void RefuseOversized(qint64 ASize, const QString &APath)
 {
     if (ASize > MaxDocumentBytes)
-        throw TImportFailure{u"Die Datei ist zu groß für einen Katalog: "_s + APath};
+        throw TOscalImportFailure{u"Die Datei ist zu groß für einen Katalog: "_s + APath};
+}
+
+// Counts objects and arrays, and values as the commas and containers that begin them,
+// outside strings.
+void RefuseTooManyValues(const QByteArray &AContent, const QString &APath)
+{
+    qint64 containers = 0;
+    qint64 values = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char character : AContent) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (character == '\\')
+                escaped = true;
+            else if (character == '"')
+                inString = false;
+        } else if (character == '"') {
+            inString = true;
+        } else if (character == '{' || character == '[') {
+            ++containers;
+            ++values;
+        } else if (character == ',') {
+            ++values;
+        }
+    }
+    if (containers > TImportBudget::MaxElements || values > MaxJsonValues)
+        throw TOscalImportFailure{
+            u"Die Datei %1 enthält mehr als %2 JSON-Objekte und -Listen oder mehr als %3 Werte; so viele hat "
+            u"kein Katalog."_s.arg(APath, QString::number(TImportBudget::MaxElements),
+                                   QString::number(MaxJsonValues))};
 }
 
 QJsonObject ParseDocument(QByteArray AContent, const QString &APath)
 {
     RefuseOversized(AContent.size(), APath);
+    RefuseTooManyValues(AContent, APath);
     // Editors on Windows like to start a UTF-8 file with a byte-order mark; JSON has none.
     if (AContent.startsWith("\xEF\xBB\xBF"))
         AContent.remove(0, 3);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(AContent, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        throw TImportFailure{u"Die Datei %1 ist kein gültiges JSON (%2 bei Zeichen %3)."_s.arg(
+        throw TOscalImportFailure{u"Die Datei %1 ist kein gültiges JSON (%2 bei Zeichen %3)."_s.arg(
             APath, GermanFailureReason(parseError.errorString()), QString::number(parseError.offset))};
     if (!document.isObject())
-        throw TImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + APath};
+        throw TOscalImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + APath};
     return document.object();
 }
 
-QJsonObject ReadDocument(const QString &APath)
+QByteArray ReadContent(const QString &APath)
 {
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
-        throw TImportFailure{u"Datei konnte nicht geöffnet werden: "_s + APath};
+        throw TOscalImportFailure{u"Datei konnte nicht geöffnet werden: "_s + APath};
     RefuseOversized(file.size(), APath);
-    return ParseDocument(file.readAll(), APath);
+    return file.readAll();
 }
 
 QJsonObject Metadata(const QJsonObject &ADocument)
@@ -76,7 +114,7 @@ QDate DocumentDate(const QJsonObject &ADocument, const QString &APath)
         if (date.isValid())
             return date;
     }
-    throw TImportFailure{u"Das OSCAL-Dokument nennt kein Datum: "_s + APath};
+    throw TOscalImportFailure{u"Das OSCAL-Dokument nennt kein Datum: "_s + APath};
 }
 
 TStandardType StandardOfCatalog(const QJsonObject &ACatalog)
@@ -84,41 +122,52 @@ TStandardType StandardOfCatalog(const QJsonObject &ACatalog)
     return Title(ACatalog).contains(u"27001"_s) ? stISO27001 : stITGrundschutz;
 }
 
-void ImportCatalog(const QJsonObject &ACatalog, const QString &APath, TGrundschutzImportResult &AResult)
+void ImportCatalog(const QJsonObject &ACatalog, const QString &APath, TImportBudget &ABudget,
+                   TGrundschutzImportResult &AResult)
 {
     AResult.CatalogVersion = OscalDocumentVersion(Title(ACatalog), DocumentDate(ACatalog, APath));
-    TOscalCatalogWalker(ACatalog, StandardOfCatalog(ACatalog), {}).Walk(TOscalSelection(), AResult);
+    TOscalCatalogWalker(ACatalog, StandardOfCatalog(ACatalog), {}, ABudget).Walk(TOscalSelection(), AResult);
 }
+
+// One catalog file of a profile with what its imports select from it.
+struct TCatalogImport
+{
+    QString Path;
+    TOscalSelection Selection;
+};
 
 // One profile and the files its imports refer to.
 class TProfileResolver
 {
   public:
-    TProfileResolver(const QJsonObject &AProfile, const QString &APath,
-                     const TOscalImporter::TReplacements &AReplacements,
-                     TOscalImporter::TReferenceSource ASource)
-        : FProfile(AProfile), FFolder(QFileInfo(APath).absoluteDir()), FReplacements(AReplacements),
-          FSource(ASource)
+    TProfileResolver(const QJsonObject &AProfile, const QString &APath, const TOscalReferenceFiles &AFiles)
+        : FProfile(AProfile), FFolder(QFileInfo(APath).absoluteDir()), FFiles(AFiles),
+          FResourceLinks(ResourceLinks(AProfile))
     {
     }
 
-    void Import(TGrundschutzImportResult &AResult)
+    void Import(TImportBudget &ABudget, TGrundschutzImportResult &AResult)
     {
         const QHash<QString, QString> values = ParameterValues();
-        for (const QJsonValue &entry : FProfile.value(u"imports").toArray()) {
-            const QJsonObject import = entry.toObject();
-            const QString path = ImportedFile(ReferencedPath(import.value(u"href").toString()));
-            const QJsonObject catalog = ReadDocument(path).value(u"catalog").toObject();
+        for (const TCatalogImport &import : CatalogImports(AResult)) {
+            RefuseWhenCancelled(ABudget);
+            const QByteArray content = ReadContent(import.Path);
+            if (ABudget.InputBytes() + content.size() > MaxDocumentBytes)
+                throw TOscalImportFailure{
+                    u"Die vom Profil verwiesenen Dateien sind zusammen zu groß für einen Katalog: "_s +
+                    QFileInfo(import.Path).fileName()};
+            ABudget.AddInput(content.size());
+            const QJsonObject catalog = ParseDocument(content, import.Path).value(u"catalog").toObject();
             if (catalog.isEmpty())
-                throw TImportFailure{u"Die vom Profil verwiesene Datei ist kein OSCAL-Katalog: "_s + path};
-            const TOscalSelection selection = Selection(import, path);
-            TOscalCatalogWalker walker(catalog, StandardOfCatalog(catalog), values);
-            walker.Walk(selection, AResult);
-            const QStringList missing = walker.MissingIds(selection);
+                throw TOscalImportFailure{u"Die vom Profil verwiesene Datei ist kein OSCAL-Katalog: "_s +
+                                          import.Path};
+            TOscalCatalogWalker walker(catalog, StandardOfCatalog(catalog), values, ABudget);
+            walker.Walk(import.Selection, AResult);
+            const QStringList missing = walker.MissingIds(import.Selection);
             if (!missing.isEmpty())
-                throw TImportFailure{
+                throw TOscalImportFailure{
                     u"Das Profil verlangt Anforderungen, die der Katalog %1 nicht enthält: %2"_s.arg(
-                        QFileInfo(path).fileName(), missing.join(u", "_s))};
+                        QFileInfo(import.Path).fileName(), missing.join(u", "_s))};
         }
     }
 
@@ -128,8 +177,8 @@ class TProfileResolver
         for (const QJsonValue &entry : FProfile.value(u"imports").toArray()) {
             try {
                 const QString reference = ReferencedPath(entry.toObject().value(u"href").toString());
-                references.append({QFileInfo(reference).fileName(), FoundFile(reference)});
-            } catch (const TImportFailure &) {
+                references.append({QFileInfo(reference).fileName(), FoundFile(reference).Path});
+            } catch (const TOscalImportFailure &) {
                 // A source without a file names nothing that could be sent along.
             }
         }
@@ -137,6 +186,53 @@ class TProfileResolver
     }
 
   private:
+    // The file found for a reference; a stand-in read in place of the missing one is named.
+    struct TFoundFile
+    {
+        QString Path;
+        QString StandIn;
+    };
+
+    // "#uuid" of a back-matter resource -> the path its first link gives.
+    static QHash<QString, QString> ResourceLinks(const QJsonObject &AProfile)
+    {
+        QHash<QString, QString> links;
+        const QJsonArray resources = AProfile.value(u"back-matter").toObject().value(u"resources").toArray();
+        for (const QJsonValue &entry : resources) {
+            const QJsonObject resource = entry.toObject();
+            const QJsonArray rlinks = resource.value(u"rlinks").toArray();
+            const QString uuid = u'#' + resource.value(u"uuid").toString();
+            if (!rlinks.isEmpty() && !links.contains(uuid))
+                links.insert(uuid, rlinks.first().toObject().value(u"href").toString());
+        }
+        return links;
+    }
+
+    // The files the imports read, each once, in the order of their first import.
+    QList<TCatalogImport> CatalogImports(TGrundschutzImportResult &AResult) const
+    {
+        const QJsonArray imports = FProfile.value(u"imports").toArray();
+        if (imports.size() > TOscalImporter::MaxProfileImports)
+            throw TOscalImportFailure{u"Das Profil hat %1 Importe; mehr als %2 werden nicht gelesen."_s.arg(
+                QString::number(imports.size()), QString::number(TOscalImporter::MaxProfileImports))};
+        QList<TCatalogImport> catalogs;
+        QHash<QString, qsizetype> indexOfFile;
+        for (const QJsonValue &entry : imports) {
+            const QJsonObject import = entry.toObject();
+            const QString path = ImportedFile(ReferencedPath(import.value(u"href").toString()), AResult);
+            const TOscalSelection selection = Selection(import, path);
+            const QString file = QFileInfo(path).canonicalFilePath();
+            const auto known = indexOfFile.constFind(file);
+            if (known != indexOfFile.cend()) {
+                catalogs[known.value()].Selection.Add(selection);
+                continue;
+            }
+            indexOfFile.insert(file, catalogs.size());
+            catalogs.append({path, selection});
+        }
+        return catalogs;
+    }
+
     // "set-parameters" of the profile's modifications; several values read as one list.
     QHash<QString, QString> ParameterValues() const
     {
@@ -158,51 +254,58 @@ class TProfileResolver
     {
         if (!AHref.startsWith(u'#'))
             return AHref;
-        const QString uuid = AHref.mid(1);
-        const QJsonArray resources = FProfile.value(u"back-matter").toObject().value(u"resources").toArray();
-        for (const QJsonValue &entry : resources) {
-            const QJsonObject resource = entry.toObject();
-            if (resource.value(u"uuid").toString() != uuid)
-                continue;
-            const QJsonArray links = resource.value(u"rlinks").toArray();
-            if (!links.isEmpty())
-                return links.first().toObject().value(u"href").toString();
-        }
-        throw TImportFailure{u"Das Profil verweist auf eine Quelle ohne Datei: "_s + AHref};
+        const auto link = FResourceLinks.constFind(AHref);
+        if (link == FResourceLinks.cend())
+            throw TOscalImportFailure{u"Das Profil verweist auf eine Quelle ohne Datei: "_s + AHref};
+        return link.value();
     }
 
-    // AReference as the profile gives it; empty when no file stands for it.
-    QString FoundFile(const QString &AReference) const
+    // The referenced file itself, else the stand-in for its name; an empty path when
+    // neither is there.
+    TFoundFile FoundFile(const QString &AReference) const
     {
-        if (FSource == TOscalImporter::rsReplacementsOnly) {
-            const QString replacement = FReplacements.value(QFileInfo(AReference).fileName());
-            return QFileInfo(replacement).isAbsolute() && QFileInfo(replacement).isFile() ? replacement
-                                                                                          : QString();
-        }
-        const QString path = QDir::cleanPath(FFolder.absoluteFilePath(AReference));
-        const QFileInfo referenced(path);
-        if (referenced.isFile())
-            return path;
-        const QString replacement = FReplacements.value(referenced.fileName());
-        if (!replacement.isEmpty()) {
-            const QString replacementPath =
-                QDir::cleanPath(referenced.absoluteDir().absoluteFilePath(replacement));
-            if (QFileInfo(replacementPath).isFile())
-                return replacementPath;
-        }
-        return {};
-    }
-
-    QString ImportedFile(const QString &AReference) const
-    {
-        const QString found = FoundFile(AReference);
-        if (!found.isEmpty())
-            return found;
         const QString name = QFileInfo(AReference).fileName();
-        if (FSource == TOscalImporter::rsReplacementsOnly)
-            throw TImportFailure{
+        const QString path = FileNamed(AReference, name);
+        if (!path.isEmpty())
+            return {path, QString()};
+        const QString standIn = FFiles.StandIns.value(name);
+        if (standIn.isEmpty())
+            return {};
+        const QString standInPath = FileNamed(AReference, standIn);
+        return {standInPath, standInPath.isEmpty() ? QString() : QFileInfo(standIn).fileName()};
+    }
+
+    // The file given for AName, else the one of that name in the folder AReference points
+    // into when files beside the profile count; empty when there is none.
+    QString FileNamed(const QString &AReference, const QString &AName) const
+    {
+        const QString given = FFiles.Given.value(AName);
+        if (!given.isEmpty())
+            return QFileInfo(given).isAbsolute() && QFileInfo(given).isFile() ? given : QString();
+        if (!FFiles.BesideProfile)
+            return {};
+        const QDir folder = QFileInfo(FFolder.absoluteFilePath(AReference)).absoluteDir();
+        const QString path = QDir::cleanPath(folder.absoluteFilePath(AName));
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+
+    QString ImportedFile(const QString &AReference, TGrundschutzImportResult &AResult) const
+    {
+        const TFoundFile found = FoundFile(AReference);
+        const QString name = QFileInfo(AReference).fileName();
+        if (!found.StandIn.isEmpty()) {
+            const QString note =
+                u"Die vom Profil verwiesene Datei %1 fehlt; an ihrer Stelle wurde %2 gelesen."_s.arg(
+                    name, found.StandIn);
+            if (!AResult.Notes.contains(note))
+                AResult.Notes.append(note);
+        }
+        if (!found.Path.isEmpty())
+            return found.Path;
+        if (!FFiles.BesideProfile)
+            throw TOscalImportFailure{
                 u"Die vom Profil verwiesene Datei fehlt: %1 (nicht mitgesendet)"_s.arg(name)};
-        throw TImportFailure{u"Die vom Profil verwiesene Datei fehlt: %1 (erwartet unter %2)"_s.arg(
+        throw TOscalImportFailure{u"Die vom Profil verwiesene Datei fehlt: %1 (erwartet unter %2)"_s.arg(
             name, QDir::cleanPath(FFolder.absoluteFilePath(AReference)))};
     }
 
@@ -212,23 +315,25 @@ class TProfileResolver
         if (AImport.contains(u"include-all"))
             return selection;
         if (!AImport.contains(u"include-controls"))
-            throw TImportFailure{u"Das Profil wählt aus %1 nichts aus (weder include-all noch "
-                                 u"include-controls)."_s.arg(QFileInfo(APath).fileName())};
+            throw TOscalImportFailure{u"Das Profil wählt aus %1 nichts aus (weder include-all noch "
+                                      u"include-controls)."_s.arg(QFileInfo(APath).fileName())};
         selection.All = false;
         for (const QJsonValue &entry : AImport.value(u"include-controls").toArray()) {
             const QJsonObject choice = entry.toObject();
-            for (const QJsonValue &id : choice.value(u"with-ids").toArray())
+            const bool withChildren = choice.value(u"with-child-controls").toString() == u"yes";
+            for (const QJsonValue &id : choice.value(u"with-ids").toArray()) {
                 selection.Ids.insert(id.toString());
-            if (choice.value(u"with-child-controls").toString() == u"yes")
-                selection.WithChildControls = true;
+                if (withChildren)
+                    selection.WithChildControls.insert(id.toString());
+            }
         }
         return selection;
     }
 
     QJsonObject FProfile;
     QDir FFolder;
-    TOscalImporter::TReplacements FReplacements;
-    TOscalImporter::TReferenceSource FSource;
+    TOscalReferenceFiles FFiles;
+    QHash<QString, QString> FResourceLinks;
 };
 
 QString ProfileVersion(const QJsonObject &AProfile, const QString &APath)
@@ -239,21 +344,59 @@ QString ProfileVersion(const QJsonObject &AProfile, const QString &APath)
                                               : OscalDocumentVersion(title, date);
 }
 
-void ImportDocument(const QJsonObject &ARoot, const QString &AFilePath,
-                    const TOscalImporter::TReplacements &AReplacements,
-                    TOscalImporter::TReferenceSource ASource, TGrundschutzImportResult &AResult)
+// The first few of AIds, for a message.
+QString NamedIds(const QStringList &AIds)
 {
-    if (ARoot.value(u"catalog").isObject()) {
-        ImportCatalog(ARoot.value(u"catalog").toObject(), AFilePath, AResult);
-    } else if (ARoot.value(u"profile").isObject()) {
-        const QJsonObject profile = ARoot.value(u"profile").toObject();
+    QString named = AIds.mid(0, NamedIdsInRefusal).join(u", "_s);
+    if (AIds.size() > NamedIdsInRefusal)
+        named += u", …"_s;
+    return named;
+}
+
+QString Excerpt(const QString &ATitle)
+{
+    return ATitle.size() > TitleCharsInRefusal ? ATitle.left(TitleCharsInRefusal) + u'…' : ATitle;
+}
+
+// The store and every project's data find a record by its identifier: one without an
+// identifier could never be found again, and of two with the same one the second would
+// replace the first.
+template <class TRecord>
+void RefuseUnclearIds(const QVector<TRecord> &ARecords, const QString &AOne, const QString &AMany)
+{
+    QSet<QString> seen;
+    QStringList repeated;
+    for (const TRecord &record : ARecords) {
+        if (TrimControl(record.ExternalId).isEmpty())
+            throw TOscalImportFailure{u"%1 hat keine Kennung: „%2“."_s.arg(AOne, Excerpt(record.Title))};
+        if (seen.contains(record.ExternalId) && !repeated.contains(record.ExternalId))
+            repeated.append(record.ExternalId);
+        seen.insert(record.ExternalId);
+    }
+    if (!repeated.isEmpty())
+        throw TOscalImportFailure{u"Mehrere %1 haben dieselbe Kennung: %2."_s.arg(AMany, NamedIds(repeated))};
+}
+
+void ImportDocument(const QByteArray &AContent, const QString &AFilePath, const TOscalReferenceFiles &AFiles,
+                    const TImportBudget::TCancelCheck &ACancelCheck, TGrundschutzImportResult &AResult)
+{
+    const QJsonObject root = ParseDocument(AContent, AFilePath);
+    if (root.value(u"catalog").isObject()) {
+        TImportBudget budget(AContent.size(), u"die Datei"_s, ACancelCheck);
+        ImportCatalog(root.value(u"catalog").toObject(), AFilePath, budget, AResult);
+    } else if (root.value(u"profile").isObject()) {
+        const QJsonObject profile = root.value(u"profile").toObject();
         AResult.CatalogVersion = ProfileVersion(profile, AFilePath);
-        TProfileResolver(profile, AFilePath, AReplacements, ASource).Import(AResult);
+        TImportBudget budget(AContent.size(), u"das Profil mit seinen Katalogen"_s, ACancelCheck);
+        TProfileResolver(profile, AFilePath, AFiles).Import(budget, AResult);
     } else {
-        throw TImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s + AFilePath};
+        throw TOscalImportFailure{u"Die Datei ist weder ein OSCAL-Katalog noch ein OSCAL-Profil: "_s +
+                                  AFilePath};
     }
     if (AResult.Bausteine.isEmpty() || AResult.Requirements.isEmpty())
-        throw TImportFailure{u"Die Datei enthält keine Anforderungen: "_s + AFilePath};
+        throw TOscalImportFailure{u"Die Datei enthält keine Anforderungen: "_s + AFilePath};
+    RefuseUnclearIds(AResult.Bausteine, u"Ein Baustein"_s, u"Bausteine"_s);
+    RefuseUnclearIds(AResult.Requirements, u"Eine Anforderung"_s, u"Anforderungen"_s);
 }
 
 // Runs AImport; on failure the result holds the German reason and no records.
@@ -264,7 +407,7 @@ template <class TImport> TGrundschutzImportResult GuardedImport(TImport AImport)
         AImport(result);
         result.Success = true;
         return result;
-    } catch (const TImportFailure &failure) {
+    } catch (const TOscalImportFailure &failure) {
         result.ErrorMessage = failure.Message;
     } catch (const std::exception &e) {
         // Only running out of memory gets here.
@@ -273,36 +416,36 @@ template <class TImport> TGrundschutzImportResult GuardedImport(TImport AImport)
     }
     result.Bausteine.clear();
     result.Requirements.clear();
+    result.Notes.clear();
     return result;
 }
 
 } // namespace
 
 TGrundschutzImportResult TOscalImporter::ImportFromFile(const QString &AFilePath,
-                                                        const TReplacements &AReplacements,
-                                                        TReferenceSource ASource)
+                                                        const TOscalReferenceFiles &AFiles,
+                                                        const TImportBudget::TCancelCheck &ACancelCheck)
 {
     return GuardedImport([&](TGrundschutzImportResult &AResult) {
-        ImportDocument(ReadDocument(AFilePath), AFilePath, AReplacements, ASource, AResult);
+        ImportDocument(ReadContent(AFilePath), AFilePath, AFiles, ACancelCheck, AResult);
     });
 }
 
 TGrundschutzImportResult TOscalImporter::ImportFromBytes(QByteArray AContent, const QString &AFilePath,
-                                                         const TReplacements &AReplacements)
+                                                         const TOscalReferenceFiles &AFiles)
 {
-    return GuardedImport([&](TGrundschutzImportResult &AResult) {
-        ImportDocument(ParseDocument(std::move(AContent), AFilePath), AFilePath, AReplacements,
-                       rsBesideProfile, AResult);
-    });
+    return GuardedImport(
+        [&](TGrundschutzImportResult &AResult) { ImportDocument(AContent, AFilePath, AFiles, {}, AResult); });
 }
 
 QList<TOscalImporter::TReference> TOscalImporter::ProfileReferences(const QString &AFilePath,
-                                                                    const TReplacements &AReplacements)
+                                                                    const TOscalReferenceFiles &AFiles)
 {
     try {
-        const QJsonObject profile = ReadDocument(AFilePath).value(u"profile").toObject();
-        return TProfileResolver(profile, AFilePath, AReplacements, rsBesideProfile).References();
-    } catch (const TImportFailure &) {
+        const QJsonObject profile =
+            ParseDocument(ReadContent(AFilePath), AFilePath).value(u"profile").toObject();
+        return TProfileResolver(profile, AFilePath, AFiles).References();
+    } catch (const TOscalImportFailure &) {
         return {};
     } catch (const std::exception &) {
         return {};

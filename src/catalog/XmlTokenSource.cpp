@@ -134,6 +134,11 @@ TXmlTokenKind TXmlTokenSource::Advance()
             Refuse(u"Die Elemente sind tiefer als %1 Ebenen verschachtelt."_s.arg(MaxNestingDepth));
             return xtEnd;
         }
+        if (++FElements > TImportBudget::MaxElements) {
+            Refuse(u"Die Datei enthält mehr als %1 Elemente; so viele hat kein Katalog."_s.arg(
+                TImportBudget::MaxElements));
+            return xtEnd;
+        }
         return xtStartElement;
     case QXmlStreamReader::EndElement: --FDepth; return xtEndElement;
     case QXmlStreamReader::Characters: return FReader.isCDATA() ? xtOther : xtText;

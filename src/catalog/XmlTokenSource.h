@@ -9,16 +9,17 @@
 // declares entities is refused before any entity could be expanded, so neither
 // an entity bomb nor a SYSTEM entity pointing at a local file reaches the result.
 // Nesting deeper than MaxNestingDepth is refused so that recursive walks over
-// the tokens cannot exhaust the stack. The file is handed to the reader in chunks,
-// each scanned first for a start tag with more than MaxAttributesPerElement
-// attributes, which the reader would take quadratic time over. Looking ahead is
-// bounded too: a document whose titles stand behind deeply nested content would make
-// every enclosing element look over the same tokens again, so more than
-// PeeksPerTokenRead looks per token read (beyond a fixed allowance) end the document.
+// the tokens cannot exhaust the stack, and more elements than TImportBudget::MaxElements
+// so that a title or paragraph looked at ahead cannot make it hold millions of tokens. The file is handed to
+// the reader in chunks, each scanned first for a start tag with more than MaxAttributesPerElement attributes,
+// which the reader would take quadratic time over. Looking ahead is bounded too: a document whose titles
+// stand behind deeply nested content would make every enclosing element look over the same tokens again, so
+// more than PeeksPerTokenRead looks per token read (beyond a fixed allowance) end the document.
 //
 // Failures are reported through the reader: once one occurs, every further token
 // is xtEnd and HasError() is true. A walk may refuse the document itself (Refuse).
 
+#include "ImportBudget.h"
 #include "XmlAttributeScanner.h"
 
 #include <QString>
@@ -95,6 +96,7 @@ class TXmlTokenSource
     TXmlAttributeScanner FScanner;
     std::deque<TXmlToken> FAhead;
     int FDepth = 0;
+    qint64 FElements = 0;
     bool FFinished = false;
     qint64 FTokensRead = 0;
     qint64 FPeeks = 0;

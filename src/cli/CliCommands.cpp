@@ -146,6 +146,8 @@ TCliExitCode TCliCommands::ImportCatalog(const TCliOptions &AOptions)
     PrintLine(u"Katalog %1 importiert: %2 Bausteine, %3 Anforderungen"_s.arg(
         version, QString::number(catalog->LoadBausteine(standard, version).size()),
         QString::number(catalog->LoadAllRequirements(standard, version).size())));
+    for (const QString &note : FContext.ImportNotes())
+        PrintLine(u"Hinweis: "_s + note);
     return ceOk;
 }
 

@@ -172,6 +172,9 @@ struct TGrundschutzImportResult
     QVector<TRequirement> Requirements;
     QString ErrorMessage;
     bool Success = false;
+    // What the user should know about a successful import, e.g. a file read in place of
+    // a missing one; empty on failure.
+    QStringList Notes;
 };
 
 struct TReportRow

@@ -67,5 +67,7 @@ void TMainForm::DoImportCatalog()
         return;
     }
     ReloadCatalog();
-    TModalSeam::ShowInformation(this, u"Katalog erfolgreich importiert."_s);
+    QStringList lines{u"Katalog erfolgreich importiert."_s};
+    lines += FState.Context->ImportNotes();
+    TModalSeam::ShowInformation(this, lines.join(u"\n\n"_s));
 }

@@ -174,6 +174,10 @@ void TestAppContextRemote::importSendsAProfileWithTheCatalogsBesideIt()
                           layer + u"/Grundschutz++/sources/catalogs/Kernel/"
                                   "BSI-Stand-der-Technik-Kernel-catalog.json"_s}));
     QCOMPARE(context.ImportedCatalogVersion(), u"GSPP-2026-07-29"_s);
+    QCOMPARE(
+        context.ImportNotes(),
+        QStringList{u"Die vom Profil verwiesene Datei BSI-Stand-der-Technik-Kernel-G0-catalog.json fehlt; an "
+                    "ihrer Stelle wurde BSI-Stand-der-Technik-Kernel-catalog.json gelesen."_s});
     QVERIFY(context.CatalogRepository()->LoadCatalogVersions().contains(u"GSPP-2026-07-29"_s));
     QCOMPARE(context.CatalogRepository()->LoadBausteine(stITGrundschutz, u"GSPP-2026-07-29"_s).size(), 140);
     QCOMPARE(context.CatalogRepository()->LoadAllRequirements(stITGrundschutz, u"GSPP-2026-07-29"_s).size(),

@@ -88,6 +88,15 @@ QString NestedRequirements(int ALevels, const QString &AInnerText)
     return Book(Section(u"APP.1 Anwendung"_s, inner));
 }
 
+// ACount requirement sections side by side, APP.1.A1 first.
+QString RequirementSections(int ACount)
+{
+    QString sections;
+    for (int index = 1; index <= ACount; ++index)
+        sections += Section(u"APP.1.A%1 Regel"_s.arg(index), u"<para>Text</para>"_s);
+    return sections;
+}
+
 // ALevels sections around AFiller empty elements, each with its title behind its content,
 // so that every section looks over the same content for its title.
 QString TitlesBehindContent(int ALevels, int AFiller)
@@ -513,7 +522,23 @@ void TestGrundschutzImporter::resourceBounds_data()
     QTest::newRow("text-in-two-requirements") << NestedRequirements(2, longText) << QString();
     QTest::newRow("text-in-three-requirements")
         << NestedRequirements(3, longText)
-        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei."_s;
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei (Anforderung APP.1.A1)."_s;
+    // Every requirement repeats its Baustein's identifier, which the pattern lets grow without
+    // end: the Baustein and one requirement hold it twice, ten requirements eleven times.
+    const QString longBaustein = u"APP"_s + u".1"_s.repeated(10000) + u" Anwendung"_s;
+    QTest::newRow("baustein-id-in-one-requirement")
+        << Book(Section(longBaustein, RequirementSections(1))) << QString();
+    // A paragraph is looked at ahead, token by token held in memory.
+    QTest::newRow("200000-elements") << NestedRequirements(1, u"<a/>"_s.repeated(199990)) << QString();
+    QTest::newRow("200001-elements")
+        << NestedRequirements(1, u"<a/>"_s.repeated(200000))
+        << u"Die Datei enthält mehr als 200000 Elemente; so viele hat kein Katalog."_s;
+    // Every record costs far more to hold and store than its bytes in the file.
+    QTest::newRow("10001-records") << Book(Section(u"APP.1 Anwendung"_s, RequirementSections(10000)))
+                                   << u"Die Datei enthält mehr als 10000 Bausteine und Anforderungen."_s;
+    QTest::newRow("baustein-id-in-ten-requirements")
+        << Book(Section(longBaustein, RequirementSections(10)))
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei (Anforderung APP.1.A2)."_s;
 }
 
 void TestGrundschutzImporter::resourceBounds()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -150,7 +152,69 @@ QJsonObject ProfileOf(const QString &AHref, const QJsonObject &AImportChoice)
 
 QByteArray Json(const QJsonObject &AObject)
 {
-    return QJsonDocument(AObject).toJson();
+    return QJsonDocument(AObject).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject CatalogOf(const QJsonArray &AGroups)
+{
+    return {{u"catalog"_s, QJsonObject{{u"metadata"_s, QJsonObject{{u"title"_s, u"Katalog"_s},
+                                                                   {u"version"_s, u"2026-01-02"_s}}},
+                                       {u"groups"_s, AGroups}}}};
+}
+
+QJsonObject Group(const QString &AId, const QString &ATitle, const QJsonArray &AControls,
+                  const QJsonArray &AGroups = {})
+{
+    QJsonObject group{{u"id"_s, AId}, {u"title"_s, ATitle}};
+    if (!AControls.isEmpty())
+        group.insert(u"controls"_s, AControls);
+    if (!AGroups.isEmpty())
+        group.insert(u"groups"_s, AGroups);
+    return group;
+}
+
+// A control whose statement inserts parameter p-1 (labelled ALabel) ATimes.
+QJsonObject ControlInserting(const QString &AId, const QString &ALabel, int ATimes)
+{
+    QJsonObject control = Control(AId, u"normal-SdT"_s);
+    control.insert(u"params"_s, QJsonArray{QJsonObject{{u"id"_s, u"p-1"_s}, {u"label"_s, ALabel}}});
+    control.insert(u"parts"_s, QJsonArray{QJsonObject{
+                                   {u"name"_s, u"statement"_s},
+                                   {u"prose"_s, u"Wert {{ insert: param, p-1 }}. "_s.repeated(ATimes)}}});
+    return control;
+}
+
+// AInner wrapped into ALevels - 1 further objects, each holding the one inside under AKey.
+QJsonObject Nested(QJsonObject AInner, int ALevels, const QString &AKey,
+                   const std::function<QJsonObject(int)> &AWrapper)
+{
+    for (int level = ALevels - 1; level >= 1; --level) {
+        QJsonObject outer = AWrapper(level);
+        outer.insert(AKey, QJsonArray{AInner});
+        AInner = outer;
+    }
+    return AInner;
+}
+
+QJsonObject SetParameter(const QString &AId, const QString &AValue)
+{
+    return {{u"set-parameters"_s,
+             QJsonArray{QJsonObject{{u"param-id"_s, AId}, {u"values"_s, QJsonArray{AValue}}}}}};
+}
+
+// A profile at APath that imports the files at AHrefs (relative to it) whole.
+void WriteProfile(const QString &APath, const QStringList &AHrefs, const QJsonObject &AModify = {})
+{
+    QJsonObject document = ProfileOf(AHrefs.first(), {{u"include-all"_s, QJsonObject()}});
+    QJsonObject profile = document.value(u"profile"_s).toObject();
+    QJsonArray imports;
+    for (const QString &href : AHrefs)
+        imports.append(QJsonObject{{u"href"_s, href}, {u"include-all"_s, QJsonObject()}});
+    profile.insert(u"imports"_s, imports);
+    if (!AModify.isEmpty())
+        profile.insert(u"modify"_s, AModify);
+    document.insert(u"profile"_s, profile);
+    WriteFile(APath, Json(document));
 }
 
 } // namespace
@@ -171,6 +235,18 @@ class TOscalImporterTest : public QObject
     void profileSelection_data();
     void profileSelection();
     void tellsTheKindByContent();
+    void resourceBounds_data();
+    void resourceBounds();
+    void importsOfOneFileAreReadOnce_data();
+    void importsOfOneFileAreReadOnce();
+    void importsAreBounded_data();
+    void importsAreBounded();
+    void refusesUnclearIds_data();
+    void refusesUnclearIds();
+    void kernelVariantIsReadWhenThere_data();
+    void kernelVariantIsReadWhenThere();
+    void cancelStopsTheImport_data();
+    void cancelStopsTheImport();
 };
 
 void TOscalImporterTest::catalogCountsPerPracticeAndLevel_data()
@@ -260,7 +336,7 @@ void TOscalImporterTest::profileTakesItsImports()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray profile = file.readAll();
     const TGrundschutzImportResult fromMemory =
-        TOscalImporter::ImportFromBytes(profile, ProfilePath, TCatalogImporter::PublishedReplacements());
+        TOscalImporter::ImportFromBytes(profile, ProfilePath, TCatalogImporter::ReferencesBesideProfile());
     QVERIFY2(fromMemory.Success, qPrintable(fromMemory.ErrorMessage));
     QCOMPARE(fromMemory.CatalogVersion, result.CatalogVersion);
     QCOMPARE(ExternalIds(fromMemory.Requirements, u"RISK"_s), ExternalIds(result.Requirements, u"RISK"_s));
@@ -432,6 +508,317 @@ void TOscalImporterTest::tellsTheKindByContent()
     const TGrundschutzImportResult oscal = TCatalogImporter::ImportFromFile(jsonPath);
     QVERIFY2(oscal.Success, qPrintable(oscal.ErrorMessage));
     QCOMPARE(oscal.Requirements.size(), 3);
+}
+
+// Each bound once just kept and once just exceeded. Without the bounds a 20 KB label
+// inserted 400 times gives a text of 8 million characters, and deeper nesting is walked
+// as deep as the JSON reader goes.
+void TOscalImporterTest::resourceBounds_data()
+{
+    QTest::addColumn<QByteArray>("catalog");
+    // Not empty: the catalog is imported through a profile with these modifications.
+    QTest::addColumn<QJsonObject>("modify");
+    QTest::addColumn<QString>("message");
+
+    const QString label(20000, u'x');
+    const auto oneControl = [](const QJsonObject &AControl) {
+        return Json(CatalogOf({Group(u"P.1"_s, u"Grundlagen"_s, {AControl})}));
+    };
+    QTest::newRow("label-inserted-once")
+        << oneControl(ControlInserting(u"P.1.1"_s, label, 1)) << QJsonObject() << QString();
+    QTest::newRow("label-inserted-400-times")
+        << oneControl(ControlInserting(u"P.1.1"_s, label, 400)) << QJsonObject()
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei (Anforderung P.1.1, Parameter "
+           u"„p-1“)."_s;
+    QTest::newRow("value-set-once") << oneControl(ControlInserting(u"P.1.1"_s, u"Wert"_s, 1))
+                                    << SetParameter(u"p-1"_s, label) << QString();
+    QTest::newRow("value-set-inserted-400-times")
+        << oneControl(ControlInserting(u"P.1.1"_s, u"Wert"_s, 400)) << SetParameter(u"p-1"_s, label)
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie das Profil mit seinen Katalogen "
+           u"(Anforderung P.1.1, Parameter „p-1“)."_s;
+
+    // Every Baustein repeats the caption of the group around it.
+    const auto practiceOf = [&](int ABausteine) {
+        QJsonArray bausteine;
+        for (int index = 1; index <= ABausteine; ++index)
+            bausteine.append(
+                Group(u"P.%1"_s.arg(index), u"Titel"_s, {Control(u"P.%1.1"_s.arg(index), u"erhöht"_s)}));
+        return Json(CatalogOf({Group(u"P"_s, label, {}, bausteine)}));
+    };
+    QTest::newRow("group-caption-in-one-baustein") << practiceOf(1) << QJsonObject() << QString();
+    QTest::newRow("group-caption-in-ten-bausteine")
+        << practiceOf(10) << QJsonObject()
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei (Baustein P."_s;
+
+    const auto controlsDeep = [&](int ALevels) {
+        return oneControl(Nested(Control(u"C%1"_s.arg(ALevels), u"erhöht"_s), ALevels, u"controls"_s,
+                                 [](int ALevel) { return Control(u"C%1"_s.arg(ALevel), u"erhöht"_s); }));
+    };
+    QTest::newRow("controls-8-deep") << controlsDeep(8) << QJsonObject() << QString();
+    QTest::newRow("controls-9-deep") << controlsDeep(9) << QJsonObject()
+                                     << u"Anforderungen sind tiefer als 8 Ebenen ineinander verschachtelt."_s;
+    const auto groupsDeep = [&](int ALevels) {
+        const QJsonObject inner = Group(u"G%1"_s.arg(ALevels), u"Titel"_s, {Control(u"C"_s, u"erhöht"_s)});
+        return Json(CatalogOf({Nested(inner, ALevels, u"groups"_s, [](int ALevel) {
+            return Group(u"G%1"_s.arg(ALevel), u"Titel"_s, {});
+        })}));
+    };
+    QTest::newRow("groups-8-deep") << groupsDeep(8) << QJsonObject() << QString();
+    QTest::newRow("groups-9-deep") << groupsDeep(9) << QJsonObject()
+                                   << u"Gruppen sind tiefer als 8 Ebenen ineinander verschachtelt."_s;
+    const auto partsDeep = [&](int ALevels) {
+        const auto part = [](int ALevel) {
+            return QJsonObject{{u"name"_s, ALevel == 1 ? u"statement"_s : u"item"_s},
+                               {u"prose"_s, u"Ebene %1"_s.arg(ALevel)}};
+        };
+        QJsonObject control = Control(u"P.1.1"_s, u"erhöht"_s);
+        control.insert(u"parts"_s, QJsonArray{Nested(part(ALevels), ALevels, u"parts"_s, part)});
+        return oneControl(control);
+    };
+    // Storing a record costs far more than its bytes in the file: a Baustein with 9,999 controls
+    // fits, with 10,000 it does not.
+    const auto minimalControls = [](int ACount) {
+        QJsonArray controls;
+        for (int index = 1; index <= ACount; ++index)
+            controls.append(QJsonObject{{u"id"_s, u"C%1"_s.arg(index)}});
+        return Json(CatalogOf({Group(u"P.1"_s, u"Grundlagen"_s, controls)}));
+    };
+    QTest::newRow("10000-records") << minimalControls(9999) << QJsonObject() << QString();
+    QTest::newRow("10001-records") << minimalControls(10000) << QJsonObject()
+                                   << u"Die Datei enthält mehr als 10000 Bausteine und Anforderungen."_s;
+    // Values the importer never looks at still cost the JSON reader its time and memory.
+    const auto withFiller = [&](const QByteArray &AFiller) {
+        QByteArray document = oneControl(Control(u"P.1.1"_s, u"erhöht"_s));
+        return document.insert(document.indexOf('{', 1) + 1, "\"filler\":[" + AFiller + "],");
+    };
+    const QString tooManyValues =
+        u"enthält mehr als 200000 JSON-Objekte und -Listen oder mehr als 1000000 Werte; "
+        u"so viele hat kein Katalog."_s;
+    QTest::newRow("nearly-200000-objects")
+        << withFiller(QByteArray("{},").repeated(199980) + "{}") << QJsonObject() << QString();
+    QTest::newRow("200001-objects") << withFiller(QByteArray("{},").repeated(200000) + "{}") << QJsonObject()
+                                    << tooManyValues;
+    QTest::newRow("1000001-values") << withFiller(QByteArray("0,").repeated(1000000) + "0") << QJsonObject()
+                                    << tooManyValues;
+    QTest::newRow("parts-8-deep") << partsDeep(8) << QJsonObject() << QString();
+    QTest::newRow("parts-9-deep") << partsDeep(9) << QJsonObject()
+                                  << u"Textteile sind tiefer als 8 Ebenen ineinander verschachtelt."_s;
+}
+
+void TOscalImporterTest::resourceBounds()
+{
+    QFETCH(QByteArray, catalog);
+    QFETCH(QJsonObject, modify);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"katalog.json"_s);
+    WriteFile(path, catalog);
+    if (!modify.isEmpty()) {
+        path = dir.filePath(u"profil.json"_s);
+        WriteProfile(path, {u"katalog.json"_s}, modify);
+    }
+
+    const TGrundschutzImportResult result = TOscalImporter::ImportFromFile(path);
+
+    QVERIFY2(result.Success == message.isEmpty(), qPrintable(result.ErrorMessage));
+    QVERIFY2(result.ErrorMessage.contains(message), qPrintable(result.ErrorMessage));
+    if (!result.Success)
+        QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
+}
+
+// Several imports of one file, however the profile writes its path, read it once and take
+// what any of them selects, each control once and in the catalog's order.
+void TOscalImporterTest::importsOfOneFileAreReadOnce_data()
+{
+    QTest::addColumn<QJsonArray>("imports");
+    QTest::addColumn<QStringList>("ids");
+    const auto import = [](const QString &AHref, const QStringList &AIds, const QString &AChildren) {
+        return QJsonObject{
+            {u"href"_s, AHref},
+            {u"include-controls"_s, QJsonArray{QJsonObject{{u"with-ids"_s, QJsonArray::fromStringList(AIds)},
+                                                           {u"with-child-controls"_s, AChildren}}}}};
+    };
+    QTest::newRow("one-file-three-ways")
+        << QJsonArray{import(u"kataloge/klein.json"_s, {u"P.1.2"_s}, u"no"_s),
+                      import(u"./kataloge/../kataloge/klein.json"_s, {u"P.1.1"_s}, u"yes"_s),
+                      import(u"kataloge/klein.json"_s, {u"P.1.1"_s}, u"no"_s)}
+        << QStringList{u"P.1.1"_s, u"P.1.1.1"_s, u"P.1.2"_s};
+    QTest::newRow("children-only-where-asked")
+        << QJsonArray{import(u"kataloge/klein.json"_s, {u"P.1.1"_s}, u"no"_s),
+                      import(u"kataloge/klein.json"_s, {u"P.1.2"_s}, u"yes"_s)}
+        << QStringList{u"P.1.1"_s, u"P.1.2"_s};
+    QTest::newRow("whole-and-part") << QJsonArray{QJsonObject{{u"href"_s, u"kataloge/klein.json"_s},
+                                                              {u"include-all"_s, QJsonObject()}},
+                                                  import(u"kataloge/klein.json"_s, {u"P.1.2"_s}, u"no"_s)}
+                                    << QStringList{u"P.1.1"_s, u"P.1.1.1"_s, u"P.1.2"_s};
+}
+
+void TOscalImporterTest::importsOfOneFileAreReadOnce()
+{
+    QFETCH(QJsonArray, imports);
+    QFETCH(QStringList, ids);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"kataloge"_s));
+    WriteFile(dir.filePath(u"kataloge/klein.json"_s), Json(SmallCatalog()));
+    QJsonObject document = ProfileOf(u"kataloge/klein.json"_s, {});
+    QJsonObject profile = document.value(u"profile"_s).toObject();
+    profile.insert(u"imports"_s, imports);
+    document.insert(u"profile"_s, profile);
+    WriteFile(dir.filePath(u"profil.json"_s), Json(document));
+
+    const TGrundschutzImportResult result = TOscalImporter::ImportFromFile(dir.filePath(u"profil.json"_s));
+
+    QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
+    QCOMPARE(ExternalIds(result.Requirements, u"P"_s), ids);
+    QCOMPARE(result.Bausteine.size(), 1);
+}
+
+void TOscalImporterTest::importsAreBounded_data()
+{
+    QTest::addColumn<int>("imports");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("64") << 64 << QString();
+    QTest::newRow("65") << 65 << u"Das Profil hat 65 Importe; mehr als 64 werden nicht gelesen."_s;
+}
+
+void TOscalImporterTest::importsAreBounded()
+{
+    QFETCH(int, imports);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(u"klein.json"_s), Json(SmallCatalog()));
+    WriteProfile(dir.filePath(u"profil.json"_s), QStringList(imports, u"klein.json"_s));
+
+    const TGrundschutzImportResult result = TOscalImporter::ImportFromFile(dir.filePath(u"profil.json"_s));
+
+    QCOMPARE(result.ErrorMessage, message);
+    QCOMPARE(result.Requirements.size(), message.isEmpty() ? 3 : 0);
+}
+
+// Without the check, an empty identifier was stored, a repeated control kept only its last
+// copy while the count named both, and a repeated group took the last title for both.
+void TOscalImporterTest::refusesUnclearIds_data()
+{
+    QTest::addColumn<QByteArray>("catalog");
+    // Not empty: a profile imports both catalogs.
+    QTest::addColumn<QByteArray>("secondCatalog");
+    QTest::addColumn<QString>("message");
+
+    const auto inGroup = [](const QJsonArray &AControls) {
+        return Json(CatalogOf({Group(u"P.1"_s, u"Grundlagen"_s, AControls)}));
+    };
+    const QJsonObject second = Control(u"P.1.2"_s, u"erhöht"_s);
+    QTest::newRow("empty-control-id") << inGroup({Control(QString(), u"erhöht"_s), second}) << QByteArray()
+                                      << u"Eine Anforderung hat keine Kennung: „Titel (SOLLTE)“."_s;
+    QTest::newRow("blank-control-id") << inGroup({Control(u" "_s, u"erhöht"_s), second}) << QByteArray()
+                                      << u"Eine Anforderung hat keine Kennung: „Titel (SOLLTE)“."_s;
+    QTest::newRow("empty-baustein-id") << Json(CatalogOf({Group(QString(), u"Grundlagen"_s, {second})}))
+                                       << QByteArray() << u"Ein Baustein hat keine Kennung: „Grundlagen“."_s;
+    QTest::newRow("repeated-control-id") << inGroup({second, second}) << QByteArray()
+                                         << u"Mehrere Anforderungen haben dieselbe Kennung: P.1.2."_s;
+    QTest::newRow("nested-control-repeats-its-parent")
+        << inGroup({Control(u"P.1.2"_s, u"erhöht"_s, {second})}) << QByteArray()
+        << u"Mehrere Anforderungen haben dieselbe Kennung: P.1.2."_s;
+    QTest::newRow("repeated-group-id")
+        << Json(CatalogOf({Group(u"P.1"_s, u"Erster"_s, {Control(u"P.1.1"_s, u"erhöht"_s)}),
+                           Group(u"P.1"_s, u"Zweiter"_s, {second})}))
+        << QByteArray() << u"Mehrere Bausteine haben dieselbe Kennung: P.1."_s;
+    QTest::newRow("repeated-across-catalogs")
+        << Json(SmallCatalog()) << Json(CatalogOf({Group(u"Q.1"_s, u"Andere"_s, {second})}))
+        << u"Mehrere Anforderungen haben dieselbe Kennung: P.1.2."_s;
+    QJsonArray twelve;
+    for (int index = 1; index <= 12; ++index)
+        twelve.append(Control(u"C%1"_s.arg(index), u"erhöht"_s));
+    QJsonArray twice = twelve;
+    for (const QJsonValue &control : twelve)
+        twice.append(control);
+    QTest::newRow("many-named-briefly")
+        << inGroup(twice) << QByteArray()
+        << u"Mehrere Anforderungen haben dieselbe Kennung: C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, …."_s;
+}
+
+void TOscalImporterTest::refusesUnclearIds()
+{
+    QFETCH(QByteArray, catalog);
+    QFETCH(QByteArray, secondCatalog);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"a.json"_s);
+    WriteFile(path, catalog);
+    if (!secondCatalog.isEmpty()) {
+        WriteFile(dir.filePath(u"b.json"_s), secondCatalog);
+        path = dir.filePath(u"profil.json"_s);
+        WriteProfile(path, {u"a.json"_s, u"b.json"_s});
+    }
+
+    const TGrundschutzImportResult result = TOscalImporter::ImportFromFile(path);
+
+    QVERIFY(!result.Success);
+    QCOMPARE(result.ErrorMessage, message);
+    QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
+}
+
+// The profile names the Kernel catalog's G0 variant, which the BSI does not publish; a small
+// copy made here stands for it. Only when it is missing is the published Kernel read, and the
+// import says so.
+void TOscalImporterTest::kernelVariantIsReadWhenThere_data()
+{
+    QTest::addColumn<bool>("variantThere");
+    QTest::newRow("variant-there") << true;
+    QTest::newRow("variant-missing") << false;
+}
+
+void TOscalImporterTest::kernelVariantIsReadWhenThere()
+{
+    QFETCH(bool, variantThere);
+    QTemporaryDir dir;
+    const QString kernelFolder = u"Grundschutz++/sources/catalogs/Kernel/"_s;
+    for (const QString &path : {ProfilePath, MethodikPath, RiskPath, KernelPath}) {
+        const QString copy = dir.filePath(QDir(GsppDir).relativeFilePath(path));
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QVERIFY(QFile::copy(path, copy));
+    }
+    if (variantThere) {
+        const QJsonObject variant =
+            CatalogOf({Group(u"ASST.1"_s, u"Grundlagen"_s, {Control(u"ASST.1.1"_s, u"normal-SdT"_s)})});
+        WriteFile(dir.filePath(kernelFolder + KernelVariantName), Json(variant));
+    }
+
+    const TGrundschutzImportResult result =
+        TCatalogImporter::ImportFromFile(dir.filePath(QDir(GsppDir).relativeFilePath(ProfilePath)));
+
+    QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
+    const QStringList kernelIds =
+        ExternalIds(TOscalImporter::ImportFromFile(KernelPath).Requirements, u"ASST"_s);
+    QCOMPARE(ExternalIds(result.Requirements, u"ASST"_s),
+             variantThere ? QStringList{u"ASST.1.1"_s} : kernelIds);
+    QCOMPARE(result.Notes,
+             variantThere ? QStringList()
+                          : QStringList{u"Die vom Profil verwiesene Datei %1 fehlt; an ihrer Stelle wurde "
+                                        u"BSI-Stand-der-Technik-Kernel-catalog.json gelesen."_s.arg(
+                                            KernelVariantName)});
+}
+
+// Asked between records, a cancel stops the Kompendium, a catalog and a profile alike.
+void TOscalImporterTest::cancelStopsTheImport_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("kompendium") << QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml");
+    QTest::newRow("catalog") << KernelPath;
+    QTest::newRow("profile") << ProfilePath;
+}
+
+void TOscalImporterTest::cancelStopsTheImport()
+{
+    QFETCH(QString, path);
+    int asked = 0;
+
+    const TGrundschutzImportResult result =
+        TCatalogImporter::ImportFromFile(path, [&] { return ++asked > 20; });
+
+    QCOMPARE(result.ErrorMessage, u"Der Import wurde abgebrochen."_s);
+    QVERIFY(!result.Success);
+    QVERIFY(result.Bausteine.isEmpty() && result.Requirements.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TOscalImporterTest)

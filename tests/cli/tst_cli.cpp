@@ -331,7 +331,11 @@ void TestCli::projectsWorkOnTheirOwnCatalog()
     QCOMPARE(RunCli(onDb + QStringList{u"import-catalog"_s, Kompendium()}).ExitCode, 0);
     const TCliRun gspp = RunCli(onDb + QStringList{u"import-catalog"_s, GsppProfile()});
     QVERIFY2(gspp.ExitCode == 0, qPrintable(gspp.Err));
-    QCOMPARE(gspp.Out, u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s);
+    // The BSI does not publish the Kernel variant the profile names; the output says what stood in.
+    QCOMPARE(gspp.Out,
+             u"Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"
+             "Hinweis: Die vom Profil verwiesene Datei BSI-Stand-der-Technik-Kernel-G0-catalog.json "
+             "fehlt; an ihrer Stelle wurde BSI-Stand-der-Technik-Kernel-catalog.json gelesen.\n"_s);
     QCOMPARE(OutputLines(RunCli(onDb + QStringList{u"catalogs"_s})),
              (QStringList{u"2023\tIT-Grundschutz 2023"_s,
                           u"GSPP-2026-07-29\tGrundschutz++ (Stand 29.07.2026)"_s}));

@@ -183,16 +183,19 @@ void TestCliServer::importSendsTheProfileAndDeletesOnlyWhenAllowed()
         ISMS_FIXTURES_DIR "/gspp/control_layer/Grundschutz++/sources/profiles/Grundschutz++-profile.json");
     const TCliRun profile = RunCli(Server({u"import-catalog"_s, profilePath}), CAdminPassword + '\n');
     QVERIFY2(profile.ExitCode == 0, qPrintable(profile.Err));
-    QCOMPARE(
-        profile.Out,
-        u"Wird an den Server gesendet: %1\n"
-        "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Methodik-Grundschutz++/"
-        "BSI-Methodik-Grundschutz++-catalog.json\n"
-        "Wird an den Server gesendet: "
-        "%2/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json\n"
-        "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Kernel/"
-        "BSI-Stand-der-Technik-Kernel-catalog.json\n"
-        "Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"_s.arg(profilePath, layer));
+    // The client sends the published Kernel under its own name; the server says what it stood in for.
+    QCOMPARE(profile.Out,
+             u"Wird an den Server gesendet: %1\n"
+             "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Methodik-Grundschutz++/"
+             "BSI-Methodik-Grundschutz++-catalog.json\n"
+             "Wird an den Server gesendet: "
+             "%2/Risikomanagement/BSI-Anforderungen-zum-Risikomanagement-catalog.json\n"
+             "Wird an den Server gesendet: %2/Grundschutz++/sources/catalogs/Kernel/"
+             "BSI-Stand-der-Technik-Kernel-catalog.json\n"
+             "Katalog GSPP-2026-07-29 importiert: 140 Bausteine, 1000 Anforderungen\n"
+             "Hinweis: Die vom Profil verwiesene Datei BSI-Stand-der-Technik-Kernel-G0-catalog.json "
+             "fehlt; an ihrer Stelle wurde BSI-Stand-der-Technik-Kernel-catalog.json gelesen.\n"_s.arg(
+                 profilePath, layer));
 
     const QString small = FDir.filePath(u"ein-baustein.xml"_s);
     QVERIFY(WriteOneBausteinKompendium(small));

@@ -4,12 +4,15 @@
 
 #include "RawHttpClient.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
+
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,6 +74,81 @@ QByteArray ProfileReachingForServerFiles()
     return QJsonDocument(root).toJson();
 }
 
+QByteArray Json(const QJsonObject &AObject)
+{
+    return QJsonDocument(AObject).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject Catalog(const QString &ATitle, const QJsonArray &AControls)
+{
+    return {{u"catalog"_s,
+             QJsonObject{{u"metadata"_s, QJsonObject{{u"title"_s, ATitle}, {u"version"_s, u"2026-01-02"_s}}},
+                         {u"groups"_s, QJsonArray{QJsonObject{{u"id"_s, u"P.1"_s},
+                                                              {u"title"_s, u"Gruppe"_s},
+                                                              {u"controls"_s, AControls}}}}}}};
+}
+
+// Two controls whose texts insert a 1 MiB parameter label 400 times each: 800 MiB of text
+// from a file of 2 MiB.
+QByteArray ParameterInsertedTooOften()
+{
+    QJsonArray controls;
+    for (const QString &id : {u"P.1.1"_s, u"P.1.2"_s}) {
+        const QJsonObject statement{{u"name"_s, u"statement"_s},
+                                    {u"prose"_s, u"{{ insert: param, p-1 }} "_s.repeated(400)}};
+        controls.append(QJsonObject{
+            {u"id"_s, id},
+            {u"title"_s, u"Titel"_s},
+            {u"params"_s, QJsonArray{QJsonObject{{u"id"_s, u"p-1"_s}, {u"label"_s, QString(1 << 20, u'x')}}}},
+            {u"parts"_s, QJsonArray{statement}}});
+    }
+    return Json(Catalog(u"Aufgebläht"_s, controls));
+}
+
+// The real profile with its imports repeated until there are AImports.
+QByteArray ProfileWithImports(int AImports)
+{
+    QJsonObject root = QJsonDocument::fromJson(Content(ProfilePath)).object();
+    QJsonObject profile = root.value(u"profile"_s).toObject();
+    const QJsonArray published = profile.value(u"imports"_s).toArray();
+    QJsonArray imports;
+    while (imports.size() < AImports)
+        imports.append(published.at(imports.size() % published.size()));
+    profile.insert(u"imports"_s, imports);
+    root.insert(u"profile"_s, profile);
+    return Json(root);
+}
+
+// A legitimate catalog near the upload limit: the Kernel catalog four times under other
+// identifiers, 3,604 requirements the server needs a while to read and store.
+QByteArray FourKernels()
+{
+    const QByteArray kernel = Content(KernelPath);
+    QJsonObject root = QJsonDocument::fromJson(kernel).object();
+    QJsonObject catalog = root.value(u"catalog"_s).toObject();
+    QJsonArray groups;
+    for (const QString &copy : {u"A"_s, u"B"_s, u"C"_s, u"D"_s}) {
+        // Every identifier of the copy gets its own prefix, in groups and controls alike.
+        QByteArray renamed = kernel;
+        renamed.replace("\"id\": \"", "\"id\": \"" + copy.toUtf8() + '-');
+        renamed.replace("\"id\":\"", "\"id\":\"" + copy.toUtf8() + '-');
+        for (const QJsonValue &group : QJsonDocument::fromJson(renamed)[u"catalog"_s][u"groups"_s].toArray())
+            groups.append(group);
+    }
+    catalog.insert(u"groups"_s, groups);
+    QJsonObject metadata = catalog.value(u"metadata"_s).toObject();
+    metadata.insert(u"title"_s, u"Vier Kerne"_s);
+    catalog.insert(u"metadata"_s, metadata);
+    root.insert(u"catalog"_s, catalog);
+    return Json(root);
+}
+
+// The server's upload folders in ATemporaryFolder.
+QStringList UploadFolders(const QString &ATemporaryFolder)
+{
+    return QDir(ATemporaryFolder).entryList({u"ismsd-upload-*"_s}, QDir::Dirs);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TFormFile)
@@ -85,6 +163,8 @@ class TServerCatalogUploadTest : public QObject
     void refusedUploadsChangeNothing();
     void profileWithItsCatalogsBesideTheKompendium_data();
     void profileWithItsCatalogsBesideTheKompendium();
+    void leftoverUploadFoldersGoAtStart();
+    void shutdownStopsAnUploadInProgress();
 
   private:
     QStringList Versions() const;
@@ -157,8 +237,19 @@ void TServerCatalogUploadTest::refusedUploadsChangeNothing_data()
         << QList<TFormFile>{Profile(), Reference(1, "", MethodikPath)} << u"invalid_form"_s
         << u"Das Formularfeld „reference-1“ nennt keinen Dateinamen."_s;
     // The stored copies' paths do not show: a refusal names the files as they were sent.
+    QTest::newRow("parameter-inserted-too-often")
+        << QList<TFormFile>{{"file", "aufgebläht.json", ParameterInsertedTooOften()}} << u"invalid_catalog"_s
+        << u"Die Anforderungstexte wären mehr als 2-mal so lang wie die Datei (Anforderung P.1.1, Parameter "
+           u"„p-1“)."_s;
+    QTest::newRow("profile-with-3000-imports")
+        << QList<TFormFile>{Profile(ProfileWithImports(3000)), methodik, Reference(2, RiskName, RiskPath),
+                            kernel}
+        << u"invalid_catalog"_s << u"Das Profil hat 3000 Importe; mehr als 64 werden nicht gelesen."_s;
+    // Every referenced file is found before any is read.
     QTest::newRow("reference-not-a-catalog")
-        << QList<TFormFile>{Profile(), Reference(1, MethodikName, ProfilePath)} << u"invalid_catalog"_s
+        << QList<TFormFile>{Profile(), Reference(1, MethodikName, ProfilePath),
+                            Reference(2, RiskName, RiskPath), kernel}
+        << u"invalid_catalog"_s
         << u"Die vom Profil verwiesene Datei ist kein OSCAL-Katalog: %1"_s.arg(
                QString::fromUtf8(MethodikName));
 }
@@ -186,14 +277,19 @@ void TServerCatalogUploadTest::refusedUploadsChangeNothing()
 void TServerCatalogUploadTest::profileWithItsCatalogsBesideTheKompendium_data()
 {
     QTest::addColumn<QByteArray>("kernelName");
-    // As the profile names it, and under the published catalog's name the importer knows it by.
-    QTest::newRow("variant-name") << KernelVariantName;
-    QTest::newRow("published-name") << KernelName;
+    QTest::addColumn<QStringList>("notes");
+    // As the profile names it, and under the published catalog's name, which stands in for it.
+    QTest::newRow("variant-name") << KernelVariantName << QStringList();
+    QTest::newRow("published-name")
+        << KernelName
+        << QStringList{u"Die vom Profil verwiesene Datei %1 fehlt; an ihrer Stelle wurde %2 gelesen."_s.arg(
+               QString::fromUtf8(KernelVariantName), QString::fromUtf8(KernelName))};
 }
 
 void TServerCatalogUploadTest::profileWithItsCatalogsBesideTheKompendium()
 {
     QFETCH(QByteArray, kernelName);
+    QFETCH(QStringList, notes);
 
     const THttpResult result =
         FApi->UploadFiles(UploadPath, FAdminToken,
@@ -204,9 +300,92 @@ void TServerCatalogUploadTest::profileWithItsCatalogsBesideTheKompendium()
     QCOMPARE(result.Object().value(u"catalogVersion"_s).toString(), u"GSPP-2026-07-29"_s);
     QCOMPARE(result.Object().value(u"bausteine"_s).toInt(), 140);
     QCOMPARE(result.Object().value(u"requirements"_s).toInt(), 1000);
+    QStringList answeredNotes;
+    for (const QJsonValue &note : result.Object().value(u"notes"_s).toArray())
+        answeredNotes << note.toString();
+    QCOMPARE(answeredNotes, notes);
     QCOMPARE(Versions(), (QStringList{u"2023"_s, u"GSPP-2026-07-29"_s}));
     QCOMPARE(BausteinCount(u"GSPP-2026-07-29"_s), 140);
     QCOMPARE(BausteinCount(u"2023"_s), FKompendiumBausteine);
+}
+
+// An upload folder of a server killed before it could remove it goes at the next start; the
+// folders of running servers and everything else in the temporary folder stay.
+void TServerCatalogUploadTest::leftoverUploadFoldersGoAtStart()
+{
+    QTemporaryDir folder;
+    const QString temporary = folder.filePath(u"tmp"_s);
+    QVERIFY(QDir().mkpath(temporary));
+    QProcess ended;
+    ended.start(u"sleep"_s, {u"60"_s});
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedId = ended.processId();
+    ended.kill();
+    QVERIFY(ended.waitForFinished());
+    const QStringList kept{u"ismsd-upload-%1-Zq3xYw"_s.arg(QCoreApplication::applicationPid()),
+                           u"ismsd-upload-von-jemandem"_s, u"andere-dateien"_s};
+    const QString leftover = u"ismsd-upload-%1-Ab12Cd"_s.arg(endedId);
+    for (const QString &name : kept + QStringList{leftover}) {
+        QVERIFY(QDir(temporary).mkpath(name + u"/inhalt"_s));
+        QFile file(temporary + u'/' + name + u"/catalog"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    TIsmsdProcess server;
+    server.SetEnvironment(u"TMPDIR"_s, temporary);
+    QString error;
+    QVERIFY2(server.StartInFolder(folder.path(), {}, error), qPrintable(error));
+
+    QStringList left = QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+// SIGTERM while the server reads a large upload: the server ends without waiting for the
+// import, stores nothing of it and leaves no upload folder behind.
+void TServerCatalogUploadTest::shutdownStopsAnUploadInProgress()
+{
+    QTemporaryDir folder;
+    const QString temporary = folder.filePath(u"tmp"_s);
+    QVERIFY(QDir().mkpath(temporary));
+    TIsmsdProcess server;
+    server.SetEnvironment(u"TMPDIR"_s, temporary);
+    QString error;
+    QVERIFY2(server.StartInFolder(folder.path(), {}, error), qPrintable(error));
+    const TRawHttpClient api(server);
+    const QString token =
+        api.Login(TIsmsdProcess::DefaultAdminEmail(), TIsmsdProcess::DefaultAdminPassword());
+    QVERIFY(!token.isEmpty());
+    const QByteArray catalog = FourKernels();
+    QVERIFY(catalog.size() < 16 * 1024 * 1024);
+
+    THttpResult answer;
+    std::thread upload([&] {
+        answer = api.UploadFiles(UploadPath, token, {{"file", "vier.json", catalog}});
+    });
+    // The folder appears when the body has arrived and the import begins.
+    QTRY_VERIFY_WITH_TIMEOUT(!UploadFolders(temporary).isEmpty(), 60000);
+    const bool endedByItself = server.Terminate(10000);
+    upload.join();
+
+    // An answer could only be sent while the server still ran, i.e. before the signal.
+    if (answer.Status == 200)
+        QSKIP("The import was done before the signal arrived; this run cannot tell.");
+    QVERIFY(endedByItself);
+    QVERIFY2(answer.Status == 0 || answer.Status == 503, answer.Body.constData());
+    QCOMPARE(UploadFolders(temporary), QStringList());
+    TIsmsdProcess restarted;
+    QVERIFY2(restarted.StartOnDatabase(server.Database(), folder.filePath(u"again.log"_s), {}, error),
+             qPrintable(error));
+    const QJsonArray versions =
+        TRawHttpClient(restarted)
+            .Get(u"/api/v1/catalog/versions"_s,
+                 TRawHttpClient(restarted).Login(TIsmsdProcess::DefaultAdminEmail(),
+                                                 TIsmsdProcess::DefaultAdminPassword()))
+            .Array();
+    QCOMPARE(versions, QJsonArray());
 }
 
 QTEST_GUILESS_MAIN(TServerCatalogUploadTest)

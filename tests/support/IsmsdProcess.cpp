@@ -130,15 +130,21 @@ bool TIsmsdProcess::WaitUntilListening(QString &AError)
     return false;
 }
 
-void TIsmsdProcess::Stop()
+bool TIsmsdProcess::Terminate(int AMilliseconds)
 {
     if (FProcess.state() == QProcess::NotRunning)
-        return;
+        return true;
     FProcess.terminate();
-    if (!FProcess.waitForFinished(10000)) {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
+    if (FProcess.waitForFinished(AMilliseconds))
+        return FProcess.exitStatus() == QProcess::NormalExit;
+    FProcess.kill();
+    FProcess.waitForFinished(5000);
+    return false;
+}
+
+void TIsmsdProcess::Stop()
+{
+    Terminate(10000);
 }
 
 QString TIsmsdProcess::Host() const

@@ -48,6 +48,10 @@ class TIsmsdProcess
     void BeginOnDatabase(const QString &ADatabase, const QString &ALogPath,
                          const QStringList &AExtraArguments);
     bool WaitUntilListening(QString &AError);
+    // Sends SIGTERM; true when the server ended by itself within AMilliseconds, else it is
+    // killed and false.
+    bool Terminate(int AMilliseconds);
+    // Terminate, with 10 s to end.
     void Stop();
 
     QString Url() const { return FUrl; }

@@ -216,7 +216,10 @@ void TestCatalogVersions::localProjectsWorkOnTheirOwnCatalog()
     BindWindow();
     TModalSeam::AnswerNextFile(GsppProfile);
     Trigger(FWindow.get(), u"mnuImportCatalog"_s);
-    QCOMPARE(MessageTexts(), QStringList{u"Katalog erfolgreich importiert."_s});
+    QCOMPARE(MessageTexts(),
+             QStringList{u"Katalog erfolgreich importiert.\n\nDie vom Profil verwiesene Datei "
+                         "BSI-Stand-der-Technik-Kernel-G0-catalog.json fehlt; an ihrer Stelle wurde "
+                         "BSI-Stand-der-Technik-Kernel-catalog.json gelesen."_s});
 
     CreateInWindow(KompendiumCase);
     CreateInWindow(GsppCase);
