@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Cuts seeds for fuzz_catalog_import from the real catalog files: small well-formed books
 of single Bausteine from the Kompendium XML, small OSCAL catalogs from the BSI's JSON files
-and the Grundschutz++ profile unchanged. Beside them, in REFERENCES, small cuts of the
-catalogs the profile refers to, laid out as in the BSI's repository.
+and the Grundschutz++ profile unchanged. Further seeds reach the parameters and the imports:
+a catalog of the Kernel controls that insert parameters, and variants of the profile that set
+parameters, import one catalog several times with overlapping selections, or have one import
+too many. Beside them, in REFERENCES, small cuts of the catalogs the profile refers to, laid
+out as in the BSI's repository.
 Usage: collect-catalog-seeds.py FIXTURES_DIR OUT_DIR REFERENCES_DIR"""
 
 import copy
@@ -90,16 +93,67 @@ def oscal_seeds():
     return seeds
 
 
+KERNEL = sources / "catalogs" / "Kernel" / "BSI-Stand-der-Technik-Kernel-catalog.json"
+PROFILE = sources / "profiles" / "Grundschutz++-profile.json"
+# One more than the importer takes.
+too_many_imports = 65
+
+
+def kernel_reference():
+    """The cut of the Kernel catalog that stands beside the profile."""
+    return {"catalog": cut(json.loads(KERNEL.read_text(encoding="utf-8"))["catalog"], 1, 2)}
+
+
+def controls(node):
+    for control in node.get("controls", []):
+        yield control
+        yield from controls(control)
+    for group in node.get("groups", []):
+        yield from controls(group)
+
+
+def inserts_parameter(control):
+    return "insert: param" in json.dumps(control.get("parts", []))
+
+
+def parameter_seeds():
+    seeds = {}
+    kernel = json.loads(KERNEL.read_text(encoding="utf-8"))["catalog"]
+    inserting = [control["id"] for group in kernel["groups"] for sub in group.get("groups", [])
+                 for control in sub.get("controls", []) if any(inserts_parameter(c) for c in controls(control))]
+    seeds["Kernel-parameters.json"] = {"catalog": cut(kernel, 0, 0, set(inserting[:2]))}
+
+    profile = json.loads(PROFILE.read_text(encoding="utf-8"))
+    reference_ids = [control["id"] for control in controls(kernel_reference()["catalog"])]
+    parameter_ids = [param["id"] for control in controls(kernel_reference()["catalog"])
+                     for param in control.get("params", [])]
+    with_values = copy.deepcopy(profile)
+    with_values["profile"].setdefault("modify", {})["set-parameters"] = (
+        with_values["profile"].get("modify", {}).get("set-parameters", []) +
+        [{"param-id": param, "values": ["Wert A", "Wert B"]} for param in parameter_ids])
+    seeds["profile-set-parameters.json"] = with_values
+    repeated = copy.deepcopy(profile)
+    kernel_import = next(entry for entry in profile["profile"]["imports"] if "include-all" in entry)
+    for children in ("yes", "no"):
+        repeated["profile"]["imports"].append({"href": kernel_import["href"], "include-controls": [
+            {"with-ids": reference_ids[:2], "with-child-controls": children}]})
+    seeds["profile-repeated-imports.json"] = repeated
+    too_many = copy.deepcopy(profile)
+    too_many["profile"]["imports"] = [kernel_import] * too_many_imports
+    seeds["profile-too-many-imports.json"] = too_many
+    return seeds
+
+
 def write_references():
     profile = json.loads((sources / "profiles" / "Grundschutz++-profile.json").read_text(encoding="utf-8"))
     wanted = set()
     for entry in profile["profile"]["imports"]:
         for choice in entry.get("include-controls", []):
             wanted.update(choice.get("with-ids", []))
-    for path in (sources / "catalogs" / "Kernel" / "BSI-Stand-der-Technik-Kernel-catalog.json",
-                 sources / "catalogs" / "Methodik-Grundschutz++" / "BSI-Methodik-Grundschutz++-catalog.json"):
-        document = json.loads(path.read_text(encoding="utf-8"))
-        write_json(references / path.relative_to(gspp), {"catalog": cut(document["catalog"], 1, 2)})
+    write_json(references / KERNEL.relative_to(gspp), kernel_reference())
+    methodik = sources / "catalogs" / "Methodik-Grundschutz++" / "BSI-Methodik-Grundschutz++-catalog.json"
+    document = json.loads(methodik.read_text(encoding="utf-8"))
+    write_json(references / methodik.relative_to(gspp), {"catalog": cut(document["catalog"], 1, 2)})
     risk = gspp / "Risikomanagement" / "BSI-Anforderungen-zum-Risikomanagement-catalog.json"
     document = json.loads(risk.read_text(encoding="utf-8"))
     write_json(references / risk.relative_to(gspp), {"catalog": cut(document["catalog"], 0, 0, wanted)})
@@ -107,7 +161,7 @@ def write_references():
 
 for number, seed in enumerate(kompendium_seeds()):
     (out / f"kompendium-{number:02}.xml").write_bytes(seed)
-for name, document in oscal_seeds().items():
+for name, document in (oscal_seeds() | parameter_seeds()).items():
     write_json(out / name, document)
 write_references()
 print(f"{len(list(out.iterdir()))} seeds in {out}, references in {references}")
