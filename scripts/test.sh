@@ -12,4 +12,6 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600
+# Tests run side by side: many of them wait on a server, a database or the package tools, and
+# each must hold on a busy machine anyway.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 --parallel "$(nproc)"
