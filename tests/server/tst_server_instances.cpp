@@ -55,8 +55,9 @@ class TServerInstancesTest : public QObject
     void tokenOfOneIsValidOnTheOther();
     void readModifyWriteLosesNoUpdate();
     void reviewDecisionHasOneWinner();
-    void healthTellsAnUnreachableDatabase();
     void signInThrottleHoldsAcrossInstances();
+    // These two stop the database server; the workers' connections break and come back.
+    void healthTellsAnUnreachableDatabase();
     void recoverAfterDatabaseRestart();
 
   private:

@@ -121,9 +121,18 @@ inline QPoint NodeCentreInWindow(QTreeWidget *ATree, int AData,
 inline void RightClickNodeWithData(QTreeWidget *ATree, int AData,
                                    std::source_location ALocation = std::source_location::current())
 {
+    // The mouse reaches only a window that is on the screen, as for a user.
+    QWidget *window = ATree->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) {
+            FailAt(u"window not shown"_s, ALocation);
+            return;
+        }
+    }
     const QPoint position = NodeCentreInWindow(ATree, AData, ALocation);
     if (!position.isNull())
-        QTest::mouseClick(ATree->window()->windowHandle(), Qt::RightButton, {}, position);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, position);
 }
 
 // The Menu key on the focused control. The platform turns the key into a keyboard request
