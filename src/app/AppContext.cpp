@@ -1,11 +1,13 @@
 #include "AppContext.h"
 
 #include "ApiClient.h"
+#include "AppContextRemote.h"
 #include "AppPaths.h"
 #include "CatalogImporter.h"
 #include "CatalogRepository.h"
 #include "HttpCatalogRepository.h"
 #include "HttpMeasureRepository.h"
+#include "HttpNotificationService.h"
 #include "HttpProjectRepository.h"
 #include "HttpTargetObjectRepository.h"
 #include "HttpTeamService.h"
@@ -107,6 +109,8 @@ TAppContext::~TAppContext()
 void TAppContext::ReleaseServices()
 {
     // Repositories use the connection, so they go before the database that owns it.
+    FNotificationService.reset();
+    FTeamService.reset();
     FMeasureRepo.reset();
     FTargetRepo.reset();
     FProjectRepo.reset();
@@ -177,6 +181,8 @@ bool TAppContext::InitializeRemote(const TAppSettings &ASettings)
     FProjectRepo = std::make_unique<THttpProjectRepository>(FApiClient.get());
     FTargetRepo = std::make_unique<THttpTargetObjectRepository>(FApiClient.get());
     FMeasureRepo = std::make_unique<THttpMeasureRepository>(FApiClient.get());
+    FTeamService = std::make_unique<THttpTeamService>(FApiClient.get());
+    FNotificationService = std::make_unique<THttpNotificationService>(FApiClient.get());
     if (FetchRemoteUser())
         return true;
     ReleaseServices();
@@ -203,10 +209,9 @@ void TAppContext::ApplySessionToClient(const TAppSettings &ASettings)
 
 bool TAppContext::FetchRemoteUser()
 {
-    THttpTeamService team(FApiClient.get());
     TServerUser user;
-    if (!team.FetchCurrentUser(user)) {
-        FLastError = team.GetLastError();
+    if (!FTeamService->FetchCurrentUser(user)) {
+        FLastError = FTeamService->GetLastError();
         return false;
     }
     FRemoteUser = user;
@@ -267,6 +272,46 @@ void TAppContext::SetReloginHandler(TContextReloginHandler AHandler)
 {
     if (FApiClient)
         FApiClient->SetReloginHandler(std::move(AHandler));
+}
+
+bool TAppContext::HasReloginHandler() const
+{
+    return FApiClient && FApiClient->GetReloginHandler();
+}
+
+bool TAppContext::IsSessionExpired() const
+{
+    return FRemote && FApiClient && FApiClient->IsTokenExpired();
+}
+
+bool TAppContext::SignIn(TAppSettings &ASettings, const QString &APassword, QString &AError)
+{
+    TApiClient client(ASettings.ServerUrl);
+    client.SetInsecureSkipTlsVerify(ASettings.InsecureSkipTlsVerify);
+    if (!client.Login(ASettings.UserEmail, APassword, AError))
+        return false;
+    ASettings.ServerUrl = client.GetBaseUrl();
+    ASettings.AccessToken = client.GetAccessToken();
+    ASettings.TokenExpiresAt = client.GetTokenExpiresAt();
+    return true;
+}
+
+bool TAppContext::ValidateStoredSession(TAppSettings &ASettings)
+{
+    TApiClient client(ASettings.ServerUrl);
+    client.SetAccessToken(ASettings.AccessToken);
+    client.SetTokenExpiresAt(ASettings.TokenExpiresAt);
+    client.SetInsecureSkipTlsVerify(ASettings.InsecureSkipTlsVerify);
+    QString error;
+    if (!client.ValidateSession(error))
+        return false;
+    ASettings.ServerUrl = client.GetBaseUrl();
+    return true;
+}
+
+TApiClient *RemoteClientOf(const TAppContext &AContext)
+{
+    return AContext.FApiClient.get();
 }
 
 bool TAppContext::EnsureGrundschutzCatalog(const QString &AXmlPath)

@@ -1,10 +1,12 @@
 #pragma once
 
 // The one object that owns the active storage back end for the whole run.
-// Windows and services reach data only through the four repository properties,
-// typed as the abstract repositories, and learn the mode only through IsRemote.
-// The context owns the database and the repositories; callers never free them
-// and must not keep them across a re-initialisation, which replaces them.
+// Windows and services reach data only through the four repository properties and,
+// in server mode, the team and notification services, all typed as the abstract
+// interfaces, and learn the mode only through IsRemote. Signing in and checking a
+// session go through the context too, so no window touches the remote layer.
+// The context owns the database, the repositories and the services; callers never free
+// them and must not keep them across a re-initialisation, which replaces them.
 // No widgets here: dialogs are asked for through callbacks installed by the GUI.
 
 #include "AppSettings.h"
@@ -18,6 +20,8 @@
 class TApiClient;
 class TCatalogRepository;
 class TIsmsDatabase;
+class TNotificationServiceBase;
+class TTeamServiceBase;
 
 // Why the context asks for a login while the program runs.
 enum TLoginPromptMode { lpmRelogin, lpmSwitchUser };
@@ -75,8 +79,19 @@ class TAppContext
     void SetLoginPrompter(TLoginPrompter APrompter) { FLoginPrompter = std::move(APrompter); }
     // Handed to the current client; must be set again after every InitializeRemote.
     void SetReloginHandler(TContextReloginHandler AHandler);
+    // The current client has a handler (it is kept across UpdateRemoteSession).
+    bool HasReloginHandler() const;
     bool IsRemoteAdmin() const { return FRemote && FRemoteUser.IsAdmin; }
-    TApiClient *ApiClient() const { return FApiClient.get(); }
+    // Server mode whose token is missing or runs out within the minute.
+    bool IsSessionExpired() const;
+
+    // Signs in at ASettings' server and address with ASettings.UserEmail and the password
+    // exactly as typed; on success ASettings carries the token, its expiry and the address
+    // the server was found at. AError is the German reason of a failure.
+    [[nodiscard]] static bool SignIn(TAppSettings &ASettings, const QString &APassword, QString &AError);
+    // Whether the session stored in ASettings is still accepted by its server; on success
+    // ASettings.ServerUrl is the address the server was found at.
+    [[nodiscard]] static bool ValidateStoredSession(TAppSettings &ASettings);
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
     // A server, or locally a store without that file at hand, holding another catalog
@@ -118,8 +133,13 @@ class TAppContext
     TProjectRepositoryBase *ProjectRepository() const { return FProjectRepo.get(); }
     TTargetObjectRepositoryBase *TargetObjectRepository() const { return FTargetRepo.get(); }
     TMeasureRepositoryBase *MeasureRepository() const { return FMeasureRepo.get(); }
+    // Server mode only; null in local mode.
+    TTeamServiceBase *TeamService() const { return FTeamService.get(); }
+    TNotificationServiceBase *NotificationService() const { return FNotificationService.get(); }
 
   private:
+    friend TApiClient *RemoteClientOf(const TAppContext &AContext);
+
     void ReleaseServices();
     bool AdoptStoredCatalogVersion();
     bool ImportCatalogFileLocal(const QString &AXmlPath, const TCatalogRemovalConfirmer &AConfirmRemoval);
@@ -141,6 +161,8 @@ class TAppContext
     std::unique_ptr<TProjectRepositoryBase> FProjectRepo;
     std::unique_ptr<TTargetObjectRepositoryBase> FTargetRepo;
     std::unique_ptr<TMeasureRepositoryBase> FMeasureRepo;
+    std::unique_ptr<TTeamServiceBase> FTeamService;
+    std::unique_ptr<TNotificationServiceBase> FNotificationService;
     QString FCatalogVersion;
     QString FImportedCatalogVersion;
     QStringList FImportNotes;

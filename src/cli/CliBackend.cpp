@@ -1,7 +1,7 @@
 #include "CliBackend.h"
 
 #include "ApiClient.h"
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 
@@ -86,7 +86,7 @@ bool OpenServer(TAppContext &AContext, const TCliOptions &AOptions, QString &AEr
         return false;
     }
     // A long export may outlive the token; sign in again once with the same password.
-    TApiClient *contextClient = AContext.ApiClient();
+    TApiClient *contextClient = RemoteClientOf(AContext);
     const TCliOptions options = AOptions;
     AContext.SetReloginHandler([contextClient, options, password] {
         QString ignored;

@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "AppSession.h"
 #include "BausteinRecommendationService.h"
-#include "HttpTeamService.h"
+#include "TeamServiceBase.h"
 #include "InheritanceService.h"
 #include "ReportService.h"
 
@@ -480,8 +480,8 @@ void TMainWindowState::LoadProjectMembers()
 {
     ProjectMembers.clear();
     // A failed load leaves only "Kein Prüfer" to choose.
-    if (IsRemote() && HasProject() && Context->ApiClient())
-        ProjectMembers = THttpTeamService(Context->ApiClient()).ListMembers(ActiveProject.Id);
+    if (HasProject() && Context->TeamService())
+        ProjectMembers = Context->TeamService()->ListMembers(ActiveProject.Id);
 }
 
 int TMainWindowState::CurrentUserId() const

@@ -1,6 +1,6 @@
 #include "f_login.h"
 
-#include "ApiClient.h"
+#include "AppContext.h"
 #include "ControlBuilders.h"
 #include "ModalSeam.h"
 #include "TokenStore.h"
@@ -185,18 +185,12 @@ bool TLoginForm::TrySilentLogin()
         FSettings = TTokenStore::LoadSettings();
         if (!FSettings.HasStoredRemoteSession() || FSettings.IsTokenExpired())
             return false;
-        TApiClient client(FSettings.ServerUrl);
-        client.SetAccessToken(FSettings.AccessToken);
-        client.SetTokenExpiresAt(FSettings.TokenExpiresAt);
-        client.SetInsecureSkipTlsVerify(FSettings.InsecureSkipTlsVerify);
-        QString error;
-        if (!client.ValidateSession(error))
+        const QString storedUrl = FSettings.ServerUrl;
+        if (!TAppContext::ValidateStoredSession(FSettings))
             return false;
         FSettings.UseRemote = true;
-        if (client.GetBaseUrl() != FSettings.ServerUrl) {
-            FSettings.ServerUrl = client.GetBaseUrl();
+        if (FSettings.ServerUrl != storedUrl)
             TTokenStore::SaveSettings(FSettings);
-        }
         return true;
     } catch (const std::exception &) {
         return false;
@@ -236,17 +230,12 @@ bool TLoginForm::ValidateServerFields()
 
 bool TLoginForm::LoginToServer()
 {
-    TApiClient client(FSettings.ServerUrl);
-    client.SetInsecureSkipTlsVerify(FSettings.InsecureSkipTlsVerify);
     QString error;
     // The password goes out exactly as typed: blanks may belong to it.
-    if (!client.Login(FSettings.UserEmail, edtPassword->text(), error)) {
+    if (!TAppContext::SignIn(FSettings, edtPassword->text(), error)) {
         TModalSeam::ShowError(this, error);
         return false;
     }
-    FSettings.ServerUrl = client.GetBaseUrl();
-    FSettings.AccessToken = client.GetAccessToken();
-    FSettings.TokenExpiresAt = client.GetTokenExpiresAt();
     return true;
 }
 

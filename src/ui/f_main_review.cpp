@@ -6,7 +6,7 @@
 
 #include "AppContext.h"
 #include "BausteinPanel.h"
-#include "HttpNotificationService.h"
+#include "NotificationServiceBase.h"
 #include "ModalSeam.h"
 #include "RequirementPanel.h"
 #include "ReviewPanel.h"
@@ -101,12 +101,12 @@ void TMainForm::ShowReviewHistory()
 
 void TMainForm::ShowNotifications()
 {
-    if (!FState.IsRemote() || !FState.Context->ApiClient())
+    TNotificationServiceBase *service = FState.Context->NotificationService();
+    if (!service)
         return;
-    THttpNotificationService service(FState.Context->ApiClient());
-    const QVector<TNotification> notifications = service.List();
-    if (notifications.isEmpty() && !service.GetLastError().isEmpty()) {
-        TModalSeam::ShowWarning(this, service.GetLastError());
+    const QVector<TNotification> notifications = service->List();
+    if (notifications.isEmpty() && !service->GetLastError().isEmpty()) {
+        TModalSeam::ShowWarning(this, service->GetLastError());
         return;
     }
     int selected = -1;
@@ -116,8 +116,8 @@ void TMainForm::ShowNotifications()
             OpenNotification(notifications.at(selected));
         break;
     case ncMarkAllRead:
-        if (!service.MarkAllRead())
-            TModalSeam::ShowWarning(this, service.GetLastError());
+        if (!service->MarkAllRead())
+            TModalSeam::ShowWarning(this, service->GetLastError());
         break;
     case ncClose: break;
     }
@@ -125,7 +125,7 @@ void TMainForm::ShowNotifications()
 
 void TMainForm::OpenNotification(const TNotification &ANotification)
 {
-    (void)THttpNotificationService(FState.Context->ApiClient()).MarkRead(ANotification.Id);
+    (void)FState.Context->NotificationService()->MarkRead(ANotification.Id);
     if (ANotification.ProjectId != FState.ActiveProject.Id) {
         TModalSeam::ShowInformation(
             this, u"Bitte zuerst das Projekt \"%1\" öffnen."_s.arg(ANotification.ProjectName));

@@ -4,7 +4,6 @@
 
 #include "f_main.h"
 
-#include "ApiClient.h"
 #include "AppContext.h"
 #include "CatalogCheck.h"
 #include "ModalSeam.h"
@@ -18,8 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 // handler only renews the session; the window re-activates when the command is done.
 void TMainForm::InstallReloginHandler()
 {
-    TApiClient *client = FState.Context->ApiClient();
-    if (!client || client->GetReloginHandler())
+    if (!FState.IsRemote() || FState.Context->HasReloginHandler())
         return;
     FState.Context->SetReloginHandler([this] {
         const bool renewed = FState.Context->PromptRelogin();
@@ -45,8 +43,7 @@ void TMainForm::StartSessionTimer()
 
 void TMainForm::CheckRemoteSession()
 {
-    TApiClient *client = FState.Context->ApiClient();
-    if (!FState.IsRemote() || !client || !client->IsTokenExpired())
+    if (!FState.Context->IsSessionExpired())
         return;
     if (!FState.Context->PromptRelogin()) {
         TModalSeam::ShowWarning(this,
@@ -94,7 +91,7 @@ void TMainForm::DoManageMembers()
 {
     if (!FState.IsRemote() || !FState.HasProject() || !FState.CanManageMembers())
         return;
-    TProjectMembersForm::Execute(this, FState.Context->ApiClient(), FState.ActiveProject.Id,
+    TProjectMembersForm::Execute(this, *FState.Context->TeamService(), FState.ActiveProject.Id,
                                  FState.ActiveProject.Name, FState.IsProjectOwner(),
                                  FState.Context->IsRemoteAdmin());
 }

@@ -2,9 +2,9 @@
 
 #include "ControlBuilders.h"
 #include "DialogSize.h"
-#include "HttpTeamService.h"
 #include "IsmsDomain.h"
 #include "ModalSeam.h"
+#include "TeamServiceBase.h"
 #include "UiFonts.h"
 #include "f_createuser.h"
 
@@ -109,7 +109,8 @@ void CentreOnScreen(QWidget &AWindow, const QWidget *AOwner)
 }
 } // namespace
 
-TProjectMembersForm::TProjectMembersForm(QWidget *AOwner) : QDialog(AOwner)
+TProjectMembersForm::TProjectMembersForm(QWidget *AOwner, TTeamServiceBase &ATeam)
+    : QDialog(AOwner), FTeam(ATeam)
 {
     setObjectName(u"f_projectmembers"_s);
     BuildControls();
@@ -193,11 +194,10 @@ void TProjectMembersForm::BuildAddGroup()
     grid->addWidget(btnAdd, 2, 3);
 }
 
-void TProjectMembersForm::Execute(QWidget *AOwner, TApiClient *AClient, int AProjectId,
+void TProjectMembersForm::Execute(QWidget *AOwner, TTeamServiceBase &ATeam, int AProjectId,
                                   const QString &AProjectName, bool ACanManage, bool ACanCreateUsers)
 {
-    TProjectMembersForm form(AOwner);
-    form.FClient = AClient;
+    TProjectMembersForm form(AOwner, ATeam);
     form.FProjectId = AProjectId;
     form.FCanManage = ACanManage;
     form.FCanCreateUsers = ACanCreateUsers;
@@ -245,10 +245,9 @@ void TProjectMembersForm::FillRoleList()
 // A project always has its owner, so an empty list with an error is a failure.
 void TProjectMembersForm::LoadMembers()
 {
-    THttpTeamService service(FClient);
-    const QVector<TProjectMember> members = service.ListMembers(FProjectId);
-    if (members.isEmpty() && !service.GetLastError().isEmpty()) {
-        ShowFailure(service);
+    const QVector<TProjectMember> members = FTeam.ListMembers(FProjectId);
+    if (members.isEmpty() && !FTeam.GetLastError().isEmpty()) {
+        ShowFailure();
         return;
     }
     FMembers = members;
@@ -270,10 +269,9 @@ void TProjectMembersForm::LoadMembers()
 void TProjectMembersForm::LoadUserPicker()
 {
     if (FCanCreateUsers) {
-        THttpTeamService service(FClient);
-        const QVector<TServerUser> users = service.ListUsers();
-        if (users.isEmpty() && !service.GetLastError().isEmpty())
-            ShowFailure(service);
+        const QVector<TServerUser> users = FTeam.ListUsers();
+        if (users.isEmpty() && !FTeam.GetLastError().isEmpty())
+            ShowFailure();
         else
             FUsers = users;
     }
@@ -321,10 +319,10 @@ QString TProjectMembersForm::ChosenRole() const
     return cboRole->currentIndex() >= 0 ? cboRole->currentData().toString() : DefaultRole;
 }
 
-void TProjectMembersForm::ShowFailure(const THttpTeamService &AService)
+void TProjectMembersForm::ShowFailure()
 {
     // The service reports the server's code; the user reads its German text.
-    TModalSeam::ShowError(this, TeamErrorMessage(AService.GetLastError()));
+    TModalSeam::ShowError(this, TeamErrorMessage(FTeam.GetLastError()));
 }
 
 void TProjectMembersForm::cboUserPickerChange()
@@ -344,9 +342,8 @@ void TProjectMembersForm::btnAddClick()
         edtEmail->setFocus();
         return;
     }
-    THttpTeamService service(FClient);
-    if (service.AddMember(FProjectId, email, ChosenRole()).UserId == 0) {
-        ShowFailure(service);
+    if (FTeam.AddMember(FProjectId, email, ChosenRole()).UserId == 0) {
+        ShowFailure();
         return;
     }
     edtEmail->clear();
@@ -360,9 +357,8 @@ void TProjectMembersForm::btnChangeRoleClick()
     QString role;
     if (!member || !ChooseNewRole(this, *member, role))
         return;
-    THttpTeamService service(FClient);
-    if (service.UpdateMemberRole(FProjectId, member->UserId, role).UserId == 0) {
-        ShowFailure(service);
+    if (FTeam.UpdateMemberRole(FProjectId, member->UserId, role).UserId == 0) {
+        ShowFailure();
         return;
     }
     LoadMembers();
@@ -375,9 +371,8 @@ void TProjectMembersForm::btnRemoveClick()
         !TModalSeam::Confirm(this, u"Soll \"%1\" (%2) wirklich aus dem Projekt entfernt werden?"_s.arg(
                                        member->DisplayName, member->Email)))
         return;
-    THttpTeamService service(FClient);
-    if (!service.RemoveMember(FProjectId, member->UserId)) {
-        ShowFailure(service);
+    if (!FTeam.RemoveMember(FProjectId, member->UserId)) {
+        ShowFailure();
         return;
     }
     LoadMembers();
@@ -390,11 +385,10 @@ void TProjectMembersForm::btnCreateUserClick()
     TCreateUserResult input;
     if (!TCreateUserForm::Execute(this, input))
         return;
-    THttpTeamService service(FClient);
     const TServerUser created =
-        service.CreateUser(input.Email, input.DisplayName, input.Password, input.IsAdmin);
+        FTeam.CreateUser(input.Email, input.DisplayName, input.Password, input.IsAdmin);
     if (created.Id == 0) {
-        ShowFailure(service);
+        ShowFailure();
         return;
     }
     TModalSeam::ShowInformation(

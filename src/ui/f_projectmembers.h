@@ -17,21 +17,20 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class TApiClient;
-class THttpTeamService;
+class TTeamServiceBase;
 
 class TProjectMembersForm : public QDialog
 {
     Q_OBJECT
 
   public:
-    // Modal; AClient stays the caller's. ACanCreateUsers adds the server's user list to the
+    // Modal; ATeam stays the caller's. ACanCreateUsers adds the server's user list to the
     // picker and the command that creates users.
-    static void Execute(QWidget *AOwner, TApiClient *AClient, int AProjectId, const QString &AProjectName,
+    static void Execute(QWidget *AOwner, TTeamServiceBase &ATeam, int AProjectId, const QString &AProjectName,
                         bool ACanManage, bool ACanCreateUsers);
 
   private:
-    explicit TProjectMembersForm(QWidget *AOwner);
+    TProjectMembersForm(QWidget *AOwner, TTeamServiceBase &ATeam);
 
     void BuildControls();
     void BuildAddGroup();
@@ -44,7 +43,7 @@ class TProjectMembersForm : public QDialog
     int SelectedUserId() const;
     std::optional<TProjectMember> SelectedMember() const;
     QString ChosenRole() const;
-    void ShowFailure(const THttpTeamService &AService);
+    void ShowFailure();
     void cboUserPickerChange();
     void btnAddClick();
     void btnChangeRoleClick();
@@ -66,7 +65,7 @@ class TProjectMembersForm : public QDialog
     QPushButton *btnAdd = nullptr;
     QPushButton *btnClose = nullptr;
 
-    TApiClient *FClient = nullptr;
+    TTeamServiceBase &FTeam;
     int FProjectId = 0;
     bool FCanManage = false;
     bool FCanCreateUsers = false;

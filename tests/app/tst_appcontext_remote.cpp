@@ -1,5 +1,5 @@
 #include "ApiClient.h"
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "IsmsdProcess.h"
@@ -87,7 +87,7 @@ void TestAppContextRemote::initializeRemoteFetchesTheSignedInUser()
     QVERIFY(context.IsRemote());
     QVERIFY(context.IsRemoteAdmin());
     QCOMPARE(context.RemoteUser().Email, CAdminEmail);
-    QVERIFY(context.ApiClient() != nullptr);
+    QVERIFY(RemoteClientOf(context) != nullptr);
     QVERIFY(context.ProjectRepository() != nullptr);
     QVERIFY(context.ProjectRepository()->LoadProjects().isEmpty());
 }
@@ -100,7 +100,7 @@ void TestAppContextRemote::rejectedSessionLeavesNoBackEnd()
     QVERIFY(!context.InitializeRemote(settings));
     QVERIFY(!context.LastError().isEmpty());
     QVERIFY(!context.IsRemote());
-    QVERIFY(context.ApiClient() == nullptr);
+    QVERIFY(RemoteClientOf(context) == nullptr);
     QVERIFY(context.CatalogRepository() == nullptr);
     QCOMPARE(context.RemoteUser().Id, 0);
 }
@@ -296,7 +296,7 @@ void TestAppContextRemote::promptReloginAdoptsTheNewSession()
     QVERIFY2(context.PromptRelogin(), qPrintable(context.LastError()));
     QCOMPARE(askedMode, lpmRelogin);
     QCOMPARE(context.Settings().AccessToken, renewed.AccessToken);
-    QCOMPARE(context.ApiClient()->GetAccessToken(), renewed.AccessToken);
+    QCOMPARE(RemoteClientOf(context)->GetAccessToken(), renewed.AccessToken);
     QVERIFY(TAppSettings::Load().UseRemote);
 }
 
@@ -312,7 +312,7 @@ void TestAppContextRemote::promptReloginInLocalModeAsksNobody()
     QVERIFY(!context.PromptRelogin());
     QVERIFY(!asked);
     context.SetReloginHandler([] { return true; });
-    QVERIFY(context.ApiClient() == nullptr);
+    QVERIFY(RemoteClientOf(context) == nullptr);
 }
 
 void TestAppContextRemote::switchToLocalModeClearsTheServerSession_data()
@@ -332,7 +332,7 @@ void TestAppContextRemote::switchToLocalModeClearsTheServerSession()
     signedIn.Save();
     QVERIFY(context.InitializeRemote(signedIn));
     if (!serverReachable)
-        context.ApiClient()->SetBaseUrl(u"http://127.0.0.1:1"_s);
+        RemoteClientOf(context)->SetBaseUrl(u"http://127.0.0.1:1"_s);
     TAppSettings offered;
     context.SetLoginPrompter([&](TLoginPromptMode AMode, const TAppSettings &AInitial) {
         offered = AInitial;

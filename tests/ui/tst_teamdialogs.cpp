@@ -2,7 +2,7 @@
 // administrator who owns every project and three users who join and leave them. Every
 // change is checked in the dialog and on the server.
 
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "DatabaseAddress.h"
 #include "HttpTeamService.h"
 #include "IsmsdProcess.h"
@@ -190,7 +190,7 @@ void TestTeamDialogs::initTestCase()
     QVERIFY2(FAdmin->InitializeRemote(SignedInSettings(FServer.Url(), CAdminEmail, CPassword)),
              qPrintable(FAdmin->LastError()));
     FUserIds.insert(CAdminEmail, FAdmin->RemoteUser().Id);
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     const QList<std::pair<QString, QString>> users{
         {CAnna, u"Anna Arndt"_s}, {CBernd, u"Bernd Becker"_s}, {CCarla, u"Carla Conrad"_s}};
     for (const auto &[email, name] : users) {
@@ -226,7 +226,7 @@ TProject TestTeamDialogs::NewProject()
 
 void TestTeamDialogs::Join(const TProject &AProject, const QString &AEmail, const QString &ARole)
 {
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     QVERIFY2(team.AddMember(AProject.Id, AEmail, ARole).UserId > 0, qPrintable(team.GetLastError()));
 }
 
@@ -254,7 +254,7 @@ void TestTeamDialogs::StoreRole(const TProject &AProject, const QString &AEmail,
 
 QString TestTeamDialogs::ServerRole(const TProject &AProject, const QString &AEmail) const
 {
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     for (const TProjectMember &member : team.ListMembers(AProject.Id)) {
         if (member.Email == AEmail)
             return member.Role;
@@ -264,7 +264,7 @@ QString TestTeamDialogs::ServerRole(const TProject &AProject, const QString &AEm
 
 QStringList TestTeamDialogs::ServerEmails(const TProject &AProject) const
 {
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     QStringList emails;
     for (const TProjectMember &member : team.ListMembers(AProject.Id))
         emails.append(member.Email);
@@ -280,7 +280,7 @@ void TestTeamDialogs::Open(const TProject &AProject, bool ACanManage, bool ACanC
         ShowAndWait(ADialog);
         AAnswer(ADialog);
     });
-    TProjectMembersForm::Execute(AOwner, FAdmin->ApiClient(), AProject.Id, AProject.Name, ACanManage,
+    TProjectMembersForm::Execute(AOwner, *FAdmin->TeamService(), AProject.Id, AProject.Name, ACanManage,
                                  ACanCreateUsers);
     QVERIFY(answered);
 }
@@ -293,7 +293,7 @@ qint64 TestTeamDialogs::LogEnd() const
 
 QString TestTeamDialogs::RequestsSince(qint64 AOffset) const
 {
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     TServerUser me;
     if (!team.FetchCurrentUser(me))
         return QString();
@@ -583,7 +583,7 @@ void TestTeamDialogs::failedCallShowsTheServerReasonAndKeepsTheContent()
     QFETCH(TFailingCall, call);
     const TProject project = NewProject();
     Join(project, CAnna, u"viewer"_s);
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     const int adminId = FUserIds.value(CAdminEmail);
     QString typed;
     QString reason;

@@ -1,5 +1,5 @@
 #include "ApiClient.h"
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "AppPaths.h"
 #include "AppSession.h"
 #include "HttpTeamService.h"
@@ -140,7 +140,7 @@ void TestUiServer::initTestCase()
     FCatalogRequirementCount =
         FAdmin->CatalogRepository()->LoadAllRequirements(stITGrundschutz, FAdmin->CatalogVersion()).size();
     QVERIFY(FCatalogRequirementCount > 0);
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     for (const QString &email : {CViewerEmail, CEditorEmail})
         QVERIFY2(team.CreateUser(email, email.section(u'@', 0, 0), CPassword, false).Id > 0,
                  qPrintable(team.GetLastError()));
@@ -510,7 +510,7 @@ void TestUiServer::rejectedTokenAsksForANewLoginAndCarriesOn()
     AnswerOpenDialogWith(project.Id);
     Trigger(FWindow.get(), u"mnuOpenProject"_s);
     // The server no longer knows the session, as after its expiry.
-    FContext->ApiClient()->SetAccessToken(u"abgelaufen"_s);
+    RemoteClientOf(*FContext)->SetAccessToken(u"abgelaufen"_s);
 
     bool asked = false;
     TModalSeam::AnswerNextDialog([&asked](QDialog &ADialog) {
@@ -531,7 +531,7 @@ void TestUiServer::rejectedTokenAsksForANewLoginAndCarriesOn()
     QCOMPARE(StatusText(u"pnlStatusMode"_s), CAdminEmail + u" · "_s + FServer.Url());
     const QString renewed = TTokenStore::LoadSettings().AccessToken;
     QVERIFY(!renewed.isEmpty());
-    QCOMPARE(FContext->ApiClient()->GetAccessToken(), renewed);
+    QCOMPARE(RemoteClientOf(*FContext)->GetAccessToken(), renewed);
 }
 
 void TestUiServer::memberSeesTheRightsOfTheirRole_data()
@@ -557,7 +557,7 @@ void TestUiServer::memberSeesTheRightsOfTheirRole()
     const QString name = u"Geteilt "_s + QString::fromLatin1(QTest::currentDataTag());
     int scopeId = 0;
     const TProject project = CreateAdminProject(name, withScope, scopeId);
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     QVERIFY2(team.AddMember(project.Id, email, role).UserId > 0, qPrintable(team.GetLastError()));
 
     QVERIFY(OpenWindowAs(email));
@@ -660,7 +660,7 @@ void TestUiServer::modelLockBindsTheOtherMembers()
     system.ModelLocked = true;
     QVERIFY2(FAdmin->TargetObjectRepository()->UpdateTargetObject(system),
              qPrintable(FAdmin->TargetObjectRepository()->GetLastError()));
-    THttpTeamService team(FAdmin->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FAdmin));
     QVERIFY2(team.AddMember(project.Id, CEditorEmail, u"editor"_s).UserId > 0,
              qPrintable(team.GetLastError()));
 

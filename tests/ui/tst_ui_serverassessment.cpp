@@ -4,7 +4,7 @@
 // server; typed input that cannot be stored is kept instead of vanishing; and an editor
 // cannot type a deviation text that the locked model would not let them store.
 
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "HttpTeamService.h"
 #include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
@@ -87,7 +87,7 @@ void TestUiServerAssessment::initTestCase()
     QVERIFY(FOther);
     FIsms = BausteinIdOf(*FOther, u"ISMS.1"_s);
     QVERIFY(FIsms > 0);
-    THttpTeamService team(FOther->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FOther));
     QVERIFY2(team.CreateUser(CEditorEmail, u"Emil"_s, CPassword, false).Id > 0,
              qPrintable(team.GetLastError()));
 }
@@ -327,7 +327,7 @@ void TestUiServerAssessment::inputThatCannotBeStoredIsKept()
 void TestUiServerAssessment::deviationOnALockedModelIsReadOnlyAndNeverDropped()
 {
     CreateProcessWithIsms(false);
-    THttpTeamService team(FOther->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FOther));
     QVERIFY2(team.AddMember(FProject.Id, CEditorEmail, u"editor"_s).UserId > 0,
              qPrintable(team.GetLastError()));
     TTargetObjectRepositoryBase *targets = FOther->TargetObjectRepository();

@@ -5,7 +5,7 @@
 // project; switching the user leads back to local mode, and a cancelled switch leaves no
 // stored session behind.
 
-#include "AppContext.h"
+#include "AppContextRemote.h"
 #include "AppPaths.h"
 #include "HttpTeamService.h"
 #include "KompendiumServer.h"
@@ -78,7 +78,7 @@ void TestUiServerReview::initTestCase()
     QVERIFY(FDir.isValid());
     FOwner = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
     QVERIFY(FOwner);
-    THttpTeamService team(FOwner->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FOwner));
     for (const QString &email : {CEditorEmail, CReviewerEmail}) {
         const TServerUser user = team.CreateUser(email, email.section(u'@', 0, 0), CPassword, false);
         QVERIFY2(user.Id > 0, qPrintable(team.GetLastError()));
@@ -109,7 +109,7 @@ void TestUiServerReview::CreateProject()
                                        u"2023"_s, u"private"_s);
     FProject.WorkflowEnabled = true;
     QVERIFY(projects->UpdateProject(FProject));
-    THttpTeamService team(FOwner->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FOwner));
     QVERIFY2(team.AddMember(FProject.Id, CEditorEmail, u"editor"_s).UserId > 0,
              qPrintable(team.GetLastError()));
     QVERIFY2(team.AddMember(FProject.Id, CReviewerEmail, u"reviewer"_s).UserId > 0,
@@ -261,7 +261,7 @@ void TestUiServerReview::roleChangeShowsAfterRefresh()
 {
     OpenWindowAs(CEditorEmail);
     QVERIFY(Find<QComboBox>(FWindow.get(), u"cboAssessmentStatus"_s)->isEnabled());
-    THttpTeamService team(FOwner->ApiClient());
+    THttpTeamService team(RemoteClientOf(*FOwner));
     QVERIFY2(team.UpdateMemberRole(FProject.Id, FUserIds.value(CEditorEmail), u"viewer"_s).UserId > 0,
              qPrintable(team.GetLastError()));
     Trigger(FWindow.get(), u"mnuRefreshProject"_s);
@@ -273,7 +273,7 @@ void TestUiServerReview::roleChangeShowsAfterRefresh()
 void TestUiServerReview::expiredSessionIsRenewedByTheMinuteCheck()
 {
     OpenWindowAs(CEditorEmail);
-    FContext->ApiClient()->SetTokenExpiresAt(Now() - 1);
+    RemoteClientOf(*FContext)->SetTokenExpiresAt(Now() - 1);
     // The check runs every minute; here every few milliseconds, stopped once it has asked.
     auto *timer = Find<QTimer>(FWindow.get(), u"FSessionTimer"_s);
     bool cancelled = false;
@@ -298,7 +298,7 @@ void TestUiServerReview::expiredSessionIsRenewedByTheMinuteCheck()
     timer->start(20);
     QTRY_VERIFY(renewed);
     QCOMPARE(Text(u"pnlStatusMessage"_s), u"Sitzung erneuert"_s);
-    QVERIFY(!FContext->ApiClient()->IsTokenExpired());
+    QVERIFY(!RemoteClientOf(*FContext)->IsTokenExpired());
     QCOMPARE(FWindow->ActiveProject().Id, FProject.Id);
     QCOMPARE(FWindow->ActiveBausteinId(), FIsms);
     QVERIFY(MessageTexts().isEmpty());
@@ -312,7 +312,7 @@ void TestUiServerReview::switchingTheUserLeadsBackToLocalMode()
     QVERIFY(
         QFile::copy(QStringLiteral(ISMS_FIXTURES_DIR "/XML_Kompendium_2023.xml"), DefaultKompendiumPath()));
     OpenWindowAs(CEditorEmail);
-    const QString leftToken = FContext->ApiClient()->GetAccessToken();
+    const QString leftToken = RemoteClientOf(*FContext)->GetAccessToken();
     TModalSeam::AnswerNextDialog([](QDialog &ADialog) {
         Click(&ADialog, u"chkRemote"_s);
         Click(&ADialog, u"btnOk"_s);
