@@ -2,7 +2,7 @@
 //
 // Opening the large model of report_model (BenchModel.h) as the main window opens it, once
 // on a local SQLite file and once against ismsd on loopback, and the whole-project report.
-// The steps run through the window's own state object (TMainWindowState) and the report
+// The steps run through the window's own state object (TSessionState) and the report
 // service on the repositories of an application context, as the window calls them:
 //
 //   tree      the target list of the tree
@@ -30,7 +30,7 @@
 #include "InheritanceService.h"
 #include "IsmsDatabase.h"
 #include "IsmsdProcess.h"
-#include "MainWindowState.h"
+#include "SessionState.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
 #include "RemoteSignIn.h"
@@ -223,7 +223,7 @@ class TOpenSession
     const TBenchModel &FModel;
     const TIsmsdProcess *FServer;
     TModeResult &FResult;
-    TMainWindowState FState;
+    TSessionState FState;
     TTargetObjectList FObjects;
     bool FProgressOk = false;
     bool FReportOk = false;

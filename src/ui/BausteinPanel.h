@@ -8,7 +8,7 @@
 
 #include "BausteinTreeView.h"
 #include "IsmsDomain.h"
-#include "MainWindowState.h"
+#include "SessionState.h"
 
 #include <QGroupBox>
 

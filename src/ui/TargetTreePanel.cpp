@@ -1,7 +1,7 @@
 #include "TargetTreePanel.h"
 
 #include "ControlBuilders.h"
-#include "MainWindowState.h"
+#include "SessionState.h"
 
 #include <QAction>
 #include <QLabel>

@@ -23,6 +23,8 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
+    FSession = new TProjectSession(this);
+    FSession->setObjectName(u"FSession"_s);
     FStatusTimer = new QTimer(this);
     FStatusTimer->setObjectName(u"FStatusTimer"_s);
     FStatusTimer->setInterval(5000);
@@ -36,16 +38,15 @@ void TMainForm::FormCreate()
 
 void TMainForm::SetAppContext(TAppContext *AContext)
 {
-    FState.Context = AContext;
-    FState.Remote = AContext && AContext->IsRemote();
+    FSession->Bind(AContext);
     if (AContext && !FDestroying)
         RunCommand([this] { ActivateWithContext(); });
 }
 
 void TMainForm::ActivateWithContext()
 {
-    FState.Remote = FState.Context->IsRemote();
-    if (FState.IsRemote()) {
+    FSession->Bind(State().Context);
+    if (State().IsRemote()) {
         InstallReloginHandler();
         StartSessionTimer();
     } else if (FSessionTimer) {
@@ -97,7 +98,7 @@ void TMainForm::FormCloseQuery()
 {
     StoreTypedInput();
     SaveWindowLayout();
-    FState.SaveSessionState();
+    FSession->SaveSelection();
 }
 
 void TMainForm::endProgramm()

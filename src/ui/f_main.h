@@ -4,7 +4,7 @@
 // (TTargetTreePanel), the Baustein list (TBausteinPanel), the requirements with their
 // detail and routing slip (TRequirementPanel) — with the menus, the tool bar and the
 // status bar, and routes the commands. What the window knows lives in a widget-free
-// TMainWindowState; the data are reached only through the four repositories of the
+// TProjectSession; the data are reached only through the four repositories of the
 // application context. The window's code is split along its seams:
 //   f_main.cpp            creation, binding to the context, closing
 //   f_main_layout.cpp     menus, tool bar, status bar and the panels' places
@@ -24,7 +24,7 @@
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "IsmsDomain.h"
-#include "MainWindowState.h"
+#include "ProjectSession.h"
 #include "TargetTreeView.h"
 
 #include <QMainWindow>
@@ -52,14 +52,14 @@ class TMainForm : public QMainWindow
     explicit TMainForm(QWidget *AParent = nullptr);
     ~TMainForm() override;
 
-    TAppContext *AppContext() const { return FState.Context; }
+    TAppContext *AppContext() const { return FSession->Context(); }
     // Binds the window to the context (never owned) and activates it.
     void SetAppContext(TAppContext *AContext);
 
-    const TMainWindowState &State() const { return FState; }
-    const TProject &ActiveProject() const { return FState.ActiveProject; }
-    const TTargetObject &ActiveTarget() const { return FState.ActiveTarget; }
-    int ActiveBausteinId() const { return FState.ActiveBausteinId; }
+    const TSessionState &State() const { return FSession->State(); }
+    const TProject &ActiveProject() const { return State().ActiveProject; }
+    const TTargetObject &ActiveTarget() const { return State().ActiveTarget; }
+    int ActiveBausteinId() const { return State().ActiveBausteinId; }
 
     // Shows AText in the message panel for ADurationMs, then the text before it returns.
     void ShowTransientStatus(const QString &AText, int ADurationMs);
@@ -163,8 +163,7 @@ class TMainForm : public QMainWindow
     bool SaveCurrentAssessment(bool AWithDialogs);
     void StoreAssessmentResult(const TRequirementAssessment &AStored);
     void RefreshRequirementRow(const TRequirementAssessment &AAssessment);
-    void HandleAssessmentConflict(const TRequirementAssessment &AStored, int ARequirementId,
-                                  bool AWithDialogs);
+    void HandleAssessmentConflict(const TAssessmentSaveOutcome &AOutcome, bool AWithDialogs);
     // False, with the reason in FDeviationSaveError, also when the state forbids storing it.
     bool SaveDeviationText();
     // Why the latest save of the fields failed: the deviation's reason or the project store's.
@@ -235,14 +234,14 @@ class TMainForm : public QMainWindow
     bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
     void FillAssignedBausteine();
     void cboAssignedBausteineChange(int AIndex);
-    int StoreRecommendations(const QVector<TBausteinRecommendationSelection> &ASelections);
 
     // f_main_targets.cpp
     void LoadTargetTree(int APreferredId);
     QString TargetNodeCaption(const TTargetObject &AObject) const;
     void SelectTarget(int ATargetId, bool AAllowSwitch);
     void SelectTargetAmong(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch);
-    void SwitchToAssignmentSource(int ASourceId, const TTargetObjectList &AObjects);
+    // The status message that the chosen target handed over to the one its assignments come from.
+    void ExplainSwitchToSource(const TTargetObjectList &AObjects);
     void ShowAssignmentStatus(int AAssignedCount);
     void tvTargetsChange(int ANodeData);
     void tvTargetsReselect(int ANodeData);
@@ -255,7 +254,8 @@ class TMainForm : public QMainWindow
     TTargetObject NewTargetBelow(const TTargetObject &AParent, int ALayerData) const;
     bool MoveTargetTo(int ATargetId, int ANewParentId);
 
-    TMainWindowState FState;
+    // Decides what the open project's selection and data are; the window shows it.
+    TProjectSession *FSession = nullptr;
     TTargetTreePanel *FTargetPanel = nullptr;
     TBausteinPanel *FBausteinPanel = nullptr;
     TRequirementPanel *FRequirementPanel = nullptr;

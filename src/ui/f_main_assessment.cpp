@@ -59,53 +59,41 @@ void TMainForm::ConnectAssessmentFields()
 
 bool TMainForm::SaveCurrentAssessment(bool AWithDialogs)
 {
-    if (FSuppressAssessmentSave || !FState.HasProject() || !FState.HasTarget() || !FState.CanEditProject() ||
-        FState.IsRequirementLocked())
+    if (FSuppressAssessmentSave || !State().HasProject() || !State().HasTarget() ||
+        !State().CanEditProject() || State().IsRequirementLocked())
         return true;
-    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+    if (State().IsInheritedBaustein(State().ActiveBausteinId))
         return SaveDeviationText();
-    if (FState.ActiveRequirementId <= 0)
+    if (State().ActiveRequirementId <= 0)
         return true;
     FNoteSaveTimer->stop();
-    TRequirementAssessment assessment;
-    assessment.ProjectId = FState.ActiveProject.Id;
-    assessment.TargetObjectId = FState.ActiveTarget.Id;
-    assessment.RequirementDbId = FState.ActiveRequirementId;
-    assessment.Version = FState.CurrentAssessmentVersion;
-    assessment = FRequirementPanel->EnteredAssessment(assessment);
-    TProjectRepositoryBase *projects = FState.Context->ProjectRepository();
-    const TAssessmentSaveResult result = projects->SaveAssessment(assessment);
-    switch (result.Status) {
-    case assOk: StoreAssessmentResult(result.Assessment); return true;
-    case assVersionConflict:
-        HandleAssessmentConflict(result.Assessment, FState.ActiveRequirementId, AWithDialogs);
-        return false;
-    case assReviewLocked:
+    const TAssessmentSaveOutcome outcome =
+        FSession->SaveAssessment(FRequirementPanel->EnteredAssessment({}), FShownAssessment);
+    switch (outcome.Kind) {
+    case askNothing: return true;
+    case askSaved: StoreAssessmentResult(outcome.Stored); return true;
+    case askConflict: HandleAssessmentConflict(outcome, AWithDialogs); return false;
+    case askReviewLocked:
         // The routing slip changed since it was loaded; the fields follow the stored one.
-        FState.LoadReviews();
         UpdateDetailEnabling();
         if (AWithDialogs)
-            TModalSeam::ShowWarning(this, projects->GetLastError());
+            TModalSeam::ShowWarning(this, outcome.Error);
         else
-            ShowTransientStatus(projects->GetLastError(), 8000);
+            ShowTransientStatus(outcome.Error, 8000);
         return false;
-    default:
+    case askFailed:
         if (AWithDialogs)
-            TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + projects->GetLastError());
+            TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + outcome.Error);
         return false;
     }
+    return false;
 }
 
 // The stored assessment moves the summaries by this one change and refreshes its grid
 // row; a row that the status filter now hides leaves the grid with a new load.
 void TMainForm::StoreAssessmentResult(const TRequirementAssessment &AStored)
 {
-    const TRequirementAssessment before = FShownAssessment;
-    FState.CurrentAssessmentVersion = AStored.Version;
     FShownAssessment = AStored;
-    if (FState.LastConflictNotifiedRequirementId == AStored.RequirementDbId)
-        FState.LastConflictNotifiedRequirementId = 0;
-    FState.ApplyAssessmentChange(before, AStored);
     ShowProgress();
     RefreshRequirementRow(AStored);
 }
@@ -114,62 +102,55 @@ void TMainForm::RefreshRequirementRow(const TRequirementAssessment &AAssessment)
 {
     const QSet<TAssessmentStatus> filter = FRequirementPanel->StatusFilter();
     if (!filter.isEmpty() && !filter.contains(AAssessment.Status)) {
-        LoadRequirements(FState.ActiveBausteinId);
+        LoadRequirements(State().ActiveBausteinId);
         return;
     }
     const int row = FRequirementPanel->RowOfRequirement(AAssessment.RequirementDbId);
-    const TRequirement *requirement = FState.FindCurrentRequirement(AAssessment.RequirementDbId);
+    const TRequirement *requirement = State().FindCurrentRequirement(AAssessment.RequirementDbId);
     if (row >= 0 && requirement)
-        FRequirementPanel->ShowRequirementRow(row, FState.GridRow(*requirement, AAssessment));
+        FRequirementPanel->ShowRequirementRow(row, State().GridRow(*requirement, AAssessment));
 }
 
-void TMainForm::HandleAssessmentConflict(const TRequirementAssessment &AStored, int ARequirementId,
-                                         bool AWithDialogs)
+void TMainForm::HandleAssessmentConflict(const TAssessmentSaveOutcome &AOutcome, bool AWithDialogs)
 {
-    TRequirementAssessment stored = AStored;
-    stored.MeasureCount = FState.MeasureCounts.value(ARequirementId);
+    const TRequirementAssessment &stored = AOutcome.Stored;
     const TRequirementAssessment typed = FRequirementPanel->EnteredAssessment(FShownAssessment);
-    const bool active =
-        stored.TargetObjectId == FState.ActiveTarget.Id && ARequirementId == FState.ActiveRequirementId;
-    if (active) {
-        FState.ApplyAssessmentChange(FShownAssessment, stored);
+    if (AOutcome.ConflictOnActive) {
         ShowAssessment(stored);
         ShowProgress();
         if (!SameInput(typed, stored))
             KeepInput(
-                {typed, FState.ActiveBausteinId, false}, u"Von anderem Benutzer geändert"_s,
+                {typed, State().ActiveBausteinId, false}, u"Von anderem Benutzer geändert"_s,
                 u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert; Ihre Eingabe wurde "
                 "durch die aktuelle Server-Version ersetzt."_s);
     }
-    if (FState.ActiveBausteinId > 0)
-        LoadRequirements(FState.ActiveBausteinId);
+    if (State().ActiveBausteinId > 0)
+        LoadRequirements(State().ActiveBausteinId);
     if (AWithDialogs) {
         TModalSeam::ShowWarning(this,
                                 u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert. Die "
                                 "aktuelle Server-Version wurde geladen."_s);
-        FState.LastConflictNotifiedRequirementId = 0;
+        FSession->ForgetConflictAnnouncement();
         return;
     }
-    if (ARequirementId != FState.LastConflictNotifiedRequirementId) {
+    if (AOutcome.AnnounceConflict)
         ShowTransientStatus(
             u"Konflikt: Bewertung wurde von einem anderen Benutzer geändert und neu geladen."_s, 10000);
-        FState.LastConflictNotifiedRequirementId = ARequirementId;
-    }
 }
 
 // A text the state does not let the user store is not stored and not reported as stored,
 // so that the caller keeps it instead of letting it vanish at the next row.
 bool TMainForm::SaveDeviationText()
 {
-    if (!FState.HasProject() || !FState.HasTarget() || FState.ActiveBausteinId <= 0)
+    if (!State().HasProject() || !State().HasTarget() || State().ActiveBausteinId <= 0)
         return true;
     FNoteSaveTimer->stop();
-    FDeviationSaveError = FState.DeviationTextRefusal();
+    FDeviationSaveError = State().DeviationTextRefusal();
     if (!FDeviationSaveError.isEmpty())
         return false;
     const QString text = FRequirementPanel->memAssessmentNote->toPlainText();
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    if (!targets->SaveDeviation(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId,
+    TTargetObjectRepositoryBase *targets = State().Context->TargetObjectRepository();
+    if (!targets->SaveDeviation(State().ActiveProject.Id, State().ActiveTarget.Id, State().ActiveBausteinId,
                                 text)) {
         FDeviationSaveError = targets->GetLastError();
         SetStatusMessage(FDeviationSaveError);
@@ -181,14 +162,14 @@ bool TMainForm::SaveDeviationText()
 
 QString TMainForm::SaveFailureReason() const
 {
-    return FState.IsInheritedBaustein(FState.ActiveBausteinId)
+    return State().IsInheritedBaustein(State().ActiveBausteinId)
                ? FDeviationSaveError
-               : FState.Context->ProjectRepository()->GetLastError();
+               : State().Context->ProjectRepository()->GetLastError();
 }
 
 void TMainForm::AutoSaveAssessment()
 {
-    if (FSuppressAssessmentSave || !FState.CanEditProject() || FState.IsRequirementLocked() ||
+    if (FSuppressAssessmentSave || !State().CanEditProject() || State().IsRequirementLocked() ||
         !HasUnsavedInput())
         return;
     if (!SaveCurrentAssessment(false))
@@ -197,9 +178,9 @@ void TMainForm::AutoSaveAssessment()
 
 bool TMainForm::HasUnsavedInput() const
 {
-    if (FState.ActiveRequirementId <= 0)
+    if (State().ActiveRequirementId <= 0)
         return false;
-    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+    if (State().IsInheritedBaustein(State().ActiveBausteinId))
         return FRequirementPanel->memAssessmentNote->toPlainText() != FShownDeviation;
     return !SameInput(FRequirementPanel->EnteredAssessment(FShownAssessment), FShownAssessment);
 }
@@ -218,22 +199,22 @@ void TMainForm::StoreTypedInput()
 TKeptInput TMainForm::TypedInput() const
 {
     TKeptInput kept;
-    kept.BausteinId = FState.ActiveBausteinId;
-    kept.IsDeviation = FState.IsInheritedBaustein(FState.ActiveBausteinId);
+    kept.BausteinId = State().ActiveBausteinId;
+    kept.IsDeviation = State().IsInheritedBaustein(State().ActiveBausteinId);
     kept.Input = FRequirementPanel->EnteredAssessment(FShownAssessment);
-    kept.Input.ProjectId = FState.ActiveProject.Id;
-    kept.Input.TargetObjectId = FState.ActiveTarget.Id;
-    kept.Input.RequirementDbId = FState.ActiveRequirementId;
+    kept.Input.ProjectId = State().ActiveProject.Id;
+    kept.Input.TargetObjectId = State().ActiveTarget.Id;
+    kept.Input.RequirementDbId = State().ActiveRequirementId;
     return kept;
 }
 
 void TMainForm::KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason)
 {
     FKeptInput = AInput;
-    const TRequirement *requirement = FState.FindCurrentRequirement(AInput.Input.RequirementDbId);
+    const TRequirement *requirement = State().FindCurrentRequirement(AInput.Input.RequirementDbId);
     const QString place =
         AInput.IsDeviation
-            ? u"zum Abweichungstext von %1"_s.arg(FState.FindCatalogBaustein(AInput.BausteinId).ExternalId)
+            ? u"zum Abweichungstext von %1"_s.arg(State().FindCatalogBaustein(AInput.BausteinId).ExternalId)
         : requirement ? u"zu %1"_s.arg(requirement->ExternalId)
                       : u"zur Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
     FRequirementPanel->ShowReplacedInput(u"%1 – Ihre Eingabe %2 ist aufbewahrt."_s.arg(AShortReason, place),
@@ -247,15 +228,15 @@ void TMainForm::RestoreKeptInput()
     if (!FKeptInput)
         return;
     const TKeptInput kept = *FKeptInput;
-    if (kept.Input.ProjectId != FState.ActiveProject.Id ||
-        kept.Input.TargetObjectId != FState.ActiveTarget.Id || kept.BausteinId != FState.ActiveBausteinId) {
+    if (kept.Input.ProjectId != State().ActiveProject.Id ||
+        kept.Input.TargetObjectId != State().ActiveTarget.Id || kept.BausteinId != State().ActiveBausteinId) {
         TModalSeam::ShowInformation(this, u"Die aufbewahrte Eingabe gehört zu einem anderen Zielobjekt oder "
                                           "Baustein. Bitte diesen zuerst wählen."_s);
         return;
     }
-    if (kept.Input.RequirementDbId != FState.ActiveRequirementId)
+    if (kept.Input.RequirementDbId != State().ActiveRequirementId)
         SelectRequirementById(kept.Input.RequirementDbId);
-    if (kept.Input.RequirementDbId != FState.ActiveRequirementId) {
+    if (kept.Input.RequirementDbId != State().ActiveRequirementId) {
         TModalSeam::ShowInformation(this,
                                     u"Die Anforderung der aufbewahrten Eingabe wird nicht angezeigt. Bitte "
                                     "den Statusfilter lösen."_s);
@@ -266,8 +247,8 @@ void TMainForm::RestoreKeptInput()
         if (kept.IsDeviation)
             FRequirementPanel->ShowNote(kept.Input.Note);
         else
-            FRequirementPanel->ShowAssessment(kept.Input,
-                                              FState.DetailEnabling(IsValidDate(kept.Input.DueDate)).DueDate);
+            FRequirementPanel->ShowAssessment(
+                kept.Input, State().DetailEnabling(IsValidDate(kept.Input.DueDate)).DueDate);
     }
     if (!SaveCurrentAssessment(true))
         return;
@@ -285,12 +266,12 @@ void TMainForm::cboAssessmentStatusChange()
 {
     if (!SaveCurrentAssessment(true))
         ShowTransientStatus(
-            u"Speichern fehlgeschlagen: "_s + FState.Context->ProjectRepository()->GetLastError(), 5000);
+            u"Speichern fehlgeschlagen: "_s + State().Context->ProjectRepository()->GetLastError(), 5000);
 }
 
 void TMainForm::chkHasDueDateClick()
 {
-    FRequirementPanel->EnableDueDate(FState.DetailEnabling(FRequirementPanel->DueDateTicked()).DueDate);
+    FRequirementPanel->EnableDueDate(State().DetailEnabling(FRequirementPanel->DueDateTicked()).DueDate);
     (void)SaveCurrentAssessment(true);
 }
 
@@ -302,10 +283,10 @@ void TMainForm::memAssessmentNoteChange()
 
 void TMainForm::btnExpandNoteClick()
 {
-    if (FState.ActiveRequirementId <= 0)
+    if (State().ActiveRequirementId <= 0)
         return;
     QString text = FRequirementPanel->memAssessmentNote->toPlainText();
-    if (!TTextEditorForm::Execute(this, FState.DetailEnabling(false).NoteCaption, text,
+    if (!TTextEditorForm::Execute(this, State().DetailEnabling(false).NoteCaption, text,
                                   FRequirementPanel->memAssessmentNote->isReadOnly()))
         return;
     FRequirementPanel->ShowNote(text);

@@ -56,29 +56,29 @@ void TMainForm::LoadBausteinTree()
 {
     const bool highlight = FBausteinPanel->HighlightRecommendations();
     FBausteinPanel->Rebuild(
-        FState.VisibleBausteine(FBausteinPanel->SearchText(), FBausteinPanel->CheckedStatuses()),
+        State().VisibleBausteine(FBausteinPanel->SearchText(), FBausteinPanel->CheckedStatuses()),
         [this, highlight](const TBaustein &ABaustein) {
-            return FState.BausteinCaption(ABaustein, highlight);
+            return State().BausteinCaption(ABaustein, highlight);
         },
         [this, highlight](const TBaustein &ABaustein) {
-            return FState.BausteinMark(ABaustein.Id, highlight);
+            return State().BausteinMark(ABaustein.Id, highlight);
         });
     // The rebuilt list shows the active Baustein again; its requirements have not changed.
-    if (FState.ActiveBausteinId > 0)
-        FBausteinPanel->SelectNode(FState.ActiveBausteinId, true);
+    if (State().ActiveBausteinId > 0)
+        FBausteinPanel->SelectNode(State().ActiveBausteinId, true);
 }
 
 void TMainForm::AutoClearStatusFilter()
 {
     const QSet<TApplicabilityStatus> filter = FBausteinPanel->CheckedStatuses();
-    if (filter.isEmpty() || !FState.ShowsTargetAssignments() || FState.AnyBausteinPasses(filter))
+    if (filter.isEmpty() || !State().ShowsTargetAssignments() || State().AnyBausteinPasses(filter))
         return;
     FBausteinPanel->ClearFilterQuietly();
     LoadBausteinTree();
     ShowTransientStatus(
         u"Statusfilter deaktiviert: Für \"%1 – %2\" gibt es keine Bausteine mit den gewählten "
         "Stati. Ohne Haken werden alle Bausteine angezeigt."_s.arg(
-            TargetObjectTypeToText(FState.ActiveTarget.ObjType), FState.ActiveTarget.Name),
+            TargetObjectTypeToText(State().ActiveTarget.ObjType), State().ActiveTarget.Name),
         8000);
 }
 
@@ -99,26 +99,24 @@ void TMainForm::tvBausteineClick(int AData)
 // the active Baustein keeps its requirements.
 void TMainForm::SelectBaustein(int ABausteinId)
 {
-    if (ABausteinId > 0 && !FState.ShowsTargetAssignments())
+    if (ABausteinId > 0 && !State().ShowsTargetAssignments())
         return;
-    if (ABausteinId > 0 && !FState.IsAssignedBaustein(ABausteinId)) {
-        ShowUnassignedHint(FState.StatusOf(ABausteinId));
+    if (ABausteinId > 0 && !State().IsAssignedBaustein(ABausteinId)) {
+        ShowUnassignedHint(State().StatusOf(ABausteinId));
         return;
     }
-    if (ABausteinId > 0 && ABausteinId == FState.ActiveBausteinId) {
+    if (ABausteinId > 0 && ABausteinId == State().ActiveBausteinId) {
         LoadRequirements(ABausteinId);
         FillAssignedBausteine();
         return;
     }
     if (ABausteinId > 0) {
-        FState.ActiveBausteinId = ABausteinId;
-        FState.ActiveRequirementId = 0;
-        FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, ABausteinId);
+        FSession->SelectBaustein(ABausteinId);
         LoadRequirements(ABausteinId);
     } else {
-        if (FState.ActiveBausteinId == 0)
+        if (State().ActiveBausteinId == 0)
             return;
-        FState.ActiveBausteinId = 0;
+        FSession->SelectBaustein(0);
         ClearRequirementView();
     }
     FillAssignedBausteine();
@@ -127,8 +125,8 @@ void TMainForm::SelectBaustein(int ABausteinId)
 
 void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
 {
-    const QString type = TargetObjectTypeToText(FState.ActiveTarget.ObjType);
-    const QString name = FState.ActiveTarget.Name;
+    const QString type = TargetObjectTypeToText(State().ActiveTarget.ObjType);
+    const QString name = State().ActiveTarget.Name;
     const QString hint =
         AStatus == apNotApplicable
             ? u"Dieser Baustein ist für das Zielobjekt \"%1 – %2\" als \"Nicht relevant\" markiert."_s.arg(
@@ -144,29 +142,29 @@ void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
 void TMainForm::tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition)
 {
     FContextMenuBausteinId = 0;
-    if (!FState.ShowsTargetAssignments() || ANodeData <= 0)
+    if (!State().ShowsTargetAssignments() || ANodeData <= 0)
         return;
     FContextMenuBausteinId = ANodeData;
     TBausteinPanel &panel = *FBausteinPanel;
     panel.SelectNode(ANodeData, false);
     panel.tvBausteine->setFocus();
-    const bool structure = FState.CanEditStructure();
+    const bool structure = State().CanEditStructure();
     for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible,
                           panel.mniBausteinNotApplicable, panel.mniBausteinSep1})
         item->setVisible(structure);
     for (QAction *item : {panel.mniBausteinReset, panel.mniBausteinSep2})
-        item->setVisible(structure && !FState.IsInheritedBaustein(ANodeData));
+        item->setVisible(structure && !State().IsInheritedBaustein(ANodeData));
     panel.mnuBaustein->popup(AGlobalPosition);
 }
 
 // The checks before an assignment is stored, each with its message; the reset also asks.
 bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId)
 {
-    if (!FState.HasProject()) {
+    if (!State().HasProject()) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
         return false;
     }
-    if (!FState.HasTarget()) {
+    if (!State().HasTarget()) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt wählen."_s);
         return false;
     }
@@ -174,19 +172,19 @@ bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABa
         TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein wählen."_s);
         return false;
     }
-    if (!FState.CanEditProject()) {
+    if (!State().CanEditProject()) {
         TModalSeam::ShowWarning(this, u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s);
         return false;
     }
-    if (!FState.CanEditStructure()) {
+    if (!State().CanEditStructure()) {
         TModalSeam::ShowInformation(this, ModelLockedMessage());
         return false;
     }
-    if (FState.IsBausteinLocked(ABausteinId)) {
+    if (State().IsBausteinLocked(ABausteinId)) {
         TModalSeam::ShowInformation(this, ReviewLockMessage(QString()));
         return false;
     }
-    if (FState.IsInheritedBaustein(ABausteinId)) {
+    if (State().IsInheritedBaustein(ABausteinId)) {
         TModalSeam::ShowInformation(
             this,
             u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier nicht entfernt werden."_s);
@@ -194,11 +192,11 @@ bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABa
     }
     if (AStatus != apUndefined)
         return true;
-    const TBaustein baustein = FState.FindCatalogBaustein(ABausteinId);
+    const TBaustein baustein = State().FindCatalogBaustein(ABausteinId);
     return TModalSeam::Confirm(
         this, u"Die Zuweisung von \"%1 %2\" zum Zielobjekt \"%3 – %4\" wirklich entfernen?"_s.arg(
-                  baustein.ExternalId, baustein.Title, TargetObjectTypeToText(FState.ActiveTarget.ObjType),
-                  FState.ActiveTarget.Name));
+                  baustein.ExternalId, baustein.Title, TargetObjectTypeToText(State().ActiveTarget.ObjType),
+                  State().ActiveTarget.Name));
 }
 
 void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
@@ -206,29 +204,20 @@ void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
     const int bausteinId = ABausteinId > 0 ? ABausteinId : qMax(0, FBausteinPanel->SelectedData());
     if (!ConfirmApplicabilityChange(AStatus, bausteinId))
         return;
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    if (!targets->SaveApplicability({FState.ActiveProject.Id, FState.ActiveTarget.Id, bausteinId, AStatus})) {
-        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + targets->GetLastError());
-        SetStatusMessage(targets->GetLastError());
+    QString error;
+    if (!FSession->SetApplicability(bausteinId, AStatus, error)) {
+        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + error);
+        SetStatusMessage(error);
         return;
     }
-    FState.NoteStoredAssignment(FState.ActiveTarget.Id, bausteinId, AStatus);
-    const TBaustein baustein = FState.FindCatalogBaustein(bausteinId);
+    const TBaustein baustein = State().FindCatalogBaustein(bausteinId);
     SetStatusMessage(u"%1 %2 als %3 für %4 gespeichert (%5)"_s.arg(
-        baustein.ExternalId, baustein.Title, ApplicabilityStatusToText(AStatus), FState.ActiveTarget.Name,
-        FState.IsRemote() ? u"Server"_s : u"lokal"_s));
-    FState.LoadAssignments();
-    if (AStatus == apRequired || AStatus == apPossible) {
-        FState.ActiveBausteinId = bausteinId;
-        FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, bausteinId);
-    }
-    FState.RefreshRecommendations();
+        baustein.ExternalId, baustein.Title, ApplicabilityStatusToText(AStatus), State().ActiveTarget.Name,
+        State().IsRemote() ? u"Server"_s : u"lokal"_s));
     LoadBausteinTree();
     FillAssignedBausteine();
-    // Only this target's requirements changed: its summary is counted anew, not the project's.
-    (void)FState.RefreshTargetSummary(FState.ActiveTarget.Id);
     ShowProgress();
-    LoadRequirements(FState.ActiveBausteinId);
+    LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
 }
 
@@ -237,26 +226,26 @@ void TMainForm::FillAssignedBausteine()
     const QScopedValueRollback suppress(FSuppressAssignedBausteinChange, true);
     QComboBox *list = FRequirementPanel->cboAssignedBausteine;
     list->clear();
-    if (!FState.ShowsTargetAssignments()) {
+    if (!State().ShowsTargetAssignments()) {
         list->addItem(u"— Kein Zielobjekt gewählt —"_s, 0);
         list->setCurrentIndex(0);
         return;
     }
-    for (const int id : FState.AssignedBausteinIds()) {
-        const TBaustein baustein = FState.FindCatalogBaustein(id);
+    for (const int id : State().AssignedBausteinIds()) {
+        const TBaustein baustein = State().FindCatalogBaustein(id);
         QString text = u"%1 %2 (%3)"_s.arg(baustein.ExternalId, baustein.Title,
-                                           ApplicabilityStatusToText(FState.StatusOf(id)));
-        if (FState.IsInheritedBaustein(id))
+                                           ApplicabilityStatusToText(State().StatusOf(id)));
+        if (State().IsInheritedBaustein(id))
             text = u"↓ "_s + text;
         list->addItem(text, id);
     }
     if (list->count() == 0) {
-        const bool failed = !FState.Context->TargetObjectRepository()->GetLastError().trimmed().isEmpty();
+        const bool failed = !State().Context->TargetObjectRepository()->GetLastError().trimmed().isEmpty();
         list->addItem(failed ? u"— Zuweisungen nicht geladen —"_s : u"— Keine Bausteine zugewiesen —"_s, 0);
         list->setCurrentIndex(0);
         return;
     }
-    list->setCurrentIndex(FState.ActiveBausteinId > 0 ? list->findData(FState.ActiveBausteinId) : 0);
+    list->setCurrentIndex(State().ActiveBausteinId > 0 ? list->findData(State().ActiveBausteinId) : 0);
 }
 
 void TMainForm::cboAssignedBausteineChange(int AIndex)
@@ -265,9 +254,7 @@ void TMainForm::cboAssignedBausteineChange(int AIndex)
     if (FSuppressAssignedBausteinChange || AIndex < 0 || list->itemData(AIndex).toInt() <= 0)
         return;
     const int id = list->itemData(AIndex).toInt();
-    FState.ActiveBausteinId = id;
-    FState.ActiveRequirementId = 0;
-    FState.LastBausteinByTarget.insert(FState.ActiveTarget.Id, id);
+    FSession->SelectBaustein(id);
     FBausteinPanel->SelectNode(id, true);
     LoadRequirements(id);
     UpdateUiState();
@@ -275,26 +262,26 @@ void TMainForm::cboAssignedBausteineChange(int AIndex)
 
 void TMainForm::DoApplyRecommendations()
 {
-    if (!FState.HasProject()) {
+    if (!State().HasProject()) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
         return;
     }
-    if (!FState.CanEditProject()) {
+    if (!State().CanEditProject()) {
         TModalSeam::ShowWarning(this, u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s);
         return;
     }
-    if (!FState.CanEditStructure()) {
+    if (!State().CanEditStructure()) {
         TModalSeam::ShowInformation(this, ModelLockedMessage());
         return;
     }
-    if (!FState.HasTarget()) {
+    if (!State().HasTarget()) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt wählen."_s);
         return;
     }
-    const TTargetObject &target = FState.ActiveTarget;
-    const QString catalogVersion = FState.CatalogVersion();
+    const TTargetObject &target = State().ActiveTarget;
+    const QString catalogVersion = State().CatalogVersion();
     const QVector<TBausteinRecommendation> recommendations =
-        TBausteinRecommendationService::BuildRecommendations(FState.CatalogBausteine, target);
+        TBausteinRecommendationService::BuildRecommendations(State().CatalogBausteine, target);
     // A catalog without rules gets the window with its hint, which says why the list is empty.
     if (recommendations.isEmpty() && TBausteinRecommendationService::HasRulesForCatalog(catalogVersion)) {
         TModalSeam::ShowInformation(
@@ -304,35 +291,19 @@ void TMainForm::DoApplyRecommendations()
         return;
     }
     QVector<TBausteinRecommendationSelection> selections;
-    if (!TBausteinRecommendationForm::Execute(recommendations, FState.ApplicabilityMap, target,
+    if (!TBausteinRecommendationForm::Execute(recommendations, State().ApplicabilityMap, target,
                                               catalogVersion, selections))
         return;
     if (selections.isEmpty()) {
         ShowTransientStatus(u"Keine Baustein-Empfehlungen übernommen"_s, 5000);
         return;
     }
-    SetStatusMessage(u"%1 Baustein-Empfehlungen übernommen"_s.arg(StoreRecommendations(selections)));
-    FState.RefreshRecommendations();
+    SetStatusMessage(
+        u"%1 Baustein-Empfehlungen übernommen"_s.arg(FSession->StoreRecommendations(selections)));
     LoadBausteinTree();
     FillAssignedBausteine();
     RefreshProjectProgress();
-    LoadRequirements(FState.ActiveBausteinId);
-}
-
-// Stores each selection; one that fails is skipped and the others go on. Returns how many were stored.
-int TMainForm::StoreRecommendations(const QVector<TBausteinRecommendationSelection> &ASelections)
-{
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    int stored = 0;
-    for (const TBausteinRecommendationSelection &selection : ASelections) {
-        if (!targets->SaveApplicability(
-                {FState.ActiveProject.Id, FState.ActiveTarget.Id, selection.BausteinDbId, selection.Status}))
-            continue;
-        FState.ApplicabilityMap.insert(selection.BausteinDbId, selection.Status);
-        FState.NoteStoredAssignment(FState.ActiveTarget.Id, selection.BausteinDbId, selection.Status);
-        ++stored;
-    }
-    return stored;
+    LoadRequirements(State().ActiveBausteinId);
 }
 
 void TMainForm::DoViewBaustein()
@@ -342,17 +313,17 @@ void TMainForm::DoViewBaustein()
 
 void TMainForm::ViewBaustein(int ANodeData)
 {
-    const TBaustein baustein = FState.FindCatalogBaustein(qMax(0, ANodeData));
+    const TBaustein baustein = State().FindCatalogBaustein(qMax(0, ANodeData));
     if (baustein.Id == 0) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s);
         return;
     }
-    TBausteinViewForm::Execute(this, baustein, FState.RequirementsOfBaustein(baustein.Id),
+    TBausteinViewForm::Execute(this, baustein, State().RequirementsOfBaustein(baustein.Id),
                                FBausteinPanel->SearchText().trimmed(), 0);
 }
 
 void TMainForm::DoCatalogSearch()
 {
-    TCatalogSearchForm::Execute(this, FState.Context, FState.CatalogBausteine, FState.CatalogRequirements,
+    TCatalogSearchForm::Execute(this, State().Context, State().CatalogBausteine, State().CatalogRequirements,
                                 FBausteinPanel->SearchText().trimmed());
 }

@@ -10,19 +10,14 @@ using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::ReloadCatalog()
 {
-    TCatalogRepositoryBase *catalog = FState.Context->CatalogRepository();
-    const QString version = FState.CatalogVersion();
-    FState.CatalogBausteine = catalog->LoadBausteine(CatalogVersionStandard(version), version);
-    FState.CatalogRequirements = catalog->LoadAllRequirements(CatalogVersionStandard(version), version);
-    FState.LoadedCatalogVersion = version;
-    FState.RefreshRecommendations();
+    FSession->LoadCatalog();
     LoadBausteinTree();
     UpdateUiState();
 }
 
 void TMainForm::FollowProjectCatalog()
 {
-    if (FState.CatalogVersion() != FState.LoadedCatalogVersion)
+    if (State().CatalogVersion() != State().LoadedCatalogVersion)
         ReloadCatalog();
 }
 
@@ -58,16 +53,16 @@ void TMainForm::DoImportCatalog()
                                                   AFiles.join(u"\r\n"_s) + u"\r\n\r\nSenden?"_s);
         return !declined;
     };
-    const bool imported = FState.Context->ImportCatalogFile(path, confirmRemoval, confirmUpload);
+    const bool imported = State().Context->ImportCatalogFile(path, confirmRemoval, confirmUpload);
     // The user said no; the catalog is as it was and nothing was sent.
     if (declined)
         return;
     if (!imported) {
-        TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + FState.Context->LastError());
+        TModalSeam::ShowError(this, u"Import fehlgeschlagen: "_s + State().Context->LastError());
         return;
     }
     ReloadCatalog();
     QStringList lines{u"Katalog erfolgreich importiert."_s};
-    lines += FState.Context->ImportNotes();
+    lines += State().Context->ImportNotes();
     TModalSeam::ShowInformation(this, lines.join(u"\n\n"_s));
 }

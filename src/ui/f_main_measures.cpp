@@ -25,17 +25,13 @@ void TMainForm::ConnectMeasureCommands()
 
 void TMainForm::LoadMeasures()
 {
-    FState.CurrentMeasures.clear();
-    if (FState.HasProject() && FState.HasTarget() && FState.ActiveRequirementId > 0)
-        FState.CurrentMeasures = FState.Context->MeasureRepository()->LoadMeasures(
-            FState.ActiveProject.Id, FState.AssignmentSourceTarget(FState.ActiveBausteinId),
-            FState.ActiveRequirementId);
-    FRequirementPanel->ShowMeasures(FState.CurrentMeasures);
+    FSession->LoadMeasures();
+    FRequirementPanel->ShowMeasures(State().CurrentMeasures);
 }
 
 const TMeasure *TMainForm::FindCurrentMeasure(int AMeasureId) const
 {
-    for (const TMeasure &measure : FState.CurrentMeasures) {
+    for (const TMeasure &measure : State().CurrentMeasures) {
         if (AMeasureId > 0 && measure.Id == AMeasureId)
             return &measure;
     }
@@ -44,22 +40,22 @@ const TMeasure *TMainForm::FindCurrentMeasure(int AMeasureId) const
 
 void TMainForm::DoAddMeasure()
 {
-    if (FState.ActiveRequirementId <= 0 || FState.IsInheritedBaustein(FState.ActiveBausteinId) ||
-        FState.IsRequirementLocked() || !FState.CanEditProject())
+    if (State().ActiveRequirementId <= 0 || State().IsInheritedBaustein(State().ActiveBausteinId) ||
+        State().IsRequirementLocked() || !State().CanEditProject())
         return;
     TMeasure measure;
-    measure.ProjectId = FState.ActiveProject.Id;
-    measure.TargetObjectId = FState.ActiveTarget.Id;
-    measure.RequirementDbId = FState.ActiveRequirementId;
+    measure.ProjectId = State().ActiveProject.Id;
+    measure.TargetObjectId = State().ActiveTarget.Id;
+    measure.RequirementDbId = State().ActiveRequirementId;
     measure.Status = msOpen;
     if (!TMeasureForm::ExecuteCreate(measure))
         return;
-    TMeasureRepositoryBase *measures = FState.Context->MeasureRepository();
+    TMeasureRepositoryBase *measures = State().Context->MeasureRepository();
     if (measures->CreateMeasure(measure).Id <= 0) {
         TModalSeam::ShowError(this, u"Maßnahme konnte nicht erstellt werden: "_s + measures->GetLastError());
         return;
     }
-    FState.ApplyMeasureCountChange(FState.ActiveRequirementId, 1);
+    FSession->ApplyMeasureCountChange(1);
     LoadMeasures();
     RefreshRequirementRow(FShownAssessment);
     ShowProgress();
@@ -70,15 +66,15 @@ void TMainForm::DoEditMeasure()
     const TMeasure *selected = FindCurrentMeasure(FRequirementPanel->SelectedMeasureId());
     if (!selected)
         return;
-    if (FState.IsInheritedBaustein(FState.ActiveBausteinId) || !FState.CanEditProject() ||
-        FState.IsRequirementLocked()) {
+    if (State().IsInheritedBaustein(State().ActiveBausteinId) || !State().CanEditProject() ||
+        State().IsRequirementLocked()) {
         TMeasureForm::ExecuteView(*selected);
         return;
     }
     TMeasure edited = *selected;
     if (!TMeasureForm::ExecuteEdit(edited))
         return;
-    TMeasureRepositoryBase *measures = FState.Context->MeasureRepository();
+    TMeasureRepositoryBase *measures = State().Context->MeasureRepository();
     // Title, responsible person, due date and status do not count in the progress summaries.
     switch (measures->UpdateMeasure(edited).Status) {
     case mssOk: LoadMeasures(); break;
@@ -89,7 +85,7 @@ void TMainForm::DoEditMeasure()
         LoadMeasures();
         break;
     case mssReviewLocked:
-        FState.LoadReviews();
+        FSession->ReloadReviews();
         UpdateDetailEnabling();
         TModalSeam::ShowWarning(this, measures->GetLastError());
         break;
@@ -100,17 +96,18 @@ void TMainForm::DoEditMeasure()
 void TMainForm::DoDeleteMeasure()
 {
     const int measureId = FRequirementPanel->SelectedMeasureId();
-    if (measureId <= 0 || FState.IsInheritedBaustein(FState.ActiveBausteinId) || FState.IsRequirementLocked())
+    if (measureId <= 0 || State().IsInheritedBaustein(State().ActiveBausteinId) ||
+        State().IsRequirementLocked())
         return;
     if (!TModalSeam::Confirm(this, u"Maßnahme wirklich löschen?"_s))
         return;
-    TMeasureRepositoryBase *measures = FState.Context->MeasureRepository();
+    TMeasureRepositoryBase *measures = State().Context->MeasureRepository();
     if (!measures->DeleteMeasure(measureId)) {
         TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + measures->GetLastError());
         return;
     }
-    if (FState.MeasureCounts.contains(FState.ActiveRequirementId))
-        FState.ApplyMeasureCountChange(FState.ActiveRequirementId, -1);
+    if (State().MeasureCounts.contains(State().ActiveRequirementId))
+        FSession->ApplyMeasureCountChange(-1);
     LoadMeasures();
     RefreshRequirementRow(FShownAssessment);
     ShowProgress();

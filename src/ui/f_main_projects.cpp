@@ -14,9 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::DoCreateProject()
 {
-    TAppContext *context = FState.Context;
+    TAppContext *context = State().Context;
     TProject input;
-    if (!TProjectForm::ExecuteCreate(input, FState.IsRemote(),
+    if (!TProjectForm::ExecuteCreate(input, State().IsRemote(),
                                      context->CatalogRepository()->LoadCatalogVersions(),
                                      context->CatalogVersion()))
         return;
@@ -31,10 +31,8 @@ void TMainForm::DoCreateProject()
 
 void TMainForm::ActivateNewProject(const TProject &AProject, int AScopeId)
 {
-    FState.OpenProject(AProject);
+    (void)FSession->OpenProject(AProject, false);
     FollowProjectCatalog();
-    FState.LastBausteinByTarget.clear();
-    FState.LastRequirementByTarget.clear();
     LoadTargetTree(0);
     SelectTarget(AScopeId, false);
     UpdateUiState();
@@ -42,35 +40,35 @@ void TMainForm::ActivateNewProject(const TProject &AProject, int AScopeId)
 
 void TMainForm::DoOpenProject()
 {
-    const QVector<TProject> projects = FState.Context->ProjectRepository()->LoadProjects();
+    const QVector<TProject> projects = State().Context->ProjectRepository()->LoadProjects();
     if (projects.isEmpty()) {
         TModalSeam::ShowInformation(this, u"Keine Projekte vorhanden."_s);
         return;
     }
     TProject chosen;
-    if (!TProjectOpenForm::Execute(projects, chosen, FState.IsRemote()))
+    if (!TProjectOpenForm::Execute(projects, chosen, State().IsRemote()))
         return;
     ActivateOpenedProject(chosen);
 }
 
 void TMainForm::ActivateOpenedProject(const TProject &AProject)
 {
-    FState.OpenProject(AProject);
+    const int lastTargetId = FSession->OpenProject(AProject, true);
     FollowProjectCatalog();
-    LoadTargetTree(FState.RestoreLastSelection());
+    LoadTargetTree(lastTargetId);
     UpdateUiState();
 }
 
 void TMainForm::DoCloseProject()
 {
     StoreTypedInput();
-    FState.SaveSessionState();
+    FSession->SaveSelection();
     ClearActiveProject();
 }
 
 void TMainForm::ClearActiveProject()
 {
-    FState.CloseProject();
+    FSession->CloseProject();
     FollowProjectCatalog();
     FTargetPanel->Clear();
     ClearRequirementView();
@@ -82,33 +80,32 @@ void TMainForm::ClearActiveProject()
 
 void TMainForm::DoEditProject()
 {
-    if (!FState.HasProject())
+    if (!State().HasProject())
         return;
-    TProject edited = FState.ActiveProject;
+    TProject edited = State().ActiveProject;
     // Who may read the project and whether it runs the review workflow is the owner's decision;
     // an editor changes name and description only.
-    const bool ownerOnServer = FState.IsRemote() && FState.IsProjectOwner();
+    const bool ownerOnServer = State().IsRemote() && State().IsProjectOwner();
     if (!TProjectForm::ExecuteEdit(edited, ownerOnServer, ownerOnServer))
         return;
-    if (!FState.Context->ProjectRepository()->UpdateProject(edited)) {
+    if (!State().Context->ProjectRepository()->UpdateProject(edited)) {
         TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s +
-                                        FState.Context->ProjectRepository()->GetLastError());
+                                        State().Context->ProjectRepository()->GetLastError());
         return;
     }
-    FState.ActiveProject = edited;
     // The workflow may have been switched: the routing slips and locks follow it.
-    FState.LoadReviews();
+    FSession->ReplaceProject(edited);
     UpdateUiState();
 }
 
 void TMainForm::DoDeleteProject()
 {
-    if (!FState.HasProject())
+    if (!State().HasProject())
         return;
-    if (!TModalSeam::Confirm(this, u"Projekt \""_s + FState.ActiveProject.Name + u"\" wirklich löschen?"_s))
+    if (!TModalSeam::Confirm(this, u"Projekt \""_s + State().ActiveProject.Name + u"\" wirklich löschen?"_s))
         return;
-    TProjectRepositoryBase *projects = FState.Context->ProjectRepository();
-    if (!projects->DeleteProject(FState.ActiveProject.Id)) {
+    TProjectRepositoryBase *projects = State().Context->ProjectRepository();
+    if (!projects->DeleteProject(State().ActiveProject.Id)) {
         TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + projects->GetLastError());
         return;
     }
@@ -117,14 +114,14 @@ void TMainForm::DoDeleteProject()
 
 void TMainForm::DoRefreshProject()
 {
-    if (!FState.HasProject())
+    if (!State().HasProject())
         return;
     StoreTypedInput();
-    FState.SaveSessionState();
+    FSession->SaveSelection();
     // Others may have changed the project meanwhile: its name, the workflow, the user's role.
-    FState.ReloadActiveProject();
+    FSession->ReloadProject();
     UpdateWindowTitle();
-    LoadTargetTree(FState.ActiveTarget.Id);
-    LoadRequirements(FState.ActiveBausteinId);
+    LoadTargetTree(State().ActiveTarget.Id);
+    LoadRequirements(State().ActiveBausteinId);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

@@ -10,23 +10,23 @@
 
 void TMainForm::DoShowSollIstReport()
 {
-    if (FState.HasProject())
-        TReportForm::Execute(this, FState.Context, FState.ActiveProject, FState.ActiveTarget);
+    if (State().HasProject())
+        TReportForm::Execute(this, State().Context, State().ActiveProject, State().ActiveTarget);
 }
 
 void TMainForm::DoShowCockpit()
 {
-    if (!FState.HasProject())
+    if (!State().HasProject())
         return;
-    const TServerUser user = FState.IsRemote() ? FState.Context->RemoteUser() : TServerUser();
+    const TServerUser user = State().IsRemote() ? State().Context->RemoteUser() : TServerUser();
     TCockpitItem item;
-    if (TCockpitForm::Execute(this, FState.Context, FState.ActiveProject, user.DisplayName, user.Email,
+    if (TCockpitForm::Execute(this, State().Context, State().ActiveProject, user.DisplayName, user.Email,
                               user.Id, item))
         NavigateToItem(item);
 }
 
 void TMainForm::DoShowReferenceDocs()
 {
-    if (FState.HasProject())
-        TReferenceDocsForm::Execute(this, FState.Context, FState.ActiveProject, FState.ActiveTarget);
+    if (State().HasProject())
+        TReferenceDocsForm::Execute(this, State().Context, State().ActiveProject, State().ActiveTarget);
 }

@@ -27,7 +27,7 @@ void TMainForm::LoadRequirements(int ABausteinId)
 {
     if (FLoadingRequirements)
         return;
-    if (!FState.HasProject() || !FState.HasTarget() || ABausteinId <= 0) {
+    if (!State().HasProject() || !State().HasTarget() || ABausteinId <= 0) {
         ClearRequirementView();
         return;
     }
@@ -35,10 +35,10 @@ void TMainForm::LoadRequirements(int ABausteinId)
     const auto enableDetail = qScopeGuard([this] { UpdateDetailEnabling(); });
     const QScopedValueRollback loading(FLoadingRequirements, true);
     const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
-    const int previousRequirementId = FState.ActiveRequirementId;
+    const int previousRequirementId = State().ActiveRequirementId;
     QString error;
     const std::optional<QVector<TRequirementGridRow>> rows =
-        FState.LoadRequirementRows(ABausteinId, FRequirementPanel->StatusFilter(), error);
+        FSession->LoadRequirementRows(ABausteinId, FRequirementPanel->StatusFilter(), error);
     if (!rows) {
         // Without assessments every row would read as open.
         ClearRequirementView();
@@ -66,17 +66,15 @@ void TMainForm::SelectRequirementRow(int ARow)
     const int requirementId = FRequirementPanel->RequirementIdAt(ARow);
     if (ARow < 0 || requirementId <= 0)
         return;
-    FState.ActiveRequirementId = requirementId;
-    if (FState.HasProject() && FState.HasTarget())
-        FState.LastRequirementByTarget.insert(FState.ActiveTarget.Id, requirementId);
-    const TRequirement *requirement = FState.FindCurrentRequirement(requirementId);
+    FSession->SelectRequirement(requirementId);
+    const TRequirement *requirement = State().FindCurrentRequirement(requirementId);
     if (!requirement)
         return;
     FRequirementPanel->ShowRequirementText(requirement->Text);
-    const int source = FState.AssignmentSourceTarget(FState.ActiveBausteinId);
-    ShowAssessment(
-        FState.Context->ProjectRepository()->LoadAssessment(FState.ActiveProject.Id, source, requirementId));
-    if (FState.IsInheritedBaustein(FState.ActiveBausteinId))
+    const int source = State().AssignmentSourceTarget(State().ActiveBausteinId);
+    ShowAssessment(State().Context->ProjectRepository()->LoadAssessment(State().ActiveProject.Id, source,
+                                                                        requirementId));
+    if (State().IsInheritedBaustein(State().ActiveBausteinId))
         LoadDeviationText();
     LoadMeasures();
     UpdateDetailEnabling();
@@ -101,9 +99,7 @@ void TMainForm::ShowRequirementStatus(TAssessmentStatus AStatus)
 void TMainForm::ClearRequirementView()
 {
     const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
-    FState.ActiveRequirementId = 0;
-    FState.CurrentRequirements.clear();
-    FState.CurrentMeasures.clear();
+    FSession->ClearRequirements();
     FRequirementPanel->ClearRequirementView();
     FShownAssessment = TRequirementAssessment();
     FShownDeviation.clear();
@@ -112,11 +108,11 @@ void TMainForm::ClearRequirementView()
 void TMainForm::ShowAssessment(const TRequirementAssessment &AAssessment)
 {
     const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
-    const bool dueDateEditable = FState.CanEditProject() &&
-                                 !FState.IsInheritedBaustein(FState.ActiveBausteinId) &&
-                                 !FState.IsRequirementLocked();
+    const bool dueDateEditable = State().CanEditProject() &&
+                                 !State().IsInheritedBaustein(State().ActiveBausteinId) &&
+                                 !State().IsRequirementLocked();
     FRequirementPanel->ShowAssessment(AAssessment, dueDateEditable);
-    FState.CurrentAssessmentVersion = AAssessment.Version;
+    FSession->ShowAssessment(AAssessment);
     FShownAssessment = AAssessment;
 }
 
@@ -124,8 +120,8 @@ void TMainForm::ShowAssessment(const TRequirementAssessment &AAssessment)
 void TMainForm::LoadDeviationText()
 {
     const QScopedValueRollback suppress(FSuppressAssessmentSave, true);
-    FShownDeviation = FState.Context->TargetObjectRepository()->LoadDeviation(
-        FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId);
+    FShownDeviation = State().Context->TargetObjectRepository()->LoadDeviation(
+        State().ActiveProject.Id, State().ActiveTarget.Id, State().ActiveBausteinId);
     FRequirementPanel->ShowNote(FShownDeviation);
 }
 
@@ -136,6 +132,6 @@ void TMainForm::sgRequirementsSelectCell(int ARow)
 
 void TMainForm::chkReqFilterStatusClick()
 {
-    if (FState.ActiveBausteinId > 0)
-        LoadRequirements(FState.ActiveBausteinId);
+    if (State().ActiveBausteinId > 0)
+        LoadRequirements(State().ActiveBausteinId);
 }

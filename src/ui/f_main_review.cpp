@@ -6,8 +6,8 @@
 
 #include "AppContext.h"
 #include "BausteinPanel.h"
-#include "NotificationServiceBase.h"
 #include "ModalSeam.h"
+#include "NotificationServiceBase.h"
 #include "RequirementPanel.h"
 #include "ReviewPanel.h"
 #include "f_notifications.h"
@@ -36,22 +36,20 @@ void TMainForm::ConnectReviewPanel()
 
 void TMainForm::UpdateReviewPanel()
 {
-    FRequirementPanel->FReviewPanel->ShowView(FState.ReviewPanelView());
+    FRequirementPanel->FReviewPanel->ShowView(State().ReviewPanelView());
 }
 
 void TMainForm::cboReviewerChange(int AUserId)
 {
-    if (!FState.IsWorkflowActive() || !FState.HasTarget() || FState.ActiveBausteinId <= 0)
+    QString error;
+    const TCommandOutcome outcome = FSession->AssignReviewer(AUserId, error);
+    if (outcome == coNothing)
         return;
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    const TReviewSaveResult result = targets->AssignReviewer(FState.ActiveProject.Id, FState.ActiveTarget.Id,
-                                                             FState.ActiveBausteinId, AUserId);
-    if (result.Status != rssOk) {
-        TModalSeam::ShowWarning(this, targets->GetLastError());
+    if (outcome == coRefused) {
+        TModalSeam::ShowWarning(this, error);
         UpdateReviewPanel();
         return;
     }
-    FState.Reviews.insert(FState.ActiveBausteinId, result.Review);
     UpdateReviewPanel();
     ShowTransientStatus(u"Prüfer zugewiesen"_s, 5000);
 }
@@ -59,17 +57,14 @@ void TMainForm::cboReviewerChange(int AUserId)
 bool TMainForm::ApplyReviewAction(const QString &AAction, const QString &AReason,
                                   const QVector<int> &ARequirementIds)
 {
-    if (!FState.IsWorkflowActive() || !FState.HasTarget() || FState.ActiveBausteinId <= 0)
+    QString error;
+    const TCommandOutcome outcome = FSession->ApplyReviewAction(AAction, AReason, ARequirementIds, error);
+    if (outcome == coNothing)
         return false;
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    const TReviewSaveResult result =
-        targets->ApplyReview(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId,
-                             AAction, AReason, ARequirementIds);
-    if (result.Status != rssOk) {
-        TModalSeam::ShowWarning(this, targets->GetLastError());
+    if (outcome == coRefused) {
+        TModalSeam::ShowWarning(this, error);
         return false;
     }
-    FState.Reviews.insert(FState.ActiveBausteinId, result.Review);
     UpdateDetailEnabling();
     ShowTransientStatus(ReviewActionMessage(AAction), 5000);
     return true;
@@ -79,29 +74,29 @@ void TMainForm::btnReviewReturnClick()
 {
     QString reason;
     QVector<int> requirementIds;
-    if (TReviewReturnForm::Execute(this, FState.CurrentRequirements,
-                                   FState.CurrentReview().ReturnedRequirementIds, reason, requirementIds))
+    if (TReviewReturnForm::Execute(this, State().CurrentRequirements,
+                                   State().CurrentReview().ReturnedRequirementIds, reason, requirementIds))
         (void)ApplyReviewAction(u"return"_s, reason, requirementIds);
 }
 
 void TMainForm::ShowReviewHistory()
 {
-    if (!FState.IsWorkflowActive() || !FState.HasTarget() || FState.ActiveBausteinId <= 0 ||
-        FState.IsInheritedBaustein(FState.ActiveBausteinId))
+    if (!State().IsWorkflowActive() || !State().HasTarget() || State().ActiveBausteinId <= 0 ||
+        State().IsInheritedBaustein(State().ActiveBausteinId))
         return;
-    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
-    const QVector<TBausteinReviewEvent> events =
-        targets->LoadReviewHistory(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId);
+    TTargetObjectRepositoryBase *targets = State().Context->TargetObjectRepository();
+    const QVector<TBausteinReviewEvent> events = targets->LoadReviewHistory(
+        State().ActiveProject.Id, State().ActiveTarget.Id, State().ActiveBausteinId);
     if (events.isEmpty() && !targets->GetLastError().isEmpty()) {
         TModalSeam::ShowWarning(this, targets->GetLastError());
         return;
     }
-    TReviewHistoryForm::Execute(this, events, FState.CurrentRequirements);
+    TReviewHistoryForm::Execute(this, events, State().CurrentRequirements);
 }
 
 void TMainForm::ShowNotifications()
 {
-    TNotificationServiceBase *service = FState.Context->NotificationService();
+    TNotificationServiceBase *service = State().Context->NotificationService();
     if (!service)
         return;
     const QVector<TNotification> notifications = service->List();
@@ -125,8 +120,8 @@ void TMainForm::ShowNotifications()
 
 void TMainForm::OpenNotification(const TNotification &ANotification)
 {
-    (void)FState.Context->NotificationService()->MarkRead(ANotification.Id);
-    if (ANotification.ProjectId != FState.ActiveProject.Id) {
+    (void)State().Context->NotificationService()->MarkRead(ANotification.Id);
+    if (ANotification.ProjectId != State().ActiveProject.Id) {
         TModalSeam::ShowInformation(
             this, u"Bitte zuerst das Projekt \"%1\" öffnen."_s.arg(ANotification.ProjectName));
         return;
@@ -145,13 +140,11 @@ void TMainForm::NavigateToItem(const TCockpitItem &AItem)
     StoreTypedInput();
     if (!FBausteinPanel->SearchText().trimmed().isEmpty())
         FBausteinPanel->ClearSearch();
-    FState.LastBausteinByTarget.insert(AItem.TargetObjectId, AItem.BausteinDbId);
-    FState.LastRequirementByTarget.insert(AItem.TargetObjectId, AItem.RequirementDbId);
-    FState.ActiveRequirementId = AItem.RequirementDbId;
+    FSession->RememberItem(AItem.TargetObjectId, AItem.BausteinDbId, AItem.RequirementDbId);
     SelectTarget(AItem.TargetObjectId, false);
     ShowRequirementStatus(AItem.AssessmentStatus);
     if (AItem.BausteinDbId > 0) {
-        if (AItem.BausteinDbId == FState.ActiveBausteinId)
+        if (AItem.BausteinDbId == State().ActiveBausteinId)
             LoadRequirements(AItem.BausteinDbId);
         else
             SelectBaustein(AItem.BausteinDbId);

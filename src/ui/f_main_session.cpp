@@ -17,10 +17,10 @@ using namespace Qt::Literals::StringLiterals;
 // handler only renews the session; the window re-activates when the command is done.
 void TMainForm::InstallReloginHandler()
 {
-    if (!FState.IsRemote() || FState.Context->HasReloginHandler())
+    if (!State().IsRemote() || State().Context->HasReloginHandler())
         return;
-    FState.Context->SetReloginHandler([this] {
-        const bool renewed = FState.Context->PromptRelogin();
+    State().Context->SetReloginHandler([this] {
+        const bool renewed = State().Context->PromptRelogin();
         FReactivateAfterCommand = FReactivateAfterCommand || renewed;
         return renewed;
     });
@@ -43,9 +43,9 @@ void TMainForm::StartSessionTimer()
 
 void TMainForm::CheckRemoteSession()
 {
-    if (!FState.Context->IsSessionExpired())
+    if (!State().Context->IsSessionExpired())
         return;
-    if (!FState.Context->PromptRelogin()) {
+    if (!State().Context->PromptRelogin()) {
         TModalSeam::ShowWarning(this,
                                 u"Die Server-Sitzung ist abgelaufen. Bitte melden Sie sich erneut an, bevor "
                                 "Sie weiterarbeiten."_s);
@@ -57,41 +57,41 @@ void TMainForm::CheckRemoteSession()
 
 void TMainForm::DoRelogin()
 {
-    if (FState.IsRemote() && FState.Context->PromptRelogin())
+    if (State().IsRemote() && State().Context->PromptRelogin())
         ActivateWithContext();
 }
 
 void TMainForm::DoSwitchUser()
 {
-    if (FState.HasProject())
+    if (State().HasProject())
         TModalSeam::ShowInformation(this, u"Das aktuell geöffnete Projekt wird geschlossen."_s);
     ResetProjectState();
-    const TSwitchOutcome outcome = FState.Context->PromptSwitchUser();
+    const TSwitchOutcome outcome = State().Context->PromptSwitchUser();
     // Only a failed switch explains itself: after a cancel, LastError is an older failure.
     if (outcome == soFailed)
         TModalSeam::ShowError(this, u"Verbindung konnte nicht hergestellt werden:\r\n"_s +
-                                        FState.Context->LastError());
+                                        State().Context->LastError());
     const bool switched = outcome == soSwitched;
     if (switched)
-        (void)EnsureCatalogOrWarn(*FState.Context, this);
+        (void)EnsureCatalogOrWarn(*State().Context, this);
     // In the mode the context has now: the new one, or the one it could restore.
     ActivateWithContext();
     if (switched)
-        ShowTransientStatus(FState.IsRemote() ? u"Server-Verbindung aktiv"_s : u"Lokal-Modus aktiv"_s, 4000);
+        ShowTransientStatus(State().IsRemote() ? u"Server-Verbindung aktiv"_s : u"Lokal-Modus aktiv"_s, 4000);
 }
 
 void TMainForm::ResetProjectState()
 {
     StoreTypedInput();
-    FState.SaveSessionState();
+    FSession->SaveSelection();
     ClearActiveProject();
 }
 
 void TMainForm::DoManageMembers()
 {
-    if (!FState.IsRemote() || !FState.HasProject() || !FState.CanManageMembers())
+    if (!State().IsRemote() || !State().HasProject() || !State().CanManageMembers())
         return;
-    TProjectMembersForm::Execute(this, *FState.Context->TeamService(), FState.ActiveProject.Id,
-                                 FState.ActiveProject.Name, FState.IsProjectOwner(),
-                                 FState.Context->IsRemoteAdmin());
+    TProjectMembersForm::Execute(this, *State().Context->TeamService(), State().ActiveProject.Id,
+                                 State().ActiveProject.Name, State().IsProjectOwner(),
+                                 State().Context->IsRemoteAdmin());
 }

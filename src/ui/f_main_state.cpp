@@ -46,33 +46,33 @@ void TMainForm::UpdateUiState()
 
 void TMainForm::UpdateProjectCommands()
 {
-    const bool hasProject = FState.HasProject();
+    const bool hasProject = State().HasProject();
     SetActionsEnabled({mnuCloseProject, mnuRefreshProject, mnuSollIst, mnuCockpit, mnuReferenceDocs},
                       hasProject);
     btnToolRefresh->setEnabled(hasProject);
-    mnuEditProject->setEnabled(hasProject && FState.CanEditProject());
-    mnuManageMembers->setEnabled(FState.CanManageMembers());
-    mnuNotifications->setVisible(FState.IsRemote());
-    mnuNotifications->setEnabled(FState.IsRemote());
-    mnuDeleteProject->setEnabled(hasProject && FState.IsProjectOwner());
-    mnuRelogin->setEnabled(FState.IsRemote());
+    mnuEditProject->setEnabled(hasProject && State().CanEditProject());
+    mnuManageMembers->setEnabled(State().CanManageMembers());
+    mnuNotifications->setVisible(State().IsRemote());
+    mnuNotifications->setEnabled(State().IsRemote());
+    mnuDeleteProject->setEnabled(hasProject && State().IsProjectOwner());
+    mnuRelogin->setEnabled(State().IsRemote());
     SetActionsEnabled({mnuSwitchUser, mnuViewBaustein, mnuCatalogSearch, mnuAbout}, true);
     SetControlsEnabled({btnToolNewProject, btnToolOpenProject, btnToolImportCatalog}, true);
 }
 
 void TMainForm::UpdateTargetCommands()
 {
-    const bool hasProject = FState.HasProject();
-    const bool hasTarget = FState.HasTarget();
-    const bool structure = hasProject && FState.CanEditStructure();
+    const bool hasProject = State().HasProject();
+    const bool hasTarget = State().HasTarget();
+    const bool structure = hasProject && State().CanEditStructure();
     mnuAddTarget->setEnabled(structure);
     btnToolAddTarget->setEnabled(structure);
     SetActionsEnabled({mnuEditTarget, mnuApplyRecommendations}, structure && hasTarget);
     SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget},
-                      FState.CanMoveOrDeleteTarget() && FState.CanEditStructure());
-    mnuLockTarget->setEnabled(hasProject && FState.CanLockModel() && hasTarget);
-    if (VisibleCaption(mnuLockTarget) != FState.ModelLockCaption()) {
-        mnuLockTarget->setText(FState.ModelLockCaption());
+                      State().CanMoveOrDeleteTarget() && State().CanEditStructure());
+    mnuLockTarget->setEnabled(hasProject && State().CanLockModel() && hasTarget);
+    if (VisibleCaption(mnuLockTarget) != State().ModelLockCaption()) {
+        mnuLockTarget->setText(State().ModelLockCaption());
         AssignMnemonics(mnuProject);
     }
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
@@ -84,22 +84,22 @@ void TMainForm::UpdateTargetCommands()
 
 void TMainForm::UpdateDetailEnabling()
 {
-    FRequirementPanel->ApplyDetailEnabling(FState.DetailEnabling(FRequirementPanel->DueDateTicked()));
+    FRequirementPanel->ApplyDetailEnabling(State().DetailEnabling(FRequirementPanel->DueDateTicked()));
     UpdateReviewPanel();
 }
 
 void TMainForm::UpdateWindowTitle()
 {
     // Until a context is bound there is no catalog to count: the window keeps its caption.
-    if (!FState.Context)
+    if (!State().Context)
         return;
-    const QString catalog = CatalogVersionTitle(FState.CatalogVersion());
-    const QString count = QString::number(FState.CatalogRequirements.size());
-    const TProject &project = FState.ActiveProject;
-    if (!FState.HasProject()) {
+    const QString catalog = CatalogVersionTitle(State().CatalogVersion());
+    const QString count = QString::number(State().CatalogRequirements.size());
+    const TProject &project = State().ActiveProject;
+    if (!State().HasProject()) {
         setWindowTitle(u"ISMS Werkzeug – %1 (%2 Anforderungen im Katalog)"_s.arg(catalog, count));
         FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
-    } else if (FState.IsRemote()) {
+    } else if (State().IsRemote()) {
         setWindowTitle(u"ISMS Werkzeug – %1 – Projekt: %2 (#%3, %4 Anforderungen im Katalog)"_s.arg(
             catalog, project.Name, QString::number(project.Id), count));
     } else {
@@ -110,33 +110,33 @@ void TMainForm::UpdateWindowTitle()
 
 void TMainForm::UpdateModeStatus()
 {
-    if (!FState.IsRemote()) {
+    if (!State().IsRemote()) {
         FStatusMode->SetText(u"Lokaler Modus"_s);
         return;
     }
-    const QString serverUrl = FState.Context->Settings().ServerUrl;
-    const QString email = FState.Context->RemoteUser().Email.trimmed();
+    const QString serverUrl = State().Context->Settings().ServerUrl;
+    const QString email = State().Context->RemoteUser().Email.trimmed();
     FStatusMode->SetText(email.isEmpty() ? u"Server: "_s + serverUrl : email + u" · "_s + serverUrl);
 }
 
 void TMainForm::UpdateProjectStatus()
 {
-    const TProject &project = FState.ActiveProject;
-    const TTargetObject &target = FState.ActiveTarget;
-    if (!FState.HasProject()) {
+    const TProject &project = State().ActiveProject;
+    const TTargetObject &target = State().ActiveTarget;
+    if (!State().HasProject()) {
         FStatusProject->SetText(u"Kein Projekt geöffnet"_s);
         return;
     }
-    if (FState.HasTarget()) {
+    if (State().HasTarget()) {
         QString text = u"Projekt \"%1\" – Zielobjekt: %2 – %3  (%4)"_s.arg(
             project.Name, TargetObjectTypeToText(target.ObjType), target.Name, CiaSummaryText(target));
-        if (FState.IsViewer())
+        if (State().IsViewer())
             text += u" — Nur Lesen"_s;
         FStatusProject->SetText(text);
         return;
     }
     QString text = u"Projekt \"%1\" – bitte Zielobjekt wählen"_s.arg(project.Name);
-    if (FState.IsViewer())
+    if (State().IsViewer())
         text += u" (Nur Lesen)"_s;
     FStatusProject->SetText(text);
 }
@@ -165,30 +165,27 @@ void TMainForm::StatusTimerFired()
 
 void TMainForm::RefreshProjectProgress()
 {
-    if (FState.HasProject())
-        (void)FState.RefreshSummaries();
-    else
-        FState.SummariesByTarget.clear();
+    (void)FSession->RefreshProgress();
     ShowProgress();
 }
 
 void TMainForm::ShowProgress()
 {
-    if (!FState.HasProject()) {
+    if (!State().HasProject()) {
         FTargetPanel->ShowProjectProgress(u"Kein Projekt geöffnet"_s, 0, false);
         RefreshTargetProgress();
         return;
     }
-    if (FState.HasTarget())
-        FTargetPanel->SetNodeCaption(FState.ActiveTarget.Id, TargetNodeCaption(FState.ActiveTarget));
-    if (!FState.ProgressError.isEmpty()) {
+    if (State().HasTarget())
+        FTargetPanel->SetNodeCaption(State().ActiveTarget.Id, TargetNodeCaption(State().ActiveTarget));
+    if (!State().ProgressError.isEmpty()) {
         // Without assessments every requirement would count as open.
-        FTargetPanel->ShowProjectProgress(u"Projekt: Fortschritt nicht verfügbar. "_s + FState.ProgressError,
+        FTargetPanel->ShowProjectProgress(u"Projekt: Fortschritt nicht verfügbar. "_s + State().ProgressError,
                                           0, false);
         RefreshTargetProgress();
         return;
     }
-    const TReportSummary &summary = FState.ProjectSummary;
+    const TReportSummary &summary = State().ProjectSummary;
     FTargetPanel->ShowProjectProgress(u"Projekt: "_s + TReportService::FormatSummaryText(summary),
                                       TReportService::ProgressPercent(summary),
                                       summary.TotalRequirements > 0);
@@ -197,20 +194,20 @@ void TMainForm::ShowProgress()
 
 void TMainForm::RefreshTargetProgress()
 {
-    if (!FState.HasProject()) {
+    if (!State().HasProject()) {
         FRequirementPanel->ShowTargetProgress(QString(), 0, false);
         return;
     }
-    if (!FState.HasTarget()) {
+    if (!State().HasTarget()) {
         FRequirementPanel->ShowTargetProgress(u"Bitte Zielobjekt wählen"_s, 0, false);
         return;
     }
-    const TTargetObject &target = FState.ActiveTarget;
+    const TTargetObject &target = State().ActiveTarget;
     const QString caption = TargetObjectTypeToText(target.ObjType) + u" – "_s + target.Name;
-    const auto entry = FState.SummariesByTarget.constFind(target.Id);
-    if (entry == FState.SummariesByTarget.constEnd()) {
-        const QString state = FState.ProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s
-                                                             : u"Fortschritt nicht verfügbar"_s;
+    const auto entry = State().SummariesByTarget.constFind(target.Id);
+    if (entry == State().SummariesByTarget.constEnd()) {
+        const QString state = State().ProgressError.isEmpty() ? u"Keine anwendbaren Anforderungen"_s
+                                                              : u"Fortschritt nicht verfügbar"_s;
         FRequirementPanel->ShowTargetProgress(u"Zielobjekt \"%1\": %2"_s.arg(caption, state), 0, false);
         return;
     }

@@ -20,7 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 const QString noPermission = u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s;
 
-TTargetObjectRepositoryBase *Targets(const TMainWindowState &AState)
+TTargetObjectRepositoryBase *Targets(const TSessionState &AState)
 {
     return AState.Context->TargetObjectRepository();
 }
@@ -29,9 +29,9 @@ TTargetObjectRepositoryBase *Targets(const TMainWindowState &AState)
 // Not allowed: the model-lock message for a locked target, else the missing right.
 bool TMainForm::ConfirmStructureEditable()
 {
-    if (FState.CanEditStructure())
+    if (State().CanEditStructure())
         return true;
-    if (FState.ActiveTarget.ModelLocked)
+    if (State().ActiveTarget.ModelLocked)
         TModalSeam::ShowInformation(this, ModelLockedMessage());
     else
         TModalSeam::ShowWarning(this, noPermission);
@@ -40,7 +40,7 @@ bool TMainForm::ConfirmStructureEditable()
 
 bool TMainForm::RequireActiveTarget()
 {
-    if (FState.HasTarget())
+    if (State().HasTarget())
         return true;
     TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt auswählen."_s);
     return false;
@@ -49,7 +49,7 @@ bool TMainForm::RequireActiveTarget()
 TTargetObject TMainForm::NewTargetBelow(const TTargetObject &AParent, int ALayerData) const
 {
     TTargetObject object;
-    object.ProjectId = FState.ActiveProject.Id;
+    object.ProjectId = State().ActiveProject.Id;
     object.ParentId = AParent.Id;
     object.ProtectionNeed = pnNormal;
     object.ObjType =
@@ -61,25 +61,25 @@ TTargetObject TMainForm::NewTargetBelow(const TTargetObject &AParent, int ALayer
 
 void TMainForm::DoAddTarget()
 {
-    if (!FState.HasProject()) {
+    if (!State().HasProject()) {
         TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
         return;
     }
-    if (!FState.CanEditProject()) {
+    if (!State().CanEditProject()) {
         TModalSeam::ShowWarning(this, noPermission);
         return;
     }
-    const TTargetObjectList objects = FState.LoadTargets();
+    const TTargetObjectList objects = State().LoadTargets();
     const int selected = FTargetPanel->SelectedData();
     const int layerData = IsLayerNodeData(selected) ? selected : 0;
     const TTargetObject parent =
-        layerData != 0 ? FindRootScope(objects) : FState.DefaultParentForNewTarget(objects);
+        layerData != 0 ? FindRootScope(objects) : State().DefaultParentForNewTarget(objects);
     if (parent.Id == 0) {
         TModalSeam::ShowWarning(this,
                                 u"Kein Informationsverbund vorhanden. Bitte das Projekt neu anlegen."_s);
         return;
     }
-    if (!CanChangeTargetModel(parent.ModelLocked, FState.EffectiveRole(), FState.IsRemote())) {
+    if (!CanChangeTargetModel(parent.ModelLocked, State().EffectiveRole(), State().IsRemote())) {
         TModalSeam::ShowInformation(this, ModelLockedMessage());
         return;
     }
@@ -91,10 +91,10 @@ void TMainForm::DoAddTarget()
     TTargetObject created = NewTargetBelow(parent, layerData);
     if (!TTargetObjectForm::ExecuteCreate(created, parent))
         return;
-    const TTargetObject stored = Targets(FState)->CreateTargetObject(created);
+    const TTargetObject stored = Targets(State())->CreateTargetObject(created);
     if (stored.Id == 0) {
         TModalSeam::ShowError(this, u"Zielobjekt konnte nicht erstellt werden: "_s +
-                                        Targets(FState)->GetLastError());
+                                        Targets(State())->GetLastError());
         return;
     }
     LoadTargetTree(stored.Id);
@@ -102,14 +102,14 @@ void TMainForm::DoAddTarget()
 
 void TMainForm::DoEditTarget()
 {
-    if (!FState.HasProject() || !ConfirmStructureEditable() || !RequireActiveTarget())
+    if (!State().HasProject() || !ConfirmStructureEditable() || !RequireActiveTarget())
         return;
-    const TTargetObject parent = FindTargetObject(FState.LoadTargets(), FState.ActiveTarget.ParentId);
-    TTargetObject edited = FState.ActiveTarget;
+    const TTargetObject parent = FindTargetObject(State().LoadTargets(), State().ActiveTarget.ParentId);
+    TTargetObject edited = State().ActiveTarget;
     if (!TTargetObjectForm::ExecuteEdit(edited, parent))
         return;
-    if (!Targets(FState)->UpdateTargetObject(edited)) {
-        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + Targets(FState)->GetLastError());
+    if (!Targets(State())->UpdateTargetObject(edited)) {
+        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + Targets(State())->GetLastError());
         return;
     }
     LoadTargetTree(edited.Id);
@@ -117,16 +117,16 @@ void TMainForm::DoEditTarget()
 
 void TMainForm::DoToggleModelLock()
 {
-    if (!FState.HasProject() || !FState.HasTarget())
+    if (!State().HasProject() || !State().HasTarget())
         return;
-    if (!FState.CanLockModel()) {
+    if (!State().CanLockModel()) {
         TModalSeam::ShowWarning(this, u"Nur der Besitzer kann das Modell festziehen."_s);
         return;
     }
-    TTargetObject toggled = FState.ActiveTarget;
+    TTargetObject toggled = State().ActiveTarget;
     toggled.ModelLocked = !toggled.ModelLocked;
-    if (!Targets(FState)->UpdateTargetObject(toggled)) {
-        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + Targets(FState)->GetLastError());
+    if (!Targets(State())->UpdateTargetObject(toggled)) {
+        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + Targets(State())->GetLastError());
         return;
     }
     LoadTargetTree(toggled.Id);
@@ -135,12 +135,12 @@ void TMainForm::DoToggleModelLock()
 
 void TMainForm::DoMoveTarget()
 {
-    if (!FState.CanMoveOrDeleteTarget())
+    if (!State().CanMoveOrDeleteTarget())
         return;
     int newParentId = 0;
-    if (!TMoveTargetForm::Execute(FState.LoadTargets(), FState.ActiveTarget, newParentId))
+    if (!TMoveTargetForm::Execute(State().LoadTargets(), State().ActiveTarget, newParentId))
         return;
-    const int movingId = FState.ActiveTarget.Id;
+    const int movingId = State().ActiveTarget.Id;
     if (!MoveTargetTo(movingId, newParentId))
         return;
     LoadTargetTree(movingId);
@@ -149,14 +149,14 @@ void TMainForm::DoMoveTarget()
 
 bool TMainForm::MoveTargetTo(int ATargetId, int ANewParentId)
 {
-    if (!FState.CanEditProject() || ATargetId <= 0 || ANewParentId <= 0)
+    if (!State().CanEditProject() || ATargetId <= 0 || ANewParentId <= 0)
         return false;
-    const TTargetObjectList objects = FState.LoadTargets();
+    const TTargetObjectList objects = State().LoadTargets();
     TTargetObject moving = FindTargetObject(objects, ATargetId);
     const TTargetObject newParent = FindTargetObject(objects, ANewParentId);
-    const QString role = FState.EffectiveRole();
-    if (!CanChangeTargetModel(moving.ModelLocked, role, FState.IsRemote()) ||
-        !CanChangeTargetModel(newParent.ModelLocked, role, FState.IsRemote())) {
+    const QString role = State().EffectiveRole();
+    if (!CanChangeTargetModel(moving.ModelLocked, role, State().IsRemote()) ||
+        !CanChangeTargetModel(newParent.ModelLocked, role, State().IsRemote())) {
         TModalSeam::ShowInformation(this, ModelLockedMessage());
         return false;
     }
@@ -168,20 +168,19 @@ bool TMainForm::MoveTargetTo(int ATargetId, int ANewParentId)
         return true;
     moving.ParentId = ANewParentId;
     ApplyParentProtection(moving, newParent);
-    if (!Targets(FState)->UpdateTargetObject(moving)) {
-        TModalSeam::ShowError(this, u"Verschieben fehlgeschlagen: "_s + Targets(FState)->GetLastError());
+    if (!Targets(State())->UpdateTargetObject(moving)) {
+        TModalSeam::ShowError(this, u"Verschieben fehlgeschlagen: "_s + Targets(State())->GetLastError());
         return false;
     }
-    if (moving.Id == FState.ActiveTarget.Id)
-        FState.ActiveTarget = moving;
+    FSession->UpdateActiveTarget(moving);
     return true;
 }
 
 void TMainForm::DoDeleteTarget()
 {
-    if (!FState.HasProject() || !ConfirmStructureEditable() || !RequireActiveTarget())
+    if (!State().HasProject() || !ConfirmStructureEditable() || !RequireActiveTarget())
         return;
-    const TTargetObject target = FState.ActiveTarget;
+    const TTargetObject target = State().ActiveTarget;
     if (IsScopeRoot(target)) {
         TModalSeam::ShowInformation(
             this,
@@ -192,11 +191,11 @@ void TMainForm::DoDeleteTarget()
             this,
             u"Das Zielobjekt \"%1\" und alle untergeordneten Objekte wirklich löschen?"_s.arg(target.Name)))
         return;
-    if (!Targets(FState)->DeleteTargetObject(target.Id)) {
-        TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + Targets(FState)->GetLastError());
+    if (!Targets(State())->DeleteTargetObject(target.Id)) {
+        TModalSeam::ShowError(this, u"Löschen fehlgeschlagen: "_s + Targets(State())->GetLastError());
         return;
     }
-    FState.ClearActiveTarget();
+    FSession->ClearActiveTarget();
     LoadTargetTree(0);
     ClearRequirementView();
     UpdateUiState();
@@ -204,7 +203,7 @@ void TMainForm::DoDeleteTarget()
 
 void TMainForm::tvTargetsContextPopup(const QPoint &APosition)
 {
-    if (!FState.HasProject() || !FState.CanEditProject())
+    if (!State().HasProject() || !State().CanEditProject())
         return;
     FTargetPanel->SelectNodeAt(APosition);
     const int selected = FTargetPanel->SelectedData();
@@ -216,30 +215,30 @@ void TMainForm::tvTargetsContextPopup(const QPoint &APosition)
 void TMainForm::PrepareTargetMenu(int ALayerData)
 {
     const bool layer = ALayerData != 0;
-    const bool onTarget = FState.HasTarget() && !layer;
-    const bool structure = FState.CanEditStructure();
+    const bool onTarget = State().HasTarget() && !layer;
+    const bool structure = State().CanEditStructure();
     const TTargetTreePanel &panel = *FTargetPanel;
 
     panel.mniTargetAdd->setEnabled(structure || layer);
     if (layer)
         panel.mniTargetAdd->setText(TargetObjectTypeToText(LayerTypeOfNodeData(ALayerData)) +
                                     u" hinzufügen…"_s);
-    else if (FState.HasTarget() && CanHaveChildren(FState.ActiveTarget.ObjType))
+    else if (State().HasTarget() && CanHaveChildren(State().ActiveTarget.ObjType))
         panel.mniTargetAdd->setText(u"Unterobjekt hinzufügen…"_s);
     else
         panel.mniTargetAdd->setText(u"Zielobjekt hinzufügen…"_s);
     panel.mniTargetEdit->setVisible(onTarget);
     panel.mniTargetEdit->setEnabled(onTarget && structure);
-    const bool movable = FState.CanMoveOrDeleteTarget() && !layer;
+    const bool movable = State().CanMoveOrDeleteTarget() && !layer;
     panel.mniTargetMove->setVisible(movable);
     panel.mniTargetMove->setEnabled(movable && structure);
     panel.mniTargetDelete->setVisible(onTarget);
     panel.mniTargetDelete->setEnabled(movable && structure);
-    const bool lockable = onTarget && FState.CanLockModel();
+    const bool lockable = onTarget && State().CanLockModel();
     panel.mniTargetLock->setVisible(lockable);
     panel.mniTargetLock->setEnabled(lockable);
-    panel.mniTargetLock->setText(FState.ActiveTarget.ModelLocked ? u"Modell lösen"_s
-                                                                 : u"Modell festziehen"_s);
+    panel.mniTargetLock->setText(State().ActiveTarget.ModelLocked ? u"Modell lösen"_s
+                                                                  : u"Modell festziehen"_s);
     panel.mniTargetSep->setVisible(onTarget);
     panel.mniTargetRecommendations->setVisible(onTarget);
     panel.mniTargetRecommendations->setEnabled(onTarget && structure);
@@ -255,11 +254,11 @@ void TMainForm::tvTargetsStartDrag()
         StatusTimerFired();
     FStatusBeforeDrag = FStatusMessage->text();
     const int selected = FTargetPanel->SelectedData();
-    if (!FState.CanEditProject() || selected == 0 || IsLayerNodeData(selected))
+    if (!State().CanEditProject() || selected == 0 || IsLayerNodeData(selected))
         return;
     FDragSourceId = selected;
-    if (FDragSourceId > 0 && FState.CanEditStructure())
-        FDragObjects = FState.LoadTargets();
+    if (FDragSourceId > 0 && State().CanEditStructure())
+        FDragObjects = State().LoadTargets();
 }
 
 bool TMainForm::tvTargetsDragOver(const TTargetTreeView::TDropTarget &ATarget)
@@ -270,7 +269,7 @@ bool TMainForm::tvTargetsDragOver(const TTargetTreeView::TDropTarget &ATarget)
     if (moving.Id == 0)
         return false;
     const TDropDecision decision =
-        TMainWindowState::ValidateDrop(ATarget.NodeData, ATarget.HasNode, FDragObjects, moving);
+        TSessionState::ValidateDrop(ATarget.NodeData, ATarget.HasNode, FDragObjects, moving);
     // Qt delivers no drop where the drag was refused, so the reason shows while the pointer
     // is there and stays when the object is let go there. Over its own node nothing needs saying.
     const bool explained = !decision.Accepted && ATarget.NodeData != moving.Id;
@@ -284,7 +283,7 @@ void TMainForm::tvTargetsDragDrop(const TTargetTreeView::TDropTarget &ATarget)
         return;
     const TTargetObject moving = FindTargetObject(FDragObjects, FDragSourceId);
     const TDropDecision decision =
-        TMainWindowState::ValidateDrop(ATarget.NodeData, ATarget.HasNode, FDragObjects, moving);
+        TSessionState::ValidateDrop(ATarget.NodeData, ATarget.HasNode, FDragObjects, moving);
     if (!decision.Accepted) {
         if (!decision.Message.isEmpty())
             TModalSeam::ShowInformation(this, decision.Message);

@@ -172,7 +172,7 @@ void TestMainRequirements::ActivateWindow()
 
 void TestMainRequirements::CompareWithFullReport()
 {
-    TMainWindowState fresh = FWindow->State();
+    TSessionState fresh = FWindow->State();
     QVERIFY(fresh.RefreshSummaries());
     const auto fields = [](const TReportSummary &ASummary) {
         return QList<int>{ASummary.TotalRequirements, ASummary.OpenCount,          ASummary.PartialCount,

@@ -4,7 +4,7 @@
 
 #include "InheritanceService.h"
 #include "LocalCatalogDatabase.h"
-#include "MainWindowState.h"
+#include "SessionState.h"
 #include "TargetObjects.h"
 
 #include <QtTest>
@@ -48,7 +48,7 @@ class TestMainWindowState : public QObject
     void Assign(int ATargetId, int ABausteinIndex = 0);
 
     std::unique_ptr<TAppContext> FContext;
-    TMainWindowState FState;
+    TSessionState FState;
     QVector<TBaustein> FBausteine;
 };
 
@@ -63,7 +63,7 @@ void TestMainWindowState::init()
     QVERIFY(TLocalCatalogDatabase::Reset());
     FContext = std::make_unique<TAppContext>();
     QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    FState = TMainWindowState();
+    FState = TSessionState();
     FState.Context = FContext.get();
     FBausteine = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, FContext->CatalogVersion());
 }
@@ -292,7 +292,7 @@ void TestMainWindowState::validateDrop()
     QFETCH(int, nodeData);
     const TTargetObjectList objects = SampleObjects();
     const TDropDecision decision =
-        TMainWindowState::ValidateDrop(nodeData, hasNode, objects, FindTargetObject(objects, moving));
+        TSessionState::ValidateDrop(nodeData, hasNode, objects, FindTargetObject(objects, moving));
     QTEST(decision.Accepted, "accepted");
     QTEST(decision.Message, "message");
     if (decision.Accepted)

@@ -2,7 +2,7 @@
 // Baustein lists with which assessment, and how the progress summaries follow a single
 // stored change without a new report.
 
-#include "MainWindowState.h"
+#include "SessionState.h"
 
 #include "AppContext.h"
 #include "ReportService.h"
@@ -23,12 +23,12 @@ void AddSummary(TReportSummary &ATotal, const TReportSummary &APart, int ASign)
 
 } // namespace
 
-bool TMainWindowState::IsAssessmentOverdue(const TRequirementAssessment &AAssessment)
+bool TSessionState::IsAssessmentOverdue(const TRequirementAssessment &AAssessment)
 {
     return TReportService::IsOverdue(AAssessment, Today());
 }
 
-const TRequirement *TMainWindowState::FindCurrentRequirement(int ARequirementId) const
+const TRequirement *TSessionState::FindCurrentRequirement(int ARequirementId) const
 {
     const auto found = std::find_if(
         CurrentRequirements.cbegin(), CurrentRequirements.cend(),
@@ -38,7 +38,7 @@ const TRequirement *TMainWindowState::FindCurrentRequirement(int ARequirementId)
 
 // The catalog in memory holds every requirement in identifier order; only without it is
 // the store asked.
-QVector<TRequirement> TMainWindowState::RequirementsOfBaustein(int ABausteinId) const
+QVector<TRequirement> TSessionState::RequirementsOfBaustein(int ABausteinId) const
 {
     QVector<TRequirement> requirements;
     for (const TRequirement &requirement : CatalogRequirements) {
@@ -50,8 +50,7 @@ QVector<TRequirement> TMainWindowState::RequirementsOfBaustein(int ABausteinId) 
 }
 
 std::optional<QVector<TRequirementGridRow>>
-TMainWindowState::LoadRequirementRows(int ABausteinId, const QSet<TAssessmentStatus> &AFilter,
-                                      QString &AError)
+TSessionState::LoadRequirementRows(int ABausteinId, const QSet<TAssessmentStatus> &AFilter, QString &AError)
 {
     const int source = AssignmentSourceTarget(ABausteinId);
     MeasureCounts = Context->MeasureRepository()->MeasureCounts(ActiveProject.Id, source);
@@ -82,15 +81,15 @@ TMainWindowState::LoadRequirementRows(int ABausteinId, const QSet<TAssessmentSta
     return rows;
 }
 
-TRequirementGridRow TMainWindowState::GridRow(const TRequirement &ARequirement,
-                                              const TRequirementAssessment &AAssessment) const
+TRequirementGridRow TSessionState::GridRow(const TRequirement &ARequirement,
+                                           const TRequirementAssessment &AAssessment) const
 {
     return {ARequirement, AAssessment, MeasureCounts.value(ARequirement.Id),
             IsAssessmentOverdue(AAssessment)};
 }
 
-void TMainWindowState::ApplyAssessmentChange(const TRequirementAssessment &ABefore,
-                                             const TRequirementAssessment &AAfter)
+void TSessionState::ApplyAssessmentChange(const TRequirementAssessment &ABefore,
+                                          const TRequirementAssessment &AAfter)
 {
     if (!ProgressError.isEmpty() || AAfter.TargetObjectId != ActiveTarget.Id)
         return;
@@ -108,7 +107,7 @@ void TMainWindowState::ApplyAssessmentChange(const TRequirementAssessment &ABefo
     TReportService::ReplaceCountedRow(ProjectSummary, before, after);
 }
 
-void TMainWindowState::ApplyMeasureCountChange(int ARequirementId, int ADelta)
+void TSessionState::ApplyMeasureCountChange(int ARequirementId, int ADelta)
 {
     int &count = MeasureCounts[ARequirementId];
     const int applied = qMax(0, count + ADelta) - count;
@@ -120,7 +119,7 @@ void TMainWindowState::ApplyMeasureCountChange(int ARequirementId, int ADelta)
     ProjectSummary.MeasureCount += applied;
 }
 
-bool TMainWindowState::RefreshTargetSummary(int ATargetId)
+bool TSessionState::RefreshTargetSummary(int ATargetId)
 {
     if (!HasProject() || !ProgressError.isEmpty())
         return RefreshSummaries();
@@ -139,7 +138,7 @@ bool TMainWindowState::RefreshTargetSummary(int ATargetId)
     return true;
 }
 
-TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
+TDetailEnabling TSessionState::DetailEnabling(bool ADueDateTicked) const
 {
     const bool targetActive = HasProject() && HasTarget();
     const bool editable = targetActive && CanEditProject();
@@ -163,7 +162,7 @@ TDetailEnabling TMainWindowState::DetailEnabling(bool ADueDateTicked) const
     return enabling;
 }
 
-QString TMainWindowState::DeviationTextRefusal() const
+QString TSessionState::DeviationTextRefusal() const
 {
     if (!CanEditProject())
         return ReviewErrorMessage(u"forbidden"_s);

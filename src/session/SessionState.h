@@ -1,11 +1,12 @@
 #pragma once
 
-// Everything the main window keeps about the open project, without a widget: the
-// active project, target object, Baustein and requirement, the maps loaded for them,
-// the remembered selections and the permission predicates. The selection cascade's
-// decisions (which target becomes active, where a new or dropped target object goes)
-// are made here, so they are tested without a window. The context is never owned;
-// repository load failures of local mode propagate as EDatabaseError.
+// The record a project session (TProjectSession) keeps about the open project, without a
+// widget: the active project, target object, Baustein and requirement, the maps loaded for
+// them, the remembered selections, and the rules read from them: the permission predicates,
+// the view records and the selection cascade's decisions (which target becomes active,
+// where a new or dropped target object goes). Only the session writes it; windows read it
+// through the session. Being plain data, its rules are tested as tables of states. The
+// context is never owned; repository load failures of local mode propagate as EDatabaseError.
 
 #include "IsmsDomain.h"
 #include "RequirementView.h"
@@ -41,7 +42,7 @@ struct TDropDecision
     QString Message;
 };
 
-class TMainWindowState
+class TSessionState
 {
   public:
     TAppContext *Context = nullptr;

@@ -1,11 +1,11 @@
-#include "MainWindowState.h"
+#include "SessionState.h"
 
 #include "AppContext.h"
 #include "AppSession.h"
 #include "BausteinRecommendationService.h"
-#include "TeamServiceBase.h"
 #include "InheritanceService.h"
 #include "ReportService.h"
+#include "TeamServiceBase.h"
 
 #include <algorithm>
 #include <functional>
@@ -36,94 +36,94 @@ TTargetObjectType LayerTypeOfNodeData(int AData)
     return static_cast<TTargetObjectType>(layerDataBase - AData);
 }
 
-bool TMainWindowState::HasProject() const
+bool TSessionState::HasProject() const
 {
     return ActiveProject.Id > 0;
 }
 
-bool TMainWindowState::HasTarget() const
+bool TSessionState::HasTarget() const
 {
     return ActiveTarget.Id > 0;
 }
 
-bool TMainWindowState::IsRemote() const
+bool TSessionState::IsRemote() const
 {
     return Remote;
 }
 
-bool TMainWindowState::CanEditProject() const
+bool TSessionState::CanEditProject() const
 {
     return !IsRemote() || !HasProject() || CanEditRole(ActiveProject.Role);
 }
 
-QString TMainWindowState::EffectiveRole() const
+QString TSessionState::EffectiveRole() const
 {
     return IsRemote() ? ActiveProject.Role : ProjectRoleCode(prOwner);
 }
 
-bool TMainWindowState::IsProjectOwner() const
+bool TSessionState::IsProjectOwner() const
 {
     return HasProject() && (!IsRemote() || ParseProjectRole(ActiveProject.Role) == prOwner);
 }
 
-bool TMainWindowState::CanManageMembers() const
+bool TSessionState::CanManageMembers() const
 {
     return IsRemote() && HasProject() && ParseProjectRole(ActiveProject.Role) == prOwner;
 }
 
-bool TMainWindowState::CanLockModel() const
+bool TSessionState::CanLockModel() const
 {
     return HasProject() && CanToggleModelLock(EffectiveRole(), IsRemote());
 }
 
-bool TMainWindowState::CanEditStructure() const
+bool TSessionState::CanEditStructure() const
 {
     return CanEditProject() && CanChangeTargetModel(ActiveTarget.ModelLocked, EffectiveRole(), IsRemote());
 }
 
-bool TMainWindowState::CanMoveOrDeleteTarget() const
+bool TSessionState::CanMoveOrDeleteTarget() const
 {
     return CanEditProject() && HasTarget() && !IsScopeRoot(ActiveTarget);
 }
 
-bool TMainWindowState::IsViewer() const
+bool TSessionState::IsViewer() const
 {
     return IsRemote() && ParseProjectRole(ActiveProject.Role) == prViewer;
 }
 
-bool TMainWindowState::IsAssignedBaustein(int ABausteinId) const
+bool TSessionState::IsAssignedBaustein(int ABausteinId) const
 {
     return IsAssignedStatus(ApplicabilityMap.value(ABausteinId, apUndefined));
 }
 
-int TMainWindowState::AssignedCount() const
+int TSessionState::AssignedCount() const
 {
     return static_cast<int>(
         std::count_if(ApplicabilityMap.cbegin(), ApplicabilityMap.cend(), IsAssignedStatus));
 }
 
-QString TMainWindowState::ModelLockCaption() const
+QString TSessionState::ModelLockCaption() const
 {
     return HasTarget() && ActiveTarget.ModelLocked ? u"Modell lösen"_s : u"Modell festziehen"_s;
 }
 
-bool TMainWindowState::IsInheritedBaustein(int ABausteinId) const
+bool TSessionState::IsInheritedBaustein(int ABausteinId) const
 {
     return ABausteinId > 0 && InheritedBausteine.contains(ABausteinId);
 }
 
-bool TMainWindowState::IsWorkflowActive() const
+bool TSessionState::IsWorkflowActive() const
 {
     return IsRemote() && ActiveProject.WorkflowEnabled;
 }
 
-TBausteinReview TMainWindowState::CurrentReview() const
+TBausteinReview TSessionState::CurrentReview() const
 {
     return Reviews.value(ActiveBausteinId,
                          DefaultBausteinReview(ActiveProject.Id, ActiveTarget.Id, ActiveBausteinId));
 }
 
-bool TMainWindowState::IsRequirementLocked() const
+bool TSessionState::IsRequirementLocked() const
 {
     if (!IsWorkflowActive())
         return false;
@@ -132,13 +132,13 @@ bool TMainWindowState::IsRequirementLocked() const
                                        ActiveRequirementId);
 }
 
-int TMainWindowState::AssignmentSourceTarget(int ABausteinId) const
+int TSessionState::AssignmentSourceTarget(int ABausteinId) const
 {
     const auto inherited = InheritedBausteine.constFind(ABausteinId);
     return inherited != InheritedBausteine.constEnd() ? inherited->SourceTargetId : ActiveTarget.Id;
 }
 
-bool TMainWindowState::IsBausteinLocked(int ABausteinId) const
+bool TSessionState::IsBausteinLocked(int ABausteinId) const
 {
     if (!IsWorkflowActive() || ABausteinId <= 0)
         return false;
@@ -147,7 +147,7 @@ bool TMainWindowState::IsBausteinLocked(int ABausteinId) const
     return !CanEditBausteinInReview(true, review.State, review.ReturnedRequirementIds);
 }
 
-QVector<int> TMainWindowState::AssignedBausteinIds() const
+QVector<int> TSessionState::AssignedBausteinIds() const
 {
     QVector<int> ids;
     for (auto entry = ApplicabilityMap.cbegin(); entry != ApplicabilityMap.cend(); ++entry) {
@@ -158,24 +158,24 @@ QVector<int> TMainWindowState::AssignedBausteinIds() const
     return ids;
 }
 
-TApplicabilityStatus TMainWindowState::StatusOf(int ABausteinId) const
+TApplicabilityStatus TSessionState::StatusOf(int ABausteinId) const
 {
     return ApplicabilityMap.value(ABausteinId, apUndefined);
 }
 
-bool TMainWindowState::ShowsTargetAssignments() const
+bool TSessionState::ShowsTargetAssignments() const
 {
     return HasProject() && HasTarget();
 }
 
-TBaustein TMainWindowState::FindCatalogBaustein(int AId) const
+TBaustein TSessionState::FindCatalogBaustein(int AId) const
 {
     const auto found = std::find_if(CatalogBausteine.cbegin(), CatalogBausteine.cend(),
                                     [AId](const TBaustein &ABaustein) { return ABaustein.Id == AId; });
     return found != CatalogBausteine.cend() ? *found : TBaustein();
 }
 
-QSet<int> TMainWindowState::SearchBausteine(const QString &ASearch) const
+QSet<int> TSessionState::SearchBausteine(const QString &ASearch) const
 {
     const QString needle = AsciiLowerCase(ASearch.trimmed());
     const auto contains = [&needle](const QString &AText) { return AsciiLowerCase(AText).contains(needle); };
@@ -192,8 +192,8 @@ QSet<int> TMainWindowState::SearchBausteine(const QString &ASearch) const
     return found;
 }
 
-QVector<TBaustein> TMainWindowState::VisibleBausteine(const QString &ASearch,
-                                                      const QSet<TApplicabilityStatus> &AFilter) const
+QVector<TBaustein> TSessionState::VisibleBausteine(const QString &ASearch,
+                                                   const QSet<TApplicabilityStatus> &AFilter) const
 {
     const bool filtering = ShowsTargetAssignments() && !AFilter.isEmpty();
     const bool searching = !ASearch.trimmed().isEmpty();
@@ -209,13 +209,13 @@ QVector<TBaustein> TMainWindowState::VisibleBausteine(const QString &ASearch,
     return visible;
 }
 
-bool TMainWindowState::AnyBausteinPasses(const QSet<TApplicabilityStatus> &AFilter) const
+bool TSessionState::AnyBausteinPasses(const QSet<TApplicabilityStatus> &AFilter) const
 {
     return std::any_of(CatalogBausteine.cbegin(), CatalogBausteine.cend(),
                        [&](const TBaustein &ABaustein) { return AFilter.contains(StatusOf(ABaustein.Id)); });
 }
 
-QString TMainWindowState::BausteinCaption(const TBaustein &ABaustein, bool AHighlightRecommendations) const
+QString TSessionState::BausteinCaption(const TBaustein &ABaustein, bool AHighlightRecommendations) const
 {
     QString caption = ABaustein.ExternalId + u' ' + ABaustein.Title;
     if (!ShowsTargetAssignments())
@@ -233,7 +233,7 @@ QString TMainWindowState::BausteinCaption(const TBaustein &ABaustein, bool AHigh
     return caption;
 }
 
-TBausteinMark TMainWindowState::BausteinMark(int ABausteinId, bool AHighlightRecommendations) const
+TBausteinMark TSessionState::BausteinMark(int ABausteinId, bool AHighlightRecommendations) const
 {
     if (!ShowsTargetAssignments())
         return bmPlain;
@@ -250,7 +250,7 @@ TBausteinMark TMainWindowState::BausteinMark(int ABausteinId, bool AHighlightRec
     return bmPlain;
 }
 
-void TMainWindowState::RefreshRecommendations()
+void TSessionState::RefreshRecommendations()
 {
     RecommendationTiers.clear();
     if (!ShowsTargetAssignments())
@@ -260,19 +260,19 @@ void TMainWindowState::RefreshRecommendations()
         RecommendationTiers.insert(recommendation.BausteinDbId, recommendation.Tier);
 }
 
-QString TMainWindowState::CatalogVersion() const
+QString TSessionState::CatalogVersion() const
 {
     return HasProject() ? ProjectCatalogVersion(ActiveProject) : Context->CatalogVersion();
 }
 
-void TMainWindowState::OpenProject(const TProject &AProject)
+void TSessionState::OpenProject(const TProject &AProject)
 {
     ActiveProject = AProject;
     ProjectAssignments.reset();
     ClearActiveTarget();
 }
 
-void TMainWindowState::ReloadActiveProject()
+void TSessionState::ReloadActiveProject()
 {
     for (const TProject &project : Context->ProjectRepository()->LoadProjects()) {
         if (project.Id == ActiveProject.Id) {
@@ -282,28 +282,28 @@ void TMainWindowState::ReloadActiveProject()
     }
 }
 
-void TMainWindowState::CloseProject()
+void TSessionState::CloseProject()
 {
     ActiveProject = TProject();
     ProjectAssignments.reset();
     ClearActiveTarget();
 }
 
-void TMainWindowState::ClearActiveTarget()
+void TSessionState::ClearActiveTarget()
 {
     ActiveTarget = TTargetObject();
     ActiveBausteinId = 0;
     ActiveRequirementId = 0;
 }
 
-TTargetObjectList TMainWindowState::LoadTargets() const
+TTargetObjectList TSessionState::LoadTargets() const
 {
     if (!HasProject())
         return {};
     return Context->TargetObjectRepository()->LoadTargetObjects(ActiveProject.Id);
 }
 
-bool TMainWindowState::TargetHasAssignments(int ATargetId) const
+bool TSessionState::TargetHasAssignments(int ATargetId) const
 {
     if (!HasProject() || ATargetId <= 0)
         return false;
@@ -311,21 +311,21 @@ bool TMainWindowState::TargetHasAssignments(int ATargetId) const
     return std::any_of(map.cbegin(), map.cend(), IsAssignedStatus);
 }
 
-void TMainWindowState::LoadProjectAssignments()
+void TSessionState::LoadProjectAssignments()
 {
     ProjectAssignments.reset();
     if (HasProject())
         ProjectAssignments = Context->TargetObjectRepository()->LoadProjectApplicability(ActiveProject.Id);
 }
 
-QHash<int, TApplicabilityStatus> TMainWindowState::OwnAssignments(int ATargetId) const
+QHash<int, TApplicabilityStatus> TSessionState::OwnAssignments(int ATargetId) const
 {
     if (ProjectAssignments)
         return ProjectAssignments->value(ATargetId);
     return Context->TargetObjectRepository()->LoadApplicabilityMap(ActiveProject.Id, ATargetId);
 }
 
-void TMainWindowState::NoteStoredAssignment(int ATargetId, int ABausteinId, TApplicabilityStatus AStatus)
+void TSessionState::NoteStoredAssignment(int ATargetId, int ABausteinId, TApplicabilityStatus AStatus)
 {
     if (!ProjectAssignments)
         return;
@@ -335,7 +335,7 @@ void TMainWindowState::NoteStoredAssignment(int ATargetId, int ABausteinId, TApp
         (*ProjectAssignments)[ATargetId].insert(ABausteinId, AStatus);
 }
 
-int TMainWindowState::FindTargetWithAssignments(const TTargetObjectList &AObjects, int AExcludedId) const
+int TSessionState::FindTargetWithAssignments(const TTargetObjectList &AObjects, int AExcludedId) const
 {
     int first = 0;
     for (const TTargetObject &object : AObjects) {
@@ -349,7 +349,7 @@ int TMainWindowState::FindTargetWithAssignments(const TTargetObjectList &AObject
     return first;
 }
 
-int TMainWindowState::FindDescendantWithAssignments(const TTargetObjectList &AObjects, int AParentId) const
+int TSessionState::FindDescendantWithAssignments(const TTargetObjectList &AObjects, int AParentId) const
 {
     // The parent-chain rules keep the objects a tree; the depth bound guards corrupt data.
     const std::function<int(int, int)> search = [&](int AParent, int ADepth) {
@@ -368,8 +368,7 @@ int TMainWindowState::FindDescendantWithAssignments(const TTargetObjectList &AOb
     return search(AParentId, 0);
 }
 
-int TMainWindowState::FindAssignmentSource(const TTargetObjectList &AObjects,
-                                           const TTargetObject &ATarget) const
+int TSessionState::FindAssignmentSource(const TTargetObjectList &AObjects, const TTargetObject &ATarget) const
 {
     if (ATarget.Id <= 0)
         return 0;
@@ -383,8 +382,8 @@ int TMainWindowState::FindAssignmentSource(const TTargetObjectList &AObjects,
     return FindTargetWithAssignments(AObjects, ATarget.Id);
 }
 
-int TMainWindowState::ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId,
-                                          int AFirstNodeData) const
+int TSessionState::ChooseInitialTarget(const TTargetObjectList &AObjects, int APreferredId,
+                                       int AFirstNodeData) const
 {
     int choice = APreferredId > 0 && FindTargetObject(AObjects, APreferredId).Id > 0 ? APreferredId : 0;
     if (choice == 0 || !TargetHasAssignments(choice)) {
@@ -404,7 +403,7 @@ int TMainWindowState::ChooseInitialTarget(const TTargetObjectList &AObjects, int
     return choice;
 }
 
-TTargetObject TMainWindowState::DefaultParentForNewTarget(const TTargetObjectList &AObjects) const
+TTargetObject TSessionState::DefaultParentForNewTarget(const TTargetObjectList &AObjects) const
 {
     if (HasTarget()) {
         if (CanHaveChildren(ActiveTarget.ObjType))
@@ -415,8 +414,8 @@ TTargetObject TMainWindowState::DefaultParentForNewTarget(const TTargetObjectLis
     return FindRootScope(AObjects);
 }
 
-TDropDecision TMainWindowState::ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
-                                             const TTargetObject &AMoving)
+TDropDecision TSessionState::ValidateDrop(int ANodeData, bool AHasNode, const TTargetObjectList &AObjects,
+                                          const TTargetObject &AMoving)
 {
     TDropDecision decision;
     if (!AHasNode) {
@@ -438,12 +437,12 @@ TDropDecision TMainWindowState::ValidateDrop(int ANodeData, bool AHasNode, const
     return decision;
 }
 
-void TMainWindowState::LoadAssignments()
+void TSessionState::LoadAssignments()
 {
     LoadAssignments(HasProject() && HasTarget() ? LoadTargets() : TTargetObjectList());
 }
 
-void TMainWindowState::LoadAssignments(const TTargetObjectList &AObjects)
+void TSessionState::LoadAssignments(const TTargetObjectList &AObjects)
 {
     InheritedBausteine.clear();
     if (!HasProject() || !HasTarget())
@@ -467,7 +466,7 @@ void TMainWindowState::LoadAssignments(const TTargetObjectList &AObjects)
     LoadReviews();
 }
 
-void TMainWindowState::LoadReviews()
+void TSessionState::LoadReviews()
 {
     Reviews.clear();
     if (!IsWorkflowActive() || !HasTarget())
@@ -476,7 +475,7 @@ void TMainWindowState::LoadReviews()
     LoadProjectMembers();
 }
 
-void TMainWindowState::LoadProjectMembers()
+void TSessionState::LoadProjectMembers()
 {
     ProjectMembers.clear();
     // A failed load leaves only "Kein Prüfer" to choose.
@@ -484,12 +483,12 @@ void TMainWindowState::LoadProjectMembers()
         ProjectMembers = Context->TeamService()->ListMembers(ActiveProject.Id);
 }
 
-int TMainWindowState::CurrentUserId() const
+int TSessionState::CurrentUserId() const
 {
     return IsRemote() ? Context->RemoteUser().Id : 0;
 }
 
-TReviewPanelView TMainWindowState::ReviewPanelView() const
+TReviewPanelView TSessionState::ReviewPanelView() const
 {
     TReviewPanelView view;
     view.Visible = IsWorkflowActive() && HasProject() && HasTarget() && ActiveBausteinId > 0;
@@ -519,7 +518,7 @@ TReviewPanelView TMainWindowState::ReviewPanelView() const
     return view;
 }
 
-bool TMainWindowState::RefreshSummaries()
+bool TSessionState::RefreshSummaries()
 {
     SummariesByTarget.clear();
     ProjectSummary = TReportSummary();
@@ -537,7 +536,7 @@ bool TMainWindowState::RefreshSummaries()
     return true;
 }
 
-void TMainWindowState::RestoreRememberedBaustein()
+void TSessionState::RestoreRememberedBaustein()
 {
     ActiveBausteinId = 0;
     ActiveRequirementId = 0;
@@ -549,7 +548,7 @@ void TMainWindowState::RestoreRememberedBaustein()
     ActiveRequirementId = LastRequirementByTarget.value(ActiveTarget.Id);
 }
 
-void TMainWindowState::RememberActiveSelection()
+void TSessionState::RememberActiveSelection()
 {
     if (!HasTarget())
         return;
@@ -557,7 +556,7 @@ void TMainWindowState::RememberActiveSelection()
     LastRequirementByTarget.insert(ActiveTarget.Id, ActiveRequirementId);
 }
 
-void TMainWindowState::SaveSessionState()
+void TSessionState::SaveSessionState()
 {
     if (!HasProject())
         return;
@@ -573,7 +572,7 @@ void TMainWindowState::SaveSessionState()
     TAppSessionStore::SaveSession(ActiveProject.Id, selection);
 }
 
-int TMainWindowState::RestoreLastSelection()
+int TSessionState::RestoreLastSelection()
 {
     const TTargetSelections perTarget = TAppSessionStore::LoadTargetSelections(ActiveProject.Id);
     LastBausteinByTarget = perTarget.BausteineByTarget;
