@@ -1,9 +1,9 @@
-// The main window's state without a window: the permission predicates per mode, role
+// The session's state record without a window: the permission predicates per mode, role
 // and lock, and the decisions of the tree (drop targets, the parent of a new object,
 // the target a rebuilt tree activates) on a real local database.
 
 #include "InheritanceService.h"
-#include "LocalCatalogDatabase.h"
+#include "LocalCatalogTemplate.h"
 #include "SessionState.h"
 #include "TargetObjects.h"
 
@@ -21,7 +21,7 @@ TTargetObjectList SampleObjects()
 }
 } // namespace
 
-class TestMainWindowState : public QObject
+class TestSessionState : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
@@ -52,15 +52,15 @@ class TestMainWindowState : public QObject
     QVector<TBaustein> FBausteine;
 };
 
-void TestMainWindowState::initTestCase()
+void TestSessionState::initTestCase()
 {
     QString error;
-    QVERIFY2(TLocalCatalogDatabase::PrepareTemplate(error), qPrintable(error));
+    QVERIFY2(TLocalCatalogTemplate::PrepareTemplate(error), qPrintable(error));
 }
 
-void TestMainWindowState::init()
+void TestSessionState::init()
 {
-    QVERIFY(TLocalCatalogDatabase::Reset());
+    QVERIFY(TLocalCatalogTemplate::Reset());
     FContext = std::make_unique<TAppContext>();
     QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
     FState = TSessionState();
@@ -68,26 +68,26 @@ void TestMainWindowState::init()
     FBausteine = FContext->CatalogRepository()->LoadBausteine(stITGrundschutz, FContext->CatalogVersion());
 }
 
-TTargetObject TestMainWindowState::Store(int AParentId, TTargetObjectType AType, const QString &AName)
+TTargetObject TestSessionState::Store(int AParentId, TTargetObjectType AType, const QString &AName)
 {
     const TTargetObject object = MakeTargetObject(0, AParentId, AType, AName, FState.ActiveProject.Id);
     return FContext->TargetObjectRepository()->CreateTargetObject(object);
 }
 
-TTargetObject TestMainWindowState::OpenNewProject()
+TTargetObject TestSessionState::OpenNewProject()
 {
     FState.ActiveProject =
         FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
     return FContext->TargetObjectRepository()->CreateDefaultScope(FState.ActiveProject.Id, u"P"_s);
 }
 
-void TestMainWindowState::Assign(int ATargetId, int ABausteinIndex)
+void TestSessionState::Assign(int ATargetId, int ABausteinIndex)
 {
     QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
         {FState.ActiveProject.Id, ATargetId, FBausteine.at(ABausteinIndex).Id, apRequired}));
 }
 
-void TestMainWindowState::predicates_data()
+void TestSessionState::predicates_data()
 {
     QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("role");
@@ -113,7 +113,7 @@ void TestMainWindowState::predicates_data()
                                      << false;
 }
 
-void TestMainWindowState::predicates()
+void TestSessionState::predicates()
 {
     QFETCH(bool, remote);
     QFETCH(QString, role);
@@ -133,7 +133,7 @@ void TestMainWindowState::predicates()
     QVERIFY2(!FState.CanMoveOrDeleteTarget(), "the information domain never moves");
 }
 
-void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance_data()
+void TestSessionState::reviewPanelFollowsRoleStateAndInheritance_data()
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("state");
@@ -156,7 +156,7 @@ void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance_data()
 }
 
 // The signed-in user (id 0 here) is never the assigned reviewer 5.
-void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance()
+void TestSessionState::reviewPanelFollowsRoleStateAndInheritance()
 {
     QFETCH(QString, role);
     QFETCH(QString, state);
@@ -198,7 +198,7 @@ void TestMainWindowState::reviewPanelFollowsRoleStateAndInheritance()
     QVERIFY2(!FState.ReviewPanelView().Visible, "local mode has no routing slip");
 }
 
-void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored_data()
+void TestSessionState::deviationTextIsEditableOnlyWhereItCanBeStored_data()
 {
     QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("role");
@@ -224,7 +224,7 @@ void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored_data()
 }
 
 // The active requirement 5 of the inherited Baustein 40 on the application 3.
-void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored()
+void TestSessionState::deviationTextIsEditableOnlyWhereItCanBeStored()
 {
     QFETCH(bool, remote);
     QFETCH(QString, role);
@@ -250,7 +250,7 @@ void TestMainWindowState::deviationTextIsEditableOnlyWhereItCanBeStored()
     QCOMPARE(FState.DetailEnabling(false).NoteCaption, u"Abweichungstext"_s);
 }
 
-void TestMainWindowState::layerNodeData()
+void TestSessionState::layerNodeData()
 {
     for (TTargetObjectType type : LayerTypes()) {
         QVERIFY(IsLayerNodeData(LayerNodeData(type)));
@@ -262,7 +262,7 @@ void TestMainWindowState::layerNodeData()
         QVERIFY2(!IsLayerNodeData(data), qPrintable(QString::number(data)));
 }
 
-void TestMainWindowState::validateDrop_data()
+void TestSessionState::validateDrop_data()
 {
     QTest::addColumn<int>("moving");
     QTest::addColumn<bool>("hasNode");
@@ -285,7 +285,7 @@ void TestMainWindowState::validateDrop_data()
                                     << ValidateMove(SampleObjects(), MakeTargetObject(2, 1, totProcess), 3);
 }
 
-void TestMainWindowState::validateDrop()
+void TestSessionState::validateDrop()
 {
     QFETCH(int, moving);
     QFETCH(bool, hasNode);
@@ -301,7 +301,7 @@ void TestMainWindowState::validateDrop()
         QVERIFY(!decision.Message.isEmpty());
 }
 
-void TestMainWindowState::defaultParentForNewTarget_data()
+void TestSessionState::defaultParentForNewTarget_data()
 {
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("parent");
@@ -310,7 +310,7 @@ void TestMainWindowState::defaultParentForNewTarget_data()
     QTest::newRow("network-hands-to-its-parent") << 5 << (CanHaveChildren(totNetwork) ? 5 : 1);
 }
 
-void TestMainWindowState::defaultParentForNewTarget()
+void TestSessionState::defaultParentForNewTarget()
 {
     QFETCH(int, active);
     const TTargetObjectList objects = SampleObjects();
@@ -319,7 +319,7 @@ void TestMainWindowState::defaultParentForNewTarget()
     QTEST(FState.DefaultParentForNewTarget(objects).Id, "parent");
 }
 
-void TestMainWindowState::initialTargetAndAssignmentSource()
+void TestSessionState::initialTargetAndAssignmentSource()
 {
     FState.ActiveProject =
         FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
@@ -350,7 +350,7 @@ void TestMainWindowState::initialTargetAndAssignmentSource()
     QCOMPARE(FState.FindDescendantWithAssignments(objects, scope.Id), firstAssigned->Id);
 }
 
-void TestMainWindowState::inheritedAssignmentsCountForTheActiveTarget()
+void TestSessionState::inheritedAssignmentsCountForTheActiveTarget()
 {
     FState.ActiveProject =
         FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
@@ -369,5 +369,5 @@ void TestMainWindowState::inheritedAssignmentsCountForTheActiveTarget()
     QVERIFY2(!FState.TargetHasAssignments(scope.Id), "inherited ones do not count as own");
 }
 
-QTEST_MAIN(TestMainWindowState)
-#include "tst_mainwindowstate.moc"
+QTEST_MAIN(TestSessionState)
+#include "tst_sessionstate.moc"
