@@ -14,7 +14,8 @@ class THttpTeamService : public TTeamServiceBase
     [[nodiscard]] bool FetchCurrentUser(TServerUser &AUser) override;
     QVector<TServerUser> ListUsers() override;
     QVector<TProjectMember> ListMembers(int AProjectId) override;
-    [[nodiscard]] TProjectMember AddMember(int AProjectId, const QString &AEmail, const QString &ARole) override;
+    [[nodiscard]] TProjectMember AddMember(int AProjectId, const QString &AEmail,
+                                           const QString &ARole) override;
     [[nodiscard]] TProjectMember UpdateMemberRole(int AProjectId, int AUserId, const QString &ARole) override;
     [[nodiscard]] bool RemoveMember(int AProjectId, int AUserId) override;
     [[nodiscard]] TServerUser CreateUser(const QString &AEmail, const QString &ADisplayName,

@@ -23,8 +23,10 @@ class TTeamServiceBase
     virtual QVector<TServerUser> ListUsers() = 0;
     virtual QVector<TProjectMember> ListMembers(int AProjectId) = 0;
     // AEmail is sent trimmed, ARole unchanged. A failure gives a member with UserId 0.
-    [[nodiscard]] virtual TProjectMember AddMember(int AProjectId, const QString &AEmail, const QString &ARole) = 0;
-    [[nodiscard]] virtual TProjectMember UpdateMemberRole(int AProjectId, int AUserId, const QString &ARole) = 0;
+    [[nodiscard]] virtual TProjectMember AddMember(int AProjectId, const QString &AEmail,
+                                                   const QString &ARole) = 0;
+    [[nodiscard]] virtual TProjectMember UpdateMemberRole(int AProjectId, int AUserId,
+                                                          const QString &ARole) = 0;
     [[nodiscard]] virtual bool RemoveMember(int AProjectId, int AUserId) = 0;
     // E-mail and name are sent trimmed, the password exactly as typed. A failure gives Id 0.
     [[nodiscard]] virtual TServerUser CreateUser(const QString &AEmail, const QString &ADisplayName,
