@@ -30,12 +30,12 @@
 #include "InheritanceService.h"
 #include "IsmsDatabase.h"
 #include "IsmsdProcess.h"
-#include "SessionState.h"
 #include "MeasureRepository.h"
 #include "ProjectRepository.h"
 #include "RemoteSignIn.h"
 #include "ReportService.h"
 #include "ServerRequestLog.h"
+#include "SessionState.h"
 #include "TargetObjectRepository.h"
 
 #include <QCoreApplication>
