@@ -314,6 +314,21 @@ TCommandOutcome TProjectSession::ApplyReviewAction(const QString &AAction, const
                        AError);
 }
 
+TCommandOutcome TProjectSession::LoadReviewHistory(QVector<TBausteinReviewEvent> &AEvents,
+                                                   QString &AError) const
+{
+    if (!OffersReview() || FState.IsInheritedBaustein(FState.ActiveBausteinId))
+        return coNothing;
+    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
+    AEvents =
+        targets->LoadReviewHistory(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId);
+    if (AEvents.isEmpty() && !targets->GetLastError().isEmpty()) {
+        AError = targets->GetLastError();
+        return coRefused;
+    }
+    return coDone;
+}
+
 bool TProjectSession::RefreshProgress()
 {
     bool ok = true;

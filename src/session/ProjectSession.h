@@ -127,6 +127,8 @@ class TProjectSession : public QObject
     TCommandOutcome AssignReviewer(int AUserId, QString &AError);
     TCommandOutcome ApplyReviewAction(const QString &AAction, const QString &AReason,
                                       const QVector<int> &ARequirementIds, QString &AError);
+    // Who submitted, returned or accepted the active Baustein when; not for an inherited one.
+    TCommandOutcome LoadReviewHistory(QVector<TBausteinReviewEvent> &AEvents, QString &AError) const;
 
     // Progress of every target object; false with State().ProgressError on failure.
     bool RefreshProgress();

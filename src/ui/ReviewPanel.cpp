@@ -1,6 +1,12 @@
 #include "ReviewPanel.h"
 
+#include "CommandGate.h"
 #include "ControlBuilders.h"
+#include "ModalSeam.h"
+#include "ProjectSession.h"
+#include "ReviewRules.h"
+#include "f_reviewhistory.h"
+#include "f_reviewreturn.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,6 +20,12 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
 {
     setObjectName(u"FReviewPanel"_s);
     setVisible(false);
+    BuildControls();
+    ConnectCommands();
+}
+
+void TReviewPanel::BuildControls()
+{
     lblReview = NewLabel(u"lblReview"_s, u"Laufzettel: In Bearbeitung"_s, this);
     cboReviewer = Named(new QComboBox(this), u"cboReviewer"_s);
     cboReviewer->setMinimumWidth(180);
@@ -44,12 +56,84 @@ TReviewPanel::TReviewPanel(QWidget *AParent) : QWidget(AParent)
         button->setMinimumSize(width, 25);
         layout->addWidget(button);
     }
+}
+
+// Every command goes through the gate, so it waits for none beside it.
+void TReviewPanel::ConnectCommands()
+{
+    const auto gated = [this](auto ACommand) {
+        return [this, ACommand](auto... AArgs) {
+            if (FGate)
+                FGate->RunCommand([&] { ACommand(AArgs...); });
+        };
+    };
     connect(cboReviewer, &QComboBox::activated, this,
-            [this](int AIndex) { Q_EMIT ReviewerChosen(cboReviewer->itemData(AIndex).toInt()); });
-    connect(btnReviewSubmit, &QPushButton::clicked, this, &TReviewPanel::SubmitRequested);
-    connect(btnReviewReturn, &QPushButton::clicked, this, &TReviewPanel::ReturnRequested);
-    connect(btnReviewAccept, &QPushButton::clicked, this, &TReviewPanel::AcceptRequested);
-    connect(btnReviewHistory, &QPushButton::clicked, this, &TReviewPanel::HistoryRequested);
+            gated([this](int AIndex) { cboReviewerActivated(AIndex); }));
+    connect(btnReviewSubmit, &QPushButton::clicked, this, gated([this] { ApplyAction(u"submit"_s); }));
+    connect(btnReviewAccept, &QPushButton::clicked, this, gated([this] { ApplyAction(u"accept"_s); }));
+    connect(btnReviewReturn, &QPushButton::clicked, this, gated([this] { btnReviewReturnClick(); }));
+    connect(btnReviewHistory, &QPushButton::clicked, this, gated([this] { btnReviewHistoryClick(); }));
+}
+
+void TReviewPanel::SetSession(TProjectSession *ASession, TCommandGate *AGate)
+{
+    FSession = ASession;
+    FGate = AGate;
+    for (const auto signal : {&TProjectSession::reviewChanged, &TProjectSession::activeTargetChanged,
+                              &TProjectSession::activeBausteinChanged})
+        connect(FSession, signal, this, &TReviewPanel::Refresh);
+    Refresh();
+}
+
+void TReviewPanel::Refresh()
+{
+    if (FSession)
+        ShowView(FSession->State().ReviewPanelView());
+}
+
+void TReviewPanel::cboReviewerActivated(int AIndex)
+{
+    QString error;
+    const TCommandOutcome outcome = FSession->AssignReviewer(cboReviewer->itemData(AIndex).toInt(), error);
+    if (outcome == coRefused) {
+        TModalSeam::ShowWarning(window(), error);
+        // The list goes back to the reviewer that stays assigned.
+        Refresh();
+    } else if (outcome == coDone) {
+        FGate->ShowTransientStatus(u"Prüfer zugewiesen"_s, 5000);
+    }
+}
+
+void TReviewPanel::ApplyAction(const QString &AAction, const QString &AReason,
+                               const QVector<int> &ARequirementIds)
+{
+    QString error;
+    const TCommandOutcome outcome = FSession->ApplyReviewAction(AAction, AReason, ARequirementIds, error);
+    if (outcome == coRefused)
+        TModalSeam::ShowWarning(window(), error);
+    else if (outcome == coDone)
+        FGate->ShowTransientStatus(ReviewActionMessage(AAction), 5000);
+}
+
+void TReviewPanel::btnReviewReturnClick()
+{
+    const TSessionState &state = FSession->State();
+    QString reason;
+    QVector<int> requirementIds;
+    if (TReviewReturnForm::Execute(window(), state.CurrentRequirements,
+                                   state.CurrentReview().ReturnedRequirementIds, reason, requirementIds))
+        ApplyAction(u"return"_s, reason, requirementIds);
+}
+
+void TReviewPanel::btnReviewHistoryClick()
+{
+    QVector<TBausteinReviewEvent> events;
+    QString error;
+    switch (FSession->LoadReviewHistory(events, error)) {
+    case coNothing: return;
+    case coRefused: TModalSeam::ShowWarning(window(), error); return;
+    case coDone: TReviewHistoryForm::Execute(window(), events, FSession->State().CurrentRequirements); return;
+    }
 }
 
 void TReviewPanel::ShowView(const TReviewPanelView &AView)

@@ -2,15 +2,17 @@
 
 // The routing slip ("Laufzettel") of the active Baustein in server mode: its state,
 // the reviewer and the buttons that submit, return or accept it and show its history.
-// Hidden in local mode.
-
-#include "RequirementView.h"
+// Hidden in local mode. Bound to a project session, the panel follows the session's
+// announcements and carries out its commands itself, through the window's command gate.
 
 #include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TCommandGate;
+class TProjectSession;
+struct TReviewPanelView;
 
 class TReviewPanel : public QWidget
 {
@@ -19,10 +21,25 @@ class TReviewPanel : public QWidget
   public:
     explicit TReviewPanel(QWidget *AParent = nullptr);
 
+    // Neither is owned; both outlive the panel.
+    void SetSession(TProjectSession *ASession, TCommandGate *AGate);
     QList<QWidget *> Controls() const;
+    // Shows the session's routing slip as it is now.
+    void Refresh();
+
+  private:
+    void BuildControls();
+    void ConnectCommands();
     // Shows the routing slip; filling the reviewer list reports no choice.
     void ShowView(const TReviewPanelView &AView);
+    void cboReviewerActivated(int AIndex);
+    void ApplyAction(const QString &AAction, const QString &AReason = {},
+                     const QVector<int> &ARequirementIds = {});
+    void btnReviewReturnClick();
+    void btnReviewHistoryClick();
 
+    TProjectSession *FSession = nullptr;
+    TCommandGate *FGate = nullptr;
     QLabel *lblReview = nullptr;
     QLabel *lblReviewer = nullptr;
     QComboBox *cboReviewer = nullptr;
@@ -30,12 +47,4 @@ class TReviewPanel : public QWidget
     QPushButton *btnReviewSubmit = nullptr;
     QPushButton *btnReviewReturn = nullptr;
     QPushButton *btnReviewAccept = nullptr;
-
-  Q_SIGNALS:
-    // The user chose a reviewer (0 for none).
-    void ReviewerChosen(int AUserId);
-    void SubmitRequested();
-    void ReturnRequested();
-    void AcceptRequested();
-    void HistoryRequested();
 };

@@ -23,6 +23,7 @@
 //   f_main_reports.cpp         the report and cockpit windows
 // The command handlers catch every std::exception (a failed local query) and show it.
 
+#include "CommandGate.h"
 #include "IsmsDomain.h"
 #include "ProjectSession.h"
 #include "TargetTreeView.h"
@@ -44,7 +45,7 @@ class TRequirementPanel;
 class TStatusPanel;
 class TTargetTreePanel;
 
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public TCommandGate
 {
     Q_OBJECT
 
@@ -61,8 +62,10 @@ class TMainForm : public QMainWindow
     const TTargetObject &ActiveTarget() const { return State().ActiveTarget; }
     int ActiveBausteinId() const { return State().ActiveBausteinId; }
 
-    // Shows AText in the message panel for ADurationMs, then the text before it returns.
-    void ShowTransientStatus(const QString &AText, int ADurationMs);
+    void ShowTransientStatus(const QString &AText, int ADurationMs) override;
+    // Runs a command after storing what was typed into the detail fields, and shows a
+    // failed local query instead of ending the program.
+    void RunCommand(const std::function<void()> &ACommand) override;
 
     // Commands of the menus, the tool bar and the tree's context menu.
     void DoImportCatalog();
@@ -108,10 +111,7 @@ class TMainForm : public QMainWindow
     void FormCreate();
     void FormCloseQuery();
     void ActivateWithContext();
-    // Runs a command after storing what was typed into the detail fields, and shows a
-    // failed local query instead of ending the program.
-    void RunCommand(const std::function<void()> &ACommand);
-    // The same for the detail fields' own events, which store what they changed themselves.
+    // RunCommand for the detail fields' own events, which store what they changed themselves.
     void RunFieldEvent(const std::function<void()> &AEvent);
     void BindCommand(QAction *AAction, void (TMainForm::*ACommand)());
 
@@ -190,12 +190,6 @@ class TMainForm : public QMainWindow
 
     // f_main_review.cpp
     void ConnectReviewPanel();
-    void UpdateReviewPanel();
-    void cboReviewerChange(int AUserId);
-    bool ApplyReviewAction(const QString &AAction, const QString &AReason,
-                           const QVector<int> &ARequirementIds);
-    void btnReviewReturnClick();
-    void ShowReviewHistory();
     void ShowNotifications();
     void OpenNotification(const TNotification &ANotification);
     // Shows the target, Baustein and requirement an item of the cockpit or a notification names.

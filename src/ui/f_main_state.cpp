@@ -7,6 +7,7 @@
 #include "Mnemonics.h"
 #include "ReportService.h"
 #include "RequirementPanel.h"
+#include "ReviewPanel.h"
 #include "StatusPanel.h"
 #include "TargetTreePanel.h"
 
@@ -85,7 +86,7 @@ void TMainForm::UpdateTargetCommands()
 void TMainForm::UpdateDetailEnabling()
 {
     FRequirementPanel->ApplyDetailEnabling(State().DetailEnabling(FRequirementPanel->DueDateTicked()));
-    UpdateReviewPanel();
+    FRequirementPanel->FReviewPanel->Refresh();
 }
 
 void TMainForm::UpdateWindowTitle()
