@@ -58,21 +58,25 @@ void TReviewPanel::BuildControls()
     }
 }
 
-// Every command goes through the gate, so it waits for none beside it.
 void TReviewPanel::ConnectCommands()
 {
-    const auto gated = [this](auto ACommand) {
-        return [this, ACommand](auto... AArgs) {
-            if (FGate)
-                FGate->RunCommand([&] { ACommand(AArgs...); });
-        };
-    };
     connect(cboReviewer, &QComboBox::activated, this,
-            gated([this](int AIndex) { cboReviewerActivated(AIndex); }));
-    connect(btnReviewSubmit, &QPushButton::clicked, this, gated([this] { ApplyAction(u"submit"_s); }));
-    connect(btnReviewAccept, &QPushButton::clicked, this, gated([this] { ApplyAction(u"accept"_s); }));
-    connect(btnReviewReturn, &QPushButton::clicked, this, gated([this] { btnReviewReturnClick(); }));
-    connect(btnReviewHistory, &QPushButton::clicked, this, gated([this] { btnReviewHistoryClick(); }));
+            [this](int AIndex) { RunGated([this, AIndex] { cboReviewerActivated(AIndex); }); });
+    connect(btnReviewSubmit, &QPushButton::clicked, this,
+            [this] { RunGated([this] { ApplyAction(u"submit"_s); }); });
+    connect(btnReviewAccept, &QPushButton::clicked, this,
+            [this] { RunGated([this] { ApplyAction(u"accept"_s); }); });
+    connect(btnReviewReturn, &QPushButton::clicked, this,
+            [this] { RunGated([this] { btnReviewReturnClick(); }); });
+    connect(btnReviewHistory, &QPushButton::clicked, this,
+            [this] { RunGated([this] { btnReviewHistoryClick(); }); });
+}
+
+// Every command goes through the window's gate, so it waits for none beside it.
+void TReviewPanel::RunGated(const std::function<void()> &ACommand)
+{
+    if (FGate && FSession)
+        FGate->RunCommand(ACommand);
 }
 
 void TReviewPanel::SetSession(TProjectSession *ASession, TCommandGate *AGate)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -30,6 +32,7 @@ class TReviewPanel : public QWidget
   private:
     void BuildControls();
     void ConnectCommands();
+    void RunGated(const std::function<void()> &ACommand);
     // Shows the routing slip; filling the reviewer list reports no choice.
     void ShowView(const TReviewPanelView &AView);
     void cboReviewerActivated(int AIndex);

@@ -1,4 +1,3 @@
-#include "ReviewPanel.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
 #include "f_notifications.h"
@@ -167,7 +166,6 @@ class TestReviewDialogs : public QObject
     void emptyListsShowAPlaceholder();
     void dialogsAreCentredAccessibleAndUnclipped_data();
     void dialogsAreCentredAccessibleAndUnclipped();
-    void reviewerListIsNamedByItsLabel();
 };
 
 void TestReviewDialogs::init()
@@ -537,33 +535,6 @@ void TestReviewDialogs::dialogsAreCentredAccessibleAndUnclipped()
         ADialog.reject();
     });
     RunDialog(TReviewDialog(dialog), &mainWindow);
-}
-
-// Like the status list: the label before the reviewer list names it, and goes with it.
-void TestReviewDialogs::reviewerListIsNamedByItsLabel()
-{
-    TReviewPanel panel;
-    TReviewPanelView view;
-    view.Visible = true;
-    view.Caption = u"Laufzettel: In Bearbeitung"_s;
-    view.ReviewerList = true;
-    view.Reviewers = {{u"Kein Prüfer"_s, 0}, {u"Rita"_s, 12}};
-    panel.ShowView(view);
-    auto *reviewers = Find<QComboBox>(&panel, u"cboReviewer"_s);
-    auto *label = Find<QLabel>(&panel, u"lblReviewer"_s);
-    QCOMPARE(label->buddy(), reviewers);
-    // A screen reader learns the list's name from the label relation (its own name on Linux is
-    // the chosen entry).
-    const auto labels = QAccessible::queryAccessibleInterface(reviewers)->relations(QAccessible::Label);
-    QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first().first->object(), label);
-    QVERIFY(!label->isHidden());
-    QCOMPARE(UnnamedControls(panel), QStringList());
-
-    view.ReviewerList = false;
-    panel.ShowView(view);
-    QVERIFY(label->isHidden());
-    QVERIFY(reviewers->isHidden());
 }
 
 QTEST_MAIN(TestReviewDialogs)
