@@ -50,6 +50,7 @@ void TProjectSession::LoadCatalog()
     FState.CatalogRequirements = catalog->LoadAllRequirements(standard, version);
     FState.LoadedCatalogVersion = version;
     FState.RefreshRecommendations();
+    Q_EMIT catalogChanged();
 }
 
 void TProjectSession::LoadProjectAssignments()
@@ -102,6 +103,22 @@ void TProjectSession::SelectBaustein(int ABausteinId)
     SetActiveBaustein(ABausteinId);
 }
 
+void TProjectSession::ChooseBaustein(int ABausteinId)
+{
+    if (ABausteinId > 0 && !FState.ShowsTargetAssignments())
+        return;
+    if (ABausteinId > 0 && !FState.IsAssignedBaustein(ABausteinId)) {
+        Q_EMIT unassignedBausteinChosen(FState.StatusOf(ABausteinId));
+        return;
+    }
+    if (ABausteinId == FState.ActiveBausteinId) {
+        if (ABausteinId > 0)
+            Q_EMIT activeBausteinChanged();
+        return;
+    }
+    SetActiveBaustein(ABausteinId);
+}
+
 void TProjectSession::SetActiveBaustein(int ABausteinId)
 {
     FState.ActiveBausteinId = ABausteinId;
@@ -128,8 +145,8 @@ bool TProjectSession::SetApplicability(int ABausteinId, TApplicabilityStatus ASt
     FState.RefreshRecommendations();
     // Only this target's requirements changed: its summary is counted anew, not the project's.
     (void)FState.RefreshTargetSummary(targetId);
-    Q_EMIT activeBausteinChanged();
     Q_EMIT progressChanged();
+    Q_EMIT assignmentsChanged();
     return true;
 }
 
@@ -147,6 +164,7 @@ int TProjectSession::StoreRecommendations(const QVector<TBausteinRecommendationS
         ++stored;
     }
     FState.RefreshRecommendations();
+    Q_EMIT assignmentsChanged();
     return stored;
 }
 

@@ -92,6 +92,10 @@ class TProjectSession : public QObject
     // Bausteine.
     // Makes an assigned Baustein active (its requirement none yet), or none with 0.
     void SelectBaustein(int ABausteinId);
+    // The user chose ABausteinId in a list (0: a group or nothing): an assigned one becomes
+    // active, the active one is shown anew with its requirement, an unassigned one is only
+    // announced so that its hint shows while the active Baustein stays.
+    void ChooseBaustein(int ABausteinId);
     // Stores the assignment of ABausteinId to the active target; an assigned one becomes
     // active. False with the repository's reason in AError.
     bool SetApplicability(int ABausteinId, TApplicabilityStatus AStatus, QString &AError);
@@ -139,7 +143,14 @@ class TProjectSession : public QObject
 
   Q_SIGNALS:
     void activeTargetChanged();
+    // Also when the active Baustein is to be shown anew.
     void activeBausteinChanged();
+    // A Baustein the active target has not assigned was chosen; AStatus is its status there.
+    void unassignedBausteinChosen(TApplicabilityStatus AStatus);
+    // The active target's assignments were stored.
+    void assignmentsChanged();
+    // Another catalog was loaded.
+    void catalogChanged();
     void activeRequirementChanged();
     // The routing slips or the members changed.
     void reviewChanged();

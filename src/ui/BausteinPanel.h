@@ -2,9 +2,10 @@
 
 // The Baustein area of the main window ("IT-Grundschutz Bausteine"): the search field
 // with its clear button, the status filter, the recommendation marks switch and the
-// catalog's Bausteine by group, with the list's context menu. The panel owns these
-// widgets, builds the nodes and reports what the user does; what a Baustein shows and
-// what a choice means is decided by the window.
+// catalog's Bausteine by group, with the list's context menu. Bound to a project session,
+// the panel shows the Bausteine marked for the active target, follows the session's
+// announcements, and carries out what the user does here itself (choosing, viewing and
+// assigning a Baustein) through the window's command gate.
 
 #include "BausteinTreeView.h"
 #include "IsmsDomain.h"
@@ -19,6 +20,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class TCommandGate;
+class TProjectSession;
 class TSearchClearButton;
 
 class TBausteinPanel : public QGroupBox
@@ -26,25 +29,50 @@ class TBausteinPanel : public QGroupBox
     Q_OBJECT
 
   public:
-    using TCaption = std::function<QString(const TBaustein &)>;
-    using TMarkOf = std::function<TBausteinMark(const TBaustein &)>;
-
     explicit TBausteinPanel(QWidget *AParent = nullptr);
 
-    // The Bausteine below one node per group (groups in the order they first occur).
-    void Rebuild(const QVector<TBaustein> &ABausteine, const TCaption &ACaption, const TMarkOf &AMark);
-    // Selects the first node carrying AId; AQuiet suppresses the change report.
-    void SelectNode(int AId, bool AQuiet);
-    int SelectedData() const;
+    // Neither is owned; both outlive the panel.
+    void SetSession(TProjectSession *ASession, TCommandGate *AGate);
+    // The list anew for the session's state, search and filter; the active Baustein stays selected.
+    void Refresh();
+    // Unticks the status filter when none of the active target's Bausteine passes it, and says so.
+    void ClearFilterWhenNothingPasses();
+    // "Baustein anzeigen…" for the selected node; a group node or none gets a hint.
+    void ViewSelectedBaustein();
     QString SearchText() const;
     void ClearSearch();
+    // The filter boxes and the highlight switch.
+    QList<QWidget *> FilterControls() const;
+    QList<QAction *> MenuActions() const;
+
+  private:
+    void BuildSearch();
+    void BuildFilters();
+    void BuildMenu();
+    void ConnectSignals();
+    void ConnectMenu();
+    void RunGated(const std::function<void()> &ACommand);
+    void ColourNode(QTreeWidgetItem *ANode, TBausteinMark AMark) const;
+    // Selects the first node carrying AId; AQuiet suppresses the choice it would report.
+    void SelectNode(int AId, bool AQuiet);
+    int SelectedData() const;
     bool HighlightRecommendations() const;
     // The statuses whose boxes are ticked; empty when the filter is off.
     QSet<TApplicabilityStatus> CheckedStatuses() const;
-    // Unticks every box without reporting a filter change.
-    void ClearFilterQuietly();
-    // The filter boxes and the highlight switch.
-    QList<QWidget *> FilterControls() const;
+    void ShowActiveBaustein();
+    void tvBausteineClick(int AData);
+    // The menu for the node carrying ANodeData opens at AGlobalPosition without blocking.
+    void tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition);
+    void ViewBaustein(int ANodeData);
+    // The checks before an assignment is stored, each with its message; the reset also asks.
+    bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
+    void SetApplicability(TApplicabilityStatus AStatus, int ABausteinId);
+
+    TProjectSession *FSession = nullptr;
+    TCommandGate *FGate = nullptr;
+    bool FQuiet = false;
+    // The Baustein the open context menu is for.
+    int FContextMenuBausteinId = 0;
 
     QLineEdit *edtBausteinSearch = nullptr;
     TSearchClearButton *FClearBausteinSearch = nullptr;
@@ -63,23 +91,4 @@ class TBausteinPanel : public QGroupBox
     QAction *mniBausteinNotApplicable = nullptr;
     QAction *mniBausteinSep2 = nullptr;
     QAction *mniBausteinReset = nullptr;
-
-  Q_SIGNALS:
-    void BausteinChosen(int AData);
-    void BausteinClicked(int AData);
-    void BausteinDoubleClicked(int AData);
-    // The list's menu is asked for: AData of the node it is for (0 for a group or no node).
-    void MenuRequested(int AData, const QPoint &AGlobalPosition);
-    void SearchChanged();
-    // A filter box or the highlight switch was clicked by the user.
-    void ListOptionsChanged();
-
-  private:
-    void BuildSearch();
-    void BuildFilters();
-    void BuildMenu();
-    void ConnectSignals();
-    void ColourNode(QTreeWidgetItem *ANode, TBausteinMark AMark) const;
-
-    bool FQuiet = false;
 };

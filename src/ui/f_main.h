@@ -62,6 +62,7 @@ class TMainForm : public QMainWindow, public TCommandGate
     const TTargetObject &ActiveTarget() const { return State().ActiveTarget; }
     int ActiveBausteinId() const { return State().ActiveBausteinId; }
 
+    void ShowStatus(const QString &AText) override { SetStatusMessage(AText); }
     void ShowTransientStatus(const QString &AText, int ADurationMs) override;
     // Runs a command after storing what was typed into the detail fields, and shows a
     // failed local query instead of ending the program.
@@ -214,19 +215,12 @@ class TMainForm : public QMainWindow, public TCommandGate
 
     // f_main_bausteine.cpp
     void ConnectBausteinPanel();
-    void LoadBausteinTree();
-    void AutoClearStatusFilter();
-    void SelectBaustein(int ABausteinId);
+    void ShowActiveBaustein();
+    void ShowAssignments();
     void ShowUnassignedHint(TApplicabilityStatus AStatus);
-    void tvBausteineChange(int AData);
-    void tvBausteineClick(int AData);
-    // The menu for the node carrying ANodeData opens at AGlobalPosition without blocking.
-    void tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition);
-    // Opens the Baustein view for the node carrying ANodeData; a group node gets a hint.
-    void ViewBaustein(int ANodeData);
-    void SetApplicability(TApplicabilityStatus AStatus, int ABausteinId);
-    bool ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId);
     void FillAssignedBausteine();
+    // The list of assigned Bausteine shows ABausteinId (0: its first entry) without reporting it.
+    void SelectInAssignedList(int ABausteinId);
     void cboAssignedBausteineChange(int AIndex);
 
     // f_main_targets.cpp
@@ -256,7 +250,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     QTimer *FSessionTimer = nullptr;
     QTimer *FStatusTimer = nullptr;
     QString FStatusPreviousMessage;
-    int FContextMenuBausteinId = 0;
     bool FSuppressAssignedBausteinChange = false;
     int FDragSourceId = 0;
     TTargetObjectList FDragObjects;

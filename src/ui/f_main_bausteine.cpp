@@ -26,100 +26,35 @@ using namespace Qt::Literals::StringLiterals;
 
 void TMainForm::ConnectBausteinPanel()
 {
-    TBausteinPanel *panel = FBausteinPanel;
-    const auto run = [this](auto AHandler) {
-        return [this, AHandler](auto... AArgs) {
-            RunCommand([this, AHandler, AArgs...] { (this->*AHandler)(AArgs...); });
-        };
-    };
-    connect(panel, &TBausteinPanel::BausteinChosen, this, run(&TMainForm::tvBausteineChange));
-    connect(panel, &TBausteinPanel::BausteinClicked, this, run(&TMainForm::tvBausteineClick));
-    connect(panel, &TBausteinPanel::BausteinDoubleClicked, this, run(&TMainForm::ViewBaustein));
-    connect(panel, &TBausteinPanel::SearchChanged, this, run(&TMainForm::LoadBausteinTree));
-    connect(panel, &TBausteinPanel::ListOptionsChanged, this, run(&TMainForm::LoadBausteinTree));
-    connect(panel, &TBausteinPanel::MenuRequested, this, run(&TMainForm::tvBausteineContextPopup));
+    FBausteinPanel->SetSession(FSession, this);
+    connect(FSession, &TProjectSession::activeBausteinChanged, this, &TMainForm::ShowActiveBaustein);
+    connect(FSession, &TProjectSession::unassignedBausteinChosen, this, &TMainForm::ShowUnassignedHint);
+    connect(FSession, &TProjectSession::assignmentsChanged, this, &TMainForm::ShowAssignments);
     connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
-            run(&TMainForm::cboAssignedBausteineChange));
-    connect(panel->mniBausteinView, &QAction::triggered, this,
-            [this] { RunCommand([this] { ViewBaustein(FContextMenuBausteinId); }); });
-    for (const auto &[item, status] : {std::pair{panel->mniBausteinRequired, apRequired},
-                                       std::pair{panel->mniBausteinPossible, apPossible},
-                                       std::pair{panel->mniBausteinNotApplicable, apNotApplicable},
-                                       std::pair{panel->mniBausteinReset, apUndefined}}) {
-        connect(item, &QAction::triggered, this, [this, status = status] {
-            RunCommand([this, status] { SetApplicability(status, FContextMenuBausteinId); });
-        });
-    }
-}
-
-void TMainForm::LoadBausteinTree()
-{
-    const bool highlight = FBausteinPanel->HighlightRecommendations();
-    FBausteinPanel->Rebuild(
-        State().VisibleBausteine(FBausteinPanel->SearchText(), FBausteinPanel->CheckedStatuses()),
-        [this, highlight](const TBaustein &ABaustein) {
-            return State().BausteinCaption(ABaustein, highlight);
-        },
-        [this, highlight](const TBaustein &ABaustein) {
-            return State().BausteinMark(ABaustein.Id, highlight);
-        });
-    // The rebuilt list shows the active Baustein again; its requirements have not changed.
-    if (State().ActiveBausteinId > 0)
-        FBausteinPanel->SelectNode(State().ActiveBausteinId, true);
-}
-
-void TMainForm::AutoClearStatusFilter()
-{
-    const QSet<TApplicabilityStatus> filter = FBausteinPanel->CheckedStatuses();
-    if (filter.isEmpty() || !State().ShowsTargetAssignments() || State().AnyBausteinPasses(filter))
-        return;
-    FBausteinPanel->ClearFilterQuietly();
-    LoadBausteinTree();
-    ShowTransientStatus(
-        u"Statusfilter deaktiviert: Für \"%1 – %2\" gibt es keine Bausteine mit den gewählten "
-        "Stati. Ohne Haken werden alle Bausteine angezeigt."_s.arg(
-            TargetObjectTypeToText(State().ActiveTarget.ObjType), State().ActiveTarget.Name),
-        8000);
-}
-
-void TMainForm::tvBausteineChange(int AData)
-{
-    SelectBaustein(AData);
-}
-
-void TMainForm::tvBausteineClick(int AData)
-{
-    if (AData != 0 && FBausteinPanel->SelectedData() == AData)
-        SelectBaustein(AData);
+            [this](int AIndex) { RunCommand([this, AIndex] { cboAssignedBausteineChange(AIndex); }); });
 }
 
 // The requirements of the active Baustein fill the requirements grid; choosing another
-// Baustein starts at its first requirement. An unassigned Baustein only gets the hint:
-// the list stays on it, so that the keyboard moves on and its menu can assign it, while
-// the active Baustein keeps its requirements.
-void TMainForm::SelectBaustein(int ABausteinId)
+// Baustein starts at its first requirement. An unassigned Baustein only gets the hint (see
+// ShowUnassignedHint): the list stays on it, so that the keyboard moves on and its menu can
+// assign it, while the active Baustein keeps its requirements.
+void TMainForm::ShowActiveBaustein()
 {
-    if (ABausteinId > 0 && !State().ShowsTargetAssignments())
-        return;
-    if (ABausteinId > 0 && !State().IsAssignedBaustein(ABausteinId)) {
-        ShowUnassignedHint(State().StatusOf(ABausteinId));
-        return;
-    }
-    if (ABausteinId > 0 && ABausteinId == State().ActiveBausteinId) {
-        LoadRequirements(ABausteinId);
-        FillAssignedBausteine();
-        return;
-    }
-    if (ABausteinId > 0) {
-        FSession->SelectBaustein(ABausteinId);
-        LoadRequirements(ABausteinId);
-    } else {
-        if (State().ActiveBausteinId == 0)
-            return;
-        FSession->SelectBaustein(0);
+    const int active = State().ActiveBausteinId;
+    if (active > 0)
+        LoadRequirements(active);
+    else
         ClearRequirementView();
-    }
+    SelectInAssignedList(active);
+    UpdateUiState();
+}
+
+// After an assignment was stored: the lists, the progress and the active Baustein's requirements.
+void TMainForm::ShowAssignments()
+{
     FillAssignedBausteine();
+    ShowProgress();
+    LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
 }
 
@@ -135,90 +70,6 @@ void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
               "Rechtsklick auf den Baustein \"Benötigt\" oder \"Möglicherweise\" wählen. Erst dann können "
               "Anforderungen und Maßnahmen für dieses Zielobjekt bearbeitet werden."_s.arg(type, name);
     FRequirementPanel->reRequirementText->setPlainText(hint);
-}
-
-// Only a Baustein node gets a menu. Its items act on that node, whatever the selection
-// reaction makes of the list.
-void TMainForm::tvBausteineContextPopup(int ANodeData, const QPoint &AGlobalPosition)
-{
-    FContextMenuBausteinId = 0;
-    if (!State().ShowsTargetAssignments() || ANodeData <= 0)
-        return;
-    FContextMenuBausteinId = ANodeData;
-    TBausteinPanel &panel = *FBausteinPanel;
-    panel.SelectNode(ANodeData, false);
-    panel.tvBausteine->setFocus();
-    const bool structure = State().CanEditStructure();
-    for (QAction *item : {panel.mniBausteinRequired, panel.mniBausteinPossible,
-                          panel.mniBausteinNotApplicable, panel.mniBausteinSep1})
-        item->setVisible(structure);
-    for (QAction *item : {panel.mniBausteinReset, panel.mniBausteinSep2})
-        item->setVisible(structure && !State().IsInheritedBaustein(ANodeData));
-    panel.mnuBaustein->popup(AGlobalPosition);
-}
-
-// The checks before an assignment is stored, each with its message; the reset also asks.
-bool TMainForm::ConfirmApplicabilityChange(TApplicabilityStatus AStatus, int ABausteinId)
-{
-    if (!State().HasProject()) {
-        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Projekt öffnen."_s);
-        return false;
-    }
-    if (!State().HasTarget()) {
-        TModalSeam::ShowInformation(this, u"Bitte zuerst ein Zielobjekt wählen."_s);
-        return false;
-    }
-    if (ABausteinId <= 0) {
-        TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein wählen."_s);
-        return false;
-    }
-    if (!State().CanEditProject()) {
-        TModalSeam::ShowWarning(this, u"Keine Berechtigung zum Bearbeiten dieses Projekts."_s);
-        return false;
-    }
-    if (!State().CanEditStructure()) {
-        TModalSeam::ShowInformation(this, ModelLockedMessage());
-        return false;
-    }
-    if (State().IsBausteinLocked(ABausteinId)) {
-        TModalSeam::ShowInformation(this, ReviewLockMessage(QString()));
-        return false;
-    }
-    if (State().IsInheritedBaustein(ABausteinId)) {
-        TModalSeam::ShowInformation(
-            this,
-            u"Die Zuweisung ist vom übergeordneten Zielobjekt geerbt und kann hier nicht entfernt werden."_s);
-        return false;
-    }
-    if (AStatus != apUndefined)
-        return true;
-    const TBaustein baustein = State().FindCatalogBaustein(ABausteinId);
-    return TModalSeam::Confirm(
-        this, u"Die Zuweisung von \"%1 %2\" zum Zielobjekt \"%3 – %4\" wirklich entfernen?"_s.arg(
-                  baustein.ExternalId, baustein.Title, TargetObjectTypeToText(State().ActiveTarget.ObjType),
-                  State().ActiveTarget.Name));
-}
-
-void TMainForm::SetApplicability(TApplicabilityStatus AStatus, int ABausteinId)
-{
-    const int bausteinId = ABausteinId > 0 ? ABausteinId : qMax(0, FBausteinPanel->SelectedData());
-    if (!ConfirmApplicabilityChange(AStatus, bausteinId))
-        return;
-    QString error;
-    if (!FSession->SetApplicability(bausteinId, AStatus, error)) {
-        TModalSeam::ShowError(this, u"Speichern fehlgeschlagen: "_s + error);
-        SetStatusMessage(error);
-        return;
-    }
-    const TBaustein baustein = State().FindCatalogBaustein(bausteinId);
-    SetStatusMessage(u"%1 %2 als %3 für %4 gespeichert (%5)"_s.arg(
-        baustein.ExternalId, baustein.Title, ApplicabilityStatusToText(AStatus), State().ActiveTarget.Name,
-        State().IsRemote() ? u"Server"_s : u"lokal"_s));
-    LoadBausteinTree();
-    FillAssignedBausteine();
-    ShowProgress();
-    LoadRequirements(State().ActiveBausteinId);
-    UpdateUiState();
 }
 
 void TMainForm::FillAssignedBausteine()
@@ -248,16 +99,20 @@ void TMainForm::FillAssignedBausteine()
     list->setCurrentIndex(State().ActiveBausteinId > 0 ? list->findData(State().ActiveBausteinId) : 0);
 }
 
+void TMainForm::SelectInAssignedList(int ABausteinId)
+{
+    const QScopedValueRollback suppress(FSuppressAssignedBausteinChange, true);
+    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
+    if (const int index = ABausteinId > 0 ? list->findData(ABausteinId) : 0; index >= 0)
+        list->setCurrentIndex(index);
+}
+
 void TMainForm::cboAssignedBausteineChange(int AIndex)
 {
     QComboBox *list = FRequirementPanel->cboAssignedBausteine;
     if (FSuppressAssignedBausteinChange || AIndex < 0 || list->itemData(AIndex).toInt() <= 0)
         return;
-    const int id = list->itemData(AIndex).toInt();
-    FSession->SelectBaustein(id);
-    FBausteinPanel->SelectNode(id, true);
-    LoadRequirements(id);
-    UpdateUiState();
+    FSession->ChooseBaustein(list->itemData(AIndex).toInt());
 }
 
 void TMainForm::DoApplyRecommendations()
@@ -300,26 +155,12 @@ void TMainForm::DoApplyRecommendations()
     }
     SetStatusMessage(
         u"%1 Baustein-Empfehlungen übernommen"_s.arg(FSession->StoreRecommendations(selections)));
-    LoadBausteinTree();
-    FillAssignedBausteine();
     RefreshProjectProgress();
-    LoadRequirements(State().ActiveBausteinId);
 }
 
 void TMainForm::DoViewBaustein()
 {
-    ViewBaustein(FBausteinPanel->SelectedData());
-}
-
-void TMainForm::ViewBaustein(int ANodeData)
-{
-    const TBaustein baustein = State().FindCatalogBaustein(qMax(0, ANodeData));
-    if (baustein.Id == 0) {
-        TModalSeam::ShowInformation(this, u"Bitte zuerst einen Baustein in der Bausteinliste auswählen."_s);
-        return;
-    }
-    TBausteinViewForm::Execute(this, baustein, State().RequirementsOfBaustein(baustein.Id),
-                               FBausteinPanel->SearchText().trimmed(), 0);
+    FBausteinPanel->ViewSelectedBaustein();
 }
 
 void TMainForm::DoCatalogSearch()

@@ -11,7 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ReloadCatalog()
 {
     FSession->LoadCatalog();
-    LoadBausteinTree();
     UpdateUiState();
 }
 

@@ -71,12 +71,8 @@ void TMainForm::NavigateToItem(const TCockpitItem &AItem)
     FSession->RememberItem(AItem.TargetObjectId, AItem.BausteinDbId, AItem.RequirementDbId);
     SelectTarget(AItem.TargetObjectId, false);
     ShowRequirementStatus(AItem.AssessmentStatus);
-    if (AItem.BausteinDbId > 0) {
-        if (AItem.BausteinDbId == State().ActiveBausteinId)
-            LoadRequirements(AItem.BausteinDbId);
-        else
-            SelectBaustein(AItem.BausteinDbId);
-    }
+    if (AItem.BausteinDbId > 0)
+        FSession->ChooseBaustein(AItem.BausteinDbId);
     SelectRequirementById(AItem.RequirementDbId);
     ShowTransientStatus(u"Cockpit: "_s + AItem.RequirementExternalId + u" "_s + AItem.Title, 4000);
 }

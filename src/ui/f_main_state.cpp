@@ -78,7 +78,7 @@ void TMainForm::UpdateTargetCommands()
     }
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
                        hasProject && hasTarget);
-    SetActionsEnabled(FBausteinPanel->mnuBaustein->actions(), true);
+    SetActionsEnabled(FBausteinPanel->MenuActions(), true);
     QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
     assigned->setEnabled(structure && hasTarget && assigned->currentData().toInt() > 0);
 }

@@ -5,6 +5,7 @@
 #include "f_main.h"
 
 #include "AppContext.h"
+#include "BausteinPanel.h"
 #include "ReportService.h"
 #include "TargetTreePanel.h"
 
@@ -38,7 +39,6 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 {
     if (!State().HasProject() || ATargetId <= 0) {
         FSession->ClearActiveTarget();
-        LoadBausteinTree();
         FillAssignedBausteine();
         ClearRequirementView();
         UpdateUiState();
@@ -54,13 +54,12 @@ void TMainForm::SelectTargetAmong(const TTargetObjectList &AObjects, int ATarget
     if (!selection.Selected)
         return;
     FTargetPanel->SelectNode(selection.ActiveTargetId);
-    LoadBausteinTree();
     FillAssignedBausteine();
     LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
     ShowAssignmentStatus(selection.AssignedCount);
     // After the assignment status, so that this message is seen and the status returns after it.
-    AutoClearStatusFilter();
+    FBausteinPanel->ClearFilterWhenNothingPasses();
     if (selection.SwitchedToSource)
         ExplainSwitchToSource(AObjects);
 }

@@ -37,6 +37,7 @@ class TRecordingGate : public TCommandGate
         ++Commands;
         ACommand();
     }
+    void ShowStatus(const QString &AText) override { Messages << AText; }
     void ShowTransientStatus(const QString &AText, int) override { Messages << AText; }
 
     int Commands = 0;
