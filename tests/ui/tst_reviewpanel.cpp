@@ -3,11 +3,11 @@
 // its commands through the gate it was given.
 
 #include "AppContextRemote.h"
-#include "CommandGate.h"
 #include "HttpTeamService.h"
 #include "KompendiumServer.h"
 #include "ModalSeam.h"
 #include "ProjectSession.h"
+#include "RecordingGate.h"
 #include "RemoteSignIn.h"
 #include "ReviewPanel.h"
 #include "TargetObjects.h"
@@ -28,21 +28,6 @@ const QString CEditorEmail = u"emil@example.org"_s;
 const QString CReviewerEmail = u"rita@example.org"_s;
 const QString CPassword = u"geheim-und-lang"_s;
 
-// Runs each command at once and keeps the status messages; counts what ran.
-class TRecordingGate : public TCommandGate
-{
-  public:
-    void RunCommand(const std::function<void()> &ACommand) override
-    {
-        ++Commands;
-        ACommand();
-    }
-    void ShowStatus(const QString &AText) override { Messages << AText; }
-    void ShowTransientStatus(const QString &AText, int) override { Messages << AText; }
-
-    int Commands = 0;
-    QStringList Messages;
-};
 } // namespace
 
 class TestReviewPanel : public QObject

@@ -1,0 +1,23 @@
+#pragma once
+
+// A command gate for panels tested without the main window: it runs each command at once,
+// keeps the status messages in order and counts the commands.
+
+#include "CommandGate.h"
+
+#include <QStringList>
+
+class TRecordingGate : public TCommandGate
+{
+  public:
+    void RunCommand(const std::function<void()> &ACommand) override
+    {
+        ++Commands;
+        ACommand();
+    }
+    void ShowStatus(const QString &AText) override { Messages << AText; }
+    void ShowTransientStatus(const QString &AText, int) override { Messages << AText; }
+
+    int Commands = 0;
+    QStringList Messages;
+};
