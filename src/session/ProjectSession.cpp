@@ -13,6 +13,7 @@ void TProjectSession::Bind(TAppContext *AContext)
 int TProjectSession::OpenProject(const TProject &AProject, bool AResumeSelection)
 {
     FState.OpenProject(AProject);
+    FLastSelection = {};
     int lastTargetId = 0;
     if (AResumeSelection) {
         lastTargetId = FState.RestoreLastSelection();
@@ -27,6 +28,7 @@ int TProjectSession::OpenProject(const TProject &AProject, bool AResumeSelection
 void TProjectSession::CloseProject()
 {
     FState.CloseProject();
+    FLastSelection = {};
     Q_EMIT activeTargetChanged();
 }
 
@@ -61,6 +63,7 @@ void TProjectSession::LoadProjectAssignments()
 void TProjectSession::ClearActiveTarget()
 {
     FState.ClearActiveTarget();
+    FLastSelection = {};
     Q_EMIT activeTargetChanged();
 }
 
@@ -71,29 +74,47 @@ TTargetSelection TProjectSession::SelectTarget(const TTargetObjectList &AObjects
     const TTargetObject target = FindTargetObject(AObjects, ATargetId);
     if (target.Id == 0)
         return {};
-    FState.ActiveTarget = target;
-    FState.LoadAssignments(AObjects);
-    FState.RefreshRecommendations();
+    LoadTarget(AObjects, target);
     const int assigned = FState.AssignedCount();
     if (AAllowSwitch && assigned == 0) {
         if (const int source = FState.FindAssignmentSource(AObjects, target); source > 0) {
-            TTargetSelection switched = SelectTarget(AObjects, source, false);
-            switched.SwitchedToSource = true;
-            return switched;
+            LoadTarget(AObjects, FindTargetObject(AObjects, source));
+            return ActivateLoadedTarget(true);
         }
     }
+    return ActivateLoadedTarget(false);
+}
+
+void TProjectSession::LoadTarget(const TTargetObjectList &AObjects, const TTargetObject &ATarget)
+{
+    FState.ActiveTarget = ATarget;
+    FState.LoadAssignments(AObjects);
+    FState.RefreshRecommendations();
+}
+
+// One announcement for the target that became active, none for one it handed over from.
+TTargetSelection TProjectSession::ActivateLoadedTarget(bool ASwitchedToSource)
+{
     FState.RestoreRememberedBaustein();
     FState.SaveSessionState();
+    FLastSelection = {true, FState.ActiveTarget.Id, ASwitchedToSource, FState.AssignedCount()};
     Q_EMIT activeTargetChanged();
-    return {true, target.Id, false, assigned};
+    return FLastSelection;
+}
+
+void TProjectSession::ChooseTarget(int ATargetId)
+{
+    FState.RememberActiveSelection();
+    if (!FState.HasProject() || ATargetId <= 0)
+        ClearActiveTarget();
+    else
+        (void)SelectTarget(FState.LoadTargets(), ATargetId, false);
 }
 
 void TProjectSession::UpdateActiveTarget(const TTargetObject &ATarget)
 {
-    if (ATarget.Id != FState.ActiveTarget.Id)
-        return;
-    FState.ActiveTarget = ATarget;
-    Q_EMIT activeTargetChanged();
+    if (ATarget.Id == FState.ActiveTarget.Id)
+        FState.ActiveTarget = ATarget;
 }
 
 void TProjectSession::SelectBaustein(int ABausteinId)

@@ -86,6 +86,11 @@ class TProjectSession : public QObject
     // Makes ATargetId of AObjects the active target, with its assignments and recommendations;
     // with AAllowSwitch a target without assignments hands over to the one they come from.
     TTargetSelection SelectTarget(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch);
+    // The user chose ATargetId in the tree: the selection on the target being left is
+    // remembered, then the chosen one becomes active as it is (no hand-over).
+    void ChooseTarget(int ATargetId);
+    // What the latest change of the active target did; not Selected when there is none.
+    const TTargetSelection &LastTargetSelection() const { return FLastSelection; }
     // The active target's record after it was moved or edited.
     void UpdateActiveTarget(const TTargetObject &ATarget);
 
@@ -158,6 +163,8 @@ class TProjectSession : public QObject
     void progressChanged();
 
   private:
+    void LoadTarget(const TTargetObjectList &AObjects, const TTargetObject &ATarget);
+    TTargetSelection ActivateLoadedTarget(bool ASwitchedToSource);
     void SetActiveBaustein(int ABausteinId);
     void SetActiveRequirement(int ARequirementId);
     bool OffersReview() const;
@@ -166,4 +173,5 @@ class TProjectSession : public QObject
                                            const TRequirementAssessment &AShown);
 
     TSessionState FState;
+    TTargetSelection FLastSelection;
 };

@@ -1,7 +1,8 @@
 #include "TargetTreePanel.h"
 
+#include "CommandGate.h"
 #include "ControlBuilders.h"
-#include "SessionState.h"
+#include "ProjectSession.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,7 +39,21 @@ TTargetTreePanel::TTargetTreePanel(QWidget *AParent) : QGroupBox(u"Zielobjekte"_
     // The described 280 px are the least height; the splitter gives more when there is room.
     setMinimumHeight(280);
     connect(tvTargets, &QTreeWidget::currentItemChanged, this, &TTargetTreePanel::CurrentNodeChanged);
+    connect(tvTargets, &TTargetTreeView::NodeReselected, this, &TTargetTreePanel::NodeReselected);
     BuildMenu();
+}
+
+void TTargetTreePanel::SetSession(TProjectSession *ASession, TCommandGate *AGate)
+{
+    FSession = ASession;
+    FGate = AGate;
+    connect(FSession, &TProjectSession::activeTargetChanged, this, &TTargetTreePanel::ShowActiveTarget);
+}
+
+void TTargetTreePanel::ShowActiveTarget()
+{
+    if (const int active = FSession->State().ActiveTarget.Id; active > 0)
+        SelectNode(active);
 }
 
 void TTargetTreePanel::BuildMenu()
@@ -164,5 +179,20 @@ void TTargetTreePanel::CurrentNodeChanged(QTreeWidgetItem *ACurrent)
 {
     if (FBlockSelection || !ACurrent)
         return;
-    Q_EMIT NodeChosen(TTargetTreeView::NodeData(ACurrent));
+    ChooseTarget(TTargetTreeView::NodeData(ACurrent));
+}
+
+// Showing the active target anew reloads what was changed meanwhile.
+void TTargetTreePanel::NodeReselected(int AData)
+{
+    if (FSession && AData > 0 && AData == FSession->State().ActiveTarget.Id)
+        ChooseTarget(AData);
+}
+
+// A layer node chooses nothing.
+void TTargetTreePanel::ChooseTarget(int AData)
+{
+    if (AData <= 0 || !FSession || !FGate)
+        return;
+    FGate->RunCommand([this, AData] { FSession->ChooseTarget(AData); });
 }

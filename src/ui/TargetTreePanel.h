@@ -2,8 +2,10 @@
 
 // The target-object area of the main window ("Zielobjekte"): the project progress, the
 // tree of target objects under the information domain with one group node per layer,
-// and the tree's context menu. The panel owns these widgets and builds the nodes; what
-// a selection, a menu item or a drop means is decided by the window that owns it.
+// and the tree's context menu. The panel owns these widgets and builds the nodes. Bound to
+// a project session, it shows the session's active target and makes the node the user
+// chooses the active one, through the window's command gate; what a menu item or a drop
+// means is decided by the window that owns it.
 
 #include "IsmsDomain.h"
 #include "TargetTreeView.h"
@@ -16,6 +18,8 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class TCommandGate;
+class TProjectSession;
 
 class TTargetTreePanel : public QGroupBox
 {
@@ -25,6 +29,9 @@ class TTargetTreePanel : public QGroupBox
     using TCaption = std::function<QString(const TTargetObject &)>;
 
     explicit TTargetTreePanel(QWidget *AParent = nullptr);
+
+    // Neither is owned; both outlive the panel.
+    void SetSession(TProjectSession *ASession, TCommandGate *AGate);
 
     // Empties the tree and builds it anew; returns whether it has nodes.
     bool Rebuild(const TTargetObjectList &AObjects, const TCaption &ACaption);
@@ -50,13 +57,16 @@ class TTargetTreePanel : public QGroupBox
     QAction *mniTargetSep = nullptr;
     QAction *mniTargetRecommendations = nullptr;
 
-  Q_SIGNALS:
-    // The user selected a node (mouse or keyboard); AData as the node carries it.
-    void NodeChosen(int AData);
-
   private:
     void BuildMenu();
+    void ShowActiveTarget();
+    // The user selected a node (mouse or keyboard), or clicked the active one again.
     void CurrentNodeChanged(QTreeWidgetItem *ACurrent);
+    void NodeReselected(int AData);
+    void ChooseTarget(int AData);
+
+    TProjectSession *FSession = nullptr;
+    TCommandGate *FGate = nullptr;
 
     QLabel *lblProjectProgress = nullptr;
     QProgressBar *pbProjectProgress = nullptr;

@@ -128,6 +128,8 @@ class TMainForm : public QMainWindow, public TCommandGate
     void BuildStatusBar();
     QWidget *BuildLeftPanel();
     void ConnectTargetPanel();
+    // The window's own reactions to the session, after the panels' ones.
+    void ConnectSession();
     void RestoreWindowLayout();
     void SaveWindowLayout();
 
@@ -227,13 +229,10 @@ class TMainForm : public QMainWindow, public TCommandGate
     void LoadTargetTree(int APreferredId);
     QString TargetNodeCaption(const TTargetObject &AObject) const;
     void SelectTarget(int ATargetId, bool AAllowSwitch);
-    void SelectTargetAmong(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch);
+    void ShowActiveTarget();
     // The status message that the chosen target handed over to the one its assignments come from.
-    void ExplainSwitchToSource(const TTargetObjectList &AObjects);
+    void ExplainSwitchToSource();
     void ShowAssignmentStatus(int AAssignedCount);
-    void tvTargetsChange(int ANodeData);
-    void tvTargetsReselect(int ANodeData);
-    void ReloadTargetKeepingSelection(int ATargetId);
 
     // f_main_targetcommands.cpp
     bool ConfirmStructureEditable();

@@ -27,9 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ConnectBausteinPanel()
 {
     FBausteinPanel->SetSession(FSession, this);
-    connect(FSession, &TProjectSession::activeBausteinChanged, this, &TMainForm::ShowActiveBaustein);
-    connect(FSession, &TProjectSession::unassignedBausteinChosen, this, &TMainForm::ShowUnassignedHint);
-    connect(FSession, &TProjectSession::assignmentsChanged, this, &TMainForm::ShowAssignments);
     connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
             [this](int AIndex) { RunCommand([this, AIndex] { cboAssignedBausteineChange(AIndex); }); });
 }

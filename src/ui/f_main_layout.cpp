@@ -51,6 +51,7 @@ void TMainForm::BuildWindow()
     ConnectBausteinPanel();
     ConnectRequirementPanel();
     ConnectReviewPanel();
+    ConnectSession();
 }
 
 // The described size where the screen has room for it; a 1366 × 768 screen gets all it has.
@@ -216,13 +217,20 @@ QWidget *TMainForm::BuildLeftPanel()
     return pnlLeft;
 }
 
+void TMainForm::ConnectSession()
+{
+    connect(FSession, &TProjectSession::activeTargetChanged, this, &TMainForm::ShowActiveTarget);
+    connect(FSession, &TProjectSession::activeBausteinChanged, this, &TMainForm::ShowActiveBaustein);
+    connect(FSession, &TProjectSession::unassignedBausteinChosen, this, &TMainForm::ShowUnassignedHint);
+    connect(FSession, &TProjectSession::assignmentsChanged, this, &TMainForm::ShowAssignments);
+    // A routing slip that changed may lock or free the detail fields.
+    connect(FSession, &TProjectSession::reviewChanged, this, &TMainForm::UpdateDetailEnabling);
+}
+
 void TMainForm::ConnectTargetPanel()
 {
     TTargetTreeView *tree = FTargetPanel->tvTargets;
-    connect(FTargetPanel, &TTargetTreePanel::NodeChosen, this,
-            [this](int AData) { RunCommand([this, AData] { tvTargetsChange(AData); }); });
-    connect(tree, &TTargetTreeView::NodeReselected, this,
-            [this](int AData) { RunCommand([this, AData] { tvTargetsReselect(AData); }); });
+    FTargetPanel->SetSession(FSession, this);
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &APosition) {
         RunCommand([this, APosition] { tvTargetsContextPopup(APosition); });
     });

@@ -17,8 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ConnectReviewPanel()
 {
     FRequirementPanel->FReviewPanel->SetSession(FSession, this);
-    // A routing slip that changed may lock or free the detail fields.
-    connect(FSession, &TProjectSession::reviewChanged, this, &TMainForm::UpdateDetailEnabling);
     BindCommand(mnuNotifications, &TMainForm::ShowNotifications);
 }
 

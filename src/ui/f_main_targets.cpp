@@ -31,42 +31,41 @@ void TMainForm::LoadTargetTree(int APreferredId)
     const bool hasNodes = FTargetPanel->Rebuild(
         objects, [this](const TTargetObject &AObject) { return TargetNodeCaption(AObject); });
     if (hasNodes)
-        SelectTargetAmong(
+        (void)FSession->SelectTarget(
             objects, State().ChooseInitialTarget(objects, APreferredId, FTargetPanel->FirstNodeData()), true);
 }
 
 void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 {
-    if (!State().HasProject() || ATargetId <= 0) {
+    if (!State().HasProject() || ATargetId <= 0)
         FSession->ClearActiveTarget();
-        FillAssignedBausteine();
+    else
+        (void)FSession->SelectTarget(State().LoadTargets(), ATargetId, AAllowSwitch);
+}
+
+// The session's active target, with its Bausteine and requirements: for the tree's choice,
+// a rebuilt tree, a new project or a jump to an item alike.
+void TMainForm::ShowActiveTarget()
+{
+    const TTargetSelection &selection = FSession->LastTargetSelection();
+    FillAssignedBausteine();
+    if (!selection.Selected) {
         ClearRequirementView();
         UpdateUiState();
         return;
     }
-    SelectTargetAmong(State().LoadTargets(), ATargetId, AAllowSwitch);
-}
-
-// AObjects are the project's target objects as just loaded, so that they are not loaded twice.
-void TMainForm::SelectTargetAmong(const TTargetObjectList &AObjects, int ATargetId, bool AAllowSwitch)
-{
-    const TTargetSelection selection = FSession->SelectTarget(AObjects, ATargetId, AAllowSwitch);
-    if (!selection.Selected)
-        return;
-    FTargetPanel->SelectNode(selection.ActiveTargetId);
-    FillAssignedBausteine();
     LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
     ShowAssignmentStatus(selection.AssignedCount);
     // After the assignment status, so that this message is seen and the status returns after it.
     FBausteinPanel->ClearFilterWhenNothingPasses();
     if (selection.SwitchedToSource)
-        ExplainSwitchToSource(AObjects);
+        ExplainSwitchToSource();
 }
 
-void TMainForm::ExplainSwitchToSource(const TTargetObjectList &AObjects)
+void TMainForm::ExplainSwitchToSource()
 {
-    const TTargetObject source = FindTargetObject(AObjects, State().ActiveTarget.Id);
+    const TTargetObject &source = State().ActiveTarget;
     // Set after the switch, so that this explanation is what stays visible.
     SetStatusMessage(u"Wechsle zu „%1 – %2 [%3]\" (dort liegen die Zuweisungen)."_s.arg(
         TargetObjectTypeToText(source.ObjType), source.Name, ProtectionNeedToText(source.ProtectionNeed)));
@@ -87,24 +86,4 @@ void TMainForm::ShowAssignmentStatus(int AAssignedCount)
     }
     SetStatusMessage(u"Projekt #%1 – %2 – %3: keine Bausteine zugewiesen"_s.arg(
         QString::number(State().ActiveProject.Id), type, target.Name));
-}
-
-void TMainForm::tvTargetsChange(int ANodeData)
-{
-    if (ANodeData <= 0)
-        return;
-    ReloadTargetKeepingSelection(ANodeData);
-}
-
-void TMainForm::tvTargetsReselect(int ANodeData)
-{
-    if (ANodeData > 0 && ANodeData == State().ActiveTarget.Id)
-        ReloadTargetKeepingSelection(ANodeData);
-}
-
-// The Baustein and requirement of the target being left are remembered before the switch.
-void TMainForm::ReloadTargetKeepingSelection(int ATargetId)
-{
-    FSession->RememberActiveSelection();
-    SelectTarget(ATargetId, false);
 }
