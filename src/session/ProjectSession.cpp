@@ -2,7 +2,22 @@
 
 #include "AppContext.h"
 
-TProjectSession::TProjectSession(QObject *AParent) : QObject(AParent) {}
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+// Short enough that a crash loses little, long enough that typing costs no save per key.
+constexpr int noteSaveIntervalMs = 400;
+} // namespace
+
+TProjectSession::TProjectSession(QObject *AParent) : QObject(AParent), FNoteSaveTimer(new QTimer(this))
+{
+    FNoteSaveTimer->setObjectName(u"FNoteSaveTimer"_s);
+    FNoteSaveTimer->setSingleShot(true);
+    FNoteSaveTimer->setInterval(noteSaveIntervalMs);
+    connect(FNoteSaveTimer, &QTimer::timeout, this, &TProjectSession::noteSaveDue);
+}
 
 void TProjectSession::Bind(TAppContext *AContext)
 {
@@ -294,6 +309,49 @@ TAssessmentSaveOutcome TProjectSession::ConflictOutcome(const TRequirementAssess
 void TProjectSession::ForgetConflictAnnouncement()
 {
     FState.LastConflictNotifiedRequirementId = 0;
+}
+
+TCommandOutcome TProjectSession::SaveDeviation(const QString &AText, QString &AError)
+{
+    CancelNoteSave();
+    AError = FState.DeviationTextRefusal();
+    if (!AError.isEmpty())
+        return coNothing;
+    TTargetObjectRepositoryBase *targets = FState.Context->TargetObjectRepository();
+    if (targets->SaveDeviation(FState.ActiveProject.Id, FState.ActiveTarget.Id, FState.ActiveBausteinId,
+                               AText))
+        return coDone;
+    AError = targets->GetLastError();
+    return coRefused;
+}
+
+void TProjectSession::NoteEdited()
+{
+    if (!FNoteSaveTimer->isActive())
+        FNoteSaveTimer->start();
+}
+
+void TProjectSession::CancelNoteSave()
+{
+    FNoteSaveTimer->stop();
+}
+
+void TProjectSession::KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason)
+{
+    FKeptInput = AInput;
+    const TRequirement *requirement = FState.FindCurrentRequirement(AInput.Input.RequirementDbId);
+    const QString place =
+        AInput.IsDeviation
+            ? u"zum Abweichungstext von %1"_s.arg(FState.FindCatalogBaustein(AInput.BausteinId).ExternalId)
+        : requirement ? u"zu %1"_s.arg(requirement->ExternalId)
+                      : u"zur Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
+    Q_EMIT inputKept(u"%1 – Ihre Eingabe %2 ist aufbewahrt."_s.arg(AShortReason, place), AReason);
+}
+
+void TProjectSession::ForgetKeptInput()
+{
+    FKeptInput.reset();
+    Q_EMIT keptInputForgotten();
 }
 
 void TProjectSession::LoadMeasures()

@@ -11,6 +11,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include <optional>
 
 // What became of a save of the typed assessment fields.
@@ -125,6 +127,21 @@ class TProjectSession : public QObject
                                           const TRequirementAssessment &AShown);
     // A save conflict of the active requirement was explained in a dialog; the next one is announced.
     void ForgetConflictAnnouncement();
+    // The active target's deviation text for the active Baustein: nothing done when the state
+    // does not let it be stored, refused when the store fails; AError says why in both cases.
+    TCommandOutcome SaveDeviation(const QString &AText, QString &AError);
+
+    // Typing in the note stores at most once per interval: the first keystroke starts the
+    // interval, at its end noteSaveDue asks for the save. Every way out stores at once and
+    // cancels the pending one.
+    void NoteEdited();
+    void CancelNoteSave();
+
+    // Input the fields had to give up (a newer stored version, a save that failed), kept
+    // until it is restored or discarded; announced with the notice that offers it back.
+    void KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason);
+    const std::optional<TKeptInput> &KeptInput() const { return FKeptInput; }
+    void ForgetKeptInput();
     void LoadMeasures();
     // One measure more or less on the active requirement.
     void ApplyMeasureCountChange(int ADelta);
@@ -161,6 +178,11 @@ class TProjectSession : public QObject
     void reviewChanged();
     // The summaries changed.
     void progressChanged();
+    // The deferred save of the note is due.
+    void noteSaveDue();
+    // Input was kept: ANotice names it and where it belongs, AReason says why.
+    void inputKept(const QString &ANotice, const QString &AReason);
+    void keptInputForgotten();
 
   private:
     void LoadTarget(const TTargetObjectList &AObjects, const TTargetObject &ATarget);
@@ -174,4 +196,6 @@ class TProjectSession : public QObject
 
     TSessionState FState;
     TTargetSelection FLastSelection;
+    QTimer *FNoteSaveTimer = nullptr;
+    std::optional<TKeptInput> FKeptInput;
 };

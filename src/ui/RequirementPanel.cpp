@@ -94,7 +94,7 @@ void TRequirementPanel::ConnectControls()
     connect(btnDeleteMeasure, &QPushButton::clicked, this, &TRequirementPanel::DeleteMeasureRequested);
     connect(btnRestoreInput, &QPushButton::clicked, this, &TRequirementPanel::RestoreInputRequested);
     connect(btnCopyInput, &QPushButton::clicked, this, &TRequirementPanel::CopyInputRequested);
-    connect(btnDiscardInput, &QPushButton::clicked, this, &TRequirementPanel::HideReplacedInput);
+    connect(btnDiscardInput, &QPushButton::clicked, this, &TRequirementPanel::DiscardInputRequested);
 }
 
 bool TRequirementPanel::eventFilter(QObject *AWatched, QEvent *AEvent)

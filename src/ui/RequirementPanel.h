@@ -121,6 +121,7 @@ class TRequirementPanel : public QSplitter
     void DeleteMeasureRequested();
     void RestoreInputRequested();
     void CopyInputRequested();
+    void DiscardInputRequested();
 
   protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

@@ -178,7 +178,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void StoreTypedInput();
     // What the fields hold, as an assessment or a deviation text.
     TKeptInput TypedInput() const;
-    void KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason);
     void RestoreKeptInput();
     void CopyKeptInput();
     void cboAssessmentStatusChange();
@@ -266,10 +265,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     QString FShownDeviation;
     // Why the latest deviation text could not be stored.
     QString FDeviationSaveError;
-    // Typing in the note stores at most once per interval; every way out stores at once.
-    QTimer *FNoteSaveTimer = nullptr;
-    // Input the window had to replace (a newer version, a failed save), until restored or discarded.
-    std::optional<TKeptInput> FKeptInput;
 
     // Menus and tool bar.
     QToolBar *ToolBar = nullptr;

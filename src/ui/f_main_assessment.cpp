@@ -15,14 +15,10 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// Short enough that a crash loses little, long enough that typing costs no save per key.
-constexpr int noteSaveIntervalMs = 400;
-
 bool SameInput(const TRequirementAssessment &A, const TRequirementAssessment &B)
 {
     return A.Status == B.Status && A.Responsible == B.Responsible && A.DueDate == B.DueDate &&
@@ -32,13 +28,11 @@ bool SameInput(const TRequirementAssessment &A, const TRequirementAssessment &B)
 
 void TMainForm::ConnectAssessmentFields()
 {
-    FNoteSaveTimer = new QTimer(this);
-    FNoteSaveTimer->setObjectName(u"FNoteSaveTimer"_s);
-    FNoteSaveTimer->setSingleShot(true);
-    FNoteSaveTimer->setInterval(noteSaveIntervalMs);
-    connect(FNoteSaveTimer, &QTimer::timeout, this,
-            [this] { RunFieldEvent([this] { AutoSaveAssessment(); }); });
     TRequirementPanel *panel = FRequirementPanel;
+    connect(FSession, &TProjectSession::noteSaveDue, this,
+            [this] { RunFieldEvent([this] { AutoSaveAssessment(); }); });
+    connect(FSession, &TProjectSession::inputKept, panel, &TRequirementPanel::ShowReplacedInput);
+    connect(FSession, &TProjectSession::keptInputForgotten, panel, &TRequirementPanel::HideReplacedInput);
     const auto field = [this](void (TMainForm::*AHandler)()) {
         return [this, AHandler] { RunFieldEvent([this, AHandler] { (this->*AHandler)(); }); };
     };
@@ -51,6 +45,7 @@ void TMainForm::ConnectAssessmentFields()
     connect(panel, &TRequirementPanel::NoteEdited, this, &TMainForm::memAssessmentNoteChange);
     connect(panel, &TRequirementPanel::NoteLeft, this, field(&TMainForm::StoreTypedInput));
     connect(panel, &TRequirementPanel::CopyInputRequested, this, field(&TMainForm::CopyKeptInput));
+    connect(panel, &TRequirementPanel::DiscardInputRequested, FSession, &TProjectSession::ForgetKeptInput);
     connect(panel, &TRequirementPanel::ExpandNoteRequested, this,
             [this] { RunCommand([this] { btnExpandNoteClick(); }); });
     connect(panel, &TRequirementPanel::RestoreInputRequested, this,
@@ -66,7 +61,7 @@ bool TMainForm::SaveCurrentAssessment(bool AWithDialogs)
         return SaveDeviationText();
     if (State().ActiveRequirementId <= 0)
         return true;
-    FNoteSaveTimer->stop();
+    FSession->CancelNoteSave();
     const TAssessmentSaveOutcome outcome =
         FSession->SaveAssessment(FRequirementPanel->EnteredAssessment({}), FShownAssessment);
     switch (outcome.Kind) {
@@ -119,7 +114,7 @@ void TMainForm::HandleAssessmentConflict(const TAssessmentSaveOutcome &AOutcome,
         ShowAssessment(stored);
         ShowProgress();
         if (!SameInput(typed, stored))
-            KeepInput(
+            FSession->KeepInput(
                 {typed, State().ActiveBausteinId, false}, u"Von anderem Benutzer geändert"_s,
                 u"Ein anderer Benutzer hat diese Bewertung zwischenzeitlich geändert; Ihre Eingabe wurde "
                 "durch die aktuelle Server-Version ersetzt."_s);
@@ -144,20 +139,13 @@ bool TMainForm::SaveDeviationText()
 {
     if (!State().HasProject() || !State().HasTarget() || State().ActiveBausteinId <= 0)
         return true;
-    FNoteSaveTimer->stop();
-    FDeviationSaveError = State().DeviationTextRefusal();
-    if (!FDeviationSaveError.isEmpty())
-        return false;
     const QString text = FRequirementPanel->memAssessmentNote->toPlainText();
-    TTargetObjectRepositoryBase *targets = State().Context->TargetObjectRepository();
-    if (!targets->SaveDeviation(State().ActiveProject.Id, State().ActiveTarget.Id, State().ActiveBausteinId,
-                                text)) {
-        FDeviationSaveError = targets->GetLastError();
-        SetStatusMessage(FDeviationSaveError);
-        return false;
+    switch (FSession->SaveDeviation(text, FDeviationSaveError)) {
+    case coNothing: return false;
+    case coRefused: SetStatusMessage(FDeviationSaveError); return false;
+    case coDone: FShownDeviation = text; return true;
     }
-    FShownDeviation = text;
-    return true;
+    return false;
 }
 
 QString TMainForm::SaveFailureReason() const
@@ -187,12 +175,13 @@ bool TMainForm::HasUnsavedInput() const
 
 void TMainForm::StoreTypedInput()
 {
-    FNoteSaveTimer->stop();
+    FSession->CancelNoteSave();
     if (!HasUnsavedInput() || SaveCurrentAssessment(false) || !HasUnsavedInput())
         return;
     const TKeptInput typed = TypedInput();
     const QString error = SaveFailureReason();
-    KeepInput(typed, u"Nicht gespeichert"_s, u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
+    FSession->KeepInput(typed, u"Nicht gespeichert"_s,
+                        u"Ihre Eingabe konnte nicht gespeichert werden: "_s + error);
     ShowTransientStatus(u"Speichern fehlgeschlagen: "_s + error, 5000);
 }
 
@@ -208,26 +197,13 @@ TKeptInput TMainForm::TypedInput() const
     return kept;
 }
 
-void TMainForm::KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason)
-{
-    FKeptInput = AInput;
-    const TRequirement *requirement = State().FindCurrentRequirement(AInput.Input.RequirementDbId);
-    const QString place =
-        AInput.IsDeviation
-            ? u"zum Abweichungstext von %1"_s.arg(State().FindCatalogBaustein(AInput.BausteinId).ExternalId)
-        : requirement ? u"zu %1"_s.arg(requirement->ExternalId)
-                      : u"zur Anforderung #%1"_s.arg(AInput.Input.RequirementDbId);
-    FRequirementPanel->ShowReplacedInput(u"%1 – Ihre Eingabe %2 ist aufbewahrt."_s.arg(AShortReason, place),
-                                         AReason);
-}
-
 // Puts the kept input back into the fields of its requirement and stores it over the
 // stored version: the user has seen the other version and chosen theirs.
 void TMainForm::RestoreKeptInput()
 {
-    if (!FKeptInput)
+    if (!FSession->KeptInput())
         return;
-    const TKeptInput kept = *FKeptInput;
+    const TKeptInput kept = *FSession->KeptInput();
     if (kept.Input.ProjectId != State().ActiveProject.Id ||
         kept.Input.TargetObjectId != State().ActiveTarget.Id || kept.BausteinId != State().ActiveBausteinId) {
         TModalSeam::ShowInformation(this, u"Die aufbewahrte Eingabe gehört zu einem anderen Zielobjekt oder "
@@ -252,14 +228,13 @@ void TMainForm::RestoreKeptInput()
     }
     if (!SaveCurrentAssessment(true))
         return;
-    FKeptInput.reset();
-    FRequirementPanel->HideReplacedInput();
+    FSession->ForgetKeptInput();
 }
 
 void TMainForm::CopyKeptInput()
 {
-    if (FKeptInput)
-        QGuiApplication::clipboard()->setText(FKeptInput->Input.Note);
+    if (FSession->KeptInput())
+        QGuiApplication::clipboard()->setText(FSession->KeptInput()->Input.Note);
 }
 
 void TMainForm::cboAssessmentStatusChange()
@@ -277,8 +252,8 @@ void TMainForm::chkHasDueDateClick()
 
 void TMainForm::memAssessmentNoteChange()
 {
-    if (!FSuppressAssessmentSave && !FNoteSaveTimer->isActive())
-        FNoteSaveTimer->start();
+    if (!FSuppressAssessmentSave)
+        FSession->NoteEdited();
 }
 
 void TMainForm::btnExpandNoteClick()

@@ -24,6 +24,8 @@ class TestProjectSession : public QObject
     void savingAnAssessmentMovesTheProgressByItsChange();
     void aSaveWithoutAnActiveRequirementStoresNothing();
     void reviewCommandsNeedTheWorkflow();
+    void typingInTheNoteAsksForOneSaveAndEveryWayOutCancelsIt();
+    void keptInputIsAnnouncedWithWhereItBelongs();
 
   private:
     TTargetObject Store(int AParentId, TTargetObjectType AType, const QString &AName);
@@ -244,6 +246,56 @@ void TestProjectSession::reviewCommandsNeedTheWorkflow()
     QCOMPARE(FSession->ApplyReviewAction(u"submit"_s, QString(), {}, error), coNothing);
     QCOMPARE(CountOf(SIGNAL(reviewChanged())), 0);
     QVERIFY(error.isEmpty());
+}
+
+void TestProjectSession::typingInTheNoteAsksForOneSaveAndEveryWayOutCancelsIt()
+{
+    QSignalSpy due(FSession.get(), &TProjectSession::noteSaveDue);
+    FSession->NoteEdited();
+    FSession->NoteEdited();
+    QVERIFY(due.wait(5000));
+    QCOMPARE(due.count(), 1);
+
+    FSession->NoteEdited();
+    FSession->CancelNoteSave();
+    QVERIFY(!due.wait(1000));
+    QCOMPARE(due.count(), 1);
+}
+
+void TestProjectSession::keptInputIsAnnouncedWithWhereItBelongs()
+{
+    const TTargetObject scope = OpenNewProject();
+    Assign(scope.Id, 0);
+    FSession->LoadProjectAssignments();
+    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
+    const int bausteinId = FBausteine.at(0).Id;
+    FSession->SelectBaustein(bausteinId);
+    QString error;
+    const auto rows = FSession->LoadRequirementRows(bausteinId, {}, error);
+    QVERIFY2(rows && !rows->isEmpty(), qPrintable(error));
+    const TRequirement requirement = rows->constFirst().Requirement;
+
+    QSignalSpy kept(FSession.get(), &TProjectSession::inputKept);
+    QSignalSpy forgotten(FSession.get(), &TProjectSession::keptInputForgotten);
+    TKeptInput input;
+    input.BausteinId = bausteinId;
+    input.Input.RequirementDbId = requirement.Id;
+    input.Input.Note = u"getippt"_s;
+    FSession->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
+    QCOMPARE(kept.count(), 1);
+    QCOMPARE(kept.constFirst().at(0).toString(),
+             u"Nicht gespeichert – Ihre Eingabe zu %1 ist aufbewahrt."_s.arg(requirement.ExternalId));
+    QCOMPARE(kept.constFirst().at(1).toString(), u"Grund"_s);
+    QCOMPARE(FSession->KeptInput()->Input.Note, u"getippt"_s);
+
+    input.IsDeviation = true;
+    FSession->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
+    QCOMPARE(kept.constLast().at(0).toString(),
+             u"Nicht gespeichert – Ihre Eingabe zum Abweichungstext von %1 ist aufbewahrt."_s.arg(
+                 FBausteine.at(0).ExternalId));
+    FSession->ForgetKeptInput();
+    QVERIFY(!FSession->KeptInput());
+    QCOMPARE(forgotten.count(), 1);
 }
 
 QTEST_MAIN(TestProjectSession)
