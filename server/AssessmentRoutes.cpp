@@ -3,6 +3,7 @@
 #include "HttpJson.h"
 #include "MeasureRepository.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
 #include "ServerStore.h"
@@ -179,7 +180,7 @@ TApiAnswer SaveAssessment(const TApiRequest &ARequest)
     if (!WriteAssessment(ARequest.Db, assessment))
         return ConflictAnswer(AssessmentToAnswerJson(CurrentAssessment(
             ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(AssessmentToAnswerJson(
         CurrentAssessment(ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
 }
@@ -300,7 +301,7 @@ TApiAnswer CreateMeasure(const TApiRequest &ARequest)
     const TMeasure created = repository.CreateMeasure(measure);
     if (created.Id <= 0)
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, created.Id)), 201);
 }
 
@@ -345,7 +346,7 @@ TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
     ExecPrepared(query);
     if (query.numRowsAffected() != 1)
         return ConflictAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
 }
 
@@ -358,7 +359,7 @@ TApiAnswer DeleteMeasure(const TApiRequest &ARequest)
     TMeasureRepository repository(ARequest.Db);
     if (!repository.DeleteMeasure(stored.Id))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return NoContentAnswer();
 }
 

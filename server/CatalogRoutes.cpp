@@ -8,7 +8,6 @@
 #include "ProjectAccess.h"
 #include "ServerRoutes.h"
 #include "ServerStore.h"
-#include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,12 +15,7 @@ namespace {
 
 TApiAnswer CatalogVersions(const TApiRequest &ARequest)
 {
-    QSqlQuery query = ExecStatement(
-        ARequest.Db, u"SELECT DISTINCT catalog_version FROM bausteine ORDER BY catalog_version"_s);
-    QStringList versions;
-    while (query.next())
-        versions << query.value(0).toString();
-    return JsonAnswer(CatalogVersionsToAnswerJson(versions));
+    return JsonAnswer(CatalogVersionsToAnswerJson(TCatalogRepository(ARequest.Db).LoadCatalogVersions()));
 }
 
 QString PathVersion(const TApiRequest &ARequest)

@@ -251,11 +251,3 @@ int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
     return SingleInteger(AConnection, u"SELECT baustein_id FROM requirements WHERE id = :id"_s,
                          ARequirementId);
 }
-
-void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
-{
-    TPreparedStatement statement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
-    statement.Query().bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    statement.Query().bindValue(u":id"_s, AProjectId);
-    ExecPrepared(statement.Query());
-}

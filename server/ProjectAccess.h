@@ -72,6 +72,3 @@ int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId);
 [[nodiscard]] TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId);
 // The Baustein of a requirement, 0 when the requirement does not exist.
 int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId);
-
-// Marks the project as changed.
-void TouchProject(const QSqlDatabase &AConnection, int AProjectId);

@@ -2,10 +2,10 @@
 #include "HttpJson.h"
 #include "Notifications.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
 #include "SqlTransaction.h"
-#include "StorageSql.h"
 #include "TargetObjectRepository.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -150,19 +150,16 @@ TApiAnswer ApplyReview(const TApiRequest &ARequest)
     AddReviewEvent(ARequest.Db, event);
     NotifyReviewAction(ARequest.Db, {project, event.TargetObjectId, event.BausteinId, action, event.Note,
                                      ARequest.User, next.Review.AssignedReviewerId, stored.SubmittedBy});
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     transaction.Commit();
     return ReviewAnswer(ARequest, project.Id);
 }
 
-QString MemberRole(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
+// A reviewer must be a member whose role may review.
+bool IsReviewingMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
 {
-    QSqlQuery query = PrepareStatement(
-        AConnection, u"SELECT role FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(query);
-    return query.next() ? query.value(0).toString() : QString();
+    const std::optional<TProjectMember> member = TProjectStore(AConnection).FindMember(AProjectId, AUserId);
+    return member && CanReviewRole(member->Role);
 }
 
 TApiAnswer AssignReviewer(const TApiRequest &ARequest)
@@ -178,12 +175,12 @@ TApiAnswer AssignReviewer(const TApiRequest &ARequest)
     if (auto refusal = RequireOwnApplicableBaustein(ARequest, project.Id))
         return *refusal;
     const int reviewerId = ReadJsonInteger(body, u"assignedReviewerId");
-    if (reviewerId != 0 && !CanReviewRole(MemberRole(ARequest.Db, project.Id, reviewerId)))
+    if (reviewerId != 0 && !IsReviewingMember(ARequest.Db, project.Id, reviewerId))
         return ReviewError(400, u"invalid_reviewer"_s);
     TStoredReview stored = LoadReview(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3));
     stored.Review.AssignedReviewerId = reviewerId;
     SaveReview(ARequest.Db, stored);
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return ReviewAnswer(ARequest, project.Id);
 }
 

@@ -1,6 +1,7 @@
 #include "ApiRouter.h"
 #include "HttpJson.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
 #include "TargetObjectRepository.h"
@@ -116,7 +117,7 @@ TApiAnswer CreateTargetObject(const TApiRequest &ARequest)
     const TTargetObject created = repository.CreateTargetObject(object);
     if (created.Id <= 0)
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(TargetObjectToAnswerJson(created), 201);
 }
 
@@ -190,7 +191,7 @@ TApiAnswer UpdateTargetObject(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.UpdateTargetObject(changed))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(
         TargetObjectToAnswerJson(FindTargetObject(repository.LoadTargetObjects(project.Id), changed.Id)));
 }
@@ -211,7 +212,7 @@ TApiAnswer DeleteTargetObject(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.DeleteTargetObject(current.Id))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return NoContentAnswer();
 }
 
@@ -260,7 +261,7 @@ TApiAnswer SaveApplicability(const TApiRequest &ARequest, TApplicabilityStatus A
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.SaveApplicability({project.Id, ARequest.PathId(2), ARequest.PathId(3), AStatus}))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     if (AStatus == apUndefined)
         return NoContentAnswer();
     return JsonAnswer(QJsonObject{{u"bausteinId"_s, ARequest.PathId(3)},
@@ -325,7 +326,7 @@ TApiAnswer SaveDeviation(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.SaveDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3), note))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(DeviationToAnswerJson(note));
 }
 
