@@ -1,5 +1,5 @@
 #include "ApiRouter.h"
-#include "AssessmentRows.h"
+#include "AssessmentStore.h"
 #include "HttpJson.h"
 #include "MeasureRepository.h"
 #include "ProjectAccess.h"
@@ -31,32 +31,6 @@ TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
 
 // --- assessments ---
 
-std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnection, int AProjectId,
-                                                     int ATargetObjectId, int ARequirementId)
-{
-    TPreparedStatement statement(AConnection,
-                                 u"SELECT "_s + AssessmentColumns() +
-                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
-                                     "target_object_id = :tid AND requirement_id = :rid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":tid"_s, ATargetObjectId);
-    query.bindValue(u":rid"_s, ARequirementId);
-    ExecPrepared(query);
-    if (!query.next())
-        return std::nullopt;
-    return ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
-}
-
-// The stored assessment, or the never-stored one: status open, version 0.
-TRequirementAssessment CurrentAssessment(const QSqlDatabase &AConnection, int AProjectId, int ATargetObjectId,
-                                         int ARequirementId)
-{
-    if (auto stored = FindAssessment(AConnection, AProjectId, ATargetObjectId, ARequirementId))
-        return *stored;
-    return UnassessedRecord(AProjectId, ATargetObjectId, ARequirementId);
-}
-
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 {
     QJsonObject body = ErrorToAnswerJson(u"version_conflict"_s,
@@ -72,18 +46,9 @@ TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenTargetPath(ARequest, project))
         return *refusal;
-    TPreparedStatement statement(ARequest.Db,
-                                 u"SELECT "_s + AssessmentColumns() +
-                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
-                                     "target_object_id = :tid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":tid"_s, ARequest.PathId(2));
-    ExecPrepared(query);
-    QVector<TRequirementAssessment> assessments;
-    while (query.next())
-        assessments.append(ReadAssessmentRow(query.record(), project.Id, ARequest.PathId(2)));
-    return JsonAnswer(RecordsToAnswerJson(assessments, &AssessmentToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TAssessmentStore(ARequest.Db).LoadTargetAssessments(project.Id, ARequest.PathId(2)),
+        &AssessmentToAnswerJson));
 }
 
 // Every stored assessment of the project, for the whole-project report in one request.
@@ -92,18 +57,8 @@ TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
         return *refusal;
-    TPreparedStatement statement(ARequest.Db, u"SELECT target_object_id, "_s + AssessmentColumns() +
-                                                  u" FROM requirement_assessments WHERE project_id = :pid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, project.Id);
-    ExecPrepared(query);
-    QJsonArray assessments;
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        assessments.append(AssessmentToAnswerJson(
-            ReadAssessmentRow(row, project.Id, row.value(u"target_object_id"_s).toInt())));
-    }
-    return JsonAnswer(assessments);
+    return JsonAnswer(RecordsToAnswerJson(TAssessmentStore(ARequest.Db).LoadProjectAssessments(project.Id),
+                                          &AssessmentToAnswerJson));
 }
 
 TApiAnswer LoadAssessment(const TApiRequest &ARequest)
@@ -115,41 +70,9 @@ TApiAnswer LoadAssessment(const TApiRequest &ARequest)
     if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
         return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
             UnassessedRecord(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
-    return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
-}
-
-void BindAssessmentValues(QSqlQuery &AQuery, const TRequirementAssessment &AAssessment)
-{
-    AQuery.bindValue(u":status"_s, AssessmentStatusToText(AAssessment.Status));
-    AQuery.bindValue(u":note"_s, TextParam(AAssessment.Note));
-    AQuery.bindValue(u":resp"_s, TextParam(AAssessment.Responsible));
-    AQuery.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
-}
-
-// True when the row based on AAssessment.Version was written.
-// Both statements stay prepared on the worker's connection: a save is the busiest write.
-bool WriteAssessment(const QSqlDatabase &AConnection, const TRequirementAssessment &AAssessment)
-{
-    const bool insert = AAssessment.Version == 0;
-    TPreparedStatement statement(
-        AConnection,
-        insert
-            ? u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
-              "note, responsible, due_date, version) VALUES (:pid, :tid, :rid, :status, :note, :resp, :due, "
-              "1) ON CONFLICT (project_id, target_object_id, requirement_id) DO NOTHING"_s
-            : u"UPDATE requirement_assessments SET status = :status, note = :note, responsible = :resp, "
-              "due_date = :due, version = version + 1 WHERE project_id = :pid AND target_object_id = :tid "
-              "AND requirement_id = :rid AND version = :version"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, AAssessment.ProjectId);
-    query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
-    query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
-    if (!insert)
-        query.bindValue(u":version"_s, AAssessment.Version);
-    BindAssessmentValues(query, AAssessment);
-    ExecPrepared(query);
-    return query.numRowsAffected() == 1;
+    return JsonAnswer(
+        AssessmentToAnswerJson(TAssessmentStore(ARequest.Db)
+                                   .CurrentAssessment(ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
 }
 
 TApiAnswer SaveAssessment(const TApiRequest &ARequest)
@@ -177,12 +100,12 @@ TApiAnswer SaveAssessment(const TApiRequest &ARequest)
     assessment.ProjectId = project.Id;
     assessment.TargetObjectId = ARequest.PathId(2);
     assessment.RequirementDbId = ARequest.PathId(3);
-    if (!WriteAssessment(ARequest.Db, assessment))
-        return ConflictAnswer(AssessmentToAnswerJson(CurrentAssessment(
-            ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
+    const TVersionedWrite<TRequirementAssessment> saved =
+        TAssessmentStore(ARequest.Db).SaveAssessment(assessment);
+    if (!saved.Written)
+        return ConflictAnswer(AssessmentToAnswerJson(saved.Current));
     TProjectStore(ARequest.Db).TouchProject(project.Id);
-    return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
+    return JsonAnswer(AssessmentToAnswerJson(saved.Current));
 }
 
 // --- measures ---

@@ -36,7 +36,7 @@ const QString PathSelect =
 // assessment's when none is stored.
 const QString TokenPathSelect =
     u"SELECT "_s + TUserStore::TokenUserColumns() + u", "_s + PathColumns + u", "_s +
-    AssessmentColumns(u"a"_s) + u" FROM "_s + TUserStore::TokenUserTables() +
+    VersionedAssessmentColumns(u"a"_s) + u" FROM "_s + TUserStore::TokenUserTables() +
     u" LEFT JOIN projects p ON p.id = :pid LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id "
     u"= "
     "u.id LEFT JOIN requirement_assessments a ON a.project_id = p.id AND a.target_object_id = :tid AND "
