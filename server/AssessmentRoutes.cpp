@@ -2,12 +2,11 @@
 #include "AssessmentStore.h"
 #include "HttpJson.h"
 #include "MeasureRepository.h"
+#include "MeasureStore.h"
 #include "ProjectAccess.h"
 #include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
-#include "ServerStore.h"
-#include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -110,38 +109,6 @@ TApiAnswer SaveAssessment(const TApiRequest &ARequest)
 
 // --- measures ---
 
-const QString MeasureSelect = u"SELECT id, project_id, target_object_id, requirement_id, title, description, "
-                              "responsible, due_date, status, version FROM measures "_s;
-const QString MeasureOrder = u" ORDER BY due_date IS NULL, due_date, title, id"_s;
-
-QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery)
-{
-    ExecPrepared(AQuery);
-    QVector<TMeasure> measures;
-    while (AQuery.next()) {
-        TMeasure measure;
-        measure.Id = AQuery.value(u"id"_s).toInt();
-        measure.ProjectId = AQuery.value(u"project_id"_s).toInt();
-        measure.TargetObjectId = AQuery.value(u"target_object_id"_s).toInt();
-        measure.RequirementDbId = AQuery.value(u"requirement_id"_s).toInt();
-        measure.Title = AQuery.value(u"title"_s).toString();
-        measure.Description = AQuery.value(u"description"_s).toString();
-        measure.Responsible = AQuery.value(u"responsible"_s).toString();
-        measure.DueDate = DateColumn(AQuery.value(u"due_date"_s));
-        measure.Status = TextToMeasureStatus(AQuery.value(u"status"_s).toString());
-        measure.Version = AQuery.value(u"version"_s).toInt();
-        measures.append(measure);
-    }
-    return measures;
-}
-
-TMeasure FindMeasure(const QSqlDatabase &AConnection, int AMeasureId)
-{
-    QSqlQuery query = PrepareStatement(AConnection, MeasureSelect + u"WHERE id = :id"_s);
-    query.bindValue(u":id"_s, AMeasureId);
-    return ReadMeasures(query).value(0);
-}
-
 const std::initializer_list<TMemberRule> MeasureRules = {{u"title", mkText},       {u"description", mkText},
                                                          {u"responsible", mkText}, {u"dueDate", mkDate},
                                                          {u"status", mkText},      {u"version", mkInteger}};
@@ -161,14 +128,9 @@ TApiAnswer ListMeasures(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenRequirementPath(ARequest, project))
         return *refusal;
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db, MeasureSelect +
-                         u"WHERE project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s +
-                         MeasureOrder);
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":tid"_s, ARequest.PathId(2));
-    query.bindValue(u":rid"_s, ARequest.PathId(3));
-    return JsonAnswer(RecordsToAnswerJson(ReadMeasures(query), &MeasureToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TMeasureStore(ARequest.Db).LoadMeasures(project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        &MeasureToAnswerJson));
 }
 
 TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
@@ -176,10 +138,8 @@ TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
     TProject project;
     if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
         return *refusal;
-    QSqlQuery query =
-        PrepareStatement(ARequest.Db, MeasureSelect + u"WHERE project_id = :pid"_s + MeasureOrder);
-    query.bindValue(u":pid"_s, project.Id);
-    return JsonAnswer(RecordsToAnswerJson(ReadMeasures(query), &MeasureToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(TMeasureStore(ARequest.Db).LoadProjectMeasures(project.Id),
+                                          &MeasureToAnswerJson));
 }
 
 TApiAnswer MeasureCounts(const TApiRequest &ARequest)
@@ -225,7 +185,7 @@ TApiAnswer CreateMeasure(const TApiRequest &ARequest)
     if (created.Id <= 0)
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
     TProjectStore(ARequest.Db).TouchProject(project.Id);
-    return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, created.Id)), 201);
+    return JsonAnswer(MeasureToAnswerJson(TMeasureStore(ARequest.Db).FindMeasure(created.Id)), 201);
 }
 
 // The measure addressed by id alone, in a project the caller can see, and the check
@@ -234,7 +194,7 @@ TRefusal OpenMeasureForChange(const TApiRequest &ARequest, TProject &AProject, T
 {
     if (auto refusal = OpenProject(ARequest, ProjectOfMeasure(ARequest.Db, ARequest.PathId(1)), AProject))
         return refusal;
-    AMeasure = FindMeasure(ARequest.Db, ARequest.PathId(1));
+    AMeasure = TMeasureStore(ARequest.Db).FindMeasure(ARequest.PathId(1));
     if (AMeasure.Id <= 0)
         return NotFoundAnswer();
     if (auto refusal = RequireEditor(AProject))
@@ -252,25 +212,15 @@ TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
-    const TMeasure measure = MeasureFromJson(body);
+    TMeasure measure = MeasureFromJson(body);
     if (auto refusal = ValidateMeasure(body, measure))
         return *refusal;
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db,
-        u"UPDATE measures SET title = :title, description = :desc, responsible = :resp, due_date = :due, "
-        "status = :status, version = version + 1 WHERE id = :id AND version = :version"_s);
-    query.bindValue(u":title"_s, measure.Title);
-    query.bindValue(u":desc"_s, TextParam(measure.Description));
-    query.bindValue(u":resp"_s, TextParam(measure.Responsible));
-    query.bindValue(u":due"_s, DateParam(measure.DueDate));
-    query.bindValue(u":status"_s, MeasureStatusToText(measure.Status));
-    query.bindValue(u":id"_s, stored.Id);
-    query.bindValue(u":version"_s, measure.Version);
-    ExecPrepared(query);
-    if (query.numRowsAffected() != 1)
-        return ConflictAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
+    measure.Id = stored.Id;
+    const TVersionedWrite<TMeasure> updated = TMeasureStore(ARequest.Db).UpdateMeasure(measure);
+    if (!updated.Written)
+        return ConflictAnswer(MeasureToAnswerJson(updated.Current));
     TProjectStore(ARequest.Db).TouchProject(project.Id);
-    return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
+    return JsonAnswer(MeasureToAnswerJson(updated.Current));
 }
 
 TApiAnswer DeleteMeasure(const TApiRequest &ARequest)
