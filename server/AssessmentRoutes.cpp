@@ -10,10 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// Assessments and measures carry a version that every change raises. A write names
-// the version it was based on; the check and the change are one UPDATE ... WHERE
-// version = :v, so of two writers with the same version exactly one wins and the
-// other gets 409 with the record as it is now stored.
+// Assessments and measures carry a version that every change raises (see VersionedWrite.h):
+// a write based on an older version gets 409 with the record as it is now stored.
 
 namespace {
 
