@@ -20,12 +20,6 @@ TApiAnswer InvalidStatusAnswer()
     return ErrorAnswer(400, u"invalid_status"_s, u"Unbekannter Status."_s);
 }
 
-// The project, target object and requirement of a path /projects/%d/target-objects/%d/requirements/%d/...
-TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), ARequest.PathId(3), AProject);
-}
-
 // --- assessments ---
 
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
@@ -40,30 +34,21 @@ TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 // request per target object; requirements never assessed are simply absent.
 TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
     return JsonAnswer(RecordsToAnswerJson(
-        TAssessmentStore(ARequest.Db).LoadTargetAssessments(project.Id, ARequest.PathId(2)),
+        TAssessmentStore(ARequest.Db).LoadTargetAssessments(ARequest.Project.Id, ARequest.PathId(2)),
         &AssessmentToAnswerJson));
 }
 
 // Every stored assessment of the project, for the whole-project report in one request.
 TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(TAssessmentStore(ARequest.Db).LoadProjectAssessments(project.Id),
-                                          &AssessmentToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TAssessmentStore(ARequest.Db).LoadProjectAssessments(ARequest.Project.Id), &AssessmentToAnswerJson));
 }
 
 TApiAnswer LoadAssessment(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    const TPathIds ids{project.Id, ARequest.PathId(2), ARequest.PathId(3)};
+    const TPathIds ids{ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)};
     if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
         return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
             UnassessedRecord(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
@@ -74,11 +59,7 @@ TApiAnswer LoadAssessment(const TApiRequest &ARequest)
 
 TApiAnswer SaveAssessment(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"status", mkText, true},
@@ -123,48 +104,33 @@ TRefusal ValidateMeasure(const QJsonObject &ABody, const TMeasure &AMeasure)
 
 TApiAnswer ListMeasures(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
     return JsonAnswer(RecordsToAnswerJson(
-        TMeasureStore(ARequest.Db).LoadMeasures(project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        TMeasureStore(ARequest.Db).LoadMeasures(ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)),
         &MeasureToAnswerJson));
 }
 
 TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(TMeasureStore(ARequest.Db).LoadProjectMeasures(project.Id),
+    return JsonAnswer(RecordsToAnswerJson(TMeasureStore(ARequest.Db).LoadProjectMeasures(ARequest.Project.Id),
                                           &MeasureToAnswerJson));
 }
 
 TApiAnswer MeasureCounts(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
     return JsonAnswer(MeasureCountsToAnswerJson(
-        TMeasureRepository(ARequest.Db).MeasureCounts(project.Id, ARequest.PathId(2))));
+        TMeasureRepository(ARequest.Db).MeasureCounts(ARequest.Project.Id, ARequest.PathId(2))));
 }
 
 TApiAnswer ProjectMeasureCounts(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(ProjectMeasureCountsToAnswerJson(
-        TMeasureRepository(ARequest.Db).ProjectMeasureCounts(project.Id).value_or(TProjectMeasureCounts())));
+    return JsonAnswer(ProjectMeasureCountsToAnswerJson(TMeasureRepository(ARequest.Db)
+                                                           .ProjectMeasureCounts(ARequest.Project.Id)
+                                                           .value_or(TProjectMeasureCounts())));
 }
 
 TApiAnswer CreateMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
@@ -186,26 +152,18 @@ TApiAnswer CreateMeasure(const TApiRequest &ARequest)
     return JsonAnswer(MeasureToAnswerJson(TMeasureStore(ARequest.Db).FindMeasure(created.Id)), 201);
 }
 
-// The measure addressed by id alone, in a project the caller can see, and the check
-// that its requirement is not locked by the review workflow.
-TRefusal OpenMeasureForChange(const TApiRequest &ARequest, TProject &AProject, TMeasure &AMeasure)
+// The measure addressed by id alone, unless the review workflow locks its requirement.
+TRefusal OpenMeasureForChange(const TApiRequest &ARequest, TMeasure &AMeasure)
 {
-    if (auto refusal = OpenProject(ARequest, ProjectOfMeasure(ARequest.Db, ARequest.PathId(1)), AProject))
-        return refusal;
     AMeasure = TMeasureStore(ARequest.Db).FindMeasure(ARequest.PathId(1));
-    if (AMeasure.Id <= 0)
-        return NotFoundAnswer();
-    if (auto refusal = RequireEditor(AProject))
-        return refusal;
-    return RequireRequirementEditable(ARequest.Db, AProject, AMeasure.TargetObjectId,
+    return RequireRequirementEditable(ARequest.Db, ARequest.Project, AMeasure.TargetObjectId,
                                       AMeasure.RequirementDbId);
 }
 
 TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
     TMeasure stored;
-    if (auto refusal = OpenMeasureForChange(ARequest, project, stored))
+    if (auto refusal = OpenMeasureForChange(ARequest, stored))
         return *refusal;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
@@ -217,20 +175,19 @@ TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
     const TVersionedWrite<TMeasure> updated = TMeasureStore(ARequest.Db).UpdateMeasure(measure);
     if (!updated.Written)
         return ConflictAnswer(MeasureToAnswerJson(updated.Current));
-    TProjectStore(ARequest.Db).TouchProject(project.Id);
+    TProjectStore(ARequest.Db).TouchProject(ARequest.Project.Id);
     return JsonAnswer(MeasureToAnswerJson(updated.Current));
 }
 
 TApiAnswer DeleteMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
     TMeasure stored;
-    if (auto refusal = OpenMeasureForChange(ARequest, project, stored))
+    if (auto refusal = OpenMeasureForChange(ARequest, stored))
         return *refusal;
     TMeasureRepository repository(ARequest.Db);
     if (!repository.DeleteMeasure(stored.Id))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TProjectStore(ARequest.Db).TouchProject(project.Id);
+    TProjectStore(ARequest.Db).TouchProject(ARequest.Project.Id);
     return NoContentAnswer();
 }
 
@@ -240,16 +197,17 @@ void RegisterAssessmentRoutes(TApiRouter &ARouter)
 {
     const char *assessmentPath =
         R"(/api/v1/projects/(\d+)/target-objects/(\d+)/requirements/(\d+)/assessment)";
-    ARouter.Get(assessmentPath, &LoadAssessment);
-    ARouter.Put(assessmentPath, &SaveAssessment);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/assessments)", &ListTargetAssessments);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/assessments)", &ListProjectAssessments);
+    ARouter.Get(assessmentPath, &LoadAssessment, rrReader);
+    ARouter.Put(assessmentPath, &SaveAssessment, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/assessments)", &ListTargetAssessments,
+                rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/assessments)", &ListProjectAssessments, rrReader);
     const char *measuresPath = R"(/api/v1/projects/(\d+)/target-objects/(\d+)/requirements/(\d+)/measures)";
-    ARouter.Get(measuresPath, &ListMeasures);
-    ARouter.Post(measuresPath, &CreateMeasure);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/measures)", &ListProjectMeasures);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/measure-counts)", &MeasureCounts);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/measure-counts)", &ProjectMeasureCounts);
-    ARouter.Patch(R"(/api/v1/measures/(\d+))", &UpdateMeasure);
-    ARouter.Delete(R"(/api/v1/measures/(\d+))", &DeleteMeasure);
+    ARouter.Get(measuresPath, &ListMeasures, rrReader);
+    ARouter.Post(measuresPath, &CreateMeasure, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/measures)", &ListProjectMeasures, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/measure-counts)", &MeasureCounts, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/measure-counts)", &ProjectMeasureCounts, rrReader);
+    ARouter.Patch(R"(/api/v1/measures/(\d+))", &UpdateMeasure, rrEditor);
+    ARouter.Delete(R"(/api/v1/measures/(\d+))", &DeleteMeasure, rrEditor);
 }

@@ -197,11 +197,6 @@ TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATarge
     return std::nullopt;
 }
 
-TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), 0, AProject);
-}
-
 TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
 {
     const TPathAccess *known = KnownPathAccess(ARequest, {AProjectId, 0, 0});

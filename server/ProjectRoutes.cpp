@@ -75,11 +75,7 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
 // project private again). The client always sends both, so only a change counts.
 TApiAnswer UpdateProject(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    TProject project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"name", mkText},
@@ -106,12 +102,7 @@ TApiAnswer UpdateProject(const TApiRequest &ARequest)
 
 TApiAnswer DeleteProject(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
-    TProjectStore(ARequest.Db).DeleteProject(project.Id);
+    TProjectStore(ARequest.Db).DeleteProject(ARequest.Project.Id);
     return NoContentAnswer();
 }
 
@@ -119,22 +110,13 @@ TApiAnswer DeleteProject(const TApiRequest &ARequest)
 
 TApiAnswer ListMembers(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireMember(project))
-        return *refusal;
-    return JsonAnswer(
-        RecordsToAnswerJson(TProjectStore(ARequest.Db).LoadMembers(project.Id), &ProjectMemberToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(TProjectStore(ARequest.Db).LoadMembers(ARequest.Project.Id),
+                                          &ProjectMemberToAnswerJson));
 }
 
 TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal =
             ParseJsonBody(ARequest.Http.Body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
@@ -155,11 +137,7 @@ TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
 // The owner changes roles; the last owner can be neither demoted nor removed.
 TApiAnswer UpdateMember(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"role", mkText, true}}, body))
         return *refusal;
@@ -178,11 +156,7 @@ TApiAnswer UpdateMember(const TApiRequest &ARequest)
 
 TApiAnswer RemoveMember(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     TProjectStore projects(ARequest.Db);
     const std::optional<TProjectMember> member = projects.FindMember(project.Id, ARequest.PathId(2));
     if (!member)
@@ -197,12 +171,12 @@ TApiAnswer RemoveMember(const TApiRequest &ARequest)
 
 void RegisterProjectRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/api/v1/projects", &ListProjects);
-    ARouter.Post("/api/v1/projects", &CreateProject);
-    ARouter.Patch(R"(/api/v1/projects/(\d+))", &UpdateProject);
-    ARouter.Delete(R"(/api/v1/projects/(\d+))", &DeleteProject);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/members)", &ListMembers);
-    ARouter.Post(R"(/api/v1/projects/(\d+)/members)", &AddMemberRoute);
-    ARouter.Patch(R"(/api/v1/projects/(\d+)/members/(\d+))", &UpdateMember);
-    ARouter.Delete(R"(/api/v1/projects/(\d+)/members/(\d+))", &RemoveMember);
+    ARouter.Get("/api/v1/projects", &ListProjects, rrAnyone);
+    ARouter.Post("/api/v1/projects", &CreateProject, rrAnyone);
+    ARouter.Patch(R"(/api/v1/projects/(\d+))", &UpdateProject, rrEditor);
+    ARouter.Delete(R"(/api/v1/projects/(\d+))", &DeleteProject, rrOwner);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/members)", &ListMembers, rrMember);
+    ARouter.Post(R"(/api/v1/projects/(\d+)/members)", &AddMemberRoute, rrOwner);
+    ARouter.Patch(R"(/api/v1/projects/(\d+)/members/(\d+))", &UpdateMember, rrOwner);
+    ARouter.Delete(R"(/api/v1/projects/(\d+)/members/(\d+))", &RemoveMember, rrOwner);
 }

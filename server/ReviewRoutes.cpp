@@ -24,14 +24,6 @@ TApiAnswer ReviewError(int AStatus, const QString &ACode)
     return ErrorAnswer(AStatus, ACode, ReviewErrorMessage(ACode));
 }
 
-// The project, target object and Baustein of a path .../target-objects/%d/bausteine/%d/...
-TRefusal OpenBausteinPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    if (auto refusal = OpenTargetPath(ARequest, AProject))
-        return refusal;
-    return RequireBaustein(ARequest.Db, ARequest.PathId(3));
-}
-
 // Only a Baustein assigned to this target object itself as required or possible runs
 // through the workflow; inherited ones are reviewed where they are assigned.
 TRefusal RequireOwnApplicableBaustein(const TApiRequest &ARequest, int AProjectId)
@@ -115,9 +107,7 @@ TApiAnswer ReviewAnswer(const TApiRequest &ARequest, int AProjectId)
 
 TApiAnswer ApplyReview(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(
             ARequest.Http.Body,
@@ -164,13 +154,9 @@ bool IsReviewingMember(const QSqlDatabase &AConnection, int AProjectId, int AUse
 
 TApiAnswer AssignReviewer(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"assignedReviewerId", mkInteger, true}}, body))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
         return *refusal;
     if (auto refusal = RequireOwnApplicableBaustein(ARequest, project.Id))
         return *refusal;
@@ -186,30 +172,22 @@ TApiAnswer AssignReviewer(const TApiRequest &ARequest)
 
 TApiAnswer ReviewHistory(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
-    return JsonAnswer(
-        RecordsToAnswerJson(LoadReviewEvents(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3)),
-                            &ReviewEventToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        LoadReviewEvents(ARequest.Db, ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        &ReviewEventToAnswerJson));
 }
 
 TApiAnswer TargetReviews(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, project.Id, ARequest.PathId(2)),
-                                          &BausteinReviewToAnswerJson));
+    return JsonAnswer(
+        RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, ARequest.Project.Id, ARequest.PathId(2)),
+                            &BausteinReviewToAnswerJson));
 }
 
 TApiAnswer ProjectReviews(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(
-        RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, project.Id), &BausteinReviewToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, ARequest.Project.Id),
+                                          &BausteinReviewToAnswerJson));
 }
 
 // --- notifications ---
@@ -236,13 +214,16 @@ TApiAnswer MarkAllRead(const TApiRequest &ARequest)
 
 void RegisterReviewRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/reviews)", &TargetReviews);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/reviews)", &ProjectReviews);
-    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review)", &ApplyReview);
-    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/reviewer)", &AssignReviewer);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/reviews)", &TargetReviews, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/reviews)", &ProjectReviews, rrReader);
+    // Who may act depends on the action and the slip; CheckTransition decides.
+    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review)", &ApplyReview,
+                 rrReader);
+    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/reviewer)", &AssignReviewer,
+                rrEditor);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review/history)",
-                &ReviewHistory);
-    ARouter.Get("/api/v1/notifications", &ListNotifications);
-    ARouter.Post(R"(/api/v1/notifications/(\d+)/read)", &MarkRead);
-    ARouter.Post("/api/v1/notifications/read-all", &MarkAllRead);
+                &ReviewHistory, rrReader);
+    ARouter.Get("/api/v1/notifications", &ListNotifications, rrAnyone);
+    ARouter.Post(R"(/api/v1/notifications/(\d+)/read)", &MarkRead, rrAnyone);
+    ARouter.Post("/api/v1/notifications/read-all", &MarkAllRead, rrAnyone);
 }
