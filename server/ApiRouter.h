@@ -37,7 +37,8 @@ struct TServerConfig;
 // the path names inside it, or the project of a target object or measure that a path names
 // by id alone. A project the caller cannot see, or a path whose parts do not belong together,
 // answers 404 (see ProjectAccess.h); a role too low answers 403. A path naming a Baustein
-// ("bausteine/<id>") answers 404 when the catalog does not have it.
+// ("bausteine/<id>") answers 404 when the catalog does not have it. The project roles come
+// last, each one requiring more than the one before.
 enum TRouteRole {
     // No more than the path needs: a token on every path but the public ones.
     rrAnyone,
