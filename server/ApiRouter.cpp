@@ -137,34 +137,44 @@ TApiRouter::TApiRouter(const TServerConfig &AConfig)
         FTrustedProxies.push_back(proxy.toStdString());
 }
 
-void TApiRouter::Get(const char *APattern, TApiHandler AHandler, bool AUsesStore)
+void TApiRouter::Get(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
 {
-    Add("GET", APattern, std::move(AHandler), AUsesStore ? saRead : saNone);
+    Add("GET", APattern, std::move(AHandler), saRead, ARole);
+}
+
+void TApiRouter::GetWithoutStore(const char *APattern, TApiHandler AHandler)
+{
+    Add("GET", APattern, std::move(AHandler), saNone, rrAnyone);
 }
 
 void TApiRouter::Probe(const char *APattern, TApiHandler AHandler)
 {
-    Add("GET", APattern, std::move(AHandler), saProbe);
+    Add("GET", APattern, std::move(AHandler), saProbe, rrAnyone);
 }
 
-void TApiRouter::Post(const char *APattern, TApiHandler AHandler, bool ALocksItself)
+void TApiRouter::Post(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
 {
-    Add("POST", APattern, std::move(AHandler), ALocksItself ? saOwn : saWrite);
+    Add("POST", APattern, std::move(AHandler), saWrite, ARole);
 }
 
-void TApiRouter::Put(const char *APattern, TApiHandler AHandler)
+void TApiRouter::PostLockingItself(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
 {
-    Add("PUT", APattern, std::move(AHandler), saWrite);
+    Add("POST", APattern, std::move(AHandler), saOwn, ARole);
 }
 
-void TApiRouter::Patch(const char *APattern, TApiHandler AHandler)
+void TApiRouter::Put(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
 {
-    Add("PATCH", APattern, std::move(AHandler), saWrite);
+    Add("PUT", APattern, std::move(AHandler), saWrite, ARole);
 }
 
-void TApiRouter::Delete(const char *APattern, TApiHandler AHandler)
+void TApiRouter::Patch(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
 {
-    Add("DELETE", APattern, std::move(AHandler), saWrite);
+    Add("PATCH", APattern, std::move(AHandler), saWrite, ARole);
+}
+
+void TApiRouter::Delete(const char *APattern, TApiHandler AHandler, TRouteRole ARole)
+{
+    Add("DELETE", APattern, std::move(AHandler), saWrite, ARole);
 }
 
 int TApiRouter::TokenTtlSeconds() const
@@ -172,7 +182,8 @@ int TApiRouter::TokenTtlSeconds() const
     return FTokenTtlSeconds;
 }
 
-void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess)
+void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHandler, TStoreAccess AAccess,
+                     TRouteRole ARole)
 {
     // The group "([^/]+)" holds a slash itself; it becomes a mark before the pattern is split.
     std::string pattern;
@@ -181,7 +192,7 @@ void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHan
         pattern += group ? AnySegmentMark : rest.substr(0, 1);
         rest.remove_prefix(group ? AnySegmentGroup.size() : 1);
     }
-    TRoute route{AMethod, {}, std::move(AHandler), AAccess, {}};
+    TRoute route{AMethod, {}, std::move(AHandler), AAccess, ARole, {}};
     int groups = 0;
     for (const std::string_view segment : PathSegments(pattern)) {
         if (segment == NumberGroup || segment == AnySegmentMark)
@@ -196,6 +207,10 @@ void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHan
                 route.Groups.TargetObject = groups;
             else if (previous == "requirements")
                 route.Groups.Requirement = groups;
+            else if (previous == "measures")
+                route.Groups.Measure = groups;
+            else if (previous == "bausteine")
+                route.Groups.Baustein = groups;
             route.Segments.push_back({skNumber, {}});
         } else if (segment == AnySegmentMark)
             route.Segments.push_back({skAny, {}});
@@ -204,6 +219,9 @@ void TApiRouter::Add(const char *AMethod, const char *APattern, TApiHandler AHan
         else
             throw std::logic_error(std::string("unsupported route pattern: ") + APattern);
     }
+    const TPathGroups &named = route.Groups;
+    if (ARole >= rrReader && named.Project == 0 && named.TargetObject == 0 && named.Measure == 0)
+        throw std::logic_error(std::string("a project role on a path without a project: ") + APattern);
     FRoutes.push_back(std::move(route));
 }
 
@@ -364,7 +382,7 @@ TApiAnswer TApiRouter::Run(const TServerRequest &ARequest, const TAdmission &AAd
                             handsInConnection ? TServerStore::ThreadConnection() : QSqlDatabase()};
         if (route.Access == saWrite) {
             TWriteTransaction transaction(request.Db);
-            answer = route.Handler(request);
+            answer = Dispatch(route, request);
             // A request that failed inside leaves nothing behind; refusals wrote nothing.
             if (answer.Status < 500)
                 transaction.Commit();
@@ -383,9 +401,9 @@ TApiAnswer TApiRouter::Run(const TServerRequest &ARequest, const TAdmission &AAd
                 request.User = *ASignedInUser;
                 request.PathAccess = &access;
             }
-            answer = route.Handler(request);
+            answer = Dispatch(route, request);
         } else {
-            answer = route.Handler(request);
+            answer = Dispatch(route, request);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "error: %s %s: %s\n", LoggableText(ARequest.Method).c_str(),
@@ -394,6 +412,49 @@ TApiAnswer TApiRouter::Run(const TServerRequest &ARequest, const TAdmission &AAd
         TServerStore::ForgetThreadConnection();
     }
     return answer;
+}
+
+TApiAnswer TApiRouter::Dispatch(const TRoute &ARoute, TApiRequest &ARequest)
+{
+    if (TRefusal refusal = Guard(ARoute, ARequest))
+        return std::move(*refusal);
+    return ARoute.Handler(ARequest);
+}
+
+TRefusal TApiRouter::Guard(const TRoute &ARoute, TApiRequest &ARequest)
+{
+    if (ARoute.Role >= rrReader)
+        if (TRefusal refusal = OpenRouteProject(ARoute, ARequest))
+            return refusal;
+    if (ARoute.Groups.Baustein > 0)
+        if (TRefusal refusal = RequireBaustein(ARequest.Db, ARequest.PathId(ARoute.Groups.Baustein)))
+            return refusal;
+    switch (ARoute.Role) {
+    case rrAnyone:
+    case rrReader: return std::nullopt;
+    case rrAdmin: return ARequest.User.IsAdmin ? TRefusal{} : ForbiddenAnswer();
+    case rrMember: return RequireMember(ARequest.Project);
+    case rrEditor: return RequireEditor(ARequest.Project);
+    case rrOwner: return RequireOwner(ARequest.Project);
+    }
+    return ForbiddenAnswer();
+}
+
+// A path that names a target object or a measure by id alone opens the project it belongs to.
+TRefusal TApiRouter::OpenRouteProject(const TRoute &ARoute, TApiRequest &ARequest)
+{
+    const TPathGroups &groups = ARoute.Groups;
+    if (groups.Project == 0) {
+        const int projectId = groups.Measure > 0
+                                  ? ProjectOfMeasure(ARequest.Db, ARequest.PathId(groups.Measure))
+                                  : ProjectOfTargetObject(ARequest.Db, ARequest.PathId(groups.TargetObject));
+        return OpenProject(ARequest, projectId, ARequest.Project);
+    }
+    const int projectId = ARequest.PathId(groups.Project);
+    if (groups.TargetObject == 0)
+        return OpenProject(ARequest, projectId, ARequest.Project);
+    return OpenProjectPath(ARequest, projectId, ARequest.PathId(groups.TargetObject),
+                           ARequest.PathId(groups.Requirement), ARequest.Project);
 }
 
 void TApiRouter::Log(const TServerRequest &ARequest, int AStatus, double AMilliseconds, int AUserId)

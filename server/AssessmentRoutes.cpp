@@ -1,19 +1,17 @@
 #include "ApiRouter.h"
-#include "AssessmentRows.h"
+#include "AssessmentStore.h"
 #include "HttpJson.h"
 #include "MeasureRepository.h"
+#include "MeasureStore.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
-#include "ServerStore.h"
-#include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-// Assessments and measures carry a version that every change raises. A write names
-// the version it was based on; the check and the change are one UPDATE ... WHERE
-// version = :v, so of two writers with the same version exactly one wins and the
-// other gets 409 with the record as it is now stored.
+// Assessments and measures carry a version that every change raises (see VersionedWrite.h):
+// a write based on an older version gets 409 with the record as it is now stored.
 
 namespace {
 
@@ -22,39 +20,7 @@ TApiAnswer InvalidStatusAnswer()
     return ErrorAnswer(400, u"invalid_status"_s, u"Unbekannter Status."_s);
 }
 
-// The project, target object and requirement of a path /projects/%d/target-objects/%d/requirements/%d/...
-TRefusal OpenRequirementPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), ARequest.PathId(3), AProject);
-}
-
 // --- assessments ---
-
-std::optional<TRequirementAssessment> FindAssessment(const QSqlDatabase &AConnection, int AProjectId,
-                                                     int ATargetObjectId, int ARequirementId)
-{
-    TPreparedStatement statement(AConnection,
-                                 u"SELECT "_s + AssessmentColumns() +
-                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
-                                     "target_object_id = :tid AND requirement_id = :rid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":tid"_s, ATargetObjectId);
-    query.bindValue(u":rid"_s, ARequirementId);
-    ExecPrepared(query);
-    if (!query.next())
-        return std::nullopt;
-    return ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
-}
-
-// The stored assessment, or the never-stored one: status open, version 0.
-TRequirementAssessment CurrentAssessment(const QSqlDatabase &AConnection, int AProjectId, int ATargetObjectId,
-                                         int ARequirementId)
-{
-    if (auto stored = FindAssessment(AConnection, AProjectId, ATargetObjectId, ARequirementId))
-        return *stored;
-    return UnassessedRecord(AProjectId, ATargetObjectId, ARequirementId);
-}
 
 TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 {
@@ -68,96 +34,32 @@ TApiAnswer ConflictAnswer(const QJsonObject &ACurrent)
 // request per target object; requirements never assessed are simply absent.
 TApiAnswer ListTargetAssessments(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
-    TPreparedStatement statement(ARequest.Db,
-                                 u"SELECT "_s + AssessmentColumns() +
-                                     u" FROM requirement_assessments WHERE project_id = :pid AND "
-                                     "target_object_id = :tid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":tid"_s, ARequest.PathId(2));
-    ExecPrepared(query);
-    QVector<TRequirementAssessment> assessments;
-    while (query.next())
-        assessments.append(ReadAssessmentRow(query.record(), project.Id, ARequest.PathId(2)));
-    return JsonAnswer(RecordsToAnswerJson(assessments, &AssessmentToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TAssessmentStore(ARequest.Db).LoadTargetAssessments(ARequest.Project.Id, ARequest.PathId(2)),
+        &AssessmentToAnswerJson));
 }
 
 // Every stored assessment of the project, for the whole-project report in one request.
 TApiAnswer ListProjectAssessments(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    TPreparedStatement statement(ARequest.Db, u"SELECT target_object_id, "_s + AssessmentColumns() +
-                                                  u" FROM requirement_assessments WHERE project_id = :pid"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, project.Id);
-    ExecPrepared(query);
-    QJsonArray assessments;
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        assessments.append(AssessmentToAnswerJson(
-            ReadAssessmentRow(row, project.Id, row.value(u"target_object_id"_s).toInt())));
-    }
-    return JsonAnswer(assessments);
+    return JsonAnswer(RecordsToAnswerJson(
+        TAssessmentStore(ARequest.Db).LoadProjectAssessments(ARequest.Project.Id), &AssessmentToAnswerJson));
 }
 
 TApiAnswer LoadAssessment(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    const TPathIds ids{project.Id, ARequest.PathId(2), ARequest.PathId(3)};
+    const TPathIds ids{ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)};
     if (const TPathAccess *known = KnownPathAccess(ARequest, ids))
         return JsonAnswer(AssessmentToAnswerJson(known->Assessment.value_or(
             UnassessedRecord(ids.ProjectId, ids.TargetObjectId, ids.RequirementId))));
-    return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
-}
-
-void BindAssessmentValues(QSqlQuery &AQuery, const TRequirementAssessment &AAssessment)
-{
-    AQuery.bindValue(u":status"_s, AssessmentStatusToText(AAssessment.Status));
-    AQuery.bindValue(u":note"_s, TextParam(AAssessment.Note));
-    AQuery.bindValue(u":resp"_s, TextParam(AAssessment.Responsible));
-    AQuery.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
-}
-
-// True when the row based on AAssessment.Version was written.
-// Both statements stay prepared on the worker's connection: a save is the busiest write.
-bool WriteAssessment(const QSqlDatabase &AConnection, const TRequirementAssessment &AAssessment)
-{
-    const bool insert = AAssessment.Version == 0;
-    TPreparedStatement statement(
-        AConnection,
-        insert
-            ? u"INSERT INTO requirement_assessments (project_id, target_object_id, requirement_id, status, "
-              "note, responsible, due_date, version) VALUES (:pid, :tid, :rid, :status, :note, :resp, :due, "
-              "1) ON CONFLICT (project_id, target_object_id, requirement_id) DO NOTHING"_s
-            : u"UPDATE requirement_assessments SET status = :status, note = :note, responsible = :resp, "
-              "due_date = :due, version = version + 1 WHERE project_id = :pid AND target_object_id = :tid "
-              "AND requirement_id = :rid AND version = :version"_s);
-    QSqlQuery &query = statement.Query();
-    query.bindValue(u":pid"_s, AAssessment.ProjectId);
-    query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
-    query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
-    if (!insert)
-        query.bindValue(u":version"_s, AAssessment.Version);
-    BindAssessmentValues(query, AAssessment);
-    ExecPrepared(query);
-    return query.numRowsAffected() == 1;
+    return JsonAnswer(
+        AssessmentToAnswerJson(TAssessmentStore(ARequest.Db)
+                                   .CurrentAssessment(ids.ProjectId, ids.TargetObjectId, ids.RequirementId)));
 }
 
 TApiAnswer SaveAssessment(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"status", mkText, true},
@@ -176,47 +78,15 @@ TApiAnswer SaveAssessment(const TApiRequest &ARequest)
     assessment.ProjectId = project.Id;
     assessment.TargetObjectId = ARequest.PathId(2);
     assessment.RequirementDbId = ARequest.PathId(3);
-    if (!WriteAssessment(ARequest.Db, assessment))
-        return ConflictAnswer(AssessmentToAnswerJson(CurrentAssessment(
-            ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
-    TouchProject(ARequest.Db, project.Id);
-    return JsonAnswer(AssessmentToAnswerJson(
-        CurrentAssessment(ARequest.Db, project.Id, assessment.TargetObjectId, assessment.RequirementDbId)));
+    const TVersionedWrite<TRequirementAssessment> saved =
+        TAssessmentStore(ARequest.Db).SaveAssessment(assessment);
+    if (!saved.Written)
+        return ConflictAnswer(AssessmentToAnswerJson(saved.Current));
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
+    return JsonAnswer(AssessmentToAnswerJson(saved.Current));
 }
 
 // --- measures ---
-
-const QString MeasureSelect = u"SELECT id, project_id, target_object_id, requirement_id, title, description, "
-                              "responsible, due_date, status, version FROM measures "_s;
-const QString MeasureOrder = u" ORDER BY due_date IS NULL, due_date, title, id"_s;
-
-QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery)
-{
-    ExecPrepared(AQuery);
-    QVector<TMeasure> measures;
-    while (AQuery.next()) {
-        TMeasure measure;
-        measure.Id = AQuery.value(u"id"_s).toInt();
-        measure.ProjectId = AQuery.value(u"project_id"_s).toInt();
-        measure.TargetObjectId = AQuery.value(u"target_object_id"_s).toInt();
-        measure.RequirementDbId = AQuery.value(u"requirement_id"_s).toInt();
-        measure.Title = AQuery.value(u"title"_s).toString();
-        measure.Description = AQuery.value(u"description"_s).toString();
-        measure.Responsible = AQuery.value(u"responsible"_s).toString();
-        measure.DueDate = DateColumn(AQuery.value(u"due_date"_s));
-        measure.Status = TextToMeasureStatus(AQuery.value(u"status"_s).toString());
-        measure.Version = AQuery.value(u"version"_s).toInt();
-        measures.append(measure);
-    }
-    return measures;
-}
-
-TMeasure FindMeasure(const QSqlDatabase &AConnection, int AMeasureId)
-{
-    QSqlQuery query = PrepareStatement(AConnection, MeasureSelect + u"WHERE id = :id"_s);
-    query.bindValue(u":id"_s, AMeasureId);
-    return ReadMeasures(query).value(0);
-}
 
 const std::initializer_list<TMemberRule> MeasureRules = {{u"title", mkText},       {u"description", mkText},
                                                          {u"responsible", mkText}, {u"dueDate", mkDate},
@@ -234,55 +104,33 @@ TRefusal ValidateMeasure(const QJsonObject &ABody, const TMeasure &AMeasure)
 
 TApiAnswer ListMeasures(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db, MeasureSelect +
-                         u"WHERE project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s +
-                         MeasureOrder);
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":tid"_s, ARequest.PathId(2));
-    query.bindValue(u":rid"_s, ARequest.PathId(3));
-    return JsonAnswer(RecordsToAnswerJson(ReadMeasures(query), &MeasureToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TMeasureStore(ARequest.Db).LoadMeasures(ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        &MeasureToAnswerJson));
 }
 
 TApiAnswer ListProjectMeasures(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    QSqlQuery query =
-        PrepareStatement(ARequest.Db, MeasureSelect + u"WHERE project_id = :pid"_s + MeasureOrder);
-    query.bindValue(u":pid"_s, project.Id);
-    return JsonAnswer(RecordsToAnswerJson(ReadMeasures(query), &MeasureToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(TMeasureStore(ARequest.Db).LoadProjectMeasures(ARequest.Project.Id),
+                                          &MeasureToAnswerJson));
 }
 
 TApiAnswer MeasureCounts(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
     return JsonAnswer(MeasureCountsToAnswerJson(
-        TMeasureRepository(ARequest.Db).MeasureCounts(project.Id, ARequest.PathId(2))));
+        TMeasureRepository(ARequest.Db).MeasureCounts(ARequest.Project.Id, ARequest.PathId(2))));
 }
 
 TApiAnswer ProjectMeasureCounts(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(ProjectMeasureCountsToAnswerJson(
-        TMeasureRepository(ARequest.Db).ProjectMeasureCounts(project.Id).value_or(TProjectMeasureCounts())));
+    return JsonAnswer(ProjectMeasureCountsToAnswerJson(TMeasureRepository(ARequest.Db)
+                                                           .ProjectMeasureCounts(ARequest.Project.Id)
+                                                           .value_or(TProjectMeasureCounts())));
 }
 
 TApiAnswer CreateMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenRequirementPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
@@ -300,65 +148,46 @@ TApiAnswer CreateMeasure(const TApiRequest &ARequest)
     const TMeasure created = repository.CreateMeasure(measure);
     if (created.Id <= 0)
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
-    return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, created.Id)), 201);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
+    return JsonAnswer(MeasureToAnswerJson(TMeasureStore(ARequest.Db).FindMeasure(created.Id)), 201);
 }
 
-// The measure addressed by id alone, in a project the caller can see, and the check
-// that its requirement is not locked by the review workflow.
-TRefusal OpenMeasureForChange(const TApiRequest &ARequest, TProject &AProject, TMeasure &AMeasure)
+// The measure addressed by id alone, unless the review workflow locks its requirement.
+TRefusal OpenMeasureForChange(const TApiRequest &ARequest, TMeasure &AMeasure)
 {
-    if (auto refusal = OpenProject(ARequest, ProjectOfMeasure(ARequest.Db, ARequest.PathId(1)), AProject))
-        return refusal;
-    AMeasure = FindMeasure(ARequest.Db, ARequest.PathId(1));
-    if (AMeasure.Id <= 0)
-        return NotFoundAnswer();
-    if (auto refusal = RequireEditor(AProject))
-        return refusal;
-    return RequireRequirementEditable(ARequest.Db, AProject, AMeasure.TargetObjectId,
+    AMeasure = TMeasureStore(ARequest.Db).FindMeasure(ARequest.PathId(1));
+    return RequireRequirementEditable(ARequest.Db, ARequest.Project, AMeasure.TargetObjectId,
                                       AMeasure.RequirementDbId);
 }
 
 TApiAnswer UpdateMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
     TMeasure stored;
-    if (auto refusal = OpenMeasureForChange(ARequest, project, stored))
+    if (auto refusal = OpenMeasureForChange(ARequest, stored))
         return *refusal;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, MeasureRules, body))
         return *refusal;
-    const TMeasure measure = MeasureFromJson(body);
+    TMeasure measure = MeasureFromJson(body);
     if (auto refusal = ValidateMeasure(body, measure))
         return *refusal;
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db,
-        u"UPDATE measures SET title = :title, description = :desc, responsible = :resp, due_date = :due, "
-        "status = :status, version = version + 1 WHERE id = :id AND version = :version"_s);
-    query.bindValue(u":title"_s, measure.Title);
-    query.bindValue(u":desc"_s, TextParam(measure.Description));
-    query.bindValue(u":resp"_s, TextParam(measure.Responsible));
-    query.bindValue(u":due"_s, DateParam(measure.DueDate));
-    query.bindValue(u":status"_s, MeasureStatusToText(measure.Status));
-    query.bindValue(u":id"_s, stored.Id);
-    query.bindValue(u":version"_s, measure.Version);
-    ExecPrepared(query);
-    if (query.numRowsAffected() != 1)
-        return ConflictAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
-    TouchProject(ARequest.Db, project.Id);
-    return JsonAnswer(MeasureToAnswerJson(FindMeasure(ARequest.Db, stored.Id)));
+    measure.Id = stored.Id;
+    const TVersionedWrite<TMeasure> updated = TMeasureStore(ARequest.Db).UpdateMeasure(measure);
+    if (!updated.Written)
+        return ConflictAnswer(MeasureToAnswerJson(updated.Current));
+    TProjectStore(ARequest.Db).TouchProject(ARequest.Project.Id);
+    return JsonAnswer(MeasureToAnswerJson(updated.Current));
 }
 
 TApiAnswer DeleteMeasure(const TApiRequest &ARequest)
 {
-    TProject project;
     TMeasure stored;
-    if (auto refusal = OpenMeasureForChange(ARequest, project, stored))
+    if (auto refusal = OpenMeasureForChange(ARequest, stored))
         return *refusal;
     TMeasureRepository repository(ARequest.Db);
     if (!repository.DeleteMeasure(stored.Id))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(ARequest.Project.Id);
     return NoContentAnswer();
 }
 
@@ -368,16 +197,17 @@ void RegisterAssessmentRoutes(TApiRouter &ARouter)
 {
     const char *assessmentPath =
         R"(/api/v1/projects/(\d+)/target-objects/(\d+)/requirements/(\d+)/assessment)";
-    ARouter.Get(assessmentPath, &LoadAssessment);
-    ARouter.Put(assessmentPath, &SaveAssessment);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/assessments)", &ListTargetAssessments);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/assessments)", &ListProjectAssessments);
+    ARouter.Get(assessmentPath, &LoadAssessment, rrReader);
+    ARouter.Put(assessmentPath, &SaveAssessment, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/assessments)", &ListTargetAssessments,
+                rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/assessments)", &ListProjectAssessments, rrReader);
     const char *measuresPath = R"(/api/v1/projects/(\d+)/target-objects/(\d+)/requirements/(\d+)/measures)";
-    ARouter.Get(measuresPath, &ListMeasures);
-    ARouter.Post(measuresPath, &CreateMeasure);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/measures)", &ListProjectMeasures);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/measure-counts)", &MeasureCounts);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/measure-counts)", &ProjectMeasureCounts);
-    ARouter.Patch(R"(/api/v1/measures/(\d+))", &UpdateMeasure);
-    ARouter.Delete(R"(/api/v1/measures/(\d+))", &DeleteMeasure);
+    ARouter.Get(measuresPath, &ListMeasures, rrReader);
+    ARouter.Post(measuresPath, &CreateMeasure, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/measures)", &ListProjectMeasures, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/measure-counts)", &MeasureCounts, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/measure-counts)", &ProjectMeasureCounts, rrReader);
+    ARouter.Patch(R"(/api/v1/measures/(\d+))", &UpdateMeasure, rrEditor);
+    ARouter.Delete(R"(/api/v1/measures/(\d+))", &DeleteMeasure, rrEditor);
 }

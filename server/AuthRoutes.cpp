@@ -80,15 +80,11 @@ TApiAnswer CurrentUser(const TApiRequest &ARequest)
 
 TApiAnswer ListUsers(const TApiRequest &ARequest)
 {
-    if (!ARequest.User.IsAdmin)
-        return ForbiddenAnswer();
     return JsonAnswer(RecordsToAnswerJson(TUserStore(ARequest.Db).ListUsers(), &ServerUserToAnswerJson));
 }
 
 TApiAnswer CreateUser(const TApiRequest &ARequest)
 {
-    if (!ARequest.User.IsAdmin)
-        return ForbiddenAnswer();
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"email", mkText, true},
@@ -120,13 +116,13 @@ TApiAnswer CreateUser(const TApiRequest &ARequest)
 void RegisterAuthRoutes(TApiRouter &ARouter)
 {
     ARouter.Probe("/health", &Health);
-    ARouter.Get("/api/v1/auth/login", &LoginNeedsPost, false);
-    ARouter.Post(
+    ARouter.GetWithoutStore("/api/v1/auth/login", &LoginNeedsPost);
+    ARouter.PostLockingItself(
         "/api/v1/auth/login",
         [ttl = ARouter.TokenTtlSeconds()](const TApiRequest &ARequest) { return Login(ARequest, ttl); },
-        true);
-    ARouter.Post("/api/v1/auth/logout", &Logout);
-    ARouter.Get("/api/v1/auth/me", &CurrentUser);
-    ARouter.Get("/api/v1/admin/users", &ListUsers);
-    ARouter.Post("/api/v1/admin/users", &CreateUser);
+        rrAnyone);
+    ARouter.Post("/api/v1/auth/logout", &Logout, rrAnyone);
+    ARouter.Get("/api/v1/auth/me", &CurrentUser, rrAnyone);
+    ARouter.Get("/api/v1/admin/users", &ListUsers, rrAdmin);
+    ARouter.Post("/api/v1/admin/users", &CreateUser, rrAdmin);
 }

@@ -5,10 +5,8 @@
 #include "CatalogUpload.h"
 #include "HttpJson.h"
 #include "MultipartForm.h"
-#include "ProjectAccess.h"
 #include "ServerRoutes.h"
 #include "ServerStore.h"
-#include "StorageSql.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,12 +14,7 @@ namespace {
 
 TApiAnswer CatalogVersions(const TApiRequest &ARequest)
 {
-    QSqlQuery query = ExecStatement(
-        ARequest.Db, u"SELECT DISTINCT catalog_version FROM bausteine ORDER BY catalog_version"_s);
-    QStringList versions;
-    while (query.next())
-        versions << query.value(0).toString();
-    return JsonAnswer(CatalogVersionsToAnswerJson(versions));
+    return JsonAnswer(CatalogVersionsToAnswerJson(TCatalogRepository(ARequest.Db).LoadCatalogVersions()));
 }
 
 QString PathVersion(const TApiRequest &ARequest)
@@ -52,11 +45,8 @@ TApiAnswer VersionRequirements(const TApiRequest &ARequest)
 
 TApiAnswer Requirements(const TApiRequest &ARequest)
 {
-    const int bausteinId = ARequest.PathId(1);
-    if (auto refusal = RequireBaustein(ARequest.Db, bausteinId))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(TCatalogRepository(ARequest.Db).LoadRequirements(bausteinId),
-                                          &RequirementToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        TCatalogRepository(ARequest.Db).LoadRequirements(ARequest.PathId(1)), &RequirementToAnswerJson));
 }
 
 // The optional field "allowRemoval": how many Bausteine the administrator confirmed the
@@ -106,16 +96,13 @@ QJsonArray JsonStrings(const QStringList &ATexts)
     return array;
 }
 
-// The router lets only administrators' uploads through to here. A profile comes with the
-// catalogs it imports (see TCatalogUpload). The file is parsed before
-// the write lock is taken, so that other writers wait only for the store step. A
+// A profile comes with the catalogs it imports (see TCatalogUpload). The file is parsed
+// before the write lock is taken, so that other writers wait only for the store step. A
 // replacement that would delete more Bausteine than confirmed is answered with 409 and
 // the numbers, so that the client can ask and send again. A shutdown stops the parse and
 // keeps the store step from committing.
 TApiAnswer ImportCatalog(const TApiRequest &ARequest)
 {
-    if (!ARequest.User.IsAdmin)
-        return ForbiddenAnswer();
     TMultipartForm form;
     std::string formError;
     if (!form.Parse(ARequest.Http.Header("Content-Type"), ARequest.Http.Body, formError))
@@ -154,9 +141,9 @@ TApiAnswer ImportCatalog(const TApiRequest &ARequest)
 
 void RegisterCatalogRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/api/v1/catalog/versions", &CatalogVersions);
-    ARouter.Get(R"(/api/v1/catalog/bausteine/(\d+)/requirements)", &Requirements);
-    ARouter.Get(R"(/api/v1/catalog/([^/]+)/bausteine)", &Bausteine);
-    ARouter.Get(R"(/api/v1/catalog/([^/]+)/requirements)", &VersionRequirements);
-    ARouter.Post(TApiRouter::CatalogUploadPath, &ImportCatalog, true);
+    ARouter.Get("/api/v1/catalog/versions", &CatalogVersions, rrAnyone);
+    ARouter.Get(R"(/api/v1/catalog/bausteine/(\d+)/requirements)", &Requirements, rrAnyone);
+    ARouter.Get(R"(/api/v1/catalog/([^/]+)/bausteine)", &Bausteine, rrAnyone);
+    ARouter.Get(R"(/api/v1/catalog/([^/]+)/requirements)", &VersionRequirements, rrAnyone);
+    ARouter.PostLockingItself(TApiRouter::CatalogUploadPath, &ImportCatalog, rrAdmin);
 }

@@ -36,7 +36,7 @@ const QString PathSelect =
 // assessment's when none is stored.
 const QString TokenPathSelect =
     u"SELECT "_s + TUserStore::TokenUserColumns() + u", "_s + PathColumns + u", "_s +
-    AssessmentColumns(u"a"_s) + u" FROM "_s + TUserStore::TokenUserTables() +
+    VersionedAssessmentColumns(u"a"_s) + u" FROM "_s + TUserStore::TokenUserTables() +
     u" LEFT JOIN projects p ON p.id = :pid LEFT JOIN project_members m ON m.project_id = p.id AND m.user_id "
     u"= "
     "u.id LEFT JOIN requirement_assessments a ON a.project_id = p.id AND a.target_object_id = :tid AND "
@@ -197,11 +197,6 @@ TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATarge
     return std::nullopt;
 }
 
-TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    return OpenProjectPath(ARequest, ARequest.PathId(1), ARequest.PathId(2), 0, AProject);
-}
-
 TRefusal OpenProject(const TApiRequest &ARequest, int AProjectId, TProject &AProject)
 {
     const TPathAccess *known = KnownPathAccess(ARequest, {AProjectId, 0, 0});
@@ -250,12 +245,4 @@ int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId)
 {
     return SingleInteger(AConnection, u"SELECT baustein_id FROM requirements WHERE id = :id"_s,
                          ARequirementId);
-}
-
-void TouchProject(const QSqlDatabase &AConnection, int AProjectId)
-{
-    TPreparedStatement statement(AConnection, u"UPDATE projects SET updated_at = :now WHERE id = :id"_s);
-    statement.Query().bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    statement.Query().bindValue(u":id"_s, AProjectId);
-    ExecPrepared(statement.Query());
 }

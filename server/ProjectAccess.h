@@ -38,8 +38,8 @@ struct TPathAccess
 };
 
 // The user of a bearer token and, in the same statement (one round trip instead of two), the access
-// to the path's project; the router reads it so for a reading request, whose handler then checks
-// its path with OpenProject or OpenProjectPath without asking the store again. Id 0 for an unknown
+// to the path's project; the router reads it so for a reading request, and its guard then checks
+// the path with OpenProject or OpenProjectPath without asking the store again. Id 0 for an unknown
 // or expired token.
 TServerUser SignedInUserWithPathAccess(const QSqlDatabase &AConnection, const QString &AToken,
                                        const TPathIds &AIds, TPathAccess &AAccess);
@@ -59,8 +59,6 @@ const TPathAccess *KnownPathAccess(const TApiRequest &ARequest, const TPathIds &
 // when ARequirementId is not 0, the requirement must exist; 404 otherwise.
 [[nodiscard]] TRefusal OpenProjectPath(const TApiRequest &ARequest, int AProjectId, int ATargetObjectId,
                                        int ARequirementId, TProject &AProject);
-// The project and target object of a path /projects/%d/target-objects/%d/...
-[[nodiscard]] TRefusal OpenTargetPath(const TApiRequest &ARequest, TProject &AProject);
 [[nodiscard]] TRefusal RequireMember(const TProject &AProject);
 [[nodiscard]] TRefusal RequireEditor(const TProject &AProject);
 [[nodiscard]] TRefusal RequireOwner(const TProject &AProject);
@@ -72,6 +70,3 @@ int ProjectOfMeasure(const QSqlDatabase &AConnection, int AMeasureId);
 [[nodiscard]] TRefusal RequireBaustein(const QSqlDatabase &AConnection, int ABausteinId);
 // The Baustein of a requirement, 0 when the requirement does not exist.
 int BausteinOfRequirement(const QSqlDatabase &AConnection, int ARequirementId);
-
-// Marks the project as changed.
-void TouchProject(const QSqlDatabase &AConnection, int AProjectId);

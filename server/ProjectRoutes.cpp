@@ -2,10 +2,8 @@
 #include "CatalogRepository.h"
 #include "HttpJson.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ServerRoutes.h"
-#include "ServerStore.h"
-#include "SqlTransaction.h"
-#include "StorageSql.h"
 #include "UserStore.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,16 +40,6 @@ TApiAnswer ListProjects(const TApiRequest &ARequest)
         RecordsToAnswerJson(LoadVisibleProjects(ARequest.Db, ARequest.User.Id), &ProjectToAnswerJson));
 }
 
-void AddMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId, TProjectRole ARole)
-{
-    QSqlQuery query = PrepareStatement(
-        AConnection, u"INSERT INTO project_members (project_id, user_id, role) VALUES (:pid, :uid, :role)"_s);
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":uid"_s, AUserId);
-    query.bindValue(u":role"_s, ProjectRoleCode(ARole));
-    ExecPrepared(query);
-}
-
 // The creator becomes the project's owner in the same transaction.
 TApiAnswer CreateProject(const TApiRequest &ARequest)
 {
@@ -73,24 +61,12 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
         !TCatalogRepository(ARequest.Db).LoadCatalogVersions().contains(catalogVersion))
         return ErrorAnswer(400, u"unknown_catalog"_s,
                            u"Der Katalog „%1“ ist auf dem Server nicht vorhanden."_s.arg(catalogVersion));
-    int projectId = 0;
-    {
-        TSqlTransaction transaction(ARequest.Db);
-        QSqlQuery query = PrepareStatement(
-            ARequest.Db,
-            u"INSERT INTO projects (name, description, catalog_version, visibility, workflow_enabled, "
-            "created_at, updated_at) VALUES (:name, :desc, :ver, :vis, 0, :now, :now) RETURNING id"_s);
-        query.bindValue(u":name"_s, body.value(u"name"_s).toString().trimmed());
-        query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString()));
-        query.bindValue(u":ver"_s, catalogVersion);
-        query.bindValue(u":vis"_s, NormalizeVisibility(body.value(u"visibility"_s).toString()));
-        query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-        ExecPrepared(query);
-        projectId = query.next() ? query.value(0).toInt() : 0;
-        query.finish();
-        AddMember(ARequest.Db, projectId, ARequest.User.Id, prOwner);
-        transaction.Commit();
-    }
+    TProject project;
+    project.Name = body.value(u"name"_s).toString().trimmed();
+    project.Description = body.value(u"description"_s).toString();
+    project.CatalogVersion = catalogVersion;
+    project.Visibility = NormalizeVisibility(body.value(u"visibility"_s).toString());
+    const int projectId = TProjectStore(ARequest.Db).CreateProject(project, ARequest.User.Id);
     return ProjectAnswer(ARequest, projectId, 201);
 }
 
@@ -99,11 +75,7 @@ TApiAnswer CreateProject(const TApiRequest &ARequest)
 // project private again). The client always sends both, so only a change counts.
 TApiAnswer UpdateProject(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    TProject project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"name", mkText},
@@ -120,93 +92,31 @@ TApiAnswer UpdateProject(const TApiRequest &ARequest)
     if (workflow != project.WorkflowEnabled || widens)
         if (auto refusal = RequireOwner(project))
             return *refusal;
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db,
-        u"UPDATE projects SET name = :name, description = :desc, visibility = :vis, workflow_enabled = "
-        ":wf, updated_at = :now WHERE id = :id"_s);
-    query.bindValue(u":name"_s, body.value(u"name"_s).toString(project.Name).trimmed());
-    query.bindValue(u":desc"_s, TextParam(body.value(u"description"_s).toString(project.Description)));
-    query.bindValue(u":vis"_s, visibility);
-    query.bindValue(u":wf"_s, FlagParam(workflow));
-    query.bindValue(u":now"_s, TServerStore::NowIsoUtc());
-    query.bindValue(u":id"_s, project.Id);
-    ExecPrepared(query);
+    project.Name = body.value(u"name"_s).toString(project.Name).trimmed();
+    project.Description = body.value(u"description"_s).toString(project.Description);
+    project.Visibility = visibility;
+    project.WorkflowEnabled = workflow;
+    TProjectStore(ARequest.Db).UpdateProject(project);
     return ProjectAnswer(ARequest, project.Id);
 }
 
 TApiAnswer DeleteProject(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
-    QSqlQuery query = PrepareStatement(ARequest.Db, u"DELETE FROM projects WHERE id = :id"_s);
-    query.bindValue(u":id"_s, project.Id);
-    ExecPrepared(query);
+    TProjectStore(ARequest.Db).DeleteProject(ARequest.Project.Id);
     return NoContentAnswer();
 }
 
 // --- members ---
 
-const QString MemberSelect =
-    u"SELECT u.id, u.email, u.display_name, m.role FROM project_members m JOIN users u ON "
-    "u.id = m.user_id WHERE m.project_id = :pid "_s;
-
-TProjectMember ReadMember(const QSqlQuery &AQuery)
-{
-    return {AQuery.value(u"id"_s).toInt(), AQuery.value(u"email"_s).toString(),
-            AQuery.value(u"display_name"_s).toString(),
-            NormalizeProjectRole(AQuery.value(u"role"_s).toString())};
-}
-
-std::optional<TProjectMember> FindMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
-{
-    QSqlQuery query = PrepareStatement(AConnection, MemberSelect + u"AND m.user_id = :uid"_s);
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(query);
-    if (!query.next())
-        return std::nullopt;
-    return ReadMember(query);
-}
-
-// Counted by the domain's reading of the role, not by its spelling in the store.
-int OwnerCount(const QSqlDatabase &AConnection, int AProjectId)
-{
-    QSqlQuery query =
-        PrepareStatement(AConnection, u"SELECT role FROM project_members WHERE project_id = :pid"_s);
-    query.bindValue(u":pid"_s, AProjectId);
-    ExecPrepared(query);
-    int owners = 0;
-    while (query.next())
-        owners += ParseProjectRole(query.value(0).toString()) == prOwner ? 1 : 0;
-    return owners;
-}
-
 TApiAnswer ListMembers(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireMember(project))
-        return *refusal;
-    QSqlQuery query = PrepareStatement(ARequest.Db, MemberSelect + u"ORDER BY u.display_name, u.email"_s);
-    query.bindValue(u":pid"_s, project.Id);
-    ExecPrepared(query);
-    QVector<TProjectMember> members;
-    while (query.next())
-        members.append(ReadMember(query));
-    return JsonAnswer(RecordsToAnswerJson(members, &ProjectMemberToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(TProjectStore(ARequest.Db).LoadMembers(ARequest.Project.Id),
+                                          &ProjectMemberToAnswerJson));
 }
 
 TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal =
             ParseJsonBody(ARequest.Http.Body, {{u"email", mkText, true}, {u"role", mkText, true}}, body))
@@ -217,59 +127,43 @@ TApiAnswer AddMemberRoute(const TApiRequest &ARequest)
     const TServerUser user = TUserStore(ARequest.Db).FindUserByEmail(body.value(u"email"_s).toString());
     if (user.Id <= 0)
         return ErrorAnswer(404, u"user_not_found"_s, u"Kein Benutzer mit dieser E-Mail-Adresse."_s);
-    if (FindMember(ARequest.Db, project.Id, user.Id))
+    TProjectStore projects(ARequest.Db);
+    if (projects.FindMember(project.Id, user.Id))
         return ErrorAnswer(409, u"already_member"_s, u"Der Benutzer ist bereits Mitglied."_s);
-    AddMember(ARequest.Db, project.Id, user.Id, role);
-    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, project.Id, user.Id)), 201);
+    projects.AddMember(project.Id, user.Id, role);
+    return JsonAnswer(ProjectMemberToAnswerJson(*projects.FindMember(project.Id, user.Id)), 201);
 }
 
 // The owner changes roles; the last owner can be neither demoted nor removed.
 TApiAnswer UpdateMember(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"role", mkText, true}}, body))
         return *refusal;
     const TProjectRole role = ParseProjectRole(body.value(u"role"_s).toString());
     if (role == prUnknown)
         return InvalidRoleAnswer();
-    const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
+    TProjectStore projects(ARequest.Db);
+    const std::optional<TProjectMember> member = projects.FindMember(project.Id, ARequest.PathId(2));
     if (!member)
         return NotFoundAnswer();
-    if (ParseProjectRole(member->Role) == prOwner && role != prOwner &&
-        OwnerCount(ARequest.Db, project.Id) <= 1)
+    if (ParseProjectRole(member->Role) == prOwner && role != prOwner && projects.OwnerCount(project.Id) <= 1)
         return LastOwnerAnswer();
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db, u"UPDATE project_members SET role = :role WHERE project_id = :pid AND user_id "
-                     "= :uid"_s);
-    query.bindValue(u":role"_s, ProjectRoleCode(role));
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":uid"_s, member->UserId);
-    ExecPrepared(query);
-    return JsonAnswer(ProjectMemberToAnswerJson(*FindMember(ARequest.Db, project.Id, member->UserId)));
+    projects.ChangeMemberRole(project.Id, member->UserId, role);
+    return JsonAnswer(ProjectMemberToAnswerJson(*projects.FindMember(project.Id, member->UserId)));
 }
 
 TApiAnswer RemoveMember(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireOwner(project))
-        return *refusal;
-    const std::optional<TProjectMember> member = FindMember(ARequest.Db, project.Id, ARequest.PathId(2));
+    const TProject &project = ARequest.Project;
+    TProjectStore projects(ARequest.Db);
+    const std::optional<TProjectMember> member = projects.FindMember(project.Id, ARequest.PathId(2));
     if (!member)
         return NotFoundAnswer();
-    if (ParseProjectRole(member->Role) == prOwner && OwnerCount(ARequest.Db, project.Id) <= 1)
+    if (ParseProjectRole(member->Role) == prOwner && projects.OwnerCount(project.Id) <= 1)
         return LastOwnerAnswer();
-    QSqlQuery query = PrepareStatement(
-        ARequest.Db, u"DELETE FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);
-    query.bindValue(u":pid"_s, project.Id);
-    query.bindValue(u":uid"_s, member->UserId);
-    ExecPrepared(query);
+    projects.RemoveMember(project.Id, member->UserId);
     return NoContentAnswer();
 }
 
@@ -277,12 +171,12 @@ TApiAnswer RemoveMember(const TApiRequest &ARequest)
 
 void RegisterProjectRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get("/api/v1/projects", &ListProjects);
-    ARouter.Post("/api/v1/projects", &CreateProject);
-    ARouter.Patch(R"(/api/v1/projects/(\d+))", &UpdateProject);
-    ARouter.Delete(R"(/api/v1/projects/(\d+))", &DeleteProject);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/members)", &ListMembers);
-    ARouter.Post(R"(/api/v1/projects/(\d+)/members)", &AddMemberRoute);
-    ARouter.Patch(R"(/api/v1/projects/(\d+)/members/(\d+))", &UpdateMember);
-    ARouter.Delete(R"(/api/v1/projects/(\d+)/members/(\d+))", &RemoveMember);
+    ARouter.Get("/api/v1/projects", &ListProjects, rrAnyone);
+    ARouter.Post("/api/v1/projects", &CreateProject, rrAnyone);
+    ARouter.Patch(R"(/api/v1/projects/(\d+))", &UpdateProject, rrEditor);
+    ARouter.Delete(R"(/api/v1/projects/(\d+))", &DeleteProject, rrOwner);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/members)", &ListMembers, rrMember);
+    ARouter.Post(R"(/api/v1/projects/(\d+)/members)", &AddMemberRoute, rrOwner);
+    ARouter.Patch(R"(/api/v1/projects/(\d+)/members/(\d+))", &UpdateMember, rrOwner);
+    ARouter.Delete(R"(/api/v1/projects/(\d+)/members/(\d+))", &RemoveMember, rrOwner);
 }

@@ -2,10 +2,10 @@
 #include "HttpJson.h"
 #include "Notifications.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
 #include "SqlTransaction.h"
-#include "StorageSql.h"
 #include "TargetObjectRepository.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,14 +22,6 @@ const QString AcceptAction = u"accept"_s;
 TApiAnswer ReviewError(int AStatus, const QString &ACode)
 {
     return ErrorAnswer(AStatus, ACode, ReviewErrorMessage(ACode));
-}
-
-// The project, target object and Baustein of a path .../target-objects/%d/bausteine/%d/...
-TRefusal OpenBausteinPath(const TApiRequest &ARequest, TProject &AProject)
-{
-    if (auto refusal = OpenTargetPath(ARequest, AProject))
-        return refusal;
-    return RequireBaustein(ARequest.Db, ARequest.PathId(3));
 }
 
 // Only a Baustein assigned to this target object itself as required or possible runs
@@ -115,9 +107,7 @@ TApiAnswer ReviewAnswer(const TApiRequest &ARequest, int AProjectId)
 
 TApiAnswer ApplyReview(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(
             ARequest.Http.Body,
@@ -150,69 +140,54 @@ TApiAnswer ApplyReview(const TApiRequest &ARequest)
     AddReviewEvent(ARequest.Db, event);
     NotifyReviewAction(ARequest.Db, {project, event.TargetObjectId, event.BausteinId, action, event.Note,
                                      ARequest.User, next.Review.AssignedReviewerId, stored.SubmittedBy});
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     transaction.Commit();
     return ReviewAnswer(ARequest, project.Id);
 }
 
-QString MemberRole(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
+// A reviewer must be a member whose role may review.
+bool IsReviewingMember(const QSqlDatabase &AConnection, int AProjectId, int AUserId)
 {
-    QSqlQuery query = PrepareStatement(
-        AConnection, u"SELECT role FROM project_members WHERE project_id = :pid AND user_id = :uid"_s);
-    query.bindValue(u":pid"_s, AProjectId);
-    query.bindValue(u":uid"_s, AUserId);
-    ExecPrepared(query);
-    return query.next() ? query.value(0).toString() : QString();
+    const std::optional<TProjectMember> member = TProjectStore(AConnection).FindMember(AProjectId, AUserId);
+    return member && CanReviewRole(member->Role);
 }
 
 TApiAnswer AssignReviewer(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"assignedReviewerId", mkInteger, true}}, body))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
         return *refusal;
     if (auto refusal = RequireOwnApplicableBaustein(ARequest, project.Id))
         return *refusal;
     const int reviewerId = ReadJsonInteger(body, u"assignedReviewerId");
-    if (reviewerId != 0 && !CanReviewRole(MemberRole(ARequest.Db, project.Id, reviewerId)))
+    if (reviewerId != 0 && !IsReviewingMember(ARequest.Db, project.Id, reviewerId))
         return ReviewError(400, u"invalid_reviewer"_s);
     TStoredReview stored = LoadReview(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3));
     stored.Review.AssignedReviewerId = reviewerId;
     SaveReview(ARequest.Db, stored);
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return ReviewAnswer(ARequest, project.Id);
 }
 
 TApiAnswer ReviewHistory(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenBausteinPath(ARequest, project))
-        return *refusal;
-    return JsonAnswer(
-        RecordsToAnswerJson(LoadReviewEvents(ARequest.Db, project.Id, ARequest.PathId(2), ARequest.PathId(3)),
-                            &ReviewEventToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(
+        LoadReviewEvents(ARequest.Db, ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3)),
+        &ReviewEventToAnswerJson));
 }
 
 TApiAnswer TargetReviews(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, project.Id, ARequest.PathId(2)),
-                                          &BausteinReviewToAnswerJson));
+    return JsonAnswer(
+        RecordsToAnswerJson(LoadTargetReviews(ARequest.Db, ARequest.Project.Id, ARequest.PathId(2)),
+                            &BausteinReviewToAnswerJson));
 }
 
 TApiAnswer ProjectReviews(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(
-        RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, project.Id), &BausteinReviewToAnswerJson));
+    return JsonAnswer(RecordsToAnswerJson(LoadProjectReviews(ARequest.Db, ARequest.Project.Id),
+                                          &BausteinReviewToAnswerJson));
 }
 
 // --- notifications ---
@@ -239,13 +214,16 @@ TApiAnswer MarkAllRead(const TApiRequest &ARequest)
 
 void RegisterReviewRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/reviews)", &TargetReviews);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/reviews)", &ProjectReviews);
-    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review)", &ApplyReview);
-    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/reviewer)", &AssignReviewer);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/reviews)", &TargetReviews, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/reviews)", &ProjectReviews, rrReader);
+    // Who may act depends on the action and the slip; CheckTransition decides.
+    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review)", &ApplyReview,
+                 rrReader);
+    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/reviewer)", &AssignReviewer,
+                rrEditor);
     ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/review/history)",
-                &ReviewHistory);
-    ARouter.Get("/api/v1/notifications", &ListNotifications);
-    ARouter.Post(R"(/api/v1/notifications/(\d+)/read)", &MarkRead);
-    ARouter.Post("/api/v1/notifications/read-all", &MarkAllRead);
+                &ReviewHistory, rrReader);
+    ARouter.Get("/api/v1/notifications", &ListNotifications, rrAnyone);
+    ARouter.Post(R"(/api/v1/notifications/(\d+)/read)", &MarkRead, rrAnyone);
+    ARouter.Post("/api/v1/notifications/read-all", &MarkAllRead, rrAnyone);
 }

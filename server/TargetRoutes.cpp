@@ -1,6 +1,7 @@
 #include "ApiRouter.h"
 #include "HttpJson.h"
 #include "ProjectAccess.h"
+#include "ProjectStore.h"
 #include "ReviewStore.h"
 #include "ServerRoutes.h"
 #include "TargetObjectRepository.h"
@@ -47,26 +48,11 @@ bool IsKnownType(const QString &AText)
     return TargetObjectTypeToText(TextToTargetObjectType(AText)) == AText;
 }
 
-// The target object addressed by id alone, with its visible project; 404 for objects
-// of projects the caller cannot see.
-TRefusal OpenTargetObject(const TApiRequest &ARequest, TProject &AProject, TTargetObjectList &AObjects,
-                          TTargetObject &AObject)
-{
-    const int targetId = ARequest.PathId(1);
-    if (auto refusal = OpenProject(ARequest, ProjectOfTargetObject(ARequest.Db, targetId), AProject))
-        return refusal;
-    AObjects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(AProject.Id);
-    AObject = FindTargetObject(AObjects, targetId);
-    return AObject.Id > 0 ? TRefusal{} : NotFoundAnswer();
-}
-
 TApiAnswer ListTargetObjects(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    return JsonAnswer(RecordsToAnswerJson(TTargetObjectRepository(ARequest.Db).LoadTargetObjects(project.Id),
-                                          &TargetObjectToAnswerJson));
+    return JsonAnswer(
+        RecordsToAnswerJson(TTargetObjectRepository(ARequest.Db).LoadTargetObjects(ARequest.Project.Id),
+                            &TargetObjectToAnswerJson));
 }
 
 TRefusal ValidateNewObject(const TTargetObjectList &AObjects, const TTargetObject &AObject)
@@ -89,11 +75,7 @@ TRefusal ValidateNewObject(const TTargetObjectList &AObjects, const TTargetObjec
 
 TApiAnswer CreateTargetObject(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, TargetObjectRules, body))
         return *refusal;
@@ -116,7 +98,7 @@ TApiAnswer CreateTargetObject(const TApiRequest &ARequest)
     const TTargetObject created = repository.CreateTargetObject(object);
     if (created.Id <= 0)
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(TargetObjectToAnswerJson(created), 201);
 }
 
@@ -163,13 +145,9 @@ TTargetObject MergeChange(const TTargetObject &ACurrent, const QJsonObject &ABod
 
 TApiAnswer UpdateTargetObject(const TApiRequest &ARequest)
 {
-    TProject project;
-    TTargetObjectList objects;
-    TTargetObject current;
-    if (auto refusal = OpenTargetObject(ARequest, project, objects, current))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
+    const TTargetObjectList objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(project.Id);
+    const TTargetObject current = FindTargetObject(objects, ARequest.PathId(1));
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, TargetObjectRules, body))
         return *refusal;
@@ -190,20 +168,16 @@ TApiAnswer UpdateTargetObject(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.UpdateTargetObject(changed))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(
         TargetObjectToAnswerJson(FindTargetObject(repository.LoadTargetObjects(project.Id), changed.Id)));
 }
 
 TApiAnswer DeleteTargetObject(const TApiRequest &ARequest)
 {
-    TProject project;
-    TTargetObjectList objects;
-    TTargetObject current;
-    if (auto refusal = OpenTargetObject(ARequest, project, objects, current))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
+    const TTargetObjectList objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(project.Id);
+    const TTargetObject current = FindTargetObject(objects, ARequest.PathId(1));
     if (IsScopeRoot(current))
         return InvalidTreeAnswer(u"Der Informationsverbund kann nicht gelöscht werden."_s);
     if (auto refusal = RequireModelChangeable(project, objects, current))
@@ -211,56 +185,45 @@ TApiAnswer DeleteTargetObject(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.DeleteTargetObject(current.Id))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return NoContentAnswer();
 }
 
 TApiAnswer ApplicabilityMap(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
     return JsonAnswer(ApplicabilityMapToAnswerJson(
-        TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(project.Id, ARequest.PathId(2))));
+        TTargetObjectRepository(ARequest.Db).LoadApplicabilityMap(ARequest.Project.Id, ARequest.PathId(2))));
 }
 
 // Every target object's assignments at once, for the whole-project report and the
 // inheritance of assignments along the tree. Readable by whoever may read the project.
 TApiAnswer ProjectApplicability(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
     return JsonAnswer(ProjectApplicabilityToAnswerJson(TTargetObjectRepository(ARequest.Db)
-                                                           .LoadProjectApplicability(project.Id)
+                                                           .LoadProjectApplicability(ARequest.Project.Id)
                                                            .value_or(TProjectApplicability())));
 }
 
 // Assigning a Baustein changes the model and Baustein-level data at once.
-TRefusal CheckApplicabilityChange(const TApiRequest &ARequest, TProject &AProject)
+TRefusal RequireApplicabilityChangeable(const TApiRequest &ARequest)
 {
-    if (auto refusal = OpenTargetPath(ARequest, AProject))
-        return refusal;
-    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return refusal;
-    if (auto refusal = RequireEditor(AProject))
-        return refusal;
-    const TTargetObjectList objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(AProject.Id);
+    const TProject &project = ARequest.Project;
+    const TTargetObjectList objects = TTargetObjectRepository(ARequest.Db).LoadTargetObjects(project.Id);
     if (auto refusal =
-            RequireModelChangeable(AProject, objects, FindTargetObject(objects, ARequest.PathId(2))))
+            RequireModelChangeable(project, objects, FindTargetObject(objects, ARequest.PathId(2))))
         return refusal;
-    return RequireBausteinEditable(ARequest.Db, AProject, ARequest.PathId(2), ARequest.PathId(3));
+    return RequireBausteinEditable(ARequest.Db, project, ARequest.PathId(2), ARequest.PathId(3));
 }
 
 TApiAnswer SaveApplicability(const TApiRequest &ARequest, TApplicabilityStatus AStatus)
 {
-    TProject project;
-    if (auto refusal = CheckApplicabilityChange(ARequest, project))
+    if (auto refusal = RequireApplicabilityChangeable(ARequest))
         return *refusal;
+    const int projectId = ARequest.Project.Id;
     TTargetObjectRepository repository(ARequest.Db);
-    if (!repository.SaveApplicability({project.Id, ARequest.PathId(2), ARequest.PathId(3), AStatus}))
+    if (!repository.SaveApplicability({projectId, ARequest.PathId(2), ARequest.PathId(3), AStatus}))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(projectId);
     if (AStatus == apUndefined)
         return NoContentAnswer();
     return JsonAnswer(QJsonObject{{u"bausteinId"_s, ARequest.PathId(3)},
@@ -285,37 +248,23 @@ TApiAnswer DeleteApplicability(const TApiRequest &ARequest)
 
 TApiAnswer LoadDeviation(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return *refusal;
-    return JsonAnswer(
-        DeviationToAnswerJson(TTargetObjectRepository(ARequest.Db)
-                                  .LoadDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3))));
+    return JsonAnswer(DeviationToAnswerJson(
+        TTargetObjectRepository(ARequest.Db)
+            .LoadDeviation(ARequest.Project.Id, ARequest.PathId(2), ARequest.PathId(3))));
 }
 
 // Every deviation note of the project at once, for the reference documents. Readable by
 // whoever may read the project.
 TApiAnswer ProjectDeviations(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenProject(ARequest, ARequest.PathId(1), project))
-        return *refusal;
     return JsonAnswer(ProjectDeviationsToAnswerJson(TTargetObjectRepository(ARequest.Db)
-                                                        .LoadProjectDeviations(project.Id, {})
+                                                        .LoadProjectDeviations(ARequest.Project.Id, {})
                                                         .value_or(TProjectDeviations())));
 }
 
 TApiAnswer SaveDeviation(const TApiRequest &ARequest)
 {
-    TProject project;
-    if (auto refusal = OpenTargetPath(ARequest, project))
-        return *refusal;
-    if (auto refusal = RequireBaustein(ARequest.Db, ARequest.PathId(3)))
-        return *refusal;
-    if (auto refusal = RequireEditor(project))
-        return *refusal;
+    const TProject &project = ARequest.Project;
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body, {{u"note", mkText, true}}, body))
         return *refusal;
@@ -325,7 +274,7 @@ TApiAnswer SaveDeviation(const TApiRequest &ARequest)
     TTargetObjectRepository repository(ARequest.Db);
     if (!repository.SaveDeviation(project.Id, ARequest.PathId(2), ARequest.PathId(3), note))
         return ErrorAnswer(500, u"internal_error"_s, repository.GetLastError());
-    TouchProject(ARequest.Db, project.Id);
+    TProjectStore(ARequest.Db).TouchProject(project.Id);
     return JsonAnswer(DeviationToAnswerJson(note));
 }
 
@@ -333,17 +282,19 @@ TApiAnswer SaveDeviation(const TApiRequest &ARequest)
 
 void RegisterTargetRoutes(TApiRouter &ARouter)
 {
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects)", &ListTargetObjects);
-    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects)", &CreateTargetObject);
-    ARouter.Patch(R"(/api/v1/target-objects/(\d+))", &UpdateTargetObject);
-    ARouter.Delete(R"(/api/v1/target-objects/(\d+))", &DeleteTargetObject);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/applicability)", &ApplicabilityMap);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/applicability)", &ProjectApplicability);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects)", &ListTargetObjects, rrReader);
+    ARouter.Post(R"(/api/v1/projects/(\d+)/target-objects)", &CreateTargetObject, rrEditor);
+    ARouter.Patch(R"(/api/v1/target-objects/(\d+))", &UpdateTargetObject, rrEditor);
+    ARouter.Delete(R"(/api/v1/target-objects/(\d+))", &DeleteTargetObject, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/applicability)", &ApplicabilityMap, rrReader);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/applicability)", &ProjectApplicability, rrReader);
     ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/applicability)",
-                &PutApplicability);
+                &PutApplicability, rrEditor);
     ARouter.Delete(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/applicability)",
-                   &DeleteApplicability);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &LoadDeviation);
-    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &SaveDeviation);
-    ARouter.Get(R"(/api/v1/projects/(\d+)/deviations)", &ProjectDeviations);
+                   &DeleteApplicability, rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &LoadDeviation,
+                rrReader);
+    ARouter.Put(R"(/api/v1/projects/(\d+)/target-objects/(\d+)/bausteine/(\d+)/deviation)", &SaveDeviation,
+                rrEditor);
+    ARouter.Get(R"(/api/v1/projects/(\d+)/deviations)", &ProjectDeviations, rrReader);
 }

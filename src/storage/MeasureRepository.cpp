@@ -1,49 +1,19 @@
 #include "MeasureRepository.h"
 
+#include "MeasureRows.h"
 #include "StorageSql.h"
-
-#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-TMeasure ReadMeasure(const QSqlQuery &AQuery, const TMeasure &AKeys, bool ARowHasKeys)
-{
-    TMeasure measure = AKeys;
-    if (ARowHasKeys) {
-        measure.ProjectId = AQuery.value(u"project_id"_s).toInt();
-        measure.TargetObjectId = AQuery.value(u"target_object_id"_s).toInt();
-        measure.RequirementDbId = AQuery.value(u"requirement_id"_s).toInt();
-    }
-    measure.Id = AQuery.value(u"id"_s).toInt();
-    measure.Title = AQuery.value(u"title"_s).toString();
-    measure.Description = AQuery.value(u"description"_s).toString();
-    measure.Responsible = AQuery.value(u"responsible"_s).toString();
-    measure.DueDate = DateColumn(AQuery.value(u"due_date"_s));
-    measure.Status = TextToMeasureStatus(AQuery.value(u"status"_s).toString());
-    measure.Version = 0;
-    return measure;
-}
-
-// The keys come from the row when the statement selects them, else from the caller.
-QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery, const TMeasure &AKeys)
+QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery)
 {
     ExecPrepared(AQuery);
-    const bool rowHasKeys = AQuery.record().contains(u"project_id"_s);
     QVector<TMeasure> measures;
     while (AQuery.next())
-        measures.append(ReadMeasure(AQuery, AKeys, rowHasKeys));
+        measures.append(ReadMeasureRow(AQuery.record()));
     return measures;
-}
-
-void BindMeasureFields(QSqlQuery &AQuery, const TMeasure &AMeasure)
-{
-    AQuery.bindValue(u":title"_s, TextParam(AMeasure.Title));
-    AQuery.bindValue(u":desc"_s, TextParam(AMeasure.Description));
-    AQuery.bindValue(u":resp"_s, TextParam(AMeasure.Responsible));
-    AQuery.bindValue(u":due"_s, DateParam(AMeasure.DueDate));
-    AQuery.bindValue(u":status"_s, MeasureStatusToText(AMeasure.Status));
 }
 
 } // namespace
@@ -52,29 +22,24 @@ TMeasureRepository::TMeasureRepository(const QSqlDatabase &AConnection) : FConne
 
 QVector<TMeasure> TMeasureRepository::LoadMeasures(int AProjectId, int ATargetObjectId, int ARequirementDbId)
 {
-    QSqlQuery query = PrepareStatement(
-        FConnection, u"SELECT id, title, description, responsible, due_date, status FROM measures WHERE "
-                     "project_id = :pid AND target_object_id = :tid AND requirement_id = :rid ORDER BY "
-                     "due_date IS NULL, due_date, title"_s);
+    QSqlQuery query =
+        PrepareStatement(FConnection, u"SELECT "_s + MeasureColumns() +
+                                          u" FROM measures WHERE project_id = :pid AND "
+                                          "target_object_id = :tid AND requirement_id = :rid"_s +
+                                          MeasureOrder());
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
     query.bindValue(u":rid"_s, ARequirementDbId);
-    TMeasure keys;
-    keys.ProjectId = AProjectId;
-    keys.TargetObjectId = ATargetObjectId;
-    keys.RequirementDbId = ARequirementDbId;
-    return ReadMeasures(query, keys);
+    return ReadMeasures(query);
 }
 
 QVector<TMeasure> TMeasureRepository::LoadProjectMeasures(int AProjectId)
 {
-    QSqlQuery query = PrepareStatement(
-        FConnection,
-        u"SELECT id, project_id, target_object_id, requirement_id, title, description, responsible, "
-        "due_date, status FROM measures WHERE project_id = :pid ORDER BY due_date IS NULL, due_date, "
-        "title"_s);
+    QSqlQuery query =
+        PrepareStatement(FConnection, u"SELECT "_s + MeasureColumns() +
+                                          u" FROM measures WHERE project_id = :pid"_s + MeasureOrder());
     query.bindValue(u":pid"_s, AProjectId);
-    return ReadMeasures(query, TMeasure{});
+    return ReadMeasures(query);
 }
 
 QHash<int, int> TMeasureRepository::MeasureCounts(int AProjectId, int ATargetObjectId)
@@ -118,7 +83,7 @@ TMeasure TMeasureRepository::CreateMeasure(const TMeasure &AMeasure)
         query.bindValue(u":pid"_s, measure.ProjectId);
         query.bindValue(u":tid"_s, measure.TargetObjectId);
         query.bindValue(u":rid"_s, measure.RequirementDbId);
-        BindMeasureFields(query, measure);
+        BindMeasureValues(query, measure);
         measure.Id = ExecInsert(query);
     });
     return ok ? measure : TMeasure{};
@@ -130,7 +95,7 @@ TMeasureSaveResult TMeasureRepository::UpdateMeasure(const TMeasure &AMeasure)
         QSqlQuery query = PrepareStatement(
             FConnection, u"UPDATE measures SET title = :title, description = :desc, responsible = :resp, "
                          "due_date = :due, status = :status WHERE id = :id"_s);
-        BindMeasureFields(query, AMeasure);
+        BindMeasureValues(query, AMeasure);
         query.bindValue(u":id"_s, AMeasure.Id);
         ExecPrepared(query);
     });

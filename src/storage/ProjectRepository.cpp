@@ -1,5 +1,6 @@
 #include "ProjectRepository.h"
 
+#include "AssessmentRows.h"
 #include "SqlTransaction.h"
 #include "StorageSql.h"
 
@@ -81,35 +82,32 @@ bool TProjectRepository::DeleteProject(int AProjectId)
 TRequirementAssessment TProjectRepository::LoadAssessment(int AProjectId, int ATargetObjectId,
                                                           int ARequirementDbId)
 {
-    TRequirementAssessment assessment = UnassessedRecord(AProjectId, ATargetObjectId, ARequirementDbId);
-    QSqlQuery query = PrepareStatement(
-        FConnection, u"SELECT id, status, note, responsible, due_date FROM requirement_assessments WHERE "
-                     "project_id = :pid AND target_object_id = :tid AND requirement_id = :rid"_s);
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT "_s + AssessmentColumns() +
+                                                        u" FROM requirement_assessments WHERE project_id = "
+                                                        ":pid AND target_object_id = :tid AND requirement_id "
+                                                        "= :rid"_s);
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
     query.bindValue(u":rid"_s, ARequirementDbId);
     ExecPrepared(query);
     if (query.next())
-        ReadAssessmentColumns(query, assessment);
-    return assessment;
+        return ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
+    return UnassessedRecord(AProjectId, ATargetObjectId, ARequirementDbId);
 }
 
 std::optional<QHash<int, TRequirementAssessment>>
 TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId, const QVector<int> &)
 {
-    QSqlQuery query = PrepareStatement(
-        FConnection, u"SELECT id, requirement_id, status, note, responsible, due_date FROM "
-                     "requirement_assessments WHERE project_id = :pid AND target_object_id = :tid"_s);
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT "_s + AssessmentColumns() +
+                                                        u" FROM requirement_assessments WHERE project_id = "
+                                                        ":pid AND target_object_id = :tid"_s);
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
     ExecPrepared(query);
     QHash<int, TRequirementAssessment> assessments;
     while (query.next()) {
-        TRequirementAssessment assessment;
-        assessment.ProjectId = AProjectId;
-        assessment.TargetObjectId = ATargetObjectId;
-        assessment.RequirementDbId = query.value(u"requirement_id"_s).toInt();
-        ReadAssessmentColumns(query, assessment);
+        const TRequirementAssessment assessment =
+            ReadAssessmentRow(query.record(), AProjectId, ATargetObjectId);
         assessments.insert(assessment.RequirementDbId, assessment);
     }
     return assessments;
@@ -118,31 +116,19 @@ TProjectRepository::LoadAssessments(int AProjectId, int ATargetObjectId, const Q
 std::optional<TProjectAssessments>
 TProjectRepository::LoadProjectAssessments(int AProjectId, const QHash<int, QVector<int>> &)
 {
-    QSqlQuery query =
-        PrepareStatement(FConnection, u"SELECT id, target_object_id, requirement_id, status, note, "
-                                      "responsible, due_date FROM requirement_assessments WHERE "
-                                      "project_id = :pid"_s);
+    QSqlQuery query = PrepareStatement(FConnection, u"SELECT target_object_id, "_s + AssessmentColumns() +
+                                                        u" FROM requirement_assessments WHERE project_id = "
+                                                        ":pid"_s);
     query.bindValue(u":pid"_s, AProjectId);
     ExecPrepared(query);
     TProjectAssessments assessments;
     while (query.next()) {
-        TRequirementAssessment assessment;
-        assessment.ProjectId = AProjectId;
-        assessment.TargetObjectId = query.value(u"target_object_id"_s).toInt();
-        assessment.RequirementDbId = query.value(u"requirement_id"_s).toInt();
-        ReadAssessmentColumns(query, assessment);
+        const QSqlRecord row = query.record();
+        const TRequirementAssessment assessment =
+            ReadAssessmentRow(row, AProjectId, row.value(u"target_object_id"_s).toInt());
         assessments[assessment.TargetObjectId].insert(assessment.RequirementDbId, assessment);
     }
     return assessments;
-}
-
-void TProjectRepository::ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment)
-{
-    AAssessment.Id = AQuery.value(u"id"_s).toInt();
-    AAssessment.Status = TextToAssessmentStatus(AQuery.value(u"status"_s).toString());
-    AAssessment.Note = AQuery.value(u"note"_s).toString();
-    AAssessment.Responsible = AQuery.value(u"responsible"_s).toString();
-    AAssessment.DueDate = DateColumn(AQuery.value(u"due_date"_s));
 }
 
 TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAssessment &AAssessment)
@@ -161,10 +147,7 @@ TAssessmentSaveResult TProjectRepository::SaveAssessment(const TRequirementAsses
         query.bindValue(u":pid"_s, AAssessment.ProjectId);
         query.bindValue(u":tid"_s, AAssessment.TargetObjectId);
         query.bindValue(u":rid"_s, AAssessment.RequirementDbId);
-        query.bindValue(u":status"_s, AssessmentStatusToText(AAssessment.Status));
-        query.bindValue(u":note"_s, TextParam(AAssessment.Note));
-        query.bindValue(u":resp"_s, TextParam(AAssessment.Responsible));
-        query.bindValue(u":due"_s, DateParam(AAssessment.DueDate));
+        BindAssessmentValues(query, AAssessment);
         ExecPrepared(query);
         TouchProject(AAssessment.ProjectId);
         transaction.Commit();

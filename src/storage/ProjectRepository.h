@@ -42,7 +42,6 @@ class TProjectRepository : public TProjectRepositoryBase
 
   private:
     void TouchProject(int AProjectId);
-    static void ReadAssessmentColumns(const QSqlQuery &AQuery, TRequirementAssessment &AAssessment);
 
     QSqlDatabase FConnection;
     QString FLastError;

@@ -111,6 +111,8 @@ class TServerApiTest : public QObject
     void userAdministration();
     void roleMatrix_data();
     void roleMatrix();
+    void routesRefuseBelowTheirRole_data();
+    void routesRefuseBelowTheirRole();
     void lastOwnerStays();
     void memberRoleInAnyLetterCase();
     void reviewTransitions_data();
@@ -636,6 +638,66 @@ void TServerApiTest::roleMatrix()
              qPrintable(u"%1: %2"_s.arg(result.Status).arg(QString::fromUtf8(result.Body))));
     if (status == 403)
         QCOMPARE(result.ErrorCode(), u"forbidden"_s);
+}
+
+// The routes the role matrix leaves out, each asked by the role just below the one it
+// declares, and paths naming a Baustein the catalog does not have. Each refusal writes
+// nothing, so the rows do not depend on each other.
+void TServerApiTest::routesRefuseBelowTheirRole_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+
+    // A project of their own, so that its measure counts in no other test.
+    const TTeamProject roles = CreateTeamProject(u"Rollen"_s, u"private"_s, false);
+    const QString project = ProjectPath(roles.Id);
+    const QString baustein = BausteinPath(roles.Id, roles.ProcessId, FBausteinId);
+    const int measure = FApi->SendJson(u"POST"_s,
+                                       TargetPath(roles.Id, roles.ProcessId) +
+                                           u"/requirements/%1/measures"_s.arg(FRequirementIds.at(0)),
+                                       Token(u"owner"_s), {{u"title"_s, u"Bleibt"_s}})
+                            .Id();
+    const QByteArray status = R"({"status":"Benötigt"})";
+    QTest::newRow("editor-deletes-project") << u"DELETE"_s << project << u"editor"_s << QByteArray() << 403;
+    QTest::newRow("editor-adds-member")
+        << u"POST"_s << project + u"/members"_s << u"editor"_s
+        << QByteArray(R"({"email":"outsider@example.org","role":"viewer"})") << 403;
+    QTest::newRow("editor-removes-member")
+        << u"DELETE"_s << project + u"/members/%1"_s.arg(FUserIds[u"viewer"_s]) << u"editor"_s << QByteArray()
+        << 403;
+    QTest::newRow("reviewer-deletes-target")
+        << u"DELETE"_s << u"/api/v1/target-objects/%1"_s.arg(roles.ProcessId) << u"reviewer"_s << QByteArray()
+        << 403;
+    QTest::newRow("reviewer-deletes-measure")
+        << u"DELETE"_s << u"/api/v1/measures/%1"_s.arg(measure) << u"reviewer"_s << QByteArray() << 403;
+    QTest::newRow("reviewer-assigns-baustein")
+        << u"PUT"_s << baustein + u"/applicability"_s << u"reviewer"_s << status << 403;
+    QTest::newRow("reviewer-removes-baustein")
+        << u"DELETE"_s << baustein + u"/applicability"_s << u"reviewer"_s << QByteArray() << 403;
+    const QString unknown = BausteinPath(roles.Id, roles.ProcessId, 999999);
+    QTest::newRow("unknown-baustein-deviation")
+        << u"GET"_s << unknown + u"/deviation"_s << u"owner"_s << QByteArray() << 404;
+    QTest::newRow("unknown-baustein-assignment")
+        << u"PUT"_s << unknown + u"/applicability"_s << u"owner"_s << status << 404;
+    QTest::newRow("unknown-baustein-requirements")
+        << u"GET"_s << u"/api/v1/catalog/bausteine/999999/requirements"_s << u"viewer"_s << QByteArray()
+        << 404;
+}
+
+void TServerApiTest::routesRefuseBelowTheirRole()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(QString, role);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    const THttpResult result = FApi->Send(method, path, Token(role), body);
+    QVERIFY2(result.Status == status,
+             qPrintable(u"%1: %2"_s.arg(result.Status).arg(QString::fromUtf8(result.Body))));
+    QCOMPARE(result.ErrorCode(), status == 403 ? u"forbidden"_s : u"not_found"_s);
 }
 
 void TServerApiTest::lastOwnerStays()
