@@ -5,12 +5,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-int FreeLoopbackPort()
+namespace {
+
+sockaddr_in LoopbackAddress(int APort)
 {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(APort));
+    return address;
+}
+
+} // namespace
+
+int FreeLoopbackPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     int port = 0;
     if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
@@ -18,4 +29,13 @@ int FreeLoopbackPort()
         port = ntohs(address.sin_port);
     ::close(probe);
     return port;
+}
+
+bool LoopbackPortAccepts(int APort)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = LoopbackAddress(APort);
+    const bool accepted = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(probe);
+    return accepted;
 }

@@ -37,7 +37,8 @@ const char *AdAccountSchema =
     "objectclass ( 1.3.6.1.4.1.4203.666.100.7732.1 NAME 'ismsTestAccount' AUXILIARY\n"
     "  MAY userAccountControl )\n";
 
-QString ConfigurationText(const QString &AFolder, const QString &ACertificate, const QString &AKey)
+QString ConfigurationText(const QString &AFolder, const QString &ACertificate, const QString &AKey,
+                          bool AMemberOf)
 {
     QString text = u"include /etc/ldap/schema/core.schema\n"
                    "include /etc/ldap/schema/cosine.schema\n"
@@ -45,10 +46,13 @@ QString ConfigurationText(const QString &AFolder, const QString &ACertificate, c
                    "include %1/ad-account.schema\n"
                    "modulepath /usr/lib/ldap\n"
                    "moduleload back_mdb\n"
-                   "moduleload memberof\n"
                    "moduleload ppolicy\n"
                    "pidfile %1/slapd.pid\n"
+                   // Like Active Directory: a bind with a DN and no password passes as anonymous.
+                   "allow bind_anon_dn\n"
                    "argsfile %1/slapd.args\n"_s.arg(AFolder);
+    if (AMemberOf)
+        text += u"moduleload memberof\n"_s;
     if (!ACertificate.isEmpty())
         text += u"TLSCertificateFile %1\nTLSCertificateKeyFile %2\n"_s.arg(ACertificate, AKey);
     text += u"database mdb\n"
@@ -57,12 +61,12 @@ QString ConfigurationText(const QString &AFolder, const QString &ACertificate, c
             "rootpw %3\n"
             "directory %4/data\n"
             "maxsize 16777216\n"
-            "overlay memberof\n"
+            "%5"
             "overlay ppolicy\n"
             "ppolicy_default \"cn=default,ou=policies,%1\"\n"
             "access to attrs=userPassword by anonymous auth by * none\n"
             "access to * by * read\n"_s.arg(TSlapdServer::BaseDn(), AdministratorDn(), AdministratorPassword,
-                                              AFolder);
+                                            AFolder, AMemberOf ? u"overlay memberof\n"_s : QString());
     return text;
 }
 
@@ -72,12 +76,14 @@ QString TreeLdif()
     QString ldif = u"dn: %1\nchangetype: add\nobjectClass: dcObject\nobjectClass: organization\no: Beispiel\n"
                    "dc: example\n\n"_s.arg(base);
     for (const QString &unit : {u"people"_s, u"groups"_s, u"services"_s, u"policies"_s})
-        ldif += u"dn: ou=%1,%2\nchangetype: add\nobjectClass: organizationalUnit\nou: %1\n\n"_s.arg(unit, base);
+        ldif +=
+            u"dn: ou=%1,%2\nchangetype: add\nobjectClass: organizationalUnit\nou: %1\n\n"_s.arg(unit, base);
     // Locks by pwdAccountLockedTime count only under a policy that locks.
     ldif += u"dn: cn=default,ou=policies,%1\nchangetype: add\nobjectClass: device\nobjectClass: pwdPolicy\n"
             "cn: default\npwdAttribute: userPassword\npwdLockout: TRUE\n\n"_s.arg(base);
-    ldif += u"dn: %1\nchangetype: add\nobjectClass: account\nobjectClass: simpleSecurityObject\nuid: ismsd\n"
-            "userPassword: %2\n\n"_s.arg(TSlapdServer::SearchAccountDn(), TSlapdServer::SearchAccountPassword());
+    ldif +=
+        u"dn: %1\nchangetype: add\nobjectClass: account\nobjectClass: simpleSecurityObject\nuid: ismsd\n"
+        "userPassword: %2\n\n"_s.arg(TSlapdServer::SearchAccountDn(), TSlapdServer::SearchAccountPassword());
     for (const QString &group : Groups)
         ldif += u"dn: %1\nchangetype: add\nobjectClass: groupOfNames\ncn: %2\nmember: %3\n\n"_s.arg(
             TSlapdServer::GroupDn(group), group, TSlapdServer::SearchAccountDn());
@@ -99,8 +105,9 @@ bool HandOverTree(const QString &AFolder)
     QDirIterator entries(AFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
     while (entries.hasNext())
-        handed = ::chown(QFile::encodeName(entries.next()).constData(), account->pw_uid, account->pw_gid) == 0 &&
-                 handed;
+        handed =
+            ::chown(QFile::encodeName(entries.next()).constData(), account->pw_uid, account->pw_gid) == 0 &&
+            handed;
     return handed;
 }
 
@@ -166,7 +173,17 @@ QString TSlapdServer::SearchAccountPassword()
 
 QString TSlapdServer::PersonDn(const QString &AUid)
 {
-    return u"uid=%1,ou=people,%2"_s.arg(AUid, BaseDn());
+    QString value;
+    for (const QChar character : AUid) {
+        if (QStringView(u"\\,+\"<>;").contains(character))
+            value += u'\\';
+        value += character;
+    }
+    if (value.startsWith(u'#') || value.startsWith(u' '))
+        value.prepend(u'\\');
+    if (value.endsWith(u' '))
+        value.insert(value.size() - 1, u'\\');
+    return u"uid=%1,ou=people,%2"_s.arg(value, BaseDn());
 }
 
 QString TSlapdServer::GroupDn(const QString &AName)
@@ -212,7 +229,8 @@ bool TSlapdServer::WriteConfiguration(QString &AError)
     }
     if (!QDir(folder).mkdir(u"data"_s) ||
         !WriteFile(FFolder->filePath(u"ad-account.schema"_s), AdAccountSchema) ||
-        !WriteFile(FFolder->filePath(u"slapd.conf"_s), ConfigurationText(folder, certificate, key).toUtf8()) ||
+        !WriteFile(FFolder->filePath(u"slapd.conf"_s),
+                   ConfigurationText(folder, certificate, key, FMemberOf).toUtf8()) ||
         (RunsAsRoot() && !HandOverTree(folder))) {
         AError = u"cannot prepare the directory's folder "_s + folder;
         return false;
@@ -231,12 +249,12 @@ bool TSlapdServer::StartOnFreePorts(QString &AError)
     return false;
 }
 
-// "-d none" keeps slapd in the foreground and prints only its start and its errors:
-// "slapd starting" comes once it listens.
+// "-d none" keeps slapd in the foreground and prints only its start and its errors.
+// "slapd starting" comes just before its listening thread runs, so the port is asked too.
 bool TSlapdServer::StartOnPorts(QString &AError)
 {
-    QStringList arguments{u"-h"_s, ListenUrls(), u"-f"_s, FFolder->filePath(u"slapd.conf"_s), u"-d"_s,
-                          u"none"_s};
+    QStringList arguments{u"-h"_s, ListenUrls(), u"-f"_s, FFolder->filePath(u"slapd.conf"_s),
+                          u"-d"_s, u"none"_s};
     if (RunsAsRoot())
         arguments << u"-u"_s << u"openldap"_s << u"-g"_s << u"openldap"_s;
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
@@ -245,7 +263,7 @@ bool TSlapdServer::StartOnPorts(QString &AError)
     QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
         output += FProcess.readAll();
-        if (output.contains("slapd starting"))
+        if (output.contains("slapd starting") && LoopbackPortAccepts(FPort))
             return true;
         if (FProcess.state() == QProcess::NotRunning)
             break;
@@ -312,7 +330,8 @@ bool TSlapdServer::Modify(const QString &ALdif, QString &AError) const
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(LdapModify, {u"-x"_s, u"-H"_s, Url(), u"-D"_s, AdministratorDn(), u"-w"_s, AdministratorPassword});
+    tool.start(LdapModify,
+               {u"-x"_s, u"-H"_s, Url(), u"-D"_s, AdministratorDn(), u"-w"_s, AdministratorPassword});
     tool.write(ALdif.toUtf8());
     tool.closeWriteChannel();
     const bool finished = tool.waitForFinished(ToolTimeoutMs);
@@ -327,10 +346,11 @@ bool TSlapdServer::Modify(const QString &ALdif, QString &AError) const
 bool TSlapdServer::AddPerson(const QString &AUid, const QString &AEmail, const QString &AName,
                              const QString &APassword, QString &AError) const
 {
-    const QString ldif = u"dn: %1\nchangetype: add\nobjectClass: inetOrgPerson\nobjectClass: ismsTestAccount\n"
-                         "uid: %2\nsn: %2\n"_s.arg(PersonDn(AUid), AUid) +
-                         LdifValue(u"cn"_s, AName) + LdifValue(u"displayName"_s, AName) +
-                         LdifValue(u"mail"_s, AEmail) + LdifValue(u"userPassword"_s, APassword);
+    const QString ldif =
+        u"dn: %1\nchangetype: add\nobjectClass: inetOrgPerson\nobjectClass: ismsTestAccount\n"
+        "uid: %2\nsn: %2\n"_s.arg(PersonDn(AUid), AUid) +
+        LdifValue(u"cn"_s, AName) + LdifValue(u"displayName"_s, AName) + LdifValue(u"mail"_s, AEmail) +
+        LdifValue(u"userPassword"_s, APassword);
     return Modify(ldif, AError);
 }
 

@@ -12,7 +12,8 @@
 // "ismsd-creators" exist from the start with the search account as their only member (a
 // group of names needs one). ppolicy locks an account by pwdAccountLockedTime; the
 // attribute userAccountControl of Active Directory is there too, to disable accounts
-// the way Active Directory does.
+// the way Active Directory does, and like Active Directory it takes a bind with a DN and
+// no password as an anonymous one.
 
 #include <QProcess>
 #include <QString>
@@ -38,9 +39,12 @@ class TSlapdServer
     static QString BaseDn();
     static QString SearchAccountDn();
     static QString SearchAccountPassword();
+    // The uid escaped as a DN value (RFC 4514), so any text may be a uid.
     static QString PersonDn(const QString &AUid);
     static QString GroupDn(const QString &AName);
 
+    // Before Start: without the memberof overlay, the way directories without memberOf are.
+    void UseMemberOf(bool AUse) { FMemberOf = AUse; }
     // Before Start: StartTLS on the plain port and LDAPS on a second one with this
     // certificate and key (PEM files).
     void UseTls(const QString &ACertificateFile, const QString &AKeyFile);
@@ -82,6 +86,7 @@ class TSlapdServer
     QProcess FProcess;
     QString FCertificateFile;
     QString FKeyFile;
+    bool FMemberOf = true;
     int FPort = 0;
     int FTlsPort = 0;
 };
