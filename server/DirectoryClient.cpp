@@ -232,6 +232,13 @@ TDirectoryStatus TDirectoryClient::IsMember(const TDirectoryPerson &APerson, con
     return status == dsUnreachable ? dsUnreachable : dsOk;
 }
 
+void TDirectoryClient::PrepareLibrary()
+{
+    // A default context of the process: the handles make their own, this one only initialises.
+    const int client = 0;
+    ldap_set_option(nullptr, LDAP_OPT_X_TLS_NEWCTX, &client);
+}
+
 QString TDirectoryClient::EscapedFilterValue(const QString &AText)
 {
     QByteArray text = AText.toUtf8();

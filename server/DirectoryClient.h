@@ -67,6 +67,10 @@ class TDirectoryClient
     // connection acts as that person.
     [[nodiscard]] TDirectoryStatus CheckPassword(const QString &ADn, const QString &APassword);
 
+    // Once at start, before any thread uses the library: it sets up its global options and
+    // the TLS library on first use without a lock.
+    static void PrepareLibrary();
+
     // AText as a value in a search filter (RFC 4515): "*", "(", ")", "\" and NUL become
     // "\2a", "\28", "\29", "\5c" and "\00".
     static QString EscapedFilterValue(const QString &AText);

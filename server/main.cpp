@@ -4,6 +4,7 @@
 #include "ApiRouter.h"
 #include "CatalogProvisioning.h"
 #include "CatalogUpload.h"
+#include "DirectoryClient.h"
 #include "DirectoryWatch.h"
 #include "HttpServer.h"
 #include "SecretHash.h"
@@ -150,10 +151,20 @@ QString BaseUrl(const TServerConfig &AConfig, const THttpServer &AServer, int AP
 // read every password that is signed in with.
 void WarnAboutInsecureDirectory(const TDirectorySettings &ADirectory)
 {
-    if (ADirectory.IsConfigured() && ADirectory.InsecureTls)
+    if (ADirectory.InsecureTls)
         PrintError(
             u"Warnung: Das Zertifikat des Verzeichnisdienstes wird nicht geprüft (--ldap-insecure-tls); "
             "nur für Tests."_s);
+}
+
+// Before any worker thread.
+void PrepareDirectory(const TDirectorySettings &ADirectory)
+{
+    WarnAboutInsecureDirectory(ADirectory);
+    TDirectoryClient::PrepareLibrary();
+    // The directory library may write to a connection the directory closed; that must end
+    // the write, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int RunServer(const TServerConfig &AConfig)
@@ -171,10 +182,8 @@ int RunServer(const TServerConfig &AConfig)
         PrintError(error);
         return 1;
     }
-    WarnAboutInsecureDirectory(AConfig.SignIn.Directory);
-    // The directory library may write to a connection the directory closed; that must end
-    // the write, not the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    if (AConfig.SignIn.Directory.IsConfigured())
+        PrepareDirectory(AConfig.SignIn.Directory);
     TApiRouter router(AConfig);
     RegisterAllRoutes(router, AConfig.SignIn);
     THttpServer server(router);
