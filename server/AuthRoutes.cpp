@@ -12,13 +12,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A load balancer takes an instance whose database is gone out of the rotation by the 503.
-// The login dialog learns from it whether the server takes account names of the directory.
+// The login dialog learns from "directorySignIn" that the server takes account names of the
+// directory; without a directory the answer is the plain one.
 TApiAnswer Health(const TApiRequest &, bool ADirectorySignIn)
 {
     if (!TServerStore::IsReachable())
         return JsonAnswer(QJsonObject{{u"status"_s, u"unavailable"_s}, {u"database"_s, u"unreachable"_s}},
                           503);
-    return JsonAnswer(QJsonObject{{u"status"_s, u"ok"_s}, {u"directorySignIn"_s, ADirectorySignIn}});
+    QJsonObject answer{{u"status"_s, u"ok"_s}};
+    if (ADirectorySignIn)
+        answer.insert(u"directorySignIn"_s, true);
+    return JsonAnswer(answer);
 }
 
 TApiAnswer LoginNeedsPost(const TApiRequest &)
