@@ -47,7 +47,7 @@ class TDirectoryAccounts
   private:
     // Flags and groups of a person already found.
     TDirectoryAccount Judge(TDirectoryClient &AClient, const TDirectoryPerson &APerson);
-    // AMember stays true when AGroupDn is empty: an unset group holds everyone.
+    // AMember is left as it is when AGroupDn is empty (no such group configured).
     TDirectoryStatus Belongs(TDirectoryClient &AClient, const TDirectoryPerson &APerson,
                              const QString &AGroupDn, bool &AMember);
 

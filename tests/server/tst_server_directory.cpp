@@ -4,7 +4,6 @@
 // through the login and the look-up, TLS with a test CA, and the owners' look-up.
 
 #include "DirectoryClient.h"
-#include "LoopbackPort.h"
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
 #include "SlapdServer.h"
