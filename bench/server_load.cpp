@@ -9,10 +9,17 @@
 // lines are ratio=<assessment GET rps / health rps> and put-ratio=<PUT rps / health rps>.
 //
 //   server_load [--db FILE|postgresql://user@host:port/dbname] [--instances N] [--server PATH]
+//               [--directory]
 //
 // Without --db the store is a SQLite file in a temporary folder. A PostgreSQL database
 // must be empty; several instances need PostgreSQL. --server measures another ismsd than
 // the one built with the bench, for example an earlier build, with the same client.
+// --directory lets ismsd sign in through a throw-away slapd as well and adds two phases:
+// sign-ins with local passwords (argon2id) and sign-ins through the directory (a search
+// and a bind), each client with an account of its own; the last line is then
+// signin-ratio=<directory sign-ins per second / local ones>.
+
+#include "SlapdServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +60,7 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 constexpr int ClientCount = 16;
+const std::string SignInPassword = "Anmelde-Passwort-1";
 constexpr auto PhaseLength = std::chrono::seconds(4);
 // Before each phase, unmeasured: every worker opens its database connection and every
 // database backend fills its caches, a cost that grows with the number of instances.
@@ -235,20 +243,28 @@ std::string ToJson(const QJsonObject &AObject)
     return QJsonDocument(AObject).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// Starts the instances one after the other; only the first imports the catalog.
+// Starts the instances one after the other; only the first imports the catalog. ADirectory:
+// a started directory to sign in through as well, or none.
 std::vector<TEndpoint> StartServers(const QString &AProgram, const QString &ADatabase, int ACount,
+                                    const TSlapdServer *ADirectory,
                                     std::vector<std::unique_ptr<QProcess>> &AServers)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"ISMS_ADMIN_EMAIL"_s, u"bench@example.org"_s);
     environment.insert(u"ISMS_ADMIN_PASSWORD"_s, u"Bench-Passwort-1"_s);
+    QStringList arguments{
+        u"--listen"_s, u"127.0.0.1:0"_s,   u"--db"_s,
+        ADatabase,     u"--catalog-xml"_s, QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s};
+    if (ADirectory) {
+        arguments << ADirectory->IsmsdArguments();
+        environment.insert(u"ISMS_LDAP_BIND_PASSWORD"_s, TSlapdServer::SearchAccountPassword());
+    }
     std::vector<TEndpoint> endpoints;
     for (int index = 0; index < ACount; ++index) {
         auto server = std::make_unique<QProcess>();
         server->setProcessEnvironment(environment);
         server->setStandardErrorFile(QProcess::nullDevice());
-        server->start(AProgram, {u"--listen"_s, u"127.0.0.1:0"_s, u"--db"_s, ADatabase, u"--catalog-xml"_s,
-                                 QStringLiteral(ISMS_FIXTURES_DIR) + u"/XML_Kompendium_2023.xml"_s});
+        server->start(AProgram, arguments);
         while (!server->canReadLine() && server->waitForReadyRead(120000)) {
         }
         const QUrl url(QString::fromUtf8(server->readLine()).trimmed().mid(13));
@@ -258,24 +274,73 @@ std::vector<TEndpoint> StartServers(const QString &AProgram, const QString &ADat
     return endpoints;
 }
 
-bool ParseArguments(const QStringList &AArguments, const QString &ADefaultDatabase, QString &ADatabase,
-                    int &AInstances, QString &AProgram)
+struct TBenchArguments
 {
-    ADatabase = ADefaultDatabase;
-    AInstances = 1;
-    AProgram = QStringLiteral(ISMSD_PATH);
+    QString Database;
+    int Instances = 1;
+    QString Program = QStringLiteral(ISMSD_PATH);
+    bool Directory = false;
+};
+
+bool ParseArguments(QStringList AArguments, const QString &ADefaultDatabase, TBenchArguments &AResult)
+{
+    AResult.Database = ADefaultDatabase;
+    AResult.Directory = AArguments.removeAll(u"--directory"_s) > 0;
     for (qsizetype index = 0; index + 1 < AArguments.size(); index += 2) {
         if (AArguments.at(index) == u"--db"_s)
-            ADatabase = AArguments.at(index + 1);
+            AResult.Database = AArguments.at(index + 1);
         else if (AArguments.at(index) == u"--instances"_s)
-            AInstances = AArguments.at(index + 1).toInt();
+            AResult.Instances = AArguments.at(index + 1).toInt();
         else if (AArguments.at(index) == u"--server"_s)
-            AProgram = AArguments.at(index + 1);
+            AResult.Program = AArguments.at(index + 1);
         else
             return false;
     }
-    const bool postgres = ADatabase.startsWith(u"postgres"_s);
-    return AArguments.size() % 2 == 0 && AInstances >= 1 && (postgres || AInstances == 1);
+    const bool postgres = AResult.Database.startsWith(u"postgres"_s);
+    return AArguments.size() % 2 == 0 && AResult.Instances >= 1 && (postgres || AResult.Instances == 1);
+}
+
+std::string SignInBody(const QString &ALogin)
+{
+    return ToJson({{u"email"_s, ALogin}, {u"password"_s, QString::fromStdString(SignInPassword)}});
+}
+
+// The people of the directory phase: one per client, with the password of the local accounts.
+bool AddDirectoryPeople(const TSlapdServer &ADirectory)
+{
+    QString error;
+    for (int index = 0; index < ClientCount; ++index) {
+        if (!ADirectory.AddPerson(u"verzeichnis%1"_s.arg(index), u"verzeichnis%1@example.org"_s.arg(index),
+                                  u"Verzeichnis %1"_s.arg(index), QString::fromStdString(SignInPassword),
+                                  error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The accounts of the local phase: one per client.
+bool AddLocalAccounts(TBenchClient &ASetup, const std::string &AToken)
+{
+    for (int index = 0; index < ClientCount; ++index) {
+        const QJsonObject account{{u"email"_s, u"lokal%1@example.org"_s.arg(index)},
+                                  {u"displayName"_s, u"Lokal %1"_s.arg(index)},
+                                  {u"password"_s, QString::fromStdString(SignInPassword)},
+                                  {u"isAdmin"_s, false}};
+        if (ASetup.Send(http::verb::post, "/api/v1/admin/users", AToken, ToJson(account)).Status != 201)
+            return false;
+    }
+    return true;
+}
+
+// Every client signs in with its own account, so that no account's throttle closes.
+TRequest SignInRequest(const QString &ALoginPattern)
+{
+    return [ALoginPattern](TBenchClient &AClient, int AIndex) {
+        return AClient.Send(http::verb::post, "/api/v1/auth/login", {}, SignInBody(ALoginPattern.arg(AIndex)))
+                   .Status == 200;
+    };
 }
 
 void Print(const char *AName, const TPhaseResult &AResult)
@@ -291,18 +356,25 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    QString database;
-    int instances = 1;
-    QString program;
-    if (!ParseArguments(application.arguments().mid(1), QDir(folder.path()).filePath(u"bench.db"_s), database,
-                        instances, program)) {
-        std::fputs("Aufruf: server_load [--db DATEI|postgresql://…] [--instances N] [--server ISMSD]  (N > 1 "
-                   "nur mit PostgreSQL)\n",
+    TBenchArguments arguments;
+    if (!ParseArguments(application.arguments().mid(1), QDir(folder.path()).filePath(u"bench.db"_s),
+                        arguments)) {
+        std::fputs("Aufruf: server_load [--db DATEI|postgresql://…] [--instances N] [--server ISMSD] "
+                   "[--directory]  (N > 1 nur mit PostgreSQL)\n",
                    stderr);
         return 2;
     }
+    const QString &database = arguments.Database;
+    TSlapdServer directory;
+    QString directoryError;
+    if (arguments.Directory && (!directory.Start(directoryError) || !AddDirectoryPeople(directory))) {
+        std::fprintf(stderr, "slapd did not start: %s\n", qPrintable(directoryError));
+        return 1;
+    }
     std::vector<std::unique_ptr<QProcess>> servers;
-    const std::vector<TEndpoint> endpoints = StartServers(program, database, instances, servers);
+    const std::vector<TEndpoint> endpoints =
+        StartServers(arguments.Program, database, arguments.Instances,
+                     arguments.Directory ? &directory : nullptr, servers);
     for (const TEndpoint &endpoint : endpoints) {
         if (endpoint.Port <= 0) {
             std::fputs("ismsd did not start\n", stderr);
@@ -370,13 +442,23 @@ int main(int argc, char *argv[])
             version = Json(answer).value(u"version"_s).toInt();
             return true;
         });
+    TPhaseResult localSignIn;
+    TPhaseResult directorySignIn;
+    if (arguments.Directory) {
+        if (!AddLocalAccounts(setup, token)) {
+            std::fputs("the local accounts could not be created\n", stderr);
+            return 1;
+        }
+        localSignIn = RunPhase(endpoints, servers, databaseName, SignInRequest(u"lokal%1@example.org"_s));
+        directorySignIn = RunPhase(endpoints, servers, databaseName, SignInRequest(u"verzeichnis%1"_s));
+    }
     for (const auto &server : servers) {
         server->terminate();
         server->waitForFinished(10000);
     }
 
     std::printf("clients=%d phase=%llds instances=%d store=%s\n", ClientCount,
-                static_cast<long long>(PhaseLength.count()), instances,
+                static_cast<long long>(PhaseLength.count()), arguments.Instances,
                 database.startsWith(u"postgres"_s) ? "postgresql" : "sqlite");
     Print("health", health);
     Print("assessment-get", read);
@@ -385,5 +467,15 @@ int main(int argc, char *argv[])
         return health.RequestsPerSecond > 0 ? APhase.RequestsPerSecond / health.RequestsPerSecond : 0.0;
     };
     std::printf("ratio=%.2f\nput-ratio=%.2f\n", ratio(read), ratio(write));
-    return health.Failures + read.Failures + write.Failures == 0 ? 0 : 1;
+    long failures = health.Failures + read.Failures + write.Failures;
+    if (arguments.Directory) {
+        Print("signin-local", localSignIn);
+        Print("signin-directory", directorySignIn);
+        std::printf("signin-ratio=%.2f\n",
+                    localSignIn.RequestsPerSecond > 0
+                        ? directorySignIn.RequestsPerSecond / localSignIn.RequestsPerSecond
+                        : 0.0);
+        failures += localSignIn.Failures + directorySignIn.Failures;
+    }
+    return failures == 0 ? 0 : 1;
 }

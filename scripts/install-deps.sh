@@ -12,6 +12,9 @@ PACKAGES=(
   fonts-dejavu-core openssl
   poppler-utils
   postgresql
+  # Directory sign-in: the OpenLDAP client library, and slapd with its tools for the tests'
+  # throw-away directory (the system's slapd instance is not used).
+  libldap-dev slapd ldap-utils
   help2man librsvg2-bin dpkg-dev file lintian systemd
   # The fuzz preset (clang with libFuzzer) and its seed scripts.
   clang libclang-rt-14-dev python3 curl jq

@@ -91,13 +91,25 @@ void TLoginThrottle::Release(const TLoginReservation &AReservation)
         PrepareStatement(FConnection, u"DELETE FROM login_failures WHERE throttle_key = :key"_s);
     forget.bindValue(u":key"_s, AReservation.Account.Key);
     ExecPrepared(forget);
+    GiveBack(AReservation.Address);
+}
+
+void TLoginThrottle::Withdraw(const TLoginReservation &AReservation)
+{
+    GiveBack(AReservation.Account);
+    GiveBack(AReservation.Address);
+}
+
+// The reserved failure no longer counts, and a wait the reservation set ends.
+void TLoginThrottle::GiveBack(const TThrottleCount &ACount)
+{
     QSqlQuery giveBack = PrepareStatement(
         FConnection,
         u"UPDATE login_failures SET failures = failures - 1 WHERE throttle_key = :key AND failures > 0"_s);
-    giveBack.bindValue(u":key"_s, AReservation.Address.Key);
+    giveBack.bindValue(u":key"_s, ACount.Key);
     ExecPrepared(giveBack);
-    if (AReservation.Address.BlockedUntil > 0)
-        CloseUntil(AReservation.Address.Key, 0, AReservation.Address.BlockedUntil);
+    if (ACount.BlockedUntil > 0)
+        CloseUntil(ACount.Key, 0, ACount.BlockedUntil);
 }
 
 // The attempt that uses up the free failures closes the key at once, before its password

@@ -15,7 +15,8 @@
 // a failure, and the one that uses up the free failures keeps the key closed until its
 // check has ended and the wait after it is over. Guesses sent together therefore get
 // their verdicts as they arrive, however long the hashes take, on every instance that
-// shares the PostgreSQL database. A right password gives the attempt back (Release).
+// shares the PostgreSQL database. A right password gives the attempt back (Release), and
+// so does a check that could not take place (Withdraw).
 // Queries that fail throw EDatabaseError.
 
 #include <QSqlDatabase>
@@ -56,6 +57,9 @@ class TLoginThrottle
     // Inside a write transaction: the password was right; the account's count is
     // forgotten, and the address gets its reserved failure back.
     void Release(const TLoginReservation &AReservation);
+    // Inside a write transaction: the password could not be checked (the directory did not
+    // answer); account and address get their reserved failure back, and nothing is forgotten.
+    void Withdraw(const TLoginReservation &AReservation);
 
     static constexpr int FreeAccountFailures = 5;
     // Offices share addresses behind their routers; several people may mistype at once.
@@ -67,6 +71,7 @@ class TLoginThrottle
 
   private:
     bool ReserveKey(TThrottleCount &ACount, qint64 ANow);
+    void GiveBack(const TThrottleCount &ACount);
     void CloseUntil(const QString &AKey, qint64 AUntil, qint64 AIfNotAfter);
     int SecondsToWait(const TLoginReservation &AReservation, qint64 ANow);
 

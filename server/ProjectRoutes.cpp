@@ -41,8 +41,12 @@ TApiAnswer ListProjects(const TApiRequest &ARequest)
 }
 
 // The creator becomes the project's owner in the same transaction.
+// A directory user whose groups do not allow it creates no project; local users and
+// administrators may.
 TApiAnswer CreateProject(const TApiRequest &ARequest)
 {
+    if (!ARequest.User.IsAdmin && !TUserStore(ARequest.Db).MayCreateProjects(ARequest.User.Id))
+        return ForbiddenAnswer();
     QJsonObject body;
     if (auto refusal = ParseJsonBody(ARequest.Http.Body,
                                      {{u"name", mkText, true},

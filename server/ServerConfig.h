@@ -3,6 +3,8 @@
 // The server's settings: command-line flags first, then the environment, then the
 // defaults. Port 0 asks the system for a free port.
 
+#include "DirectorySettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,7 @@ struct TServerConfig
     QStringList TrustedProxies;
     QString AdminEmail;
     QString AdminPassword;
+    TSignInSettings SignIn;
 };
 
 struct TCreateAdminArguments
@@ -48,7 +51,9 @@ struct TBackupArguments
 };
 
 // AArguments without the program name. False with a German reason in AError for an
-// unknown flag, a flag without value or a value that cannot be used.
+// unknown flag, a flag without value or a value that cannot be used. The directory's
+// search password comes from the file --ldap-bind-password-file names or from
+// ISMS_LDAP_BIND_PASSWORD, never from the command line, where every user could read it.
 [[nodiscard]] bool ParseServerConfig(const QStringList &AArguments, TServerConfig &AConfig, QString &AError);
 [[nodiscard]] bool ParseCreateAdminArguments(const QStringList &AArguments, TCreateAdminArguments &AResult,
                                              QString &AError);

@@ -62,31 +62,45 @@ QStringList TeamTableStatements()
         u"CREATE TABLE IF NOT EXISTS login_failures (throttle_key TEXT PRIMARY KEY, failures INTEGER NOT "
         u"NULL, "
         "last_failure BIGINT NOT NULL, blocked_until BIGINT NOT NULL)"_s,
+    };
+}
+
+// After the added columns, which some of them index.
+QStringList TeamIndexStatements()
+{
+    return {
         u"CREATE INDEX IF NOT EXISTS idx_tokens_user ON access_tokens(user_id)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_members_user ON project_members(user_id)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_review_events_key ON review_events(project_id, target_object_id, "
         "baustein_id)"_s,
         u"CREATE INDEX IF NOT EXISTS idx_notifications_user ON notifications(user_id)"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS idx_users_directory_dn ON users(directory_dn)"_s,
     };
 }
 
-// Table, column, definition: the server-only columns on the local tables.
+// Table, column, definition: the server-only columns on the local tables, and the
+// columns the team tables gained later.
 const std::tuple<QString, QString, QString> AddedColumns[] = {
     {u"projects"_s, u"visibility"_s, u"TEXT NOT NULL DEFAULT 'private'"_s},
     {u"projects"_s, u"workflow_enabled"_s, u"INTEGER NOT NULL DEFAULT 0"_s},
     {u"requirement_assessments"_s, u"version"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
     {u"measures"_s, u"version"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
+    // The entry of a directory user, whose password_hash is empty; NULL for local accounts.
+    {u"users"_s, u"directory_dn"_s, u"TEXT"_s},
+    {u"users"_s, u"may_create_projects"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
 };
 
 void AddTeamSchema(const QSqlDatabase &AConnection)
 {
     if (!IsPostgres(AConnection))
         ExecStatement(AConnection, u"PRAGMA journal_mode = WAL"_s);
+    for (const QString &statement : TeamTableStatements())
+        ExecSchema(AConnection, statement);
     for (const auto &[Table, Column, Definition] : AddedColumns) {
         if (!ColumnExists(AConnection, Table, Column))
             ExecSchema(AConnection, u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(Table, Column, Definition));
     }
-    for (const QString &statement : TeamTableStatements())
+    for (const QString &statement : TeamIndexStatements())
         ExecSchema(AConnection, statement);
 }
 

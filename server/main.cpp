@@ -4,6 +4,8 @@
 #include "ApiRouter.h"
 #include "CatalogProvisioning.h"
 #include "CatalogUpload.h"
+#include "DirectoryClient.h"
+#include "DirectoryWatch.h"
 #include "HttpServer.h"
 #include "SecretHash.h"
 #include "ServerConfig.h"
@@ -17,8 +19,10 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,6 +147,26 @@ QString BaseUrl(const TServerConfig &AConfig, const THttpServer &AServer, int AP
         .arg(AConfig.Prefix);
 }
 
+// The directory's certificate is not checked: anyone between server and directory could
+// read every password that is signed in with.
+void WarnAboutInsecureDirectory(const TDirectorySettings &ADirectory)
+{
+    if (ADirectory.InsecureTls)
+        PrintError(
+            u"Warnung: Das Zertifikat des Verzeichnisdienstes wird nicht geprüft (--ldap-insecure-tls); "
+            "nur für Tests."_s);
+}
+
+// Before any worker thread.
+void PrepareDirectory(const TDirectorySettings &ADirectory)
+{
+    WarnAboutInsecureDirectory(ADirectory);
+    TDirectoryClient::PrepareLibrary();
+    // The directory library may write to a connection the directory closed; that must end
+    // the write, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 int RunServer(const TServerConfig &AConfig)
 {
     QString error;
@@ -158,8 +182,10 @@ int RunServer(const TServerConfig &AConfig)
         PrintError(error);
         return 1;
     }
+    if (AConfig.SignIn.Directory.IsConfigured())
+        PrepareDirectory(AConfig.SignIn.Directory);
     TApiRouter router(AConfig);
-    RegisterAllRoutes(router);
+    RegisterAllRoutes(router, AConfig.SignIn);
     THttpServer server(router);
     if (!AConfig.TlsCertFile.isEmpty() && !server.EnableTls(AConfig.TlsCertFile, AConfig.TlsKeyFile, error)) {
         PrintError(error);
@@ -170,6 +196,9 @@ int RunServer(const TServerConfig &AConfig)
         PrintError(error);
         return 1;
     }
+    std::unique_ptr<TDirectoryWatch> watch;
+    if (AConfig.SignIn.Directory.IsConfigured())
+        watch = std::make_unique<TDirectoryWatch>(AConfig.SignIn.Directory);
     std::printf("listening on %s\n", BaseUrl(AConfig, server, port).toUtf8().constData());
     std::fflush(stdout);
     server.Run();

@@ -1,10 +1,13 @@
 // The REST interface of ismsd, spoken over HTTP against the real server with the
 // real Kompendium: roles, review workflow, versions, locks, access across projects,
-// malformed input, token expiry, the catalog upload and concurrent writers.
+// malformed input, token expiry, the catalog upload and concurrent writers. Registered
+// once more with directory sign-in (ISMS_TEST_DIRECTORY=ldap): the administrator stays a
+// local account, everyone else comes from the directory.
 
 #include "OneBausteinKompendium.h"
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
+#include "SlapdServer.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -141,6 +144,7 @@ class TServerApiTest : public QObject
   private:
     QString Token(const QString &ARole) const { return FTokens.value(ARole); }
     int CreateUser(const QString &AEmail, const QString &AName);
+    int CreateDirectoryUser(const QString &AEmail, const QString &AName);
     TTeamProject CreateTeamProject(const QString &AName, const QString &AVisibility, bool AWorkflow);
     int CreateTarget(const QString &AToken, int AProjectId, int AParentId, const QString &AType,
                      const QString &AName);
@@ -220,12 +224,27 @@ void TServerApiTest::cleanupTestCase()
 
 int TServerApiTest::CreateUser(const QString &AEmail, const QString &AName)
 {
+    if (TIsmsdProcess::OnDirectory())
+        return CreateDirectoryUser(AEmail, AName);
     const THttpResult result = FApi->SendJson(u"POST"_s, u"/api/v1/admin/users"_s, Token(u"admin"_s),
                                               {{u"email"_s, AEmail},
                                                {u"displayName"_s, AName},
                                                {u"password"_s, UserPassword},
                                                {u"isAdmin"_s, false}});
     return result.Status == 201 ? result.Id() : 0;
+}
+
+// A person of the directory becomes a user at the first sign-in.
+int TServerApiTest::CreateDirectoryUser(const QString &AEmail, const QString &AName)
+{
+    QString error;
+    if (!TSlapdServer::Shared().AddPerson(AEmail.section(u'@', 0, 0), AEmail, AName, UserPassword, error)) {
+        qWarning("%s", qPrintable(error));
+        return 0;
+    }
+    const THttpResult result = FApi->SendJson(u"POST"_s, u"/api/v1/auth/login"_s, {},
+                                              {{u"email"_s, AEmail}, {u"password"_s, UserPassword}});
+    return result.Object().value(u"user"_s).toObject().value(u"id"_s).toInt();
 }
 
 TTeamProject TServerApiTest::CreateTeamProject(const QString &AName, const QString &AVisibility,

@@ -79,6 +79,33 @@ void TServerStartTest::refusedArguments_data()
     QTest::newRow("backup-without-file") << QStringList{u"backup"_s, u"--db"_s, u"team.db"_s};
     QTest::newRow("backup-of-postgresql")
         << QStringList{u"backup"_s, u"kopie.db"_s, u"--db"_s, u"postgresql://isms@127.0.0.1/team"_s};
+    // Every user of the machine could read a password on the command line.
+    QTest::newRow("directory-password-on-the-command-line")
+        << QStringList{u"--ldap-url"_s,     u"ldap://127.0.0.1"_s, u"--ldap-base-dn"_s,       u"dc=example"_s,
+                       u"--ldap-bind-dn"_s, u"cn=ismsd"_s,         u"--ldap-bind-password"_s, u"geheim"_s};
+    // Without a password the bind account would silently search anonymously.
+    QTest::newRow("directory-account-without-password")
+        << QStringList{u"--ldap-url"_s, u"ldap://127.0.0.1"_s, u"--ldap-base-dn"_s,
+                       u"dc=example"_s, u"--ldap-bind-dn"_s,   u"cn=ismsd"_s};
+    QTest::newRow("directory-without-base") << QStringList{u"--ldap-url"_s, u"ldap://127.0.0.1"_s};
+    QTest::newRow("directory-of-another-scheme")
+        << QStringList{u"--ldap-url"_s, u"http://127.0.0.1"_s, u"--ldap-base-dn"_s, u"dc=example"_s};
+    QTest::newRow("directory-setting-without-directory")
+        << QStringList{u"--ldap-admin-group"_s, u"cn=admins,dc=example"_s};
+    QTest::newRow("no-local-passwords-without-directory") << QStringList{u"--local-sign-in"_s, u"off"_s};
+    QTest::newRow("starttls-on-ldaps")
+        << QStringList{u"--ldap-url"_s, u"ldaps://127.0.0.1"_s, u"--ldap-base-dn"_s,
+                       u"dc=example"_s, u"--ldap-starttls"_s,   u"on"_s};
+    QTest::newRow("user-filter-without-placeholder")
+        << QStringList{u"--ldap-url"_s, u"ldap://127.0.0.1"_s,   u"--ldap-base-dn"_s,
+                       u"dc=example"_s, u"--ldap-user-filter"_s, u"(uid=anna)"_s};
+    // A directory check may keep the sign-in throttle's key closed for at most 10 s.
+    QTest::newRow("directory-timeout-beyond-the-throttle")
+        << QStringList{u"--ldap-url"_s, u"ldap://127.0.0.1"_s, u"--ldap-base-dn"_s,
+                       u"dc=example"_s, u"--ldap-timeout"_s,   u"11"_s};
+    QTest::newRow("switch-neither-on-nor-off")
+        << QStringList{u"--ldap-url"_s, u"ldap://127.0.0.1"_s,    u"--ldap-base-dn"_s,
+                       u"dc=example"_s, u"--ldap-insecure-tls"_s, u"vielleicht"_s};
 }
 
 void TServerStartTest::refusedArguments()

@@ -2,6 +2,7 @@
 
 #include "DatabaseAddress.h"
 #include "PostgresCluster.h"
+#include "SlapdServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -68,6 +69,11 @@ bool TIsmsdProcess::OnPostgres()
     return qEnvironmentVariable("ISMS_TEST_STORE") == u"postgresql"_s;
 }
 
+bool TIsmsdProcess::OnDirectory()
+{
+    return qEnvironmentVariable("ISMS_TEST_DIRECTORY") == u"ldap"_s;
+}
+
 bool TIsmsdProcess::Start(const QString &ADatabasePath, const QString &AAdminEmail,
                           const QString &AAdminPassword, const QStringList &AExtraArguments, QString &AError)
 {
@@ -79,8 +85,17 @@ bool TIsmsdProcess::StartInFolder(const QString &AFolder, const QStringList &AEx
 {
     const QString database =
         OnPostgres() ? TPostgresCluster::Shared().NewDatabase(AError) : QDir(AFolder).filePath(u"ismsd.db"_s);
-    return !database.isEmpty() &&
-           StartOnDatabase(database, QDir(AFolder).filePath(u"ismsd.log"_s), AExtraArguments, AError);
+    if (database.isEmpty())
+        return false;
+    QStringList arguments = AExtraArguments;
+    if (OnDirectory()) {
+        TSlapdServer &directory = TSlapdServer::Shared();
+        if (!directory.Start(AError))
+            return false;
+        arguments << directory.IsmsdArguments();
+        SetEnvironment(u"ISMS_LDAP_BIND_PASSWORD"_s, TSlapdServer::SearchAccountPassword());
+    }
+    return StartOnDatabase(database, QDir(AFolder).filePath(u"ismsd.log"_s), arguments, AError);
 }
 
 bool TIsmsdProcess::StartOnDatabase(const QString &ADatabase, const QString &ALogPath,

@@ -7,7 +7,9 @@
 //
 // A test executable that CTest registers for both stores runs once on SQLite files and
 // once, with ISMS_TEST_STORE=postgresql, on databases of the throw-away cluster
-// (TPostgresCluster); StartInFolder picks the store accordingly.
+// (TPostgresCluster); StartInFolder picks the store accordingly. Registered once more with
+// ISMS_TEST_DIRECTORY=ldap, StartInFolder also signs in through the test's throw-away
+// directory (TSlapdServer::Shared) beside the local accounts.
 
 #include <QHash>
 #include <QProcess>
@@ -32,6 +34,8 @@ class TIsmsdProcess
     void SetEnvironment(const QString &AName, const QString &AValue);
     // True when this run of the tests is on PostgreSQL.
     static bool OnPostgres();
+    // True when this run of the tests signs in through the directory.
+    static bool OnDirectory();
 
     // Waits for the line "listening on <base URL>". False with the server's own words in
     // AError when it ends or stays silent instead. The log goes beside the file.

@@ -1,15 +1,14 @@
 #include "PostgresCluster.h"
 
+#include "LoopbackPort.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,23 +17,6 @@ namespace {
 
 const QString BinaryFolder = u"/usr/lib/postgresql/15/bin/"_s;
 const QString SuperUser = u"isms"_s;
-
-// Another process may take the port between this probe and the server's start; the
-// caller tries again then.
-int FreeLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
 
 // The system user the server runs as when the tests run as root; empty when they do not.
 QString UnprivilegedUser(QString &AError)
