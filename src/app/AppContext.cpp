@@ -309,6 +309,20 @@ bool TAppContext::ValidateStoredSession(TAppSettings &ASettings)
     return true;
 }
 
+bool TAppContext::ServerOffersDirectorySignIn(const TAppSettings &ASettings)
+{
+    TApiClient client(ASettings.ServerUrl);
+    client.SetInsecureSkipTlsVerify(ASettings.InsecureSkipTlsVerify);
+    // Asked while the login dialog waits: a server that does not answer soon gets the plain label.
+    TApiTimeouts timeouts;
+    timeouts.ConnectMs = 3000;
+    timeouts.ReadMs = 5000;
+    client.SetTimeouts(timeouts);
+    int status = 0;
+    const TJsonAnswer answer = client.Get(u"/health"_s, status);
+    return status == 200 && answer && answer->toObject().value(u"directorySignIn"_s).toBool();
+}
+
 TApiClient *RemoteClientOf(const TAppContext &AContext)
 {
     return AContext.FApiClient.get();

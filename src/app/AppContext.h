@@ -92,6 +92,9 @@ class TAppContext
     // Whether the session stored in ASettings is still accepted by its server; on success
     // ASettings.ServerUrl is the address the server was found at.
     [[nodiscard]] static bool ValidateStoredSession(TAppSettings &ASettings);
+    // Whether the server at ASettings' address signs people in through the organisation's
+    // directory (then a login may be an account name); false when it cannot be asked.
+    [[nodiscard]] static bool ServerOffersDirectorySignIn(const TAppSettings &ASettings);
 
     // Makes sure a catalog of CatalogVersion() exists, importing AXmlPath when needed.
     // A server, or locally a store without that file at hand, holding another catalog

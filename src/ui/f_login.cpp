@@ -69,6 +69,7 @@ void TLoginForm::BuildControls()
     // Toggled, not clicked: assistive technology and the program change the box without a click.
     connect(chkRemote, &QCheckBox::toggled, this, &TLoginForm::chkRemoteToggled);
     connect(edtServer, &QLineEdit::textChanged, this, &TLoginForm::edtServerChange);
+    connect(edtServer, &QLineEdit::editingFinished, this, &TLoginForm::FollowServerSignIn);
     connect(btnOk, &QPushButton::clicked, this, &TLoginForm::btnOkClick);
 }
 
@@ -146,6 +147,20 @@ void TLoginForm::UpdateTlsOption()
 void TLoginForm::chkRemoteToggled()
 {
     UpdateMode();
+    if (chkRemote->isChecked() && isVisible())
+        FollowServerSignIn();
+}
+
+void TLoginForm::FollowServerSignIn()
+{
+    TAppSettings probe = FSettings;
+    probe.ServerUrl = edtServer->text().trimmed();
+    probe.InsecureSkipTlsVerify = chkInsecureTls->isChecked();
+    const bool directory =
+        ServerFieldsShown() && !probe.ServerUrl.isEmpty() && TAppContext::ServerOffersDirectorySignIn(probe);
+    const QString caption = directory ? u"E-Mail oder Benutzername"_s : u"E-Mail"_s;
+    lblEmail->setText(caption);
+    edtEmail->setAccessibleName(caption);
 }
 
 void TLoginForm::edtServerChange()
@@ -156,6 +171,8 @@ void TLoginForm::edtServerChange()
 void TLoginForm::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
+    if (ServerFieldsShown())
+        FollowServerSignIn();
     FormShow();
 }
 

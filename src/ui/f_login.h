@@ -51,6 +51,8 @@ class TLoginForm : public QDialog
     void FormShow();
     void chkRemoteToggled();
     void edtServerChange();
+    // The login label names account names too when the server signs in through a directory.
+    void FollowServerSignIn();
     void btnOkClick();
     void UpdateMode();
     void UpdateTlsOption();

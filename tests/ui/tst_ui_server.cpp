@@ -15,6 +15,7 @@
 #include "f_login.h"
 #include "f_main.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -98,6 +99,7 @@ class TestUiServer : public QObject
     void cleanup();
     void refusedPasswordShowsTheServerReasonAndKeepsTheSettings();
     void successfulLoginSavesTheDiscoveredSession();
+    void loginLabelNamesAccountNamesWhereTheServerSignsInThroughADirectory();
     void storedValidSessionSkipsTheDialog();
     void rejectedStoredSessionOpensTheDialogAndKeepsTheFile();
     void serverLostAfterLoginEndsWithTheReason();
@@ -224,6 +226,31 @@ void TestUiServer::refusedPasswordShowsTheServerReasonAndKeepsTheSettings()
     QCOMPARE(messages.first().Text, u"E-Mail-Adresse oder Passwort ist falsch."_s);
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(SettingsFileBytes(), before);
+}
+
+// The label follows the server as its address is left: plain for ours, with account names for
+// one configured for a directory (none needs to answer for the label).
+void TestUiServer::loginLabelNamesAccountNamesWhereTheServerSignsInThroughADirectory()
+{
+    TIsmsdProcess directoryServer;
+    QVERIFY(QDir(FDir.path()).mkpath(u"verzeichnis"_s));
+    QString error;
+    QVERIFY2(directoryServer.StartInFolder(
+                 FDir.filePath(u"verzeichnis"_s),
+                 {u"--ldap-url"_s, u"ldap://127.0.0.1:9"_s, u"--ldap-base-dn"_s, u"dc=example,dc=org"_s},
+                 error),
+             qPrintable(error));
+    TLoginForm form;
+    Find<QCheckBox>(&form, u"chkRemote"_s)->setChecked(true);
+    auto *server = Find<QLineEdit>(&form, u"edtServer"_s);
+    auto *label = Find<QLabel>(&form, u"lblEmail"_s);
+    for (const auto &[url, caption] : {std::pair{directoryServer.Url(), u"E-Mail oder Benutzername"_s},
+                                       std::pair{FServer.Url(), u"E-Mail"_s}}) {
+        server->setText(url);
+        Q_EMIT server->editingFinished();
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(Find<QLineEdit>(&form, u"edtEmail"_s)->accessibleName(), caption);
+    }
 }
 
 void TestUiServer::successfulLoginSavesTheDiscoveredSession()
