@@ -50,16 +50,30 @@ QVector<TProjectMember> THttpTeamService::ListMembers(int AProjectId)
     return members ? ProjectMembersFromJson(*members) : QVector<TProjectMember>();
 }
 
+// A person of the organisation's directory who never signed in has no user record yet: the
+// server is asked to take them over from the directory, and the member is added then.
 TProjectMember THttpTeamService::AddMember(int AProjectId, const QString &AEmail, const QString &ARole)
 {
     FLastError.clear();
     TJsonObjectWriter body;
     body.AddText(u"email", AEmail.trimmed()).AddText(u"role", ARole);
-    const TRemoteCall call = TRemoteCall::Post(*FClient, MembersPath(AProjectId), body);
+    TRemoteCall call = TRemoteCall::Post(*FClient, MembersPath(AProjectId), body);
+    if (call.HasStatus(404) && call.ServerErrorText() == u"user_not_found"_s &&
+        ProvideDirectoryUser(AEmail.trimmed()))
+        call = TRemoteCall::Post(*FClient, MembersPath(AProjectId), body);
     if (const std::optional<QJsonObject> member = call.ObjectOn(201))
         return ProjectMemberFromJson(*member);
     FLastError = call.ServerErrorText();
     return {};
+}
+
+// False also where the server has no directory: the caller keeps its own failure then.
+bool THttpTeamService::ProvideDirectoryUser(const QString &AEmail)
+{
+    TJsonObjectWriter body;
+    body.AddText(u"email", AEmail);
+    const TRemoteCall call = TRemoteCall::Post(*FClient, u"/api/v1/directory/users"_s, body);
+    return call.HasStatus(200) || call.HasStatus(201);
 }
 
 TProjectMember THttpTeamService::UpdateMemberRole(int AProjectId, int AUserId, const QString &ARole)

@@ -23,6 +23,8 @@ class THttpTeamService : public TTeamServiceBase
     QString GetLastError() const override;
 
   private:
+    bool ProvideDirectoryUser(const QString &AEmail);
+
     TApiClient *FClient;
     QString FLastError;
 };

@@ -3,7 +3,9 @@
 // the directory withdraws a person, an unreachable or silent directory, LDAP injection
 // through the login and the look-up, TLS with a test CA, and the owners' look-up.
 
+#include "ApiClient.h"
 #include "DirectoryClient.h"
+#include "HttpTeamService.h"
 #include "PostgresCluster.h"
 #include "RawHttpClient.h"
 #include "SlapdServer.h"
@@ -131,6 +133,7 @@ class TServerDirectoryTest : public QObject
     void certificates();
     void localPasswordsCanBeSwitchedOff();
     void ownersLookUpPeople();
+    void desktopClientAddsADirectoryPersonInOneStep();
 
   private:
     // A person in the directory, uid as e-mail local part, with PasswordOf as password.
@@ -541,6 +544,26 @@ void TServerDirectoryTest::ownersLookUpPeople()
     QCOMPARE(signedIn.Object().value(u"user"_s).toObject().value(u"id"_s).toInt(), created.Id());
     QCOMPARE(FApi->Get(u"/api/v1/directory/users?search=Fried"_s, olga).Array().at(0)[u"userId"_s].toInt(),
              created.Id());
+}
+
+// The members dialog sends only the e-mail: the client takes the person over from the
+// directory when the server knows no such user yet.
+void TServerDirectoryTest::desktopClientAddsADirectoryPersonInOneStep()
+{
+    AddPerson(u"hanna"_s, u"Hanna Neu"_s, {u"ismsd-users"_s});
+    TApiClient client(FServer.Url());
+    client.SetAccessToken(Token(u"olga"_s));
+    THttpTeamService team(&client);
+    const int project = FApi->SendJson(u"POST"_s, u"/api/v1/projects"_s, client.GetAccessToken(),
+                                       {{u"name"_s, u"Einladung"_s}, {u"visibility"_s, u"private"_s}})
+                            .Id();
+    QVERIFY(project > 0);
+    const TProjectMember member = team.AddMember(project, u" hanna@example.org "_s, u"editor"_s);
+    QVERIFY2(member.UserId > 0, qPrintable(team.GetLastError()));
+    QCOMPARE(member.DisplayName, u"Hanna Neu"_s);
+    // Nobody of that address anywhere: the server's own refusal stands.
+    QCOMPARE(team.AddMember(project, u"nie@example.org"_s, u"editor"_s).UserId, 0);
+    QCOMPARE(team.GetLastError(), u"user_not_found"_s);
 }
 
 QTEST_GUILESS_MAIN(TServerDirectoryTest)
