@@ -9,15 +9,6 @@ namespace {
 
 const QString MeasureSelect = u"SELECT "_s + VersionedMeasureColumns() + u" FROM measures "_s;
 
-QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery)
-{
-    ExecPrepared(AQuery);
-    QVector<TMeasure> measures;
-    while (AQuery.next())
-        measures.append(ReadMeasureRow(AQuery.record()));
-    return measures;
-}
-
 } // namespace
 
 TMeasureStore::TMeasureStore(const QSqlDatabase &AConnection) : FConnection(AConnection) {}
@@ -31,7 +22,7 @@ QVector<TMeasure> TMeasureStore::LoadMeasures(int AProjectId, int ATargetObjectI
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
     query.bindValue(u":rid"_s, ARequirementId);
-    return ReadMeasures(query);
+    return ReadMeasureRows(query);
 }
 
 QVector<TMeasure> TMeasureStore::LoadProjectMeasures(int AProjectId)
@@ -39,14 +30,14 @@ QVector<TMeasure> TMeasureStore::LoadProjectMeasures(int AProjectId)
     QSqlQuery query =
         PrepareStatement(FConnection, MeasureSelect + u"WHERE project_id = :pid"_s + MeasureOrder());
     query.bindValue(u":pid"_s, AProjectId);
-    return ReadMeasures(query);
+    return ReadMeasureRows(query);
 }
 
 TMeasure TMeasureStore::FindMeasure(int AMeasureId)
 {
     QSqlQuery query = PrepareStatement(FConnection, MeasureSelect + u"WHERE id = :id"_s);
     query.bindValue(u":id"_s, AMeasureId);
-    return ReadMeasures(query).value(0);
+    return ReadMeasureRows(query).value(0);
 }
 
 TVersionedWrite<TMeasure> TMeasureStore::UpdateMeasure(const TMeasure &AMeasure)

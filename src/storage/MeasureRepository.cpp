@@ -5,19 +5,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-QVector<TMeasure> ReadMeasures(QSqlQuery &AQuery)
-{
-    ExecPrepared(AQuery);
-    QVector<TMeasure> measures;
-    while (AQuery.next())
-        measures.append(ReadMeasureRow(AQuery.record()));
-    return measures;
-}
-
-} // namespace
-
 TMeasureRepository::TMeasureRepository(const QSqlDatabase &AConnection) : FConnection(AConnection) {}
 
 QVector<TMeasure> TMeasureRepository::LoadMeasures(int AProjectId, int ATargetObjectId, int ARequirementDbId)
@@ -30,7 +17,7 @@ QVector<TMeasure> TMeasureRepository::LoadMeasures(int AProjectId, int ATargetOb
     query.bindValue(u":pid"_s, AProjectId);
     query.bindValue(u":tid"_s, ATargetObjectId);
     query.bindValue(u":rid"_s, ARequirementDbId);
-    return ReadMeasures(query);
+    return ReadMeasureRows(query);
 }
 
 QVector<TMeasure> TMeasureRepository::LoadProjectMeasures(int AProjectId)
@@ -39,7 +26,7 @@ QVector<TMeasure> TMeasureRepository::LoadProjectMeasures(int AProjectId)
         PrepareStatement(FConnection, u"SELECT "_s + MeasureColumns() +
                                           u" FROM measures WHERE project_id = :pid"_s + MeasureOrder());
     query.bindValue(u":pid"_s, AProjectId);
-    return ReadMeasures(query);
+    return ReadMeasureRows(query);
 }
 
 QHash<int, int> TMeasureRepository::MeasureCounts(int AProjectId, int ATargetObjectId)

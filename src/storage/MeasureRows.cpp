@@ -44,3 +44,12 @@ void BindMeasureValues(QSqlQuery &AQuery, const TMeasure &AMeasure)
     AQuery.bindValue(u":due"_s, DateParam(AMeasure.DueDate));
     AQuery.bindValue(u":status"_s, MeasureStatusToText(AMeasure.Status));
 }
+
+QVector<TMeasure> ReadMeasureRows(QSqlQuery &AQuery)
+{
+    ExecPrepared(AQuery);
+    QVector<TMeasure> measures;
+    while (AQuery.next())
+        measures.append(ReadMeasureRow(AQuery.record()));
+    return measures;
+}

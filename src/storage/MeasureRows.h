@@ -19,5 +19,7 @@ QString VersionedMeasureColumns();
 QString MeasureOrder();
 
 TMeasure ReadMeasureRow(const QSqlRecord &ARow);
+// Runs the prepared query and reads every row it gives.
+QVector<TMeasure> ReadMeasureRows(QSqlQuery &AQuery);
 // Binds :title, :desc, :resp, :due and :status.
 void BindMeasureValues(QSqlQuery &AQuery, const TMeasure &AMeasure);

@@ -3,14 +3,13 @@
 // its commands through the gate it was given.
 
 #include "AppContextRemote.h"
-#include "HttpTeamService.h"
 #include "KompendiumServer.h"
 #include "ModalSeam.h"
 #include "ProjectSession.h"
 #include "RecordingGate.h"
 #include "RemoteSignIn.h"
 #include "ReviewPanel.h"
-#include "TargetObjects.h"
+#include "ReviewTeam.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
 
@@ -23,11 +22,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString CAdminEmail = u"admin@example.org"_s;
-const QString CEditorEmail = u"emil@example.org"_s;
-const QString CReviewerEmail = u"rita@example.org"_s;
-const QString CPassword = u"geheim-und-lang"_s;
-
+const QString &CAdminEmail = ReviewTeam::AdminEmail;
+const QString &CEditorEmail = ReviewTeam::EditorEmail;
+const QString &CReviewerEmail = ReviewTeam::ReviewerEmail;
+const QString &CPassword = ReviewTeam::Password;
 } // namespace
 
 class TestReviewPanel : public QObject
@@ -66,12 +64,7 @@ void TestReviewPanel::initTestCase()
     QVERIFY(FDir.isValid());
     FOwner = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
     QVERIFY(FOwner);
-    THttpTeamService team(RemoteClientOf(*FOwner));
-    for (const QString &email : {CEditorEmail, CReviewerEmail}) {
-        const TServerUser user = team.CreateUser(email, email.section(u'@', 0, 0), CPassword, false);
-        QVERIFY2(user.Id > 0, qPrintable(team.GetLastError()));
-        FUserIds.insert(email, user.Id);
-    }
+    ReviewTeam::CreateMembers(*FOwner, FUserIds);
     FIsms = BausteinIdOf(*FOwner, u"ISMS.1"_s);
 }
 
@@ -79,19 +72,8 @@ void TestReviewPanel::init()
 {
     TModalSeam::StartScript();
     FGate = TRecordingGate();
-    TProjectRepositoryBase *projects = FOwner->ProjectRepository();
-    FProject = projects->CreateProject(QString::fromLatin1(QTest::currentTestFunction()), QString(),
-                                       u"2023"_s, u"private"_s);
-    FProject.WorkflowEnabled = true;
-    QVERIFY(projects->UpdateProject(FProject));
-    THttpTeamService team(RemoteClientOf(*FOwner));
-    QVERIFY(team.AddMember(FProject.Id, CEditorEmail, u"editor"_s).UserId > 0);
-    QVERIFY(team.AddMember(FProject.Id, CReviewerEmail, u"reviewer"_s).UserId > 0);
-    TTargetObjectRepositoryBase *targets = FOwner->TargetObjectRepository();
-    const TTargetObject scope = targets->CreateDefaultScope(FProject.Id, u"Verbund"_s);
-    FProcess =
-        targets->CreateTargetObject(MakeTargetObject(0, scope.Id, totProcess, u"Einkauf"_s, FProject.Id));
-    QVERIFY(targets->SaveApplicability({FProject.Id, FProcess.Id, FIsms, apRequired}));
+    ReviewTeam::CreateProject(*FOwner, QString::fromLatin1(QTest::currentTestFunction()), FIsms, FProject,
+                              FProcess);
 }
 
 void TestReviewPanel::cleanup()

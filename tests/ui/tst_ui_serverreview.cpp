@@ -11,7 +11,7 @@
 #include "KompendiumServer.h"
 #include "ProjectDialogAnswers.h"
 #include "RemoteSignIn.h"
-#include "TargetObjects.h"
+#include "ReviewTeam.h"
 #include "TokenStore.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
@@ -34,10 +34,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const QString CAdminEmail = u"admin@example.org"_s;
-const QString CEditorEmail = u"emil@example.org"_s;
-const QString CReviewerEmail = u"rita@example.org"_s;
-const QString CPassword = u"geheim-und-lang"_s;
+const QString &CAdminEmail = ReviewTeam::AdminEmail;
+const QString &CEditorEmail = ReviewTeam::EditorEmail;
+const QString &CReviewerEmail = ReviewTeam::ReviewerEmail;
+const QString &CPassword = ReviewTeam::Password;
 } // namespace
 
 class TestUiServerReview : public QObject
@@ -54,7 +54,6 @@ class TestUiServerReview : public QObject
     void cancelledSwitchForgetsTheStoredSessionQuietly();
 
   private:
-    void CreateProject();
     // A window of its own for AEmail with the project open and ISMS.1 of the process shown.
     void OpenWindowAs(const QString &AEmail);
     int RequirementId(const QString &AExternalId) const;
@@ -78,19 +77,15 @@ void TestUiServerReview::initTestCase()
     QVERIFY(FDir.isValid());
     FOwner = StartKompendiumServer(FServer, FDir, CAdminEmail, CPassword);
     QVERIFY(FOwner);
-    THttpTeamService team(RemoteClientOf(*FOwner));
-    for (const QString &email : {CEditorEmail, CReviewerEmail}) {
-        const TServerUser user = team.CreateUser(email, email.section(u'@', 0, 0), CPassword, false);
-        QVERIFY2(user.Id > 0, qPrintable(team.GetLastError()));
-        FUserIds.insert(email, user.Id);
-    }
+    ReviewTeam::CreateMembers(*FOwner, FUserIds);
     FIsms = BausteinIdOf(*FOwner, u"ISMS.1"_s);
 }
 
 void TestUiServerReview::init()
 {
     TModalSeam::StartScript();
-    CreateProject();
+    ReviewTeam::CreateProject(*FOwner, QString::fromLatin1(QTest::currentTestFunction()), FIsms, FProject,
+                              FProcess);
 }
 
 void TestUiServerReview::cleanup()
@@ -99,26 +94,6 @@ void TestUiServerReview::cleanup()
     FContext.reset();
     QCOMPARE(TModalSeam::UnansweredCount(), 0);
     TModalSeam::StopScript();
-}
-
-// The owner's project with the workflow on, Emil as editor and Rita as reviewer.
-void TestUiServerReview::CreateProject()
-{
-    TProjectRepositoryBase *projects = FOwner->ProjectRepository();
-    FProject = projects->CreateProject(QString::fromLatin1(QTest::currentTestFunction()), QString(),
-                                       u"2023"_s, u"private"_s);
-    FProject.WorkflowEnabled = true;
-    QVERIFY(projects->UpdateProject(FProject));
-    THttpTeamService team(RemoteClientOf(*FOwner));
-    QVERIFY2(team.AddMember(FProject.Id, CEditorEmail, u"editor"_s).UserId > 0,
-             qPrintable(team.GetLastError()));
-    QVERIFY2(team.AddMember(FProject.Id, CReviewerEmail, u"reviewer"_s).UserId > 0,
-             qPrintable(team.GetLastError()));
-    TTargetObjectRepositoryBase *targets = FOwner->TargetObjectRepository();
-    const TTargetObject scope = targets->CreateDefaultScope(FProject.Id, u"Verbund"_s);
-    FProcess =
-        targets->CreateTargetObject(MakeTargetObject(0, scope.Id, totProcess, u"Einkauf"_s, FProject.Id));
-    QVERIFY(targets->SaveApplicability({FProject.Id, FProcess.Id, FIsms, apRequired}));
 }
 
 void TestUiServerReview::OpenWindowAs(const QString &AEmail)
