@@ -143,7 +143,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void UpdateProjectStatus();
     void SetStatusMessage(const QString &AText);
     void StatusTimerFired();
-    void RefreshProjectProgress();
     // The progress texts of the project, the active target and its tree node from the summaries.
     void ShowProgress();
     void RefreshTargetProgress();

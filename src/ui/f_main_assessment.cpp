@@ -89,7 +89,6 @@ bool TMainForm::SaveCurrentAssessment(bool AWithDialogs)
 void TMainForm::StoreAssessmentResult(const TRequirementAssessment &AStored)
 {
     FShownAssessment = AStored;
-    ShowProgress();
     RefreshRequirementRow(AStored);
 }
 
@@ -112,7 +111,6 @@ void TMainForm::HandleAssessmentConflict(const TAssessmentSaveOutcome &AOutcome,
     const TRequirementAssessment typed = FRequirementPanel->EnteredAssessment(FShownAssessment);
     if (AOutcome.ConflictOnActive) {
         ShowAssessment(stored);
-        ShowProgress();
         if (!SameInput(typed, stored))
             FSession->KeepInput(
                 {typed, State().ActiveBausteinId, false}, u"Von anderem Benutzer geändert"_s,

@@ -46,11 +46,10 @@ void TMainForm::ShowActiveBaustein()
     UpdateUiState();
 }
 
-// After an assignment was stored: the lists, the progress and the active Baustein's requirements.
+// After an assignment was stored: the lists and the active Baustein's requirements.
 void TMainForm::ShowAssignments()
 {
     FillAssignedBausteine();
-    ShowProgress();
     LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
 }
@@ -152,7 +151,7 @@ void TMainForm::DoApplyRecommendations()
     }
     SetStatusMessage(
         u"%1 Baustein-Empfehlungen übernommen"_s.arg(FSession->StoreRecommendations(selections)));
-    RefreshProjectProgress();
+    (void)FSession->RefreshProgress();
 }
 
 void TMainForm::DoViewBaustein()

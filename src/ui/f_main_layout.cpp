@@ -225,6 +225,7 @@ void TMainForm::ConnectSession()
     connect(FSession, &TProjectSession::assignmentsChanged, this, &TMainForm::ShowAssignments);
     // A routing slip that changed may lock or free the detail fields.
     connect(FSession, &TProjectSession::reviewChanged, this, &TMainForm::UpdateDetailEnabling);
+    connect(FSession, &TProjectSession::progressChanged, this, &TMainForm::ShowProgress);
 }
 
 void TMainForm::ConnectTargetPanel()

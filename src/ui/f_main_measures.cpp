@@ -58,7 +58,6 @@ void TMainForm::DoAddMeasure()
     FSession->ApplyMeasureCountChange(1);
     LoadMeasures();
     RefreshRequirementRow(FShownAssessment);
-    ShowProgress();
 }
 
 void TMainForm::DoEditMeasure()
@@ -110,5 +109,4 @@ void TMainForm::DoDeleteMeasure()
         FSession->ApplyMeasureCountChange(-1);
     LoadMeasures();
     RefreshRequirementRow(FShownAssessment);
-    ShowProgress();
 }

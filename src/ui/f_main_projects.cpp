@@ -73,7 +73,7 @@ void TMainForm::ClearActiveProject()
     FTargetPanel->Clear();
     ClearRequirementView();
     FillAssignedBausteine();
-    RefreshProjectProgress();
+    (void)FSession->RefreshProgress();
     UpdateUiState();
 }
 

@@ -164,12 +164,6 @@ void TMainForm::StatusTimerFired()
     SetStatusMessage(FStatusPreviousMessage);
 }
 
-void TMainForm::RefreshProjectProgress()
-{
-    (void)FSession->RefreshProgress();
-    ShowProgress();
-}
-
 void TMainForm::ShowProgress()
 {
     if (!State().HasProject()) {

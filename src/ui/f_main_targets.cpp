@@ -26,7 +26,7 @@ void TMainForm::LoadTargetTree(int APreferredId)
     if (!State().HasProject())
         return;
     FSession->LoadProjectAssignments();
-    RefreshProjectProgress();
+    (void)FSession->RefreshProgress();
     const TTargetObjectList objects = State().LoadTargets();
     const bool hasNodes = FTargetPanel->Rebuild(
         objects, [this](const TTargetObject &AObject) { return TargetNodeCaption(AObject); });
