@@ -142,6 +142,8 @@ class TProjectSession : public QObject
     void KeepInput(const TKeptInput &AInput, const QString &AShortReason, const QString &AReason);
     const std::optional<TKeptInput> &KeptInput() const { return FKeptInput; }
     void ForgetKeptInput();
+
+    // The measures of the active requirement, on the target its assessments come from.
     void LoadMeasures();
     // One measure more or less on the active requirement.
     void ApplyMeasureCountChange(int ADelta);
