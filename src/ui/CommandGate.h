@@ -19,4 +19,6 @@ class TCommandGate
     virtual void ShowStatus(const QString &AText) = 0;
     // Shows AText in the message panel for ADurationMs, then the text before it returns.
     virtual void ShowTransientStatus(const QString &AText, int ADurationMs) = 0;
+    // Ends a transient message at once and returns the text that stands then.
+    virtual QString SettledStatus() = 0;
 };

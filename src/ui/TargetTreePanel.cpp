@@ -3,6 +3,8 @@
 #include "CommandGate.h"
 #include "ControlBuilders.h"
 #include "ProjectSession.h"
+#include "ReportService.h"
+#include "TargetCommands.h"
 
 #include <QAction>
 #include <QLabel>
@@ -47,7 +49,63 @@ void TTargetTreePanel::SetSession(TProjectSession *ASession, TCommandGate *AGate
 {
     FSession = ASession;
     FGate = AGate;
+    FCommands = new TTargetCommands(this, ASession, AGate);
     connect(FSession, &TProjectSession::activeTargetChanged, this, &TTargetTreePanel::ShowActiveTarget);
+    ConnectCommands();
+}
+
+void TTargetTreePanel::ConnectCommands()
+{
+    connect(tvTargets, &QWidget::customContextMenuRequested, this, [this](const QPoint &APosition) {
+        FGate->RunCommand([this, APosition] { FCommands->ContextPopup(APosition); });
+    });
+    connect(tvTargets, &TTargetTreeView::DropRequested, this,
+            [this](const TTargetTreeView::TDropTarget &ATarget) {
+                FGate->RunCommand([this, ATarget] { FCommands->Drop(ATarget); });
+            });
+    tvTargets->SetDragHandlers(
+        [this] { return FCommands->StartDrag(); },
+        [this](const TTargetTreeView::TDropTarget &ATarget) { return FCommands->DragOver(ATarget); });
+    FCommands->Bind(mniTargetAdd, &TTargetCommands::AddTarget);
+    FCommands->Bind(mniTargetEdit, &TTargetCommands::EditTarget);
+    FCommands->Bind(mniTargetMove, &TTargetCommands::MoveTarget);
+    FCommands->Bind(mniTargetDelete, &TTargetCommands::DeleteTarget);
+    FCommands->Bind(mniTargetLock, &TTargetCommands::ToggleModelLock);
+    connect(mniTargetRecommendations, &QAction::triggered, this, &TTargetTreePanel::RecommendationsRequested);
+}
+
+void TTargetTreePanel::Reload(int APreferredId)
+{
+    Clear();
+    const TSessionState &state = FSession->State();
+    if (!state.HasProject())
+        return;
+    FSession->LoadProjectAssignments();
+    (void)FSession->RefreshProgress();
+    const TTargetObjectList objects = state.LoadTargets();
+    if (Rebuild(objects))
+        (void)FSession->SelectTarget(objects,
+                                     state.ChooseInitialTarget(objects, APreferredId, FirstNodeData()), true);
+}
+
+QString TTargetTreePanel::NodeCaption(const TTargetObject &AObject) const
+{
+    QString caption = TargetObjectCaption(AObject);
+    const QHash<int, TReportSummary> &summaries = FSession->State().SummariesByTarget;
+    if (const auto summary = summaries.constFind(AObject.Id); summary != summaries.constEnd())
+        caption += TReportService::FormatTreeProgressSuffix(summary.value());
+    return caption;
+}
+
+void TTargetTreePanel::ShowActiveTargetProgress()
+{
+    const TTargetObject &active = FSession->State().ActiveTarget;
+    for (QTreeWidgetItemIterator it(tvTargets); *it; ++it) {
+        if (active.Id > 0 && TTargetTreeView::NodeData(*it) == active.Id) {
+            (*it)->setText(0, NodeCaption(active));
+            return;
+        }
+    }
 }
 
 void TTargetTreePanel::ShowActiveTarget()
@@ -69,7 +127,7 @@ void TTargetTreePanel::BuildMenu()
         NewMenuItem(mnuTargets, u"mniTargetRecommendations"_s, u"Baustein-Empfehlungen übernehmen…"_s);
 }
 
-bool TTargetTreePanel::Rebuild(const TTargetObjectList &AObjects, const TCaption &ACaption)
+bool TTargetTreePanel::Rebuild(const TTargetObjectList &AObjects)
 {
     const QScopedValueRollback block(FBlockSelection, true);
     tvTargets->setUpdatesEnabled(false);
@@ -78,7 +136,7 @@ bool TTargetTreePanel::Rebuild(const TTargetObjectList &AObjects, const TCaption
     QHash<TTargetObjectType, QTreeWidgetItem *> layers;
     int scopeId = 0;
     const auto insert = [&](const TTargetObject &AObject, QTreeWidgetItem *AParent) {
-        QTreeWidgetItem *node = NewNode(ACaption(AObject), AObject.Id);
+        QTreeWidgetItem *node = NewNode(NodeCaption(AObject), AObject.Id);
         if (AParent)
             AParent->addChild(node);
         else
@@ -138,16 +196,6 @@ void TTargetTreePanel::SelectNode(int ATargetId)
         if (data != 0 && data == ATargetId) {
             tvTargets->setCurrentItem(*it);
             tvTargets->setFocus();
-            return;
-        }
-    }
-}
-
-void TTargetTreePanel::SetNodeCaption(int ATargetId, const QString &ACaption)
-{
-    for (QTreeWidgetItemIterator it(tvTargets); *it; ++it) {
-        if (ATargetId > 0 && TTargetTreeView::NodeData(*it) == ATargetId) {
-            (*it)->setText(0, ACaption);
             return;
         }
     }

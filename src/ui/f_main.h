@@ -12,9 +12,7 @@
 //   f_main_projects.cpp   the project commands
 //   f_main_catalog.cpp    the catalog and its import
 //   f_main_bausteine.cpp  the Baustein list, assignments and the assigned-Bausteine list
-//   f_main_targets.cpp    the tree, the active target and its switching
-//   f_main_targetcommands.cpp  adding, editing, moving, deleting and locking targets,
-//                              the tree's context menu and drag and drop
+//   f_main_targets.cpp    showing the active target the session announces
 //   f_main_requirements.cpp    the requirements grid, its filter and the active requirement
 //   f_main_assessment.cpp      saving the assessment fields, conflicts and kept input
 //   f_main_measures.cpp        the measures of the active requirement
@@ -64,6 +62,7 @@ class TMainForm : public QMainWindow, public TCommandGate
 
     void ShowStatus(const QString &AText) override { SetStatusMessage(AText); }
     void ShowTransientStatus(const QString &AText, int ADurationMs) override;
+    QString SettledStatus() override;
     // Runs a command after storing what was typed into the detail fields, and shows a
     // failed local query instead of ending the program.
     void RunCommand(const std::function<void()> &ACommand) override;
@@ -76,11 +75,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void DoEditProject();
     void DoDeleteProject();
     void DoRefreshProject();
-    void DoAddTarget();
-    void DoEditTarget();
-    void DoMoveTarget();
-    void DoDeleteTarget();
-    void DoToggleModelLock();
     void DoApplyRecommendations();
     void DoViewBaustein();
     void DoCatalogSearch();
@@ -96,13 +90,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void DoEditMeasure();
     void DoDeleteMeasure();
     void endProgramm();
-
-    // The tree's drag and drop: a drag starts, the pointer is over a node, the node is dropped.
-    void tvTargetsStartDrag();
-    bool tvTargetsDragOver(const TTargetTreeView::TDropTarget &ATarget);
-    void tvTargetsDragDrop(const TTargetTreeView::TDropTarget &ATarget);
-    // Right click at a position of the tree's viewport; the menu opens without blocking.
-    void tvTargetsContextPopup(const QPoint &APosition);
 
   protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -124,7 +111,8 @@ class TMainForm : public QMainWindow, public TCommandGate
     void BuildReportAndCatalogMenus();
     void BuildHelpMenu();
     void BuildToolBar();
-    QToolButton *AddToolButton(const QString &AName, const QString &ACaption, void (TMainForm::*ACommand)());
+    QToolButton *AddToolButton(const QString &AName, const QString &ACaption,
+                               const std::function<void()> &ACommand);
     void BuildStatusBar();
     QWidget *BuildLeftPanel();
     void ConnectTargetPanel();
@@ -224,20 +212,11 @@ class TMainForm : public QMainWindow, public TCommandGate
     void cboAssignedBausteineChange(int AIndex);
 
     // f_main_targets.cpp
-    void LoadTargetTree(int APreferredId);
-    QString TargetNodeCaption(const TTargetObject &AObject) const;
     void SelectTarget(int ATargetId, bool AAllowSwitch);
     void ShowActiveTarget();
     // The status message that the chosen target handed over to the one its assignments come from.
     void ExplainSwitchToSource();
     void ShowAssignmentStatus(int AAssignedCount);
-
-    // f_main_targetcommands.cpp
-    bool ConfirmStructureEditable();
-    bool RequireActiveTarget();
-    void PrepareTargetMenu(int ALayerData);
-    TTargetObject NewTargetBelow(const TTargetObject &AParent, int ALayerData) const;
-    bool MoveTargetTo(int ATargetId, int ANewParentId);
 
     // Decides what the open project's selection and data are; the window shows it.
     TProjectSession *FSession = nullptr;
@@ -248,10 +227,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     QTimer *FStatusTimer = nullptr;
     QString FStatusPreviousMessage;
     bool FSuppressAssignedBausteinChange = false;
-    int FDragSourceId = 0;
-    TTargetObjectList FDragObjects;
-    // The message panel's text when the drag started, shown again off refused drop positions.
-    QString FStatusBeforeDrag;
     bool FDestroying = false;
     // Commands and field events running now; timers start nothing beside them.
     int FCommandDepth = 0;

@@ -7,6 +7,7 @@
 #include "Mnemonics.h"
 #include "RequirementPanel.h"
 #include "StatusPanel.h"
+#include "TargetCommands.h"
 #include "TargetTreePanel.h"
 #include "UiFonts.h"
 #include "WindowLayoutStore.h"
@@ -129,11 +130,6 @@ void TMainForm::BuildProjectMenu()
     BindCommand(mnuManageMembers, &TMainForm::DoManageMembers);
     BindCommand(mnuSwitchUser, &TMainForm::DoSwitchUser);
     BindCommand(mnuRelogin, &TMainForm::DoRelogin);
-    BindCommand(mnuAddTarget, &TMainForm::DoAddTarget);
-    BindCommand(mnuEditTarget, &TMainForm::DoEditTarget);
-    BindCommand(mnuMoveTarget, &TMainForm::DoMoveTarget);
-    BindCommand(mnuDeleteTarget, &TMainForm::DoDeleteTarget);
-    BindCommand(mnuLockTarget, &TMainForm::DoToggleModelLock);
     BindCommand(mnuApplyRecommendations, &TMainForm::DoApplyRecommendations);
 }
 
@@ -164,7 +160,7 @@ void TMainForm::BuildHelpMenu()
 }
 
 QToolButton *TMainForm::AddToolButton(const QString &AName, const QString &ACaption,
-                                      void (TMainForm::*ACommand)())
+                                      const std::function<void()> &ACommand)
 {
     auto *button = Named(new QToolButton(ToolBar), AName);
     button->setText(ACaption);
@@ -172,8 +168,7 @@ QToolButton *TMainForm::AddToolButton(const QString &AName, const QString &ACapt
     // The described width is the least one: a longer caption widens the button.
     button->setMinimumWidth(toolButtonWidth);
     ToolBar->addWidget(button);
-    connect(button, &QToolButton::clicked, this,
-            [this, ACommand] { RunCommand([this, ACommand] { (this->*ACommand)(); }); });
+    connect(button, &QToolButton::clicked, this, [this, ACommand] { RunCommand(ACommand); });
     return button;
 }
 
@@ -182,14 +177,14 @@ void TMainForm::BuildToolBar()
     ToolBar = Named(addToolBar(u"Werkzeugleiste"_s), u"ToolBar"_s);
     ToolBar->setMovable(false);
     btnToolNewProject =
-        AddToolButton(u"btnToolNewProject"_s, u"Neues Projekt"_s, &TMainForm::DoCreateProject);
+        AddToolButton(u"btnToolNewProject"_s, u"Neues Projekt"_s, [this] { DoCreateProject(); });
     btnToolOpenProject =
-        AddToolButton(u"btnToolOpenProject"_s, u"Projekt öffnen"_s, &TMainForm::DoOpenProject);
-    btnToolRefresh = AddToolButton(u"btnToolRefresh"_s, u"Aktualisieren"_s, &TMainForm::DoRefreshProject);
-    btnToolAddTarget =
-        AddToolButton(u"btnToolAddTarget"_s, u"Zielobjekt hinzufügen"_s, &TMainForm::DoAddTarget);
+        AddToolButton(u"btnToolOpenProject"_s, u"Projekt öffnen"_s, [this] { DoOpenProject(); });
+    btnToolRefresh = AddToolButton(u"btnToolRefresh"_s, u"Aktualisieren"_s, [this] { DoRefreshProject(); });
+    btnToolAddTarget = AddToolButton(u"btnToolAddTarget"_s, u"Zielobjekt hinzufügen"_s,
+                                     [this] { FTargetPanel->Commands()->AddTarget(); });
     btnToolImportCatalog =
-        AddToolButton(u"btnToolImportCatalog"_s, u"Katalog importieren"_s, &TMainForm::DoImportCatalog);
+        AddToolButton(u"btnToolImportCatalog"_s, u"Katalog importieren"_s, [this] { DoImportCatalog(); });
 }
 
 void TMainForm::BuildStatusBar()
@@ -230,24 +225,14 @@ void TMainForm::ConnectSession()
 
 void TMainForm::ConnectTargetPanel()
 {
-    TTargetTreeView *tree = FTargetPanel->tvTargets;
     FTargetPanel->SetSession(FSession, this);
-    connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &APosition) {
-        RunCommand([this, APosition] { tvTargetsContextPopup(APosition); });
-    });
-    connect(tree, &TTargetTreeView::DropRequested, this, [this](const TTargetTreeView::TDropTarget &ATarget) {
-        RunCommand([this, ATarget] { tvTargetsDragDrop(ATarget); });
-    });
-    tree->SetDragHandlers(
-        [this] {
-            tvTargetsStartDrag();
-            return FDragSourceId > 0;
-        },
-        [this](const TTargetTreeView::TDropTarget &ATarget) { return tvTargetsDragOver(ATarget); });
-    BindCommand(FTargetPanel->mniTargetAdd, &TMainForm::DoAddTarget);
-    BindCommand(FTargetPanel->mniTargetEdit, &TMainForm::DoEditTarget);
-    BindCommand(FTargetPanel->mniTargetMove, &TMainForm::DoMoveTarget);
-    BindCommand(FTargetPanel->mniTargetDelete, &TMainForm::DoDeleteTarget);
-    BindCommand(FTargetPanel->mniTargetLock, &TMainForm::DoToggleModelLock);
-    BindCommand(FTargetPanel->mniTargetRecommendations, &TMainForm::DoApplyRecommendations);
+    TTargetCommands *commands = FTargetPanel->Commands();
+    for (const auto &[item, command] : {std::pair{mnuAddTarget, &TTargetCommands::AddTarget},
+                                        std::pair{mnuEditTarget, &TTargetCommands::EditTarget},
+                                        std::pair{mnuMoveTarget, &TTargetCommands::MoveTarget},
+                                        std::pair{mnuDeleteTarget, &TTargetCommands::DeleteTarget},
+                                        std::pair{mnuLockTarget, &TTargetCommands::ToggleModelLock}})
+        commands->Bind(item, command);
+    connect(FTargetPanel, &TTargetTreePanel::RecommendationsRequested, this,
+            [this] { RunCommand([this] { DoApplyRecommendations(); }); });
 }

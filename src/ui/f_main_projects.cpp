@@ -33,7 +33,7 @@ void TMainForm::ActivateNewProject(const TProject &AProject, int AScopeId)
 {
     (void)FSession->OpenProject(AProject, false);
     FollowProjectCatalog();
-    LoadTargetTree(0);
+    FTargetPanel->Reload(0);
     SelectTarget(AScopeId, false);
     UpdateUiState();
 }
@@ -55,7 +55,7 @@ void TMainForm::ActivateOpenedProject(const TProject &AProject)
 {
     const int lastTargetId = FSession->OpenProject(AProject, true);
     FollowProjectCatalog();
-    LoadTargetTree(lastTargetId);
+    FTargetPanel->Reload(lastTargetId);
     UpdateUiState();
 }
 
@@ -120,7 +120,7 @@ void TMainForm::DoRefreshProject()
     // Others may have changed the project meanwhile: its name, the workflow, the user's role.
     FSession->ReloadProject();
     UpdateWindowTitle();
-    LoadTargetTree(State().ActiveTarget.Id);
+    FTargetPanel->Reload(State().ActiveTarget.Id);
     LoadRequirements(State().ActiveBausteinId);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

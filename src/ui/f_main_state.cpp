@@ -9,6 +9,7 @@
 #include "RequirementPanel.h"
 #include "ReviewPanel.h"
 #include "StatusPanel.h"
+#include "TargetCommands.h"
 #include "TargetTreePanel.h"
 
 #include <QAction>
@@ -65,22 +66,21 @@ void TMainForm::UpdateTargetCommands()
 {
     const bool hasProject = State().HasProject();
     const bool hasTarget = State().HasTarget();
-    const bool structure = hasProject && State().CanEditStructure();
-    mnuAddTarget->setEnabled(structure);
-    btnToolAddTarget->setEnabled(structure);
-    SetActionsEnabled({mnuEditTarget, mnuApplyRecommendations}, structure && hasTarget);
-    SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget},
-                      State().CanMoveOrDeleteTarget() && State().CanEditStructure());
-    mnuLockTarget->setEnabled(hasProject && State().CanLockModel() && hasTarget);
-    if (VisibleCaption(mnuLockTarget) != State().ModelLockCaption()) {
-        mnuLockTarget->setText(State().ModelLockCaption());
+    const TTargetCommandEnabling enabling = FTargetPanel->Commands()->Enabling();
+    mnuAddTarget->setEnabled(enabling.Add);
+    btnToolAddTarget->setEnabled(enabling.Add);
+    SetActionsEnabled({mnuEditTarget, mnuApplyRecommendations}, enabling.Edit);
+    SetActionsEnabled({mnuMoveTarget, mnuDeleteTarget}, enabling.MoveOrDelete);
+    mnuLockTarget->setEnabled(enabling.Lock);
+    if (VisibleCaption(mnuLockTarget) != enabling.LockCaption) {
+        mnuLockTarget->setText(enabling.LockCaption);
         AssignMnemonics(mnuProject);
     }
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
                        hasProject && hasTarget);
     SetActionsEnabled(FBausteinPanel->MenuActions(), true);
     QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
-    assigned->setEnabled(structure && hasTarget && assigned->currentData().toInt() > 0);
+    assigned->setEnabled(enabling.Add && hasTarget && assigned->currentData().toInt() > 0);
 }
 
 void TMainForm::UpdateDetailEnabling()
@@ -164,6 +164,13 @@ void TMainForm::StatusTimerFired()
     SetStatusMessage(FStatusPreviousMessage);
 }
 
+QString TMainForm::SettledStatus()
+{
+    if (FStatusTimer->isActive())
+        StatusTimerFired();
+    return FStatusMessage->text();
+}
+
 void TMainForm::ShowProgress()
 {
     if (!State().HasProject()) {
@@ -172,7 +179,7 @@ void TMainForm::ShowProgress()
         return;
     }
     if (State().HasTarget())
-        FTargetPanel->SetNodeCaption(State().ActiveTarget.Id, TargetNodeCaption(State().ActiveTarget));
+        FTargetPanel->ShowActiveTargetProgress();
     if (!State().ProgressError.isEmpty()) {
         // Without assessments every requirement would count as open.
         FTargetPanel->ShowProjectProgress(u"Projekt: Fortschritt nicht verfügbar. "_s + State().ProgressError,

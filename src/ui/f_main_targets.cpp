@@ -1,39 +1,13 @@
-// The target-object tree: the information domain at the root, one layer node per type
-// below it, and every target object below its parent. Choosing a node makes its target
-// object the active one; a target without assignments may hand over to one that has some.
+// The active target as the session announces it: its Bausteine, its requirements and the
+// status message that says what it has, or that it handed over to where its assignments are.
 
 #include "f_main.h"
 
 #include "AppContext.h"
 #include "BausteinPanel.h"
-#include "ReportService.h"
 #include "TargetTreePanel.h"
 
 using namespace Qt::Literals::StringLiterals;
-
-QString TMainForm::TargetNodeCaption(const TTargetObject &AObject) const
-{
-    QString caption = TargetObjectCaption(AObject);
-    const auto summary = State().SummariesByTarget.constFind(AObject.Id);
-    if (summary != State().SummariesByTarget.constEnd())
-        caption += TReportService::FormatTreeProgressSuffix(summary.value());
-    return caption;
-}
-
-void TMainForm::LoadTargetTree(int APreferredId)
-{
-    FTargetPanel->Clear();
-    if (!State().HasProject())
-        return;
-    FSession->LoadProjectAssignments();
-    (void)FSession->RefreshProgress();
-    const TTargetObjectList objects = State().LoadTargets();
-    const bool hasNodes = FTargetPanel->Rebuild(
-        objects, [this](const TTargetObject &AObject) { return TargetNodeCaption(AObject); });
-    if (hasNodes)
-        (void)FSession->SelectTarget(
-            objects, State().ChooseInitialTarget(objects, APreferredId, FTargetPanel->FirstNodeData()), true);
-}
 
 void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 {

@@ -17,6 +17,7 @@ class TRecordingGate : public TCommandGate
     }
     void ShowStatus(const QString &AText) override { Messages << AText; }
     void ShowTransientStatus(const QString &AText, int) override { Messages << AText; }
+    QString SettledStatus() override { return Messages.value(Messages.size() - 1); }
 
     int Commands = 0;
     QStringList Messages;

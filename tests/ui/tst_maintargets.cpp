@@ -6,7 +6,9 @@
 #include "GermanLanguage.h"
 #include "LocalCatalogDatabase.h"
 #include "Mnemonics.h"
+#include "TargetCommands.h"
 #include "TargetObjects.h"
+#include "TargetTreePanel.h"
 #include "WidgetLookup.h"
 #include "WindowChecks.h"
 #include "f_main.h"
@@ -74,6 +76,10 @@ class TestMainTargets : public QObject
     TTargetObject AddObject(int AParentId, TTargetObjectType AType, const QString &AName);
     void Assign(int ATargetId);
     QTreeWidget *Tree() const { return Find<QTreeWidget>(FWindow.get(), u"tvTargets"_s); }
+    TTargetCommands *TargetCommands() const
+    {
+        return Find<TTargetTreePanel>(FWindow.get(), u"grpTargets"_s)->Commands();
+    }
     QString StatusMessage() const { return Find<QLabel>(FWindow.get(), u"pnlStatusMessage"_s)->text(); }
     TTargetObject Stored(int AId) const;
     // The tree's drag with AData enters and moves over the node carrying ANodeData; whether it is accepted
@@ -249,7 +255,7 @@ void TestMainTargets::layerMenuOffersOnlyAddWithTheLayerType()
 {
     OpenModelledProject();
     QTreeWidgetItem *layer = NodeWithData(Tree(), LayerData(totApplication));
-    FWindow->tvTargetsContextPopup(Tree()->visualItemRect(layer).center());
+    TargetCommands()->ContextPopup(Tree()->visualItemRect(layer).center());
     auto *menu = Find<QMenu>(FWindow.get(), u"mnuTargets"_s);
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(VisibleCaption(Find<QAction>(FWindow.get(), u"mniTargetAdd"_s)), u"Anwendung hinzufügen…"_s);
@@ -273,7 +279,7 @@ void TestMainTargets::layerMenuOffersOnlyAddWithTheLayerType()
 void TestMainTargets::targetMenuFollowsRightsAndLock()
 {
     OpenModelledProject();
-    FWindow->tvTargetsContextPopup(Tree()->visualItemRect(NodeWithData(Tree(), FProcess.Id)).center());
+    TargetCommands()->ContextPopup(Tree()->visualItemRect(NodeWithData(Tree(), FProcess.Id)).center());
     auto *menu = Find<QMenu>(FWindow.get(), u"mnuTargets"_s);
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(VisibleCaption(Find<QAction>(FWindow.get(), u"mniTargetAdd"_s)), u"Unterobjekt hinzufügen…"_s);
@@ -284,7 +290,7 @@ void TestMainTargets::targetMenuFollowsRightsAndLock()
     QCOMPARE(VisibleCaption(Find<QAction>(FWindow.get(), u"mniTargetLock"_s)), u"Modell festziehen"_s);
     menu->hide();
     // On a network, which can have no children, the add item keeps its plain caption.
-    FWindow->tvTargetsContextPopup(Tree()->visualItemRect(NodeWithData(Tree(), FNetwork.Id)).center());
+    TargetCommands()->ContextPopup(Tree()->visualItemRect(NodeWithData(Tree(), FNetwork.Id)).center());
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(FWindow->ActiveTarget().Id, FNetwork.Id);
     QCOMPARE(VisibleCaption(Find<QAction>(FWindow.get(), u"mniTargetAdd"_s)),
@@ -339,13 +345,13 @@ void TestMainTargets::dropOnAnotherLayerIsRefusedWithTheLayerName()
 {
     OpenModelledProject();
     Tree()->setCurrentItem(NodeWithData(Tree(), FServer.Id));
-    FWindow->tvTargetsStartDrag();
+    (void)TargetCommands()->StartDrag();
     const TTargetTreeView::TDropTarget applications{true, LayerData(totApplication)};
-    QVERIFY(!FWindow->tvTargetsDragOver(applications));
+    QVERIFY(!TargetCommands()->DragOver(applications));
     // Its own layer leads back to its current parent: nothing to move.
-    QVERIFY(!FWindow->tvTargetsDragOver({true, LayerData(totITSystem)}));
-    QVERIFY(!FWindow->tvTargetsDragOver({false, 0}));
-    FWindow->tvTargetsDragDrop(applications);
+    QVERIFY(!TargetCommands()->DragOver({true, LayerData(totITSystem)}));
+    QVERIFY(!TargetCommands()->DragOver({false, 0}));
+    TargetCommands()->Drop(applications);
     QCOMPARE(MessageTexts(), QStringList{u"Dieses Zielobjekt gehört in die Schicht „IT-Systeme“."_s});
     QCOMPARE(Stored(FServer.Id).ParentId, FScope.Id);
 }
@@ -395,9 +401,9 @@ void TestMainTargets::dropOnAProcessMovesAndReportsIt()
     const TTargetObject mail = AddObject(FScope.Id, totApplication, u"E-Mail"_s);
     Trigger(FWindow.get(), u"mnuRefreshProject"_s);
     Tree()->setCurrentItem(NodeWithData(Tree(), mail.Id));
-    FWindow->tvTargetsStartDrag();
-    QVERIFY(FWindow->tvTargetsDragOver({true, FProcess.Id}));
-    FWindow->tvTargetsDragDrop({true, FProcess.Id});
+    (void)TargetCommands()->StartDrag();
+    QVERIFY(TargetCommands()->DragOver({true, FProcess.Id}));
+    TargetCommands()->Drop({true, FProcess.Id});
     QVERIFY(MessageTexts().isEmpty());
     QCOMPARE(Stored(mail.Id).ParentId, FProcess.Id);
     QCOMPARE(NodeWithData(Tree(), mail.Id)->parent(), NodeWithData(Tree(), FProcess.Id));
@@ -428,9 +434,9 @@ void TestMainTargets::dropOnTheCurrentParentStoresNothing()
 {
     OpenModelledProject();
     Tree()->setCurrentItem(NodeWithData(Tree(), FApplication.Id));
-    FWindow->tvTargetsStartDrag();
-    QVERIFY2(!FWindow->tvTargetsDragOver({true, FProcess.Id}), "the current parent is no drop target");
-    FWindow->tvTargetsDragDrop({true, FProcess.Id});
+    (void)TargetCommands()->StartDrag();
+    QVERIFY2(!TargetCommands()->DragOver({true, FProcess.Id}), "the current parent is no drop target");
+    TargetCommands()->Drop({true, FProcess.Id});
     QVERIFY(MessageTexts().isEmpty());
     QCOMPARE(Stored(FApplication.Id).ParentId, FProcess.Id);
     QCOMPARE(StatusMessage(), u"Zielobjekt verschoben"_s);
@@ -459,7 +465,7 @@ void TestMainTargets::informationDomainCannotBeDeleted()
     OpenModelledProject();
     Tree()->setCurrentItem(NodeWithData(Tree(), FScope.Id));
     QVERIFY2(!Find<QAction>(FWindow.get(), u"mnuDeleteTarget"_s)->isEnabled(), "no delete of the root");
-    FWindow->DoDeleteTarget();
+    TargetCommands()->DeleteTarget();
     QCOMPARE(
         MessageTexts(),
         QStringList{

@@ -63,7 +63,9 @@ void TestTargetTreePanel::init()
         targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totProcess, u"Einkauf"_s, project.Id));
     (void)FSession->OpenProject(project, false);
     FSession->LoadProjectAssignments();
-    QVERIFY(FPanel->Rebuild(FSession->State().LoadTargets(), &TargetObjectCaption));
+    FPanel->Reload(0);
+    QVERIFY(Tree()->topLevelItemCount() > 0);
+    FGate.Commands = 0;
 }
 
 void TestTargetTreePanel::cleanup()

@@ -8,8 +8,10 @@
 #include "RemoteSignIn.h"
 #include "ReviewRules.h"
 #include "StartupSequence.h"
+#include "TargetCommands.h"
 #include "TargetObjects.h"
 #include "TargetTree.h"
+#include "TargetTreePanel.h"
 #include "TokenStore.h"
 #include "WidgetLookup.h"
 #include "f_login.h"
@@ -118,6 +120,10 @@ class TestUiServer : public QObject
     void catalogImportShowsTheFilesBeforeSending();
 
   private:
+    TTargetCommands *TargetCommands() const
+    {
+        return Find<TTargetTreePanel>(FWindow.get(), u"grpTargets"_s)->Commands();
+    }
     [[nodiscard]] bool OpenWindowAs(const QString &AEmail);
     // A project of the administrator, with its information domain when AWithScope.
     TProject CreateAdminProject(const QString &AName, bool AWithScope, int &AScopeId);
@@ -649,9 +655,9 @@ void TestUiServer::targetCommandsStoreOnTheServer()
     // Drag the application onto the process.
     SelectNodeWithData(tree, shop.Id);
     QCOMPARE(FWindow->ActiveTarget().Id, shop.Id);
-    FWindow->tvTargetsStartDrag();
-    QVERIFY(FWindow->tvTargetsDragOver({true, process.Id}));
-    FWindow->tvTargetsDragDrop({true, process.Id});
+    (void)TargetCommands()->StartDrag();
+    QVERIFY(TargetCommands()->DragOver({true, process.Id}));
+    TargetCommands()->Drop({true, process.Id});
     QVERIFY(MessageTexts().isEmpty());
     QCOMPARE(storedNamed(u"Webshop"_s).ParentId, process.Id);
 
@@ -701,11 +707,11 @@ void TestUiServer::modelLockBindsTheOtherMembers()
     QCOMPARE(FWindow->ActiveTarget().Id, system.Id);
     for (const char *name : {"mnuEditTarget", "mnuDeleteTarget", "mnuMoveTarget", "mnuLockTarget"})
         QVERIFY2(!IsEnabled(QString::fromLatin1(name)), name);
-    FWindow->DoEditTarget();
+    TargetCommands()->EditTarget();
     QCOMPARE(MessageTexts(), QStringList{ModelLockedMessage()});
     // Nothing can be dragged out of the locked model either.
-    FWindow->tvTargetsStartDrag();
-    QVERIFY(!FWindow->tvTargetsDragOver({true, scopeId}));
+    (void)TargetCommands()->StartDrag();
+    QVERIFY(!TargetCommands()->DragOver({true, scopeId}));
     QCOMPARE(FAdmin->TargetObjectRepository()->LoadTargetObjects(project.Id).size(), 2);
 }
 
