@@ -178,7 +178,7 @@ class TMainForm : public QMainWindow, public TCommandGate
     const TMeasure *FindCurrentMeasure(int AMeasureId) const;
 
     // f_main_review.cpp
-    void ConnectReviewPanel();
+    void ConnectNotifications();
     void ShowNotifications();
     void OpenNotification(const TNotification &ANotification);
     // Shows the target, Baustein and requirement an item of the cockpit or a notification names.
@@ -206,10 +206,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void ShowActiveBaustein();
     void ShowAssignments();
     void ShowUnassignedHint(TApplicabilityStatus AStatus);
-    void FillAssignedBausteine();
-    // The list of assigned Bausteine shows ABausteinId (0: its first entry) without reporting it.
-    void SelectInAssignedList(int ABausteinId);
-    void cboAssignedBausteineChange(int AIndex);
 
     // f_main_targets.cpp
     void SelectTarget(int ATargetId, bool AAllowSwitch);
@@ -226,7 +222,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     QTimer *FSessionTimer = nullptr;
     QTimer *FStatusTimer = nullptr;
     QString FStatusPreviousMessage;
-    bool FSuppressAssignedBausteinChange = false;
     bool FDestroying = false;
     // Commands and field events running now; timers start nothing beside them.
     int FCommandDepth = 0;

@@ -137,7 +137,7 @@ bool TMainForm::SaveDeviationText()
 {
     if (!State().HasProject() || !State().HasTarget() || State().ActiveBausteinId <= 0)
         return true;
-    const QString text = FRequirementPanel->memAssessmentNote->toPlainText();
+    const QString text = FRequirementPanel->NoteText();
     switch (FSession->SaveDeviation(text, FDeviationSaveError)) {
     case coNothing: return false;
     case coRefused: SetStatusMessage(FDeviationSaveError); return false;
@@ -167,7 +167,7 @@ bool TMainForm::HasUnsavedInput() const
     if (State().ActiveRequirementId <= 0)
         return false;
     if (State().IsInheritedBaustein(State().ActiveBausteinId))
-        return FRequirementPanel->memAssessmentNote->toPlainText() != FShownDeviation;
+        return FRequirementPanel->NoteText() != FShownDeviation;
     return !SameInput(FRequirementPanel->EnteredAssessment(FShownAssessment), FShownAssessment);
 }
 
@@ -258,9 +258,9 @@ void TMainForm::btnExpandNoteClick()
 {
     if (State().ActiveRequirementId <= 0)
         return;
-    QString text = FRequirementPanel->memAssessmentNote->toPlainText();
+    QString text = FRequirementPanel->NoteText();
     if (!TTextEditorForm::Execute(this, State().DetailEnabling(false).NoteCaption, text,
-                                  FRequirementPanel->memAssessmentNote->isReadOnly()))
+                                  FRequirementPanel->IsNoteReadOnly()))
         return;
     FRequirementPanel->ShowNote(text);
     AutoSaveAssessment();

@@ -16,9 +16,7 @@
 #include "f_catalogsearch.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
-#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -27,8 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ConnectBausteinPanel()
 {
     FBausteinPanel->SetSession(FSession, this);
-    connect(FRequirementPanel->cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
-            [this](int AIndex) { RunCommand([this, AIndex] { cboAssignedBausteineChange(AIndex); }); });
 }
 
 // The requirements of the active Baustein fill the requirements grid; choosing another
@@ -42,14 +38,12 @@ void TMainForm::ShowActiveBaustein()
         LoadRequirements(active);
     else
         ClearRequirementView();
-    SelectInAssignedList(active);
     UpdateUiState();
 }
 
-// After an assignment was stored: the lists and the active Baustein's requirements.
+// After an assignment was stored: the active Baustein's requirements.
 void TMainForm::ShowAssignments()
 {
-    FillAssignedBausteine();
     LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
 }
@@ -65,50 +59,7 @@ void TMainForm::ShowUnassignedHint(TApplicabilityStatus AStatus)
             : u"Der Baustein ist für \"%1 – %2\" noch nicht als anwendbar markiert.\r\n\r\nBitte zuerst per "
               "Rechtsklick auf den Baustein \"Benötigt\" oder \"Möglicherweise\" wählen. Erst dann können "
               "Anforderungen und Maßnahmen für dieses Zielobjekt bearbeitet werden."_s.arg(type, name);
-    FRequirementPanel->reRequirementText->setPlainText(hint);
-}
-
-void TMainForm::FillAssignedBausteine()
-{
-    const QScopedValueRollback suppress(FSuppressAssignedBausteinChange, true);
-    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
-    list->clear();
-    if (!State().ShowsTargetAssignments()) {
-        list->addItem(u"— Kein Zielobjekt gewählt —"_s, 0);
-        list->setCurrentIndex(0);
-        return;
-    }
-    for (const int id : State().AssignedBausteinIds()) {
-        const TBaustein baustein = State().FindCatalogBaustein(id);
-        QString text = u"%1 %2 (%3)"_s.arg(baustein.ExternalId, baustein.Title,
-                                           ApplicabilityStatusToText(State().StatusOf(id)));
-        if (State().IsInheritedBaustein(id))
-            text = u"↓ "_s + text;
-        list->addItem(text, id);
-    }
-    if (list->count() == 0) {
-        const bool failed = !State().Context->TargetObjectRepository()->GetLastError().trimmed().isEmpty();
-        list->addItem(failed ? u"— Zuweisungen nicht geladen —"_s : u"— Keine Bausteine zugewiesen —"_s, 0);
-        list->setCurrentIndex(0);
-        return;
-    }
-    list->setCurrentIndex(State().ActiveBausteinId > 0 ? list->findData(State().ActiveBausteinId) : 0);
-}
-
-void TMainForm::SelectInAssignedList(int ABausteinId)
-{
-    const QScopedValueRollback suppress(FSuppressAssignedBausteinChange, true);
-    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
-    if (const int index = ABausteinId > 0 ? list->findData(ABausteinId) : 0; index >= 0)
-        list->setCurrentIndex(index);
-}
-
-void TMainForm::cboAssignedBausteineChange(int AIndex)
-{
-    QComboBox *list = FRequirementPanel->cboAssignedBausteine;
-    if (FSuppressAssignedBausteinChange || AIndex < 0 || list->itemData(AIndex).toInt() <= 0)
-        return;
-    FSession->ChooseBaustein(list->itemData(AIndex).toInt());
+    FRequirementPanel->ShowHint(hint);
 }
 
 void TMainForm::DoApplyRecommendations()

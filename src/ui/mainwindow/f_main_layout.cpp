@@ -51,7 +51,7 @@ void TMainForm::BuildWindow()
     ConnectTargetPanel();
     ConnectBausteinPanel();
     ConnectRequirementPanel();
-    ConnectReviewPanel();
+    ConnectNotifications();
     ConnectSession();
 }
 

@@ -72,7 +72,6 @@ void TMainForm::ClearActiveProject()
     FollowProjectCatalog();
     FTargetPanel->Clear();
     ClearRequirementView();
-    FillAssignedBausteine();
     (void)FSession->RefreshProgress();
     UpdateUiState();
 }

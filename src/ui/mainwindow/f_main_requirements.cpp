@@ -15,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 void TMainForm::ConnectRequirementPanel()
 {
     TRequirementPanel *panel = FRequirementPanel;
+    panel->SetSession(FSession, this);
     connect(panel, &TRequirementPanel::RequirementRowChosen, this,
             [this](int ARow) { RunCommand([this, ARow] { sgRequirementsSelectCell(ARow); }); });
     connect(panel, &TRequirementPanel::StatusFilterChanged, this,

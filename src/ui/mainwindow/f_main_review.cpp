@@ -9,14 +9,12 @@
 #include "ModalSeam.h"
 #include "NotificationServiceBase.h"
 #include "RequirementPanel.h"
-#include "ReviewPanel.h"
 #include "f_notifications.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-void TMainForm::ConnectReviewPanel()
+void TMainForm::ConnectNotifications()
 {
-    FRequirementPanel->FReviewPanel->SetSession(FSession, this);
     BindCommand(mnuNotifications, &TMainForm::ShowNotifications);
 }
 

@@ -7,13 +7,11 @@
 #include "Mnemonics.h"
 #include "ReportService.h"
 #include "RequirementPanel.h"
-#include "ReviewPanel.h"
 #include "StatusPanel.h"
 #include "TargetCommands.h"
 #include "TargetTreePanel.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -79,14 +77,13 @@ void TMainForm::UpdateTargetCommands()
     SetControlsEnabled(FBausteinPanel->FilterControls() + FRequirementPanel->FilterControls(),
                        hasProject && hasTarget);
     SetActionsEnabled(FBausteinPanel->MenuActions(), true);
-    QComboBox *assigned = FRequirementPanel->cboAssignedBausteine;
-    assigned->setEnabled(enabling.Add && hasTarget && assigned->currentData().toInt() > 0);
+    FRequirementPanel->EnableAssignedList(enabling.Add && hasTarget);
 }
 
 void TMainForm::UpdateDetailEnabling()
 {
     FRequirementPanel->ApplyDetailEnabling(State().DetailEnabling(FRequirementPanel->DueDateTicked()));
-    FRequirementPanel->FReviewPanel->Refresh();
+    FRequirementPanel->RefreshReview();
 }
 
 void TMainForm::UpdateWindowTitle()

@@ -22,7 +22,6 @@ void TMainForm::SelectTarget(int ATargetId, bool AAllowSwitch)
 void TMainForm::ShowActiveTarget()
 {
     const TTargetSelection &selection = FSession->LastTargetSelection();
-    FillAssignedBausteine();
     if (!selection.Selected) {
         ClearRequirementView();
         UpdateUiState();

@@ -1,7 +1,10 @@
 #include "RequirementPanel.h"
 
+#include "AppContext.h"
+#include "CommandGate.h"
 #include "ControlBuilders.h"
 #include "DomainTexts.h"
+#include "ProjectSession.h"
 #include "ReviewPanel.h"
 #include "RichEditHighlighter.h"
 
@@ -17,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -348,6 +352,88 @@ void TRequirementPanel::TickStatusFilter(TAssessmentStatus AStatus)
 void TRequirementPanel::ShowRequirementText(const QString &AText)
 {
     TRichEditHighlighter::ApplyToRichEdit(reRequirementText, AText);
+}
+
+void TRequirementPanel::ShowHint(const QString &AText)
+{
+    reRequirementText->setPlainText(AText);
+}
+
+QString TRequirementPanel::NoteText() const
+{
+    return memAssessmentNote->toPlainText();
+}
+
+bool TRequirementPanel::IsNoteReadOnly() const
+{
+    return memAssessmentNote->isReadOnly();
+}
+
+void TRequirementPanel::SetSession(TProjectSession *ASession, TCommandGate *AGate)
+{
+    FSession = ASession;
+    FGate = AGate;
+    FReviewPanel->SetSession(ASession, AGate);
+    for (const auto signal : {&TProjectSession::activeTargetChanged, &TProjectSession::assignmentsChanged})
+        connect(FSession, signal, this, &TRequirementPanel::FillAssignedBausteine);
+    connect(FSession, &TProjectSession::activeBausteinChanged, this,
+            [this] { SelectInAssignedList(FSession->State().ActiveBausteinId); });
+    connect(cboAssignedBausteine, &QComboBox::currentIndexChanged, this,
+            &TRequirementPanel::cboAssignedBausteineChange);
+}
+
+void TRequirementPanel::RefreshReview()
+{
+    FReviewPanel->Refresh();
+}
+
+void TRequirementPanel::FillAssignedBausteine()
+{
+    const TSessionState &state = FSession->State();
+    const QScopedValueRollback filling(FFillingAssigned, true);
+    QComboBox *list = cboAssignedBausteine;
+    list->clear();
+    if (!state.ShowsTargetAssignments()) {
+        list->addItem(u"— Kein Zielobjekt gewählt —"_s, 0);
+        list->setCurrentIndex(0);
+        return;
+    }
+    for (const int id : state.AssignedBausteinIds()) {
+        const TBaustein baustein = state.FindCatalogBaustein(id);
+        QString text = u"%1 %2 (%3)"_s.arg(baustein.ExternalId, baustein.Title,
+                                           ApplicabilityStatusToText(state.StatusOf(id)));
+        if (state.IsInheritedBaustein(id))
+            text = u"↓ "_s + text;
+        list->addItem(text, id);
+    }
+    if (list->count() == 0) {
+        const bool failed =
+            !FSession->Context()->TargetObjectRepository()->GetLastError().trimmed().isEmpty();
+        list->addItem(failed ? u"— Zuweisungen nicht geladen —"_s : u"— Keine Bausteine zugewiesen —"_s, 0);
+        list->setCurrentIndex(0);
+        return;
+    }
+    list->setCurrentIndex(state.ActiveBausteinId > 0 ? list->findData(state.ActiveBausteinId) : 0);
+}
+
+void TRequirementPanel::SelectInAssignedList(int ABausteinId)
+{
+    const QScopedValueRollback filling(FFillingAssigned, true);
+    if (const int index = ABausteinId > 0 ? cboAssignedBausteine->findData(ABausteinId) : 0; index >= 0)
+        cboAssignedBausteine->setCurrentIndex(index);
+}
+
+void TRequirementPanel::cboAssignedBausteineChange(int AIndex)
+{
+    const int id = AIndex < 0 ? 0 : cboAssignedBausteine->itemData(AIndex).toInt();
+    if (FFillingAssigned || id <= 0 || !FGate)
+        return;
+    FGate->RunCommand([this, id] { FSession->ChooseBaustein(id); });
+}
+
+void TRequirementPanel::EnableAssignedList(bool AStructureEditable)
+{
+    cboAssignedBausteine->setEnabled(AStructureEditable && cboAssignedBausteine->currentData().toInt() > 0);
 }
 
 void TRequirementPanel::ShowAssessment(const TRequirementAssessment &AAssessment, bool ADueDateEditable)

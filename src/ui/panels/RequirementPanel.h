@@ -4,7 +4,8 @@
 // ("Anforderungen") with the target's progress, the assigned Bausteine, the status
 // filter, the routing slip and the grid; below, the detail of the active requirement
 // with its text, assessment fields and measures. The panel is the splitter between the
-// two and owns their widgets; the window fills them.
+// two and owns their widgets. Bound to a project session, it keeps the list of assigned
+// Bausteine and the routing slip in step with the session itself; the window fills the rest.
 
 #include "RequirementView.h"
 
@@ -22,6 +23,8 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
+class TCommandGate;
+class TProjectSession;
 class TReviewPanel;
 
 class TRequirementPanel : public QSplitter
@@ -30,6 +33,13 @@ class TRequirementPanel : public QSplitter
 
   public:
     explicit TRequirementPanel(QWidget *AParent = nullptr);
+
+    // Neither is owned; both outlive the panel.
+    void SetSession(TProjectSession *ASession, TCommandGate *AGate);
+    // The list of assigned Bausteine takes choices only where the model may be changed.
+    void EnableAssignedList(bool AStructureEditable);
+    // The routing slip as the session has it now.
+    void RefreshReview();
 
     void ShowTargetProgress(const QString &AText, int APercent, bool ABarVisible);
     // Empties the grid, the requirement text, the assessment fields and the measures.
@@ -53,6 +63,10 @@ class TRequirementPanel : public QSplitter
 
     // The detail of the active requirement.
     void ShowRequirementText(const QString &AText);
+    // A hint in place of the requirement text, as plain text.
+    void ShowHint(const QString &AText);
+    QString NoteText() const;
+    bool IsNoteReadOnly() const;
     void ShowAssessment(const TRequirementAssessment &AAssessment, bool ADueDateEditable);
     void ShowNote(const QString &AText);
     // AAssessment with status, responsible person, due date and note as entered.
@@ -68,6 +82,45 @@ class TRequirementPanel : public QSplitter
     void ShowReplacedInput(const QString &AText, const QString &AReason);
     void HideReplacedInput();
 
+  Q_SIGNALS:
+    // The user chose a row of the grid.
+    void RequirementRowChosen(int ARow);
+    void StatusFilterChanged();
+    // The user changed a field; the program's own filling reports nothing.
+    void AssessmentStatusChosen();
+    void ResponsibleLeft();
+    void DueDateBoxToggled();
+    void DueDateChanged();
+    void NoteEdited();
+    void NoteLeft();
+    void ExpandNoteRequested();
+    void AddMeasureRequested();
+    void EditMeasureRequested();
+    void DeleteMeasureRequested();
+    void RestoreInputRequested();
+    void CopyInputRequested();
+    void DiscardInputRequested();
+
+  protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+  private:
+    void ConnectControls();
+    void FillAssignedBausteine();
+    // Shows ABausteinId (0: the first entry) without taking it as the user's choice.
+    void SelectInAssignedList(int ABausteinId);
+    void cboAssignedBausteineChange(int AIndex);
+    QWidget *BuildReplacedInputNotice();
+    QGroupBox *BuildRequirementGroup();
+    QLayout *BuildBausteinRow();
+    QWidget *BuildDetailPanel();
+    QLayout *BuildAssessmentFields();
+    QGroupBox *BuildMeasureGroup();
+
+    TProjectSession *FSession = nullptr;
+    TCommandGate *FGate = nullptr;
+    // The program fills the list of assigned Bausteine; its changes are no choice meanwhile.
+    bool FFillingAssigned = false;
     QGroupBox *grpRequirements = nullptr;
     QLabel *lblTargetProgress = nullptr;
     QProgressBar *pbTargetProgress = nullptr;
@@ -103,35 +156,4 @@ class TRequirementPanel : public QSplitter
     QPushButton *btnRestoreInput = nullptr;
     QPushButton *btnCopyInput = nullptr;
     QPushButton *btnDiscardInput = nullptr;
-
-  Q_SIGNALS:
-    // The user chose a row of the grid.
-    void RequirementRowChosen(int ARow);
-    void StatusFilterChanged();
-    // The user changed a field; the program's own filling reports nothing.
-    void AssessmentStatusChosen();
-    void ResponsibleLeft();
-    void DueDateBoxToggled();
-    void DueDateChanged();
-    void NoteEdited();
-    void NoteLeft();
-    void ExpandNoteRequested();
-    void AddMeasureRequested();
-    void EditMeasureRequested();
-    void DeleteMeasureRequested();
-    void RestoreInputRequested();
-    void CopyInputRequested();
-    void DiscardInputRequested();
-
-  protected:
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-
-  private:
-    void ConnectControls();
-    QWidget *BuildReplacedInputNotice();
-    QGroupBox *BuildRequirementGroup();
-    QLayout *BuildBausteinRow();
-    QWidget *BuildDetailPanel();
-    QLayout *BuildAssessmentFields();
-    QGroupBox *BuildMeasureGroup();
 };
