@@ -1,8 +1,7 @@
 // The project session without a window, on a real local database with the Kompendium: what
 // each command changes, what it announces, and what it refuses.
 
-#include "LocalCatalogTemplate.h"
-#include "ProjectSession.h"
+#include "LocalSession.h"
 #include "TargetObjects.h"
 
 #include <QSignalSpy>
@@ -34,8 +33,7 @@ class TestProjectSession : public QObject
     TTargetObject OpenNewProject();
     int CountOf(const char *ASignal) const;
 
-    std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TProjectSession> FSession;
+    TLocalSession FLocal;
     QVector<TBaustein> FBausteine;
     TProject FProject;
     std::vector<std::unique_ptr<QSignalSpy>> FSpies;
@@ -49,20 +47,14 @@ void TestProjectSession::initTestCase()
 
 void TestProjectSession::init()
 {
-    QVERIFY(TLocalCatalogTemplate::Reset());
-    FSession.reset();
-    FContext = std::make_unique<TAppContext>();
-    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    FSession = std::make_unique<TProjectSession>();
-    FSession->Bind(FContext.get());
-    FSession->LoadCatalog();
-    FBausteine = FSession->State().CatalogBausteine;
+    FLocal.Open();
+    FBausteine = FLocal.Session->State().CatalogBausteine;
     QVERIFY(FBausteine.size() > 2);
     FSpies.clear();
     for (const char *signal :
          {SIGNAL(activeTargetChanged()), SIGNAL(activeBausteinChanged()), SIGNAL(activeRequirementChanged()),
           SIGNAL(reviewChanged()), SIGNAL(progressChanged())})
-        FSpies.push_back(std::make_unique<QSignalSpy>(FSession.get(), signal));
+        FSpies.push_back(std::make_unique<QSignalSpy>(FLocal.Session.get(), signal));
 }
 
 int TestProjectSession::CountOf(const char *ASignal) const
@@ -76,21 +68,22 @@ int TestProjectSession::CountOf(const char *ASignal) const
 
 TTargetObject TestProjectSession::Store(int AParentId, TTargetObjectType AType, const QString &AName)
 {
-    return FContext->TargetObjectRepository()->CreateTargetObject(
+    return FLocal.Context->TargetObjectRepository()->CreateTargetObject(
         MakeTargetObject(0, AParentId, AType, AName, FProject.Id));
 }
 
 void TestProjectSession::Assign(int ATargetId, int ABausteinIndex)
 {
-    QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
+    QVERIFY(FLocal.Context->TargetObjectRepository()->SaveApplicability(
         {FProject.Id, ATargetId, FBausteine.at(ABausteinIndex).Id, apRequired}));
 }
 
 TTargetObject TestProjectSession::OpenNewProject()
 {
-    FProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
-    const TTargetObject scope = FContext->TargetObjectRepository()->CreateDefaultScope(FProject.Id, u"P"_s);
-    (void)FSession->OpenProject(FProject, false);
+    FProject = FLocal.Context->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
+    const TTargetObject scope =
+        FLocal.Context->TargetObjectRepository()->CreateDefaultScope(FProject.Id, u"P"_s);
+    (void)FLocal.Session->OpenProject(FProject, false);
     return scope;
 }
 
@@ -98,19 +91,19 @@ void TestProjectSession::openingAProjectResumesOrForgetsTheSelection()
 {
     const TTargetObject scope = OpenNewProject();
     Assign(scope.Id, 0);
-    FSession->LoadProjectAssignments();
-    const TTargetObjectList objects = FSession->State().LoadTargets();
-    QVERIFY(FSession->SelectTarget(objects, scope.Id, false).Selected);
-    FSession->SelectBaustein(FBausteine.at(0).Id);
-    FSession->SaveSelection();
-    FSession->CloseProject();
-    QVERIFY(!FSession->State().HasProject());
+    FLocal.Session->LoadProjectAssignments();
+    const TTargetObjectList objects = FLocal.Session->State().LoadTargets();
+    QVERIFY(FLocal.Session->SelectTarget(objects, scope.Id, false).Selected);
+    FLocal.Session->SelectBaustein(FBausteine.at(0).Id);
+    FLocal.Session->SaveSelection();
+    FLocal.Session->CloseProject();
+    QVERIFY(!FLocal.Session->State().HasProject());
 
-    QCOMPARE(FSession->OpenProject(FProject, true), scope.Id);
-    QCOMPARE(FSession->State().LastBausteinByTarget.value(scope.Id), FBausteine.at(0).Id);
-    QCOMPARE(FSession->State().ActiveBausteinId, 0);
-    QCOMPARE(FSession->OpenProject(FProject, false), 0);
-    QVERIFY(FSession->State().LastBausteinByTarget.isEmpty());
+    QCOMPARE(FLocal.Session->OpenProject(FProject, true), scope.Id);
+    QCOMPARE(FLocal.Session->State().LastBausteinByTarget.value(scope.Id), FBausteine.at(0).Id);
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, 0);
+    QCOMPARE(FLocal.Session->OpenProject(FProject, false), 0);
+    QVERIFY(FLocal.Session->State().LastBausteinByTarget.isEmpty());
     QCOMPARE(CountOf(SIGNAL(activeTargetChanged())), 5);
 }
 
@@ -129,108 +122,109 @@ void TestProjectSession::selectingATargetWithoutAssignmentsHandsOverToTheirSourc
     const TTargetObject namesake = Store(scope.Id, totITSystem, u"server"_s);
     Assign(server.Id, 0);
     Assign(server.Id, 1);
-    FSession->LoadProjectAssignments();
-    const TTargetObjectList objects = FSession->State().LoadTargets();
+    FLocal.Session->LoadProjectAssignments();
+    const TTargetObjectList objects = FLocal.Session->State().LoadTargets();
 
-    const TTargetSelection selection = FSession->SelectTarget(objects, namesake.Id, allowSwitch);
+    const TTargetSelection selection = FLocal.Session->SelectTarget(objects, namesake.Id, allowSwitch);
     QVERIFY(selection.Selected);
     QCOMPARE(selection.SwitchedToSource, allowSwitch);
     QCOMPARE(selection.ActiveTargetId, allowSwitch ? server.Id : namesake.Id);
-    QCOMPARE(FSession->State().ActiveTarget.Id, selection.ActiveTargetId);
+    QCOMPARE(FLocal.Session->State().ActiveTarget.Id, selection.ActiveTargetId);
     QCOMPARE(selection.AssignedCount, allowSwitch ? 2 : 0);
     // One announcement for the target that became active, none for the one it handed over from.
     QCOMPARE(CountOf(SIGNAL(activeTargetChanged())), 2);
 
-    QVERIFY(!FSession->SelectTarget(objects, 999999, true).Selected);
-    QVERIFY(!FSession->State().HasTarget());
+    QVERIFY(!FLocal.Session->SelectTarget(objects, 999999, true).Selected);
+    QVERIFY(!FLocal.Session->State().HasTarget());
 }
 
 void TestProjectSession::onlyAnAssignedBausteinBecomesActive()
 {
     const TTargetObject scope = OpenNewProject();
     Assign(scope.Id, 0);
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
 
-    FSession->SelectBaustein(FBausteine.at(1).Id);
-    QCOMPARE(FSession->State().ActiveBausteinId, 0);
+    FLocal.Session->SelectBaustein(FBausteine.at(1).Id);
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, 0);
     QCOMPARE(CountOf(SIGNAL(activeBausteinChanged())), 0);
 
-    FSession->SelectBaustein(FBausteine.at(0).Id);
-    QCOMPARE(FSession->State().ActiveBausteinId, FBausteine.at(0).Id);
-    QCOMPARE(FSession->State().LastBausteinByTarget.value(scope.Id), FBausteine.at(0).Id);
-    FSession->SelectRequirement(
-        FSession->State().RequirementsOfBaustein(FBausteine.at(0).Id).constFirst().Id);
-    QVERIFY(FSession->State().ActiveRequirementId > 0);
+    FLocal.Session->SelectBaustein(FBausteine.at(0).Id);
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, FBausteine.at(0).Id);
+    QCOMPARE(FLocal.Session->State().LastBausteinByTarget.value(scope.Id), FBausteine.at(0).Id);
+    FLocal.Session->SelectRequirement(
+        FLocal.Session->State().RequirementsOfBaustein(FBausteine.at(0).Id).constFirst().Id);
+    QVERIFY(FLocal.Session->State().ActiveRequirementId > 0);
     QCOMPARE(CountOf(SIGNAL(activeRequirementChanged())), 1);
 
     // Leaving the Baustein leaves its requirement too.
-    FSession->SelectBaustein(0);
-    QCOMPARE(FSession->State().ActiveBausteinId, 0);
-    QCOMPARE(FSession->State().ActiveRequirementId, 0);
+    FLocal.Session->SelectBaustein(0);
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, 0);
+    QCOMPARE(FLocal.Session->State().ActiveRequirementId, 0);
     QCOMPARE(CountOf(SIGNAL(activeBausteinChanged())), 2);
 }
 
 void TestProjectSession::storingAnAssignmentActivatesTheBausteinAndCountsItsRequirements()
 {
     const TTargetObject scope = OpenNewProject();
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->RefreshProgress());
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
-    QCOMPARE(FSession->State().SummariesByTarget.value(scope.Id).TotalRequirements, 0);
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->RefreshProgress());
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
+    QCOMPARE(FLocal.Session->State().SummariesByTarget.value(scope.Id).TotalRequirements, 0);
     const int progressBefore = CountOf(SIGNAL(progressChanged()));
 
     QString error;
     const int bausteinId = FBausteine.at(0).Id;
-    QVERIFY2(FSession->SetApplicability(bausteinId, apRequired, error), qPrintable(error));
-    QCOMPARE(FSession->State().ActiveBausteinId, bausteinId);
-    QVERIFY(FSession->State().IsAssignedBaustein(bausteinId));
-    QVERIFY(FSession->State().SummariesByTarget.value(scope.Id).TotalRequirements > 0);
+    QVERIFY2(FLocal.Session->SetApplicability(bausteinId, apRequired, error), qPrintable(error));
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, bausteinId);
+    QVERIFY(FLocal.Session->State().IsAssignedBaustein(bausteinId));
+    QVERIFY(FLocal.Session->State().SummariesByTarget.value(scope.Id).TotalRequirements > 0);
     QCOMPARE(CountOf(SIGNAL(progressChanged())), progressBefore + 1);
 
     // Not applicable: stored, but it does not become the active Baustein.
-    QVERIFY2(FSession->SetApplicability(FBausteine.at(1).Id, apNotApplicable, error), qPrintable(error));
-    QCOMPARE(FSession->State().ActiveBausteinId, bausteinId);
-    QCOMPARE(FSession->State().StatusOf(FBausteine.at(1).Id), apNotApplicable);
+    QVERIFY2(FLocal.Session->SetApplicability(FBausteine.at(1).Id, apNotApplicable, error),
+             qPrintable(error));
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, bausteinId);
+    QCOMPARE(FLocal.Session->State().StatusOf(FBausteine.at(1).Id), apNotApplicable);
 }
 
 void TestProjectSession::savingAnAssessmentMovesTheProgressByItsChange()
 {
     const TTargetObject scope = OpenNewProject();
     Assign(scope.Id, 0);
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->RefreshProgress());
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->RefreshProgress());
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
     const int bausteinId = FBausteine.at(0).Id;
-    FSession->SelectBaustein(bausteinId);
+    FLocal.Session->SelectBaustein(bausteinId);
     QString error;
-    const auto rows = FSession->LoadRequirementRows(bausteinId, {}, error);
+    const auto rows = FLocal.Session->LoadRequirementRows(bausteinId, {}, error);
     QVERIFY2(rows && !rows->isEmpty(), qPrintable(error));
-    FSession->SelectRequirement(rows->constFirst().Requirement.Id);
+    FLocal.Session->SelectRequirement(rows->constFirst().Requirement.Id);
     const TRequirementAssessment shown = rows->constFirst().Assessment;
-    FSession->ShowAssessment(shown);
-    const int fulfilledBefore = FSession->State().ProjectSummary.FulfilledCount;
+    FLocal.Session->ShowAssessment(shown);
+    const int fulfilledBefore = FLocal.Session->State().ProjectSummary.FulfilledCount;
 
     TRequirementAssessment typed;
     typed.Status = asFulfilled;
     typed.Responsible = u"ISB"_s;
-    const TAssessmentSaveOutcome outcome = FSession->SaveAssessment(typed, shown);
+    const TAssessmentSaveOutcome outcome = FLocal.Session->SaveAssessment(typed, shown);
     QCOMPARE(outcome.Kind, askSaved);
     QCOMPARE(outcome.Stored.Status, asFulfilled);
     QCOMPARE(outcome.Stored.TargetObjectId, scope.Id);
     QCOMPARE(outcome.Stored.RequirementDbId, rows->constFirst().Requirement.Id);
-    QCOMPARE(FSession->State().ProjectSummary.FulfilledCount, fulfilledBefore + 1);
-    QCOMPARE(FSession->State().SummariesByTarget.value(scope.Id).FulfilledCount, fulfilledBefore + 1);
+    QCOMPARE(FLocal.Session->State().ProjectSummary.FulfilledCount, fulfilledBefore + 1);
+    QCOMPARE(FLocal.Session->State().SummariesByTarget.value(scope.Id).FulfilledCount, fulfilledBefore + 1);
     QVERIFY(CountOf(SIGNAL(progressChanged())) >= 2);
 }
 
 void TestProjectSession::aSaveWithoutAnActiveRequirementStoresNothing()
 {
     const TTargetObject scope = OpenNewProject();
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
     TRequirementAssessment typed;
     typed.Status = asFulfilled;
-    QCOMPARE(FSession->SaveAssessment(typed, {}).Kind, askNothing);
+    QCOMPARE(FLocal.Session->SaveAssessment(typed, {}).Kind, askNothing);
     QCOMPARE(CountOf(SIGNAL(progressChanged())), 0);
 }
 
@@ -238,26 +232,26 @@ void TestProjectSession::reviewCommandsNeedTheWorkflow()
 {
     const TTargetObject scope = OpenNewProject();
     Assign(scope.Id, 0);
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
-    FSession->SelectBaustein(FBausteine.at(0).Id);
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
+    FLocal.Session->SelectBaustein(FBausteine.at(0).Id);
     QString error;
-    QCOMPARE(FSession->AssignReviewer(1, error), coNothing);
-    QCOMPARE(FSession->ApplyReviewAction(u"submit"_s, QString(), {}, error), coNothing);
+    QCOMPARE(FLocal.Session->AssignReviewer(1, error), coNothing);
+    QCOMPARE(FLocal.Session->ApplyReviewAction(u"submit"_s, QString(), {}, error), coNothing);
     QCOMPARE(CountOf(SIGNAL(reviewChanged())), 0);
     QVERIFY(error.isEmpty());
 }
 
 void TestProjectSession::typingInTheNoteAsksForOneSaveAndEveryWayOutCancelsIt()
 {
-    QSignalSpy due(FSession.get(), &TProjectSession::noteSaveDue);
-    FSession->NoteEdited();
-    FSession->NoteEdited();
+    QSignalSpy due(FLocal.Session.get(), &TProjectSession::noteSaveDue);
+    FLocal.Session->NoteEdited();
+    FLocal.Session->NoteEdited();
     QVERIFY(due.wait(5000));
     QCOMPARE(due.count(), 1);
 
-    FSession->NoteEdited();
-    FSession->CancelNoteSave();
+    FLocal.Session->NoteEdited();
+    FLocal.Session->CancelNoteSave();
     QVERIFY(!due.wait(1000));
     QCOMPARE(due.count(), 1);
 }
@@ -266,35 +260,35 @@ void TestProjectSession::keptInputIsAnnouncedWithWhereItBelongs()
 {
     const TTargetObject scope = OpenNewProject();
     Assign(scope.Id, 0);
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), scope.Id, false).Selected);
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), scope.Id, false).Selected);
     const int bausteinId = FBausteine.at(0).Id;
-    FSession->SelectBaustein(bausteinId);
+    FLocal.Session->SelectBaustein(bausteinId);
     QString error;
-    const auto rows = FSession->LoadRequirementRows(bausteinId, {}, error);
+    const auto rows = FLocal.Session->LoadRequirementRows(bausteinId, {}, error);
     QVERIFY2(rows && !rows->isEmpty(), qPrintable(error));
     const TRequirement requirement = rows->constFirst().Requirement;
 
-    QSignalSpy kept(FSession.get(), &TProjectSession::inputKept);
-    QSignalSpy forgotten(FSession.get(), &TProjectSession::keptInputForgotten);
+    QSignalSpy kept(FLocal.Session.get(), &TProjectSession::inputKept);
+    QSignalSpy forgotten(FLocal.Session.get(), &TProjectSession::keptInputForgotten);
     TKeptInput input;
     input.BausteinId = bausteinId;
     input.Input.RequirementDbId = requirement.Id;
     input.Input.Note = u"getippt"_s;
-    FSession->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
+    FLocal.Session->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
     QCOMPARE(kept.count(), 1);
     QCOMPARE(kept.constFirst().at(0).toString(),
              u"Nicht gespeichert – Ihre Eingabe zu %1 ist aufbewahrt."_s.arg(requirement.ExternalId));
     QCOMPARE(kept.constFirst().at(1).toString(), u"Grund"_s);
-    QCOMPARE(FSession->KeptInput()->Input.Note, u"getippt"_s);
+    QCOMPARE(FLocal.Session->KeptInput()->Input.Note, u"getippt"_s);
 
     input.IsDeviation = true;
-    FSession->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
+    FLocal.Session->KeepInput(input, u"Nicht gespeichert"_s, u"Grund"_s);
     QCOMPARE(kept.constLast().at(0).toString(),
              u"Nicht gespeichert – Ihre Eingabe zum Abweichungstext von %1 ist aufbewahrt."_s.arg(
                  FBausteine.at(0).ExternalId));
-    FSession->ForgetKeptInput();
-    QVERIFY(!FSession->KeptInput());
+    FLocal.Session->ForgetKeptInput();
+    QVERIFY(!FLocal.Session->KeptInput());
     QCOMPARE(forgotten.count(), 1);
 }
 

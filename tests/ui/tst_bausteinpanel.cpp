@@ -3,9 +3,8 @@
 // assigning Bausteine itself, through the gate it was given.
 
 #include "BausteinPanel.h"
-#include "LocalCatalogTemplate.h"
+#include "LocalSession.h"
 #include "ModalSeam.h"
-#include "ProjectSession.h"
 #include "RecordingGate.h"
 #include "TargetObjects.h"
 #include "WidgetLookup.h"
@@ -37,8 +36,7 @@ class TestBausteinPanel : public QObject
     TApplicabilityStatus StoredStatus(int ABausteinId) const;
     void AssignAndSelect(const QString &AExternalId);
 
-    std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TProjectSession> FSession;
+    TLocalSession FLocal;
     std::unique_ptr<TBausteinPanel> FPanel;
     TRecordingGate FGate;
     TProject FProject;
@@ -53,34 +51,27 @@ void TestBausteinPanel::initTestCase()
 
 void TestBausteinPanel::init()
 {
-    QVERIFY(TLocalCatalogTemplate::Reset());
     TModalSeam::StartScript();
     FGate = TRecordingGate();
-    FContext = std::make_unique<TAppContext>();
-    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    FSession = std::make_unique<TProjectSession>();
-    FSession->Bind(FContext.get());
-    FSession->LoadCatalog();
+    FLocal.Open();
     FPanel = std::make_unique<TBausteinPanel>();
     FPanel->resize(500, 700);
-    FPanel->SetSession(FSession.get(), &FGate);
-    FProject = FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
-    FScope = FContext->TargetObjectRepository()->CreateDefaultScope(FProject.Id, u"Verbund"_s);
-    (void)FSession->OpenProject(FProject, false);
+    FPanel->SetSession(FLocal.Session.get(), &FGate);
+    FProject = FLocal.CreateProject(FScope);
+    (void)FLocal.Session->OpenProject(FProject, false);
 }
 
 void TestBausteinPanel::cleanup()
 {
     FPanel.reset();
-    FSession.reset();
-    FContext.reset();
+    FLocal.Close();
     QCOMPARE(TModalSeam::UnansweredCount(), 0);
     TModalSeam::StopScript();
 }
 
 int TestBausteinPanel::BausteinId(const QString &AExternalId) const
 {
-    for (const TBaustein &baustein : FSession->State().CatalogBausteine) {
+    for (const TBaustein &baustein : FLocal.Session->State().CatalogBausteine) {
         if (baustein.ExternalId == AExternalId)
             return baustein.Id;
     }
@@ -89,7 +80,7 @@ int TestBausteinPanel::BausteinId(const QString &AExternalId) const
 
 TApplicabilityStatus TestBausteinPanel::StoredStatus(int ABausteinId) const
 {
-    return FContext->TargetObjectRepository()
+    return FLocal.Context->TargetObjectRepository()
         ->LoadApplicabilityMap(FProject.Id, FScope.Id)
         .value(ABausteinId, apUndefined);
 }
@@ -97,11 +88,11 @@ TApplicabilityStatus TestBausteinPanel::StoredStatus(int ABausteinId) const
 // ISMS.1 assigned to the information domain, which becomes the active target with it.
 void TestBausteinPanel::AssignAndSelect(const QString &AExternalId)
 {
-    QVERIFY(FContext->TargetObjectRepository()->SaveApplicability(
+    QVERIFY(FLocal.Context->TargetObjectRepository()->SaveApplicability(
         {FProject.Id, FScope.Id, BausteinId(AExternalId), apRequired}));
-    FSession->LoadProjectAssignments();
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), FScope.Id, false).Selected);
-    FSession->SelectBaustein(BausteinId(AExternalId));
+    FLocal.Session->LoadProjectAssignments();
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), FScope.Id, false).Selected);
+    FLocal.Session->SelectBaustein(BausteinId(AExternalId));
 }
 
 void TestBausteinPanel::listFollowsTheActiveTarget()
@@ -121,12 +112,12 @@ void TestBausteinPanel::listFollowsTheActiveTarget()
 void TestBausteinPanel::choosingAnUnassignedBausteinKeepsTheActiveOne()
 {
     AssignAndSelect(u"ISMS.1"_s);
-    QSignalSpy hints(FSession.get(), &TProjectSession::unassignedBausteinChosen);
+    QSignalSpy hints(FLocal.Session.get(), &TProjectSession::unassignedBausteinChosen);
     const int con1 = BausteinId(u"CON.1"_s);
     SelectNodeWithData(List(), con1);
     QCOMPARE(hints.count(), 1);
     QCOMPARE(hints.constFirst().constFirst().value<TApplicabilityStatus>(), apUndefined);
-    QCOMPARE(FSession->State().ActiveBausteinId, BausteinId(u"ISMS.1"_s));
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, BausteinId(u"ISMS.1"_s));
     // The list stays on the chosen node, so that the keyboard moves on from it.
     QCOMPARE(List()->currentItem(), NodeWithData(List(), con1));
     QCOMPARE(FGate.Commands, 1);
@@ -142,7 +133,7 @@ void TestBausteinPanel::menuAssignsTheClickedBausteinAndSaysSo()
     menu->hide();
     Trigger(FPanel.get(), u"mniBausteinRequired"_s);
     QCOMPARE(StoredStatus(con1), apRequired);
-    QCOMPARE(FSession->State().ActiveBausteinId, con1);
+    QCOMPARE(FLocal.Session->State().ActiveBausteinId, con1);
     QVERIFY2(FGate.Messages.constLast().endsWith(u" als Benötigt für Verbund gespeichert (lokal)"_s),
              qPrintable(FGate.Messages.join(u" | "_s)));
     QVERIFY(NodeWithData(List(), con1)->text(0).startsWith(u"✓ CON.1 "_s));

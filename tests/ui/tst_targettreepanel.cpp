@@ -2,8 +2,7 @@
 // without a main window: the node the user chooses becomes the session's active target
 // through the gate, and the tree shows whatever target the session makes active.
 
-#include "LocalCatalogTemplate.h"
-#include "ProjectSession.h"
+#include "LocalSession.h"
 #include "RecordingGate.h"
 #include "TargetObjects.h"
 #include "TargetTreePanel.h"
@@ -27,8 +26,7 @@ class TestTargetTreePanel : public QObject
   private:
     QTreeWidget *Tree() const { return Find<QTreeWidget>(FPanel.get(), u"tvTargets"_s); }
 
-    std::unique_ptr<TAppContext> FContext;
-    std::unique_ptr<TProjectSession> FSession;
+    TLocalSession FLocal;
     std::unique_ptr<TTargetTreePanel> FPanel;
     TRecordingGate FGate;
     TTargetObject FScope;
@@ -44,25 +42,18 @@ void TestTargetTreePanel::initTestCase()
 
 void TestTargetTreePanel::init()
 {
-    QVERIFY(TLocalCatalogTemplate::Reset());
     FGate = TRecordingGate();
-    FContext = std::make_unique<TAppContext>();
-    QVERIFY2(FContext->InitializeLocal(), qPrintable(FContext->LastError()));
-    FSession = std::make_unique<TProjectSession>();
-    FSession->Bind(FContext.get());
-    FSession->LoadCatalog();
+    FLocal.Open();
     FPanel = std::make_unique<TTargetTreePanel>();
-    FPanel->SetSession(FSession.get(), &FGate);
-    const TProject project =
-        FContext->ProjectRepository()->CreateProject(u"P"_s, QString(), u"2023"_s, u"private"_s);
-    TTargetObjectRepositoryBase *targets = FContext->TargetObjectRepository();
-    FScope = targets->CreateDefaultScope(project.Id, u"Verbund"_s);
+    FPanel->SetSession(FLocal.Session.get(), &FGate);
+    const TProject project = FLocal.CreateProject(FScope);
+    TTargetObjectRepositoryBase *targets = FLocal.Context->TargetObjectRepository();
     FServer =
         targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totITSystem, u"Server"_s, project.Id));
     FProcess =
         targets->CreateTargetObject(MakeTargetObject(0, FScope.Id, totProcess, u"Einkauf"_s, project.Id));
-    (void)FSession->OpenProject(project, false);
-    FSession->LoadProjectAssignments();
+    (void)FLocal.Session->OpenProject(project, false);
+    FLocal.Session->LoadProjectAssignments();
     FPanel->Reload(0);
     QVERIFY(Tree()->topLevelItemCount() > 0);
     FGate.Commands = 0;
@@ -71,17 +62,16 @@ void TestTargetTreePanel::init()
 void TestTargetTreePanel::cleanup()
 {
     FPanel.reset();
-    FSession.reset();
-    FContext.reset();
+    FLocal.Close();
 }
 
 void TestTargetTreePanel::chosenNodeBecomesTheActiveTarget()
 {
     SelectNodeWithData(Tree(), FServer.Id);
-    QCOMPARE(FSession->State().ActiveTarget.Id, FServer.Id);
+    QCOMPARE(FLocal.Session->State().ActiveTarget.Id, FServer.Id);
     QCOMPARE(FGate.Commands, 1);
     SelectNodeWithData(Tree(), FProcess.Id);
-    QCOMPARE(FSession->State().ActiveTarget.Id, FProcess.Id);
+    QCOMPARE(FLocal.Session->State().ActiveTarget.Id, FProcess.Id);
     QCOMPARE(FGate.Commands, 2);
 }
 
@@ -89,13 +79,13 @@ void TestTargetTreePanel::layerNodeChoosesNothing()
 {
     SelectNodeWithData(Tree(), FServer.Id);
     SelectNodeWithData(Tree(), LayerNodeData(totITSystem));
-    QCOMPARE(FSession->State().ActiveTarget.Id, FServer.Id);
+    QCOMPARE(FLocal.Session->State().ActiveTarget.Id, FServer.Id);
     QCOMPARE(FGate.Commands, 1);
 }
 
 void TestTargetTreePanel::treeFollowsTheSession()
 {
-    QVERIFY(FSession->SelectTarget(FSession->State().LoadTargets(), FProcess.Id, false).Selected);
+    QVERIFY(FLocal.Session->SelectTarget(FLocal.Session->State().LoadTargets(), FProcess.Id, false).Selected);
     QCOMPARE(FPanel->SelectedData(), FProcess.Id);
     // Showing the session's choice is no choice of the user's.
     QCOMPARE(FGate.Commands, 0);
