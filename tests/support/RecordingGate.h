@@ -15,6 +15,7 @@ class TRecordingGate : public TCommandGate
         ++Commands;
         ACommand();
     }
+    void RunFieldEvent(const std::function<void()> &AEvent) override { RunCommand(AEvent); }
     void ShowStatus(const QString &AText) override { Messages << AText; }
     void ShowTransientStatus(const QString &AText, int) override { Messages << AText; }
     QString SettledStatus() override { return Messages.value(Messages.size() - 1); }

@@ -15,6 +15,8 @@ class TCommandGate
     virtual ~TCommandGate() = default;
 
     virtual void RunCommand(const std::function<void()> &ACommand) = 0;
+    // The same for a detail field's own event, which stores what it changed itself.
+    virtual void RunFieldEvent(const std::function<void()> &AEvent) = 0;
     // Shows AText in the message panel until the next message.
     virtual void ShowStatus(const QString &AText) = 0;
     // Shows AText in the message panel for ADurationMs, then the text before it returns.

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BusyCursor.h"
 #include "ModalSeam.h"
+#include "RequirementPanel.h"
 #include "StatusPanel.h"
 
 #include <QCloseEvent>
@@ -60,7 +61,7 @@ void TMainForm::ActivateWithContext()
 void TMainForm::RunCommand(const std::function<void()> &ACommand)
 {
     RunFieldEvent([this, &ACommand] {
-        StoreTypedInput();
+        FRequirementPanel->StoreTypedInput();
         ACommand();
     });
 }
@@ -96,7 +97,7 @@ void TMainForm::closeEvent(QCloseEvent *AEvent)
 
 void TMainForm::FormCloseQuery()
 {
-    StoreTypedInput();
+    FRequirementPanel->StoreTypedInput();
     SaveWindowLayout();
     FSession->SaveSelection();
 }

@@ -3,9 +3,10 @@
 // The main window. It composes one panel per area — the target-object tree
 // (TTargetTreePanel), the Baustein list (TBausteinPanel), the requirements with their
 // detail and routing slip (TRequirementPanel) — with the menus, the tool bar and the
-// status bar, and routes the commands. What the window knows lives in a widget-free
-// TProjectSession; the data are reached only through the four repositories of the
-// application context. The window's code is split along its seams:
+// status bar. The widget-free TProjectSession decides what the open project's selection
+// and data are; each panel binds itself to it and carries its own commands through the
+// window's one-command-at-a-time gate. The window keeps the menus, the status bar, the
+// gate, opening and closing projects and the session timer. Its code is split along its seams:
 //   f_main.cpp            creation, binding to the context, closing
 //   f_main_layout.cpp     menus, tool bar, status bar and the panels' places
 //   f_main_state.cpp      enabling, title, status texts and progress
@@ -13,9 +14,6 @@
 //   f_main_catalog.cpp    the catalog and its import
 //   f_main_bausteine.cpp  the Baustein list, assignments and the assigned-Bausteine list
 //   f_main_targets.cpp    showing the active target the session announces
-//   f_main_requirements.cpp    the requirements grid, its filter and the active requirement
-//   f_main_assessment.cpp      saving the assessment fields, conflicts and kept input
-//   f_main_measures.cpp        the measures of the active requirement
 //   f_main_review.cpp          the routing slip, its history, notifications and the jump to an item
 //   f_main_session.cpp         the server session: its check, renewal, switching the user, members
 //   f_main_reports.cpp         the report and cockpit windows
@@ -66,6 +64,7 @@ class TMainForm : public QMainWindow, public TCommandGate
     // Runs a command after storing what was typed into the detail fields, and shows a
     // failed local query instead of ending the program.
     void RunCommand(const std::function<void()> &ACommand) override;
+    void RunFieldEvent(const std::function<void()> &AEvent) override;
 
     // Commands of the menus, the tool bar and the tree's context menu.
     void DoImportCatalog();
@@ -86,9 +85,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void DoManageMembers();
     void DoRelogin();
     void DoSwitchUser();
-    void DoAddMeasure();
-    void DoEditMeasure();
-    void DoDeleteMeasure();
     void endProgramm();
 
   protected:
@@ -99,8 +95,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void FormCreate();
     void FormCloseQuery();
     void ActivateWithContext();
-    // RunCommand for the detail fields' own events, which store what they changed themselves.
-    void RunFieldEvent(const std::function<void()> &AEvent);
     void BindCommand(QAction *AAction, void (TMainForm::*ACommand)());
 
     // f_main_layout.cpp
@@ -116,6 +110,7 @@ class TMainForm : public QMainWindow, public TCommandGate
     void BuildStatusBar();
     QWidget *BuildLeftPanel();
     void ConnectTargetPanel();
+    void ConnectRequirementPanel();
     // The window's own reactions to the session, after the panels' ones.
     void ConnectSession();
     void RestoreWindowLayout();
@@ -125,7 +120,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     void UpdateUiState();
     void UpdateProjectCommands();
     void UpdateTargetCommands();
-    void UpdateDetailEnabling();
     void UpdateWindowTitle();
     void UpdateModeStatus();
     void UpdateProjectStatus();
@@ -134,48 +128,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     // The progress texts of the project, the active target and its tree node from the summaries.
     void ShowProgress();
     void RefreshTargetProgress();
-
-    // f_main_requirements.cpp
-    void ConnectRequirementPanel();
-    void LoadRequirements(int ABausteinId);
-    void ShowRequirementRows(const QVector<TRequirementGridRow> &ARows, int APreviousRequirementId);
-    void SelectRequirementRow(int ARow);
-    void SelectRequirementById(int ARequirementId);
-    void ShowRequirementStatus(TAssessmentStatus AStatus);
-    void ClearRequirementView();
-    void ShowAssessment(const TRequirementAssessment &AAssessment);
-    void LoadDeviationText();
-    void sgRequirementsSelectCell(int ARow);
-    void chkReqFilterStatusClick();
-
-    // f_main_assessment.cpp
-    void ConnectAssessmentFields();
-    bool SaveCurrentAssessment(bool AWithDialogs);
-    void StoreAssessmentResult(const TRequirementAssessment &AStored);
-    void RefreshRequirementRow(const TRequirementAssessment &AAssessment);
-    void HandleAssessmentConflict(const TAssessmentSaveOutcome &AOutcome, bool AWithDialogs);
-    // False, with the reason in FDeviationSaveError, also when the state forbids storing it.
-    bool SaveDeviationText();
-    // Why the latest save of the fields failed: the deviation's reason or the project store's.
-    QString SaveFailureReason() const;
-    void AutoSaveAssessment();
-    // What the detail fields hold differs from what was last shown or stored.
-    bool HasUnsavedInput() const;
-    // Stores typed input before the window leaves it; input that cannot be stored is kept.
-    void StoreTypedInput();
-    // What the fields hold, as an assessment or a deviation text.
-    TKeptInput TypedInput() const;
-    void RestoreKeptInput();
-    void CopyKeptInput();
-    void cboAssessmentStatusChange();
-    void chkHasDueDateClick();
-    void memAssessmentNoteChange();
-    void btnExpandNoteClick();
-
-    // f_main_measures.cpp
-    void ConnectMeasureCommands();
-    void LoadMeasures();
-    const TMeasure *FindCurrentMeasure(int AMeasureId) const;
 
     // f_main_review.cpp
     void ConnectNotifications();
@@ -226,14 +178,6 @@ class TMainForm : public QMainWindow, public TCommandGate
     // Commands and field events running now; timers start nothing beside them.
     int FCommandDepth = 0;
     bool FReactivateAfterCommand = false;
-    // The program fills the detail fields; their events store nothing meanwhile.
-    bool FSuppressAssessmentSave = false;
-    bool FLoadingRequirements = false;
-    // What the detail fields showed or stored last, to tell typed input from it.
-    TRequirementAssessment FShownAssessment;
-    QString FShownDeviation;
-    // Why the latest deviation text could not be stored.
-    QString FDeviationSaveError;
 
     // Menus and tool bar.
     QToolBar *ToolBar = nullptr;

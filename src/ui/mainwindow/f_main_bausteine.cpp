@@ -35,16 +35,16 @@ void TMainForm::ShowActiveBaustein()
 {
     const int active = State().ActiveBausteinId;
     if (active > 0)
-        LoadRequirements(active);
+        FRequirementPanel->LoadRequirements(active);
     else
-        ClearRequirementView();
+        FRequirementPanel->ClearRequirementView();
     UpdateUiState();
 }
 
 // After an assignment was stored: the active Baustein's requirements.
 void TMainForm::ShowAssignments()
 {
-    LoadRequirements(State().ActiveBausteinId);
+    FRequirementPanel->LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
 }
 

@@ -218,9 +218,12 @@ void TMainForm::ConnectSession()
     connect(FSession, &TProjectSession::activeBausteinChanged, this, &TMainForm::ShowActiveBaustein);
     connect(FSession, &TProjectSession::unassignedBausteinChosen, this, &TMainForm::ShowUnassignedHint);
     connect(FSession, &TProjectSession::assignmentsChanged, this, &TMainForm::ShowAssignments);
-    // A routing slip that changed may lock or free the detail fields.
-    connect(FSession, &TProjectSession::reviewChanged, this, &TMainForm::UpdateDetailEnabling);
     connect(FSession, &TProjectSession::progressChanged, this, &TMainForm::ShowProgress);
+}
+
+void TMainForm::ConnectRequirementPanel()
+{
+    FRequirementPanel->SetSession(FSession, this);
 }
 
 void TMainForm::ConnectTargetPanel()

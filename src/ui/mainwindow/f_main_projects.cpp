@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "AppSession.h"
 #include "ModalSeam.h"
+#include "RequirementPanel.h"
 #include "f_project.h"
 #include "f_projectopen.h"
 
@@ -61,7 +62,7 @@ void TMainForm::ActivateOpenedProject(const TProject &AProject)
 
 void TMainForm::DoCloseProject()
 {
-    StoreTypedInput();
+    FRequirementPanel->StoreTypedInput();
     FSession->SaveSelection();
     ClearActiveProject();
 }
@@ -71,7 +72,7 @@ void TMainForm::ClearActiveProject()
     FSession->CloseProject();
     FollowProjectCatalog();
     FTargetPanel->Clear();
-    ClearRequirementView();
+    FRequirementPanel->ClearRequirementView();
     (void)FSession->RefreshProgress();
     UpdateUiState();
 }
@@ -114,12 +115,12 @@ void TMainForm::DoRefreshProject()
 {
     if (!State().HasProject())
         return;
-    StoreTypedInput();
+    FRequirementPanel->StoreTypedInput();
     FSession->SaveSelection();
     // Others may have changed the project meanwhile: its name, the workflow, the user's role.
     FSession->ReloadProject();
     UpdateWindowTitle();
     FTargetPanel->Reload(State().ActiveTarget.Id);
-    LoadRequirements(State().ActiveBausteinId);
+    FRequirementPanel->LoadRequirements(State().ActiveBausteinId);
     ShowTransientStatus(u"Projektstand aktualisiert"_s, 5000);
 }

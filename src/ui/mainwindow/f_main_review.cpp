@@ -61,14 +61,14 @@ void TMainForm::NavigateToItem(const TCockpitItem &AItem)
 {
     if (AItem.TargetObjectId <= 0)
         return;
-    StoreTypedInput();
+    FRequirementPanel->StoreTypedInput();
     if (!FBausteinPanel->SearchText().trimmed().isEmpty())
         FBausteinPanel->ClearSearch();
     FSession->RememberItem(AItem.TargetObjectId, AItem.BausteinDbId, AItem.RequirementDbId);
     SelectTarget(AItem.TargetObjectId, false);
-    ShowRequirementStatus(AItem.AssessmentStatus);
+    FRequirementPanel->ShowRequirementStatus(AItem.AssessmentStatus);
     if (AItem.BausteinDbId > 0)
         FSession->ChooseBaustein(AItem.BausteinDbId);
-    SelectRequirementById(AItem.RequirementDbId);
+    FRequirementPanel->SelectRequirementById(AItem.RequirementDbId);
     ShowTransientStatus(u"Cockpit: "_s + AItem.RequirementExternalId + u" "_s + AItem.Title, 4000);
 }

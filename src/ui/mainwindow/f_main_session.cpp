@@ -7,6 +7,7 @@
 #include "AppContext.h"
 #include "CatalogCheck.h"
 #include "ModalSeam.h"
+#include "RequirementPanel.h"
 #include "f_projectmembers.h"
 
 #include <QTimer>
@@ -82,7 +83,7 @@ void TMainForm::DoSwitchUser()
 
 void TMainForm::ResetProjectState()
 {
-    StoreTypedInput();
+    FRequirementPanel->StoreTypedInput();
     FSession->SaveSelection();
     ClearActiveProject();
 }

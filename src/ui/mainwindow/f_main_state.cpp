@@ -38,7 +38,7 @@ void TMainForm::UpdateUiState()
 {
     UpdateProjectCommands();
     UpdateTargetCommands();
-    UpdateDetailEnabling();
+    FRequirementPanel->UpdateDetailEnabling();
     UpdateWindowTitle();
     RefreshTargetProgress();
     UpdateProjectStatus();
@@ -78,12 +78,6 @@ void TMainForm::UpdateTargetCommands()
                        hasProject && hasTarget);
     SetActionsEnabled(FBausteinPanel->MenuActions(), true);
     FRequirementPanel->EnableAssignedList(enabling.Add && hasTarget);
-}
-
-void TMainForm::UpdateDetailEnabling()
-{
-    FRequirementPanel->ApplyDetailEnabling(State().DetailEnabling(FRequirementPanel->DueDateTicked()));
-    FRequirementPanel->RefreshReview();
 }
 
 void TMainForm::UpdateWindowTitle()

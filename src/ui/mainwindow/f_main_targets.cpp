@@ -5,6 +5,7 @@
 
 #include "AppContext.h"
 #include "BausteinPanel.h"
+#include "RequirementPanel.h"
 #include "TargetTreePanel.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,11 +24,11 @@ void TMainForm::ShowActiveTarget()
 {
     const TTargetSelection &selection = FSession->LastTargetSelection();
     if (!selection.Selected) {
-        ClearRequirementView();
+        FRequirementPanel->ClearRequirementView();
         UpdateUiState();
         return;
     }
-    LoadRequirements(State().ActiveBausteinId);
+    FRequirementPanel->LoadRequirements(State().ActiveBausteinId);
     UpdateUiState();
     ShowAssignmentStatus(selection.AssignedCount);
     // After the assignment status, so that this message is seen and the status returns after it.

@@ -257,7 +257,7 @@ void TRequirementPanel::ShowTargetProgress(const QString &AText, int APercent, b
     pbTargetProgress->setVisible(ABarVisible);
 }
 
-void TRequirementPanel::ClearRequirementView()
+void TRequirementPanel::ClearRequirementWidgets()
 {
     const QSignalBlocker gridBlocker(sgRequirements);
     sgRequirements->setRowCount(0);
@@ -374,6 +374,14 @@ void TRequirementPanel::SetSession(TProjectSession *ASession, TCommandGate *AGat
     FSession = ASession;
     FGate = AGate;
     FReviewPanel->SetSession(ASession, AGate);
+    connect(this, &TRequirementPanel::RequirementRowChosen, this,
+            [this](int ARow) { FGate->RunCommand([this, ARow] { ActivateRequirementRow(ARow); }); });
+    connect(this, &TRequirementPanel::StatusFilterChanged, this,
+            [this] { FGate->RunCommand([this] { chkReqFilterStatusClick(); }); });
+    // A routing slip that changed may lock or free the detail fields.
+    connect(FSession, &TProjectSession::reviewChanged, this, &TRequirementPanel::UpdateDetailEnabling);
+    ConnectAssessmentFields();
+    ConnectMeasureCommands();
     for (const auto signal : {&TProjectSession::activeTargetChanged, &TProjectSession::assignmentsChanged})
         connect(FSession, signal, this, &TRequirementPanel::FillAssignedBausteine);
     connect(FSession, &TProjectSession::activeBausteinChanged, this,
