@@ -12,11 +12,12 @@
 //   f_main_state.cpp      enabling, title, status texts and progress
 //   f_main_projects.cpp   the project commands
 //   f_main_catalog.cpp    the catalog and its import
-//   f_main_bausteine.cpp  the Baustein list, assignments and the assigned-Bausteine list
+//   f_main_bausteine.cpp  showing the active Baustein and stored assignments the session
+//                         announces, the recommendations, the Baustein view and the catalog search
 //   f_main_targets.cpp    showing the active target the session announces
-//   f_main_review.cpp          the routing slip, its history, notifications and the jump to an item
-//   f_main_session.cpp         the server session: its check, renewal, switching the user, members
-//   f_main_reports.cpp         the report and cockpit windows
+//   f_main_review.cpp     the notifications and the jump to the item they or the cockpit name
+//   f_main_session.cpp    the server session: its check, renewal, switching the user, members
+//   f_main_reports.cpp    the report and cockpit windows
 // The command handlers catch every std::exception (a failed local query) and show it.
 
 #include "CommandGate.h"

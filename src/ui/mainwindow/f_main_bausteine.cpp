@@ -1,7 +1,7 @@
-// The Baustein list of the main window: the catalog's Bausteine marked for the active
-// target (assigned, inherited, recommended), its search and status filter, assigning
-// Bausteine from its context menu, the active Baustein, and the drop-down list of the
-// assigned Bausteine above the requirements.
+// The window's part in the Bausteine: what the session announces of the active Baustein and
+// of stored assignments reaches the requirements, the hint for an unassigned Baustein, taking
+// over recommendations, the Baustein view and the catalog search. The list itself is the
+// Baustein panel's.
 
 #include "f_main.h"
 

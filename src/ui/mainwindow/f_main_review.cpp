@@ -1,6 +1,5 @@
-// The routing slip of the active Baustein in server mode with the review workflow on: the
-// panel above the requirements (which carries out its own commands) bound to the session,
-// the user's notifications, and the jump to a target and Baustein they name.
+// The user's notifications in server mode, and the jump to the target, Baustein and
+// requirement that a notification or a cockpit entry names.
 
 #include "f_main.h"
 
